@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+#include <vornis/Graph.h>
+#include <vornis/PropertyEvent.h>
+#include <vornis/PropertyInterface.h>
+#include <vornis/ValueStore.h>
+
+namespace vornis {
+
+/// A property with a value type for nodes and one for edges. ValueCodec is
+/// a struct with static `std::string toString(const T&)` and
+/// `bool fromString(const std::string&, T&)` for both value types, and a
+/// static `const char* typeName`.
+template <typename NodeValue, typename EdgeValue, typename ValueCodec>
+class AbstractProperty : public PropertyInterface {
+ public:
+  using NodeValueType = NodeValue;
+  using EdgeValueType = EdgeValue;
+
+  AbstractProperty(Graph* graph, const std::string& name = "");
+
+  const NodeValue& getNodeValue(node n) const { return nodeValues.get(n.id); }
+  const EdgeValue& getEdgeValue(edge e) const { return edgeValues.get(e.id); }
+  const NodeValue& getNodeDefaultValue() const { return nodeValues.getDefault(); }
+  const EdgeValue& getEdgeDefaultValue() const { return edgeValues.getDefault(); }
+  /// Stores the value and sends a NODE_VALUE event; an invalid node is ignored.
+  void setNodeValue(node n, const NodeValue& value);
+  void setEdgeValue(edge e, const EdgeValue& value);
+  /// Every node takes value, which becomes the node default; one ALL_NODE_VALUES event.
+  void setAllNodeValue(const NodeValue& value);
+  void setAllEdgeValue(const EdgeValue& value);
+
+  /// For every node and edge of this property's graph, as that graph
+  /// enumerates them, the value the source holds for it; one event each
+  /// for nodes and edges.
+  AbstractProperty& operator=(const AbstractProperty& source);
+
+  std::string getTypename() const override { return ValueCodec::typeName; }
+  std::string getNodeStringValue(node n) const override;
+  std::string getEdgeStringValue(edge e) const override;
+  std::string getNodeDefaultStringValue() const override;
+  std::string getEdgeDefaultStringValue() const override;
+  bool setNodeStringValue(node n, const std::string& value) override;
+  bool setEdgeStringValue(edge e, const std::string& value) override;
+  bool setAllNodeStringValue(const std::string& value) override;
+  bool setAllEdgeStringValue(const std::string& value) override;
+
+ protected:
+  ValueStore<NodeValue> nodeValues;
+  ValueStore<EdgeValue> edgeValues;
+};
+
+}  // namespace vornis
+
+#include <vornis/AbstractProperty.cxx>

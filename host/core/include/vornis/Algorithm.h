@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vornis/Plugin.h>
+#include <vornis/PluginContext.h>
+
+namespace vornis {
+
+class DataSet;
+class Graph;
+class PluginProgress;
+class PropertyInterface;
+
+/// The context of an algorithm run: the graph, the result property, the
+/// parameters and a progress reporter (each but the graph may be null).
+class AlgorithmContext : public PluginContext {
+ public:
+  Graph* graph = nullptr;
+  PropertyInterface* result = nullptr;
+  DataSet* dataSet = nullptr;
+  PluginProgress* pluginProgress = nullptr;
+};
+
+/// A property algorithm: computes values into a result property of one type.
+/// Graph::applyPropertyAlgorithm checks the result type (resultTypename), then
+/// calls check() and, when it succeeds, run().
+class Algorithm : public Plugin {
+ public:
+  explicit Algorithm(const PluginContext* context);
+  std::string category() const override { return "Algorithm"; }
+  std::string vornisRelease() const override { return vornisHostRelease(); }
+  std::string date() const override { return "2026"; }
+  std::string author() const override { return "Vornis developers"; }
+  std::string release() const override { return "1.0"; }
+  /// The property type the result must have, as PropertyInterface::getTypename gives it.
+  virtual std::string resultTypename() const = 0;
+  /// Validates the parameters; false with a message stops the run.
+  virtual bool check(std::string& errorMessage) { return true; }
+  virtual bool run(std::string& errorMessage) = 0;
+
+ protected:
+  Graph* graph = nullptr;
+  PropertyInterface* result = nullptr;
+  DataSet* dataSet = nullptr;
+  PluginProgress* pluginProgress = nullptr;
+};
+
+}  // namespace vornis

@@ -1,0 +1,18 @@
+#pragma once
+#include <vornis/AbstractProperty.h>
+#include <vornis/ValueCodecs.h>
+
+namespace vornis {
+
+/// A bool per node and edge; default false. Used for selections.
+class BooleanProperty : public AbstractProperty<bool, bool, BooleanCodec> {
+ public:
+  explicit BooleanProperty(Graph* graph, const std::string& name = "");
+  BooleanProperty& operator=(const BooleanProperty& source) {
+    AbstractProperty::operator=(source);
+    return *this;
+  }
+  PropertyInterface* clonePrototype(Graph* graph, const std::string& name) const override;
+};
+
+}  // namespace vornis

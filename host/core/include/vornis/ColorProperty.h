@@ -1,0 +1,18 @@
+#pragma once
+#include <vornis/AbstractProperty.h>
+#include <vornis/ValueCodecs.h>
+
+namespace vornis {
+
+/// A colour per node and edge; default opaque black.
+class ColorProperty : public AbstractProperty<Color, Color, ColorCodec> {
+ public:
+  explicit ColorProperty(Graph* graph, const std::string& name = "");
+  ColorProperty& operator=(const ColorProperty& source) {
+    AbstractProperty::operator=(source);
+    return *this;
+  }
+  PropertyInterface* clonePrototype(Graph* graph, const std::string& name) const override;
+};
+
+}  // namespace vornis

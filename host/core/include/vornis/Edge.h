@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+
+namespace vornis {
+
+/// An edge of a graph: a 32-bit id into the root graph's dense arrays.
+/// The default-constructed edge, with every bit of its id set, is invalid.
+struct edge {
+  unsigned int id;
+  static constexpr unsigned int INVALID_ID = 4294967295u;
+
+  constexpr edge() : id(INVALID_ID) {}
+  constexpr explicit edge(unsigned int edgeId) : id(edgeId) {}
+  constexpr bool isValid() const { return id != INVALID_ID; }
+  constexpr bool operator==(edge other) const { return id == other.id; }
+  constexpr bool operator!=(edge other) const { return id != other.id; }
+  constexpr bool operator<(edge other) const { return id < other.id; }
+};
+
+}  // namespace vornis
+
+template <>
+struct std::hash<vornis::edge> {
+  std::size_t operator()(vornis::edge e) const noexcept { return e.id; }
+};

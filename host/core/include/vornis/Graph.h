@@ -1,0 +1,153 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+#include <vornis/DataSet.h>
+#include <vornis/Edge.h>
+#include <vornis/GraphEvent.h>
+#include <vornis/Iterator.h>
+#include <vornis/Node.h>
+#include <vornis/Observable.h>
+
+namespace vornis {
+
+class PropertyInterface;
+class PluginProgress;
+
+/// A directed graph: the abstract interface of root graphs, sub-graphs and
+/// decorators. Elements are ids of the root graph; a query about an element
+/// that is invalid, deleted or not in this graph answers as for an absent
+/// element (empty iterator, 0, false, invalid) and never crashes.
+///
+/// Iterators are new objects the caller deletes. Changing the graph while
+/// one of its iterators is in use is not supported.
+class Graph : public Observable {
+ public:
+  ~Graph() override;
+
+  // --- Structure ---------------------------------------------------------
+  /// A new node; in a sub-graph it is also added to every ancestor.
+  virtual node addNode() = 0;
+  /// Adds count nodes; their ids are consecutive in a root graph.
+  virtual void addNodes(unsigned int count, std::vector<node>* added = nullptr) = 0;
+  /// Adds an existing node of the super graph to this sub-graph.
+  virtual void addNode(node n) = 0;
+  /// A new edge from src to tgt; invalid when either end is not in this graph.
+  virtual edge addEdge(node src, node tgt) = 0;
+  /// Adds many edges at once, in order (much faster than one by one).
+  virtual void addEdges(const std::vector<std::pair<node, node>>& ends,
+                        std::vector<edge>* added = nullptr) = 0;
+  /// Adds an existing edge of the super graph (and its ends) to this sub-graph.
+  virtual void addEdge(edge e) = 0;
+  /// Deletes the node and its edges from this graph and its descendants; in
+  /// a root graph the id becomes dead.
+  virtual void delNode(node n) = 0;
+  virtual void delEdge(edge e) = 0;
+  virtual void reserveNodes(unsigned int count) = 0;
+  virtual void reserveEdges(unsigned int count) = 0;
+
+  virtual node source(edge e) const = 0;
+  virtual node target(edge e) const = 0;
+  /// Source and target; both invalid for an unknown edge.
+  virtual std::pair<node, node> ends(edge e) const = 0;
+  /// The other end of e seen from n; invalid when n is not an end of e.
+  virtual node opposite(edge e, node n) const = 0;
+
+  // --- Queries -------------------------------------------------------------
+  virtual Graph* getRoot() const = 0;
+  virtual Iterator<node>* getNodes() const = 0;
+  virtual Iterator<node>* getInNodes(node n) const = 0;
+  virtual Iterator<node>* getOutNodes(node n) const = 0;
+  virtual Iterator<node>* getInOutNodes(node n) const = 0;
+  virtual Iterator<edge>* getEdges() const = 0;
+  virtual Iterator<edge>* getOutEdges(node n) const = 0;
+  virtual Iterator<edge>* getInOutEdges(node n) const = 0;
+  virtual Iterator<edge>* getInEdges(node n) const = 0;
+  virtual unsigned int numberOfNodes() const = 0;
+  virtual unsigned int numberOfEdges() const = 0;
+  virtual unsigned int deg(node n) const = 0;
+  virtual unsigned int indeg(node n) const = 0;
+  virtual unsigned int outdeg(node n) const = 0;
+  virtual bool isElement(node n) const = 0;
+  virtual bool isElement(edge e) const = 0;
+  /// The first edge (in a's edge order) from a to b, or either way when not
+  /// directed; invalid when there is none.
+  virtual edge existEdge(node a, node b, bool directed = true) const = 0;
+
+  /// The first node, in node order, without in-edges (through indeg); invalid if none.
+  virtual node getSource() const;
+  /// The first node / edge of getNodes() / getEdges(); invalid when empty.
+  virtual node getOneNode() const;
+  virtual edge getOneEdge() const;
+
+  // --- Sub-graphs -----------------------------------------------------------
+  /// A new, empty sub-graph owned by this graph.
+  virtual Graph* addSubGraph(const std::string& name = "") = 0;
+  /// The super graph; a root graph is its own super graph.
+  virtual Graph* getSuperGraph() const = 0;
+  virtual Iterator<Graph*>* getSubGraphs() const = 0;
+  virtual unsigned int numberOfSubGraphs() const = 0;
+  /// Deletes a direct sub-graph; its own sub-graphs move up to this graph.
+  virtual void delSubGraph(Graph* subGraph) = 0;
+
+  virtual std::string getName() const = 0;
+  virtual void setName(const std::string& name) = 0;
+
+  // --- Properties -----------------------------------------------------------
+  /// Whether this graph or an ancestor has a property of that name.
+  virtual bool existProperty(const std::string& name) const = 0;
+  virtual bool existLocalProperty(const std::string& name) const = 0;
+  /// The property of that name, local or inherited; null when there is none.
+  virtual PropertyInterface* getProperty(const std::string& name) const = 0;
+  /// Registers prop under name; the graph owns it from then on. An existing
+  /// local property of that name is deleted first.
+  virtual void addLocalProperty(const std::string& name, PropertyInterface* prop) = 0;
+  /// Deletes the local property of that name, if any.
+  virtual void delLocalProperty(const std::string& name) = 0;
+  /// The names of the local properties, in creation order.
+  virtual std::vector<std::string> getLocalPropertyNames() const = 0;
+  /// The names of every property this graph sees, local ones first.
+  virtual std::vector<std::string> getPropertyNames() const = 0;
+
+  /// The existing property of that name and type, local or inherited; null
+  /// when the name is taken by another type; otherwise a new local one.
+  template <typename PropertyType>
+  PropertyType* getProperty(const std::string& name);
+  /// Like getProperty<T>, but looks at and creates local properties only.
+  template <typename PropertyType>
+  PropertyType* getLocalProperty(const std::string& name);
+
+  // --- Attributes -----------------------------------------------------------
+  virtual const DataSet& getAttributes() const = 0;
+  virtual DataSet& getNonConstAttributes() = 0;
+  template <typename T>
+  bool getAttribute(const std::string& name, T& value) const {
+    return getAttributes().get(name, value);
+  }
+  /// Stores the value; listeners get BEFORE_SET_ATTRIBUTE and AFTER_SET_ATTRIBUTE.
+  template <typename T>
+  void setAttribute(const std::string& name, const T& value) {
+    notifyBeforeSetAttribute(name);
+    getNonConstAttributes().set(name, value);
+    notifyAfterSetAttribute(name);
+  }
+
+  // --- Algorithms -----------------------------------------------------------
+  /// Runs the registered property algorithm of that name on this graph into
+  /// result. Returns false with a message for an unknown name, a result of
+  /// the wrong type or bad parameters, leaving result as it was.
+  bool applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                              std::string& errorMessage, PluginProgress* progress = nullptr,
+                              DataSet* parameters = nullptr);
+
+ protected:
+  void notifyBeforeSetAttribute(const std::string& name);
+  void notifyAfterSetAttribute(const std::string& name);
+};
+
+/// A new, empty root graph owned by the caller.
+Graph* newGraph();
+
+}  // namespace vornis
+
+#include <vornis/GraphProperty.cxx>

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+#include <vornis/Event.h>
+
+namespace vornis {
+
+/// Something that sends events to listeners, and a listener itself
+/// (treatEvent). Holding observers (process-wide, nested) queues every event
+/// until the last unholdObservers(), which delivers them in the order sent.
+/// A listener that is destroyed is removed from every observable it listened
+/// to, and queued events for it are dropped.
+class Observable {
+ public:
+  Observable() = default;
+  Observable(const Observable&) = delete;
+  Observable& operator=(const Observable&) = delete;
+  /// Sends a DELETED event to the listeners (never queued) and detaches.
+  virtual ~Observable();
+
+  void addListener(Observable* listener) const;
+  void removeListener(Observable* listener) const;
+  bool hasListeners() const { return !listeners.empty(); }
+
+  /// Called for every event of an observable this one listens to.
+  virtual void treatEvent(const Event& event);
+  /// Called once with the batch of events delivered by unholdObservers(),
+  /// and with a one-event batch otherwise; the default calls treatEvent.
+  virtual void treatEvents(const std::vector<const Event*>& events);
+
+  static void holdObservers();
+  static void unholdObservers();
+  static bool observersHeld();
+
+ protected:
+  /// Delivers now, or queues while observers are held.
+  void sendEvent(const Event& event);
+
+ private:
+  mutable std::vector<Observable*> listeners;
+  mutable std::vector<const Observable*> observed;
+};
+
+}  // namespace vornis

@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vornis {
+
+class FactoryInterface;
+class Plugin;
+class PluginContext;
+
+/// What the registry knows of a plugin without creating one.
+struct PluginInformation {
+  std::string name, category, group, author, date, info, release, vornisRelease, icon;
+};
+
+/// The process's registry of plugins. registerPlugin creates one instance to
+/// read the metadata, then keeps the factory under the plugin's name (a
+/// later registration of the same name replaces the earlier one).
+class PluginLister {
+ public:
+  static PluginLister& instance();
+  static void registerPlugin(FactoryInterface* factory);
+
+  /// Names in registration order, optionally of one category only.
+  std::vector<std::string> availablePlugins(const std::string& category = "") const;
+  bool pluginExists(const std::string& name) const;
+  /// Null when unknown.
+  const PluginInformation* pluginInformation(const std::string& name) const;
+  /// A new instance the caller owns; null when unknown.
+  Plugin* getPluginObject(const std::string& name, PluginContext* context) const;
+  template <typename T>
+  T* getPluginObject(const std::string& name, PluginContext* context) const;
+  /// Forgets a plugin (for instance before its library goes away).
+  void removePlugin(const std::string& name);
+  /// Number of registerPlugin calls so far; lets the loader tell a library
+  /// that registers nothing.
+  unsigned long registrationCount() const { return registrations; }
+
+ private:
+  PluginLister() = default;
+  struct Entry {
+    FactoryInterface* factory;
+    PluginInformation information;
+  };
+  std::vector<Entry> entries;
+  unsigned long registrations = 0;
+};
+
+template <typename T>
+T* PluginLister::getPluginObject(const std::string& name, PluginContext* context) const {
+  Plugin* plugin = getPluginObject(name, context);
+  T* typed = dynamic_cast<T*>(plugin);
+  if (!typed) delete plugin;
+  return typed;
+}
+
+}  // namespace vornis
