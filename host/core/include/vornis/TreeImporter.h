@@ -1,0 +1,88 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vornis {
+
+class Graph;
+class PluginProgress;
+
+/// The file formats a tree can be imported from.
+enum class TreeFormat {
+  UNKNOWN,
+  JSON_NESTED,  ///< {"name": ..., "children": [...]}, nested to any depth
+  JSON_TABLE,   ///< [{"id": ..., "parent": ..., "name": ...}, ...]
+  CSV,          ///< a header row naming the id, parent and label columns
+  TSV,          ///< the same, separated by tabs
+  NEWICK,       ///< ((a:1,b:2)c:0.5,d)e;
+  FOLDER        ///< a directory walked without following symbolic links
+};
+
+/// A short lower-case name of the format ("json-nested", "csv", ...).
+const char* treeFormatName(TreeFormat format);
+
+/// The outcome of an import. On success graph is a new root graph that the
+/// caller owns, with one node per tree node, an edge from each parent to
+/// each child (children in file order), and the node labels in the
+/// StringProperty "viewLabel". On failure graph is null (nothing half-built
+/// is left) and error reads "file:line:column: what was expected" for text
+/// formats or "folder/entry: reason" for folders; duplicate ids, unknown
+/// parents, cycles and several roots name the ids involved.
+///
+/// Extra properties: "branchLength" (DoubleProperty, Newick: the length of
+/// the branch above each node, 0 where none is given) and "size"
+/// (DoubleProperty, folders: a file's size in bytes; a folder's size is the
+/// sum of the sizes of everything below it).
+struct ImportResult {
+  Graph* graph = nullptr;
+  std::string error;
+  TreeFormat format = TreeFormat::UNKNOWN;
+  /// Folders: entries that could not be read (no permission, vanished,
+  /// path too long) and were left out of the tree.
+  unsigned skippedEntries = 0;
+
+  bool ok() const { return graph != nullptr; }
+};
+
+/// The format of path: FOLDER for a directory, else from the extension
+/// (.json, .csv, .tsv/.tab, .nwk/.newick/.tre/.tree; a .json file is a
+/// table when it starts with '[', nested otherwise), else from the content.
+/// UNKNOWN when the file cannot be read or its content fits no format.
+TreeFormat detectFormat(const std::string& path);
+/// The text format that the content looks like: JSON_NESTED for '{',
+/// JSON_TABLE for '[', NEWICK for '(' or a single "label;", TSV or CSV when
+/// the first line holds tabs or commas; UNKNOWN otherwise.
+TreeFormat detectFormatFromContent(std::string_view text);
+
+/// Detects the format of path and imports it. progress, when given, is told
+/// how far the import is and may cancel it (the result is then an error).
+ImportResult importTree(const std::string& path, PluginProgress* progress = nullptr);
+/// Imports path in the given format (UNKNOWN: detect it).
+ImportResult importTree(const std::string& path, TreeFormat format,
+                        PluginProgress* progress = nullptr);
+/// Imports text held in memory in a text format (UNKNOWN: detect it from
+/// the content); sourceName stands for the file in error messages.
+ImportResult importTreeFromString(std::string_view text, TreeFormat format,
+                                  const std::string& sourceName = "<memory>",
+                                  PluginProgress* progress = nullptr);
+
+// One entry point per format. The text ones parse from memory; text must
+// stay alive during the call only.
+ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
+                              PluginProgress* progress = nullptr);
+ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
+                             PluginProgress* progress = nullptr);
+/// CSV or TSV (delimiter ',' or '\t'; a CSV header without commas but with
+/// semicolons is read with ';'). Fields may be quoted as in RFC 4180.
+/// Header names, matched without case, '_', '-' or spaces: id / node /
+/// nodeid / key; parent / parentid / pid; name / label / title. Without a
+/// label column the label is the id.
+ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
+                             PluginProgress* progress = nullptr);
+ImportResult importNewick(std::string_view text, const std::string& sourceName,
+                          PluginProgress* progress = nullptr);
+/// Walks path with an explicit stack, without following symbolic links (a
+/// link is a leaf). Entries are sorted by name within each folder.
+ImportResult importFolder(const std::string& path, PluginProgress* progress = nullptr);
+
+}  // namespace vornis
