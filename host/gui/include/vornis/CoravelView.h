@@ -1,0 +1,48 @@
+#pragma once
+#include <vornis/GlMainView.h>
+
+namespace vornis {
+
+class Graph;
+class GlGraphComposite;
+
+/// The hierarchy view "Coravel": draws a rooted tree top-down, the root at
+/// the top and y decreasing with depth, laid out by TidyTreeLayout.
+///
+/// setGraph creates the node properties "viewLayout", "viewSize",
+/// "viewRotation", "viewColor", "viewBorderColor" and "viewLabel" where the
+/// graph lacks them (with default values), lays the graph out into
+/// "viewLayout" (a graph that is not a tree is laid out by breadth-first
+/// levels from its sources), builds the scene (a layer
+/// "Main" with a 3D camera holding one GlGraphComposite named "graph", also
+/// the scene's graph composite) and fits the camera to the drawing.
+class CoravelView : public GlMainView {
+  Q_OBJECT
+ public:
+  CoravelView();
+  ~CoravelView() override;
+
+  /// "Coravel".
+  std::string name() const override;
+  /// Replaces the shown graph; the previous composite is deleted.
+  void setGraph(Graph* graph) override;
+  Graph* graph() const override { return shown; }
+  /// The composite drawing the graph, owned by the view; null without graph.
+  GlGraphComposite* graphComposite() const { return composite; }
+
+  /// Centres the camera of the layer "Main" on the drawing and zooms so that it fits.
+  void fitToScene();
+  /// Lays the graph out again into "viewLayout", using the node widths of
+  /// "viewSize" (done by setGraph).
+  void layoutGraph();
+
+ private:
+  void fillMissingProperties();
+  void buildScene();
+  void removeComposite();
+
+  Graph* shown = nullptr;
+  GlGraphComposite* composite = nullptr;
+};
+
+}  // namespace vornis

@@ -1,0 +1,79 @@
+#pragma once
+#include <QGLWidget>
+#include <QImage>
+#include <QPointer>
+#include <memory>
+
+namespace vornis {
+
+class GlLayer;
+class GlScene;
+class Interactor;
+class SelectedEntity;
+
+/// The OpenGL widget of a view: renders its scene, then lets the active
+/// interactor compute and draw over it.
+///
+/// After each scene pass the colour buffer is kept in a texture, so that
+/// redraw() repaints the interactor over that image without rendering the
+/// scene again: hover feedback costs the same on any graph size.
+class GlMainWidget : public QGLWidget {
+  Q_OBJECT
+ public:
+  explicit GlMainWidget(QWidget* parent = nullptr);
+  ~GlMainWidget() override;
+
+  /// The scene, owned by the widget. It starts with no layer.
+  GlScene* getScene() const { return scene.get(); }
+
+  /// The interactor whose compute() and draw() run after the scene is drawn;
+  /// not owned (forgotten when it is deleted). Null for none.
+  void setInteractor(Interactor* interactor);
+  Interactor* getInteractor() const { return interactor.data(); }
+
+  /// Renders the scene and the interactor now (when the widget is visible).
+  /// graphChanged tells that the graph or its properties changed.
+  void draw(bool graphChanged = true);
+  /// Repaints the interactor over the last scene image, without rendering
+  /// the scene again; renders the scene when there is no image yet (first
+  /// paint, resize).
+  void redraw();
+
+  /// Picks at widget point (x, y), y from the top edge, in the entity
+  /// "graph" of layer (the layer "Main" when null) with that layer's camera:
+  /// nodes first (the topmost), then edges. False when nothing is hit, or
+  /// when the layer or the entity is missing or is not a graph composite.
+  bool pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer = nullptr,
+                      bool pickNodes = true, bool pickEdges = true);
+
+  /// The current frame (scene and interactor) at the widget's size, rendered
+  /// off screen: works for a hidden widget too. Null image without a GL context.
+  QImage grabFrame();
+  /// The current frame rendered off screen at width x height pixels.
+  QImage createPicture(int width, int height);
+
+  /// How many times the scene itself was rendered (not redraws).
+  unsigned long sceneRenderCount() const { return sceneRenders; }
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int width, int height) override;
+  void paintGL() override;
+
+ private:
+  void renderFrame(int width, int height, bool renderScene, bool keepImage);
+  void renderScene(int width, int height);
+  void keepSceneImage(int width, int height);
+  void drawSceneImage(int width, int height);
+  void drawInteractor();
+
+  std::unique_ptr<GlScene> scene;
+  QPointer<Interactor> interactor;
+  bool sceneImageValid = false;
+  bool renderSceneNext = true;
+  unsigned int imageTexture = 0;
+  int imageWidth = 0, imageHeight = 0;
+  unsigned long sceneRenders = 0;
+};
+
+}  // namespace vornis

@@ -1,0 +1,43 @@
+#pragma once
+#include <vornis/GlSceneZoomAndPan.h>
+#include <QPointer>
+#include <cmath>
+#include <string>
+
+namespace vornis {
+
+class GlMainWidget;
+
+/// Runs a zoom-and-pan on a widget's scene in real time. duration is in
+/// milliseconds for a path of length velocity (van Wijk and Nuij's metric):
+/// with optimalPath the time grows with the path's length (at most three
+/// durations), otherwise it is duration.
+///
+/// animateZoomAndPan() blocks in a nested event loop, driven by a timer,
+/// until the camera is on the target: the widget repaints (draw) at every
+/// step and keeps receiving events meanwhile. A widget destroyed during the
+/// animation ends it at once.
+class QtGlSceneZoomAndPanAnimator : public GlSceneZoomAndPan {
+ public:
+  QtGlSceneZoomAndPanAnimator(GlMainWidget* glWidget, const BoundingBox& boundingBox,
+                              double duration = 1000, const std::string& layerName = "Main",
+                              bool optimalPath = true, double velocity = 1.1,
+                              double p = std::sqrt(1.6));
+  ~QtGlSceneZoomAndPanAnimator() override;
+
+  /// Returns once the animation has ended (at once when there is nothing to move).
+  void animateZoomAndPan();
+  /// The time the animation takes, in milliseconds, after the duration scale.
+  double animationDuration() const;
+
+  /// Host-wide factor on every animation's duration, for tests and scripts
+  /// (1 by default; 0 jumps to the end in one step). Plugins never set it.
+  static void setDurationScale(double scale);
+  static double durationScale();
+
+ private:
+  QPointer<GlMainWidget> glWidget;
+  double durationMsec;
+};
+
+}  // namespace vornis

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace vornis {
+
+/// A tidy drawing of a rooted forest in linear time: Walker's algorithm in
+/// the form of Buchheim, Juenger and Leipert ("Improving Walker's algorithm
+/// to run in linear time", 2002). Parents are centred over their children,
+/// siblings keep their order, nodes of one level never overlap, and
+/// identical subtrees are drawn identically. Roots are placed side by side
+/// as if they were children of one invisible node.
+///
+/// Elements are dense indices 0..n-1. The forest is first copied into
+/// arrays in breadth-first order (children of a node are then consecutive),
+/// so every pass is a sequential scan; nothing recurses.
+///
+/// Input that is not a forest (a node reached twice, a cycle) is laid out
+/// along a breadth-first spanning forest: every index gets a position.
+class TidyTreeLayout {
+ public:
+  static constexpr uint32_t NO_PARENT = 0xFFFFFFFFu;
+
+  /// Gaps between the boxes of neighbouring nodes, and between levels.
+  struct Spacing {
+    double siblingGap = 0.5;  // two children of one parent
+    double subtreeGap = 1.0;  // two nodes with different parents
+    double levelGap = 1.5;    // between the tallest nodes of two levels
+  };
+
+  TidyTreeLayout() = default;
+
+  /// The forest of a parent table: parent[i] is the parent of i, or
+  /// NO_PARENT (or any index >= n, or i itself) for a root. Children and
+  /// roots keep increasing index order.
+  void setParents(const std::vector<uint32_t>& parent);
+  /// The forest of child lists: the children of i are
+  /// targets[offsets[i]] .. targets[offsets[i+1] - 1] (offsets has n + 1
+  /// entries), roots are given in order. Indices out of range are ignored;
+  /// nodes not reached from a root become roots of their own, in index order.
+  void setChildren(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
+                   const std::vector<uint32_t>& roots);
+
+  /// Widths and heights per index (empty: all 1).
+  void setNodeSizes(const std::vector<float>& widths, const std::vector<float>& heights);
+  void setSpacing(const Spacing& spacing) { gaps = spacing; }
+
+  /// Computes the positions. The first root is at x = 0, y = 0; y
+  /// decreases by one level step per depth.
+  void compute();
+
+  uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
+  /// Results by index, valid after compute().
+  const std::vector<double>& xs() const { return x; }
+  const std::vector<double>& ys() const { return y; }
+  /// The depth of index i (roots 0).
+  uint32_t depthOf(uint32_t i) const;
+  /// Indices in breadth-first order, and the spanning forest used.
+  const std::vector<uint32_t>& bfsOrder() const { return order; }
+  uint32_t parentOf(uint32_t i) const;
+
+ private:
+  void buildBfs(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
+                const std::vector<uint32_t>& roots);
+  void firstWalk();
+  void apportion(uint32_t v, uint32_t& defaultAncestor);
+  void executeShifts(uint32_t v);
+  void moveSubtree(uint32_t wm, uint32_t wp, double shift);
+  void secondWalk();
+  double separation(uint32_t left, uint32_t right) const;
+  uint32_t nextLeft(uint32_t v) const;
+  uint32_t nextRight(uint32_t v) const;
+  bool isLeaf(uint32_t v) const { return childBegin[v] == childBegin[v + 1]; }
+
+  Spacing gaps;
+  std::vector<float> widthById, heightById;
+
+  // Breadth-first arrays; position 0 is the invisible super-root.
+  std::vector<uint32_t> order;       // bfs position - 1 -> index
+  std::vector<uint32_t> bfsParent;   // bfs position -> bfs position of the parent
+  std::vector<uint32_t> childBegin;  // children of v: childBegin[v] .. childBegin[v+1]-1
+  std::vector<uint32_t> bfsDepth;    // 0 for the super-root
+  std::vector<float> bfsWidth;
+
+  // Walker / Buchheim state, by bfs position.
+  std::vector<double> prelim, mod, shift, change;
+  std::vector<uint32_t> thread, ancestor;
+
+  // Results by index.
+  std::vector<double> x, y;
+  std::vector<uint32_t> depthById, parentById;
+};
+
+}  // namespace vornis

@@ -1,0 +1,48 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <string>
+
+class QWidget;
+
+namespace vornis {
+
+class Graph;
+class Interactor;
+
+/// Shows a graph in a widget it owns, with at most one active interactor.
+/// The view does not own the graph nor the interactor: whoever created them
+/// deletes them (an interactor deleted while active is simply forgotten).
+class View : public QObject {
+  Q_OBJECT
+ public:
+  View() = default;
+  /// Uninstalls the active interactor.
+  ~View() override;
+
+  /// The name interactors test in Interactor::isCompatible.
+  virtual std::string name() const = 0;
+  /// Shows graph (null shows nothing). The graph must outlive the view or be
+  /// replaced before it is deleted.
+  virtual void setGraph(Graph* graph) = 0;
+  virtual Graph* graph() const = 0;
+  /// The widget that shows the graph and receives the interactor's events.
+  virtual QWidget* graphicsWidget() const = 0;
+  /// Renders the view again.
+  virtual void draw() = 0;
+
+  /// Uninstalls the previous interactor, then binds the new one
+  /// (interactor->setView(this)) and installs it on graphicsWidget().
+  /// Null leaves the view without interactor.
+  void setInteractor(Interactor* interactor);
+  Interactor* currentInteractor() const { return active.data(); }
+
+ protected:
+  /// Called after the active interactor changed (null when removed).
+  virtual void interactorChanged(Interactor* interactor);
+
+ private:
+  QPointer<Interactor> active;
+};
+
+}  // namespace vornis
