@@ -1,0 +1,45 @@
+#pragma once
+#include <vornis/Color.h>
+
+namespace vornis {
+
+/// How a composite draws its graph: a value type, copied between composites.
+/// Changing it never rebuilds the composite's vertex arrays.
+class GlGraphRenderingParameters {
+ public:
+  bool isDisplayNodes() const { return displayNodes; }
+  void setDisplayNodes(bool display) { displayNodes = display; }
+  bool isDisplayEdges() const { return displayEdges; }
+  void setDisplayEdges(bool display) { displayEdges = display; }
+  /// Node borders, drawn in the border colour over the fill.
+  bool isDisplayNodeBorders() const { return displayNodeBorders; }
+  void setDisplayNodeBorders(bool display) { displayNodeBorders = display; }
+  bool isViewNodeLabel() const { return viewNodeLabel; }
+  void setViewNodeLabel(bool view) { viewNodeLabel = view; }
+
+  /// A label is drawn only when its node is at least this many pixels high
+  /// on screen, so an overview of a big graph draws none.
+  int getMinLabelPixelHeight() const { return minLabelPixelHeight; }
+  void setMinLabelPixelHeight(int pixels) { minLabelPixelHeight = pixels; }
+  /// At most this many labels per frame (the first ones in drawing order).
+  int getMaxLabelsPerFrame() const { return maxLabelsPerFrame; }
+  void setMaxLabelsPerFrame(int count) { maxLabelsPerFrame = count; }
+  const Color& getLabelColor() const { return labelColor; }
+  void setLabelColor(const Color& color) { labelColor = color; }
+
+  /// Width in pixels of edges and node borders.
+  float getLineWidth() const { return lineWidth; }
+  void setLineWidth(float width) { lineWidth = width; }
+
+ private:
+  bool displayNodes = true;
+  bool displayEdges = true;
+  bool displayNodeBorders = true;
+  bool viewNodeLabel = true;
+  int minLabelPixelHeight = 10;
+  int maxLabelsPerFrame = 500;
+  Color labelColor{0, 0, 0, 255};
+  float lineWidth = 1.f;
+};
+
+}  // namespace vornis

@@ -1,0 +1,45 @@
+#pragma once
+#include <vornis/Color.h>
+#include <vornis/Coord.h>
+#include <vornis/GlSimpleEntity.h>
+#include <vornis/Size.h>
+#include <string>
+
+namespace vornis {
+
+/// A line of text fitted into a box: the text keeps its aspect ratio and is
+/// as large as the box allows (as wide as the box or as high, whichever
+/// comes first). Drawn in the camera's world coordinates (widget pixels with
+/// a 2D camera). The text is rasterised by Qt and kept in the current GL
+/// context's GlTextureCache, by content.
+class GlLabel : public GlSimpleEntity {
+ public:
+  /// A box of size (width, height) around centre. With leftAlign the text
+  /// starts at the box's left edge instead of being centred.
+  GlLabel(Coord centre, Size size, Color color, bool leftAlign = false);
+
+  void setText(const std::string& text) { this->text = text; }
+  const std::string& getText() const { return text; }
+  void setCenter(const Coord& centre) { this->centre = centre; }
+  const Coord& getCenter() const { return centre; }
+  void setSize(const Size& size) { this->size = size; }
+  const Size& getSize() const { return size; }
+  void setColor(const Color& color) { this->color = color; }
+  const Color& getColor() const { return color; }
+  bool isLeftAligned() const { return leftAlign; }
+
+  /// Draws nothing for an empty text, a box without area or without a
+  /// current GL context.
+  void draw(float lod, Camera* camera) override;
+  /// The box given (centre, size).
+  BoundingBox getBoundingBox() const override;
+
+ private:
+  Coord centre;
+  Size size;
+  Color color;
+  bool leftAlign;
+  std::string text;
+};
+
+}  // namespace vornis
