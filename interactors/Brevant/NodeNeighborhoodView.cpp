@@ -1,0 +1,537 @@
+#include "NodeNeighborhoodView.h"
+
+#include <vornis/BooleanProperty.h>
+#include <vornis/DataSet.h>
+#include <vornis/DoubleProperty.h>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+using vornis::edge;
+using vornis::node;
+
+namespace {
+
+/// Ascending order of node values for the limit; equal values tie. NaN,
+/// which has no place in that order, ties with NaN and comes last.
+bool valueBefore(double a, double b) {
+  if (std::isnan(a)) return false;
+  return std::isnan(b) || a < b;
+}
+
+}  // namespace
+
+NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
+                                           NeighborNodesType neighborsNodesType,
+                                           unsigned int neighborhoodDist,
+                                           bool computeReachableSubGraph, std::string propertyName,
+                                           int nbNodes)
+    : vornis::GraphDecorator(graph),
+      centralNode(n),
+      neighborsType(neighborsNodesType),
+      currentDist(neighborhoodDist),
+      computeReachableSubGraph(computeReachableSubGraph),
+      nbNodes(nbNodes),
+      property(nullptr) {
+  if (graph_component == nullptr) return;
+  if (!propertyName.empty())
+    property = graph_component->getProperty<vornis::DoubleProperty>(propertyName);
+  // A centre outside the graph has no neighbourhood: listing it would hand
+  // host code an id the graph does not know.
+  if (!graph_component->isElement(n)) return;
+  appendNode(n);
+  getNeighbors(n, currentDist, false);
+}
+
+NodeNeighborhoodView::~NodeNeighborhoodView() = default;
+
+// --- Collection ---------------------------------------------------------------
+
+void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecursion) {
+  if (computeReachableSubGraph) {
+    collectReachableSubGraph(dist);
+    return;
+  }
+  const std::size_t nodesBefore = graphViewNodes.size();
+  const std::size_t edgesBefore = graphViewEdges.size();
+  // The whole in-walk ends before the out-walk starts, so a node reachable
+  // both ways keeps the in-walk's place and key.
+  if (neighborsType == IN_NEIGHBORS || neighborsType == IN_OUT_NEIGHBORS)
+    getInNeighbors(n, dist, noRecursion);
+  if (neighborsType == OUT_NEIGHBORS || neighborsType == IN_OUT_NEIGHBORS)
+    getOutNeighbors(n, dist, noRecursion);
+  if (nbNodes > 0) applyLimit(n, nodesBefore, edgesBefore);
+}
+
+void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
+  walk(n, dist, noRecursion, false);
+}
+
+void NodeNeighborhoodView::getOutNeighbors(node n, unsigned int dist, bool noRecursion) {
+  walk(n, dist, noRecursion, true);
+}
+
+void NodeNeighborhoodView::collectReachableSubGraph(unsigned int dist) {
+  vornis::BooleanProperty startingNodes(graph_component);
+  startingNodes.setAllNodeValue(false);
+  startingNodes.setNodeValue(centralNode, true);
+  vornis::DataSet parameters;
+  parameters.set<unsigned int>("distance", dist);
+  // Both directions, whatever neighborsType says.
+  parameters.set<int>("direction", 2);
+  parameters.set<vornis::BooleanProperty*>("startingnodes", &startingNodes);
+  vornis::BooleanProperty selection(graph_component);
+  std::string errorMessage;
+  // The result and message are not examined: whatever is selected is taken.
+  graph_component->applyPropertyAlgorithm("Reachable Sub-Graph", &selection, errorMessage, nullptr,
+                                          &parameters);
+  clearAll();
+  vornis::forEach(graph_component->getNodes(), [&](node v) {
+    if (selection.getNodeValue(v)) appendNode(v);
+  });
+  vornis::forEach(graph_component->getEdges(), [&](edge e) {
+    if (selection.getEdgeValue(e)) appendEdge(e);
+  });
+}
+
+// The walk is depth first: a call lists all of n's neighbours, then calls
+// itself on each of them in turn with dist - 1. It runs on an explicit stack
+// so that its depth does not depend on the thread's stack.
+//
+// It has no visited set, but a call can never list anything that an
+// earlier, completed call on the same node with at least the same distance
+// has not listed already (the lists only grow during a walk and what a call
+// touches does not depend on them). Such calls are skipped, which keeps the
+// lists exactly as the full walk leaves them while visiting each node at
+// most once per distance.
+void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, bool outward) {
+  // The neighbour lists of the calls in progress, one after the other.
+  std::vector<node> pending;
+  listNeighbours(n, dist, outward, pending);
+  if (dist <= 1 || noRecursion) return;
+
+  if (++walkMarks == 0) {  // the marks wrapped: forget the old ones
+    for (NodeEntry& entry : entries) entry.walkMark = 0;
+    walkMarks = 1;
+  }
+  const unsigned int walkMark = walkMarks;
+  struct Call {
+    node n;
+    unsigned int dist;
+    std::size_t begin, next, end;  // this call's neighbours in pending
+  };
+  std::vector<Call> calls{{n, dist, 0, 0, pending.size()}};
+  auto completedDepth = [&](unsigned int entry) {
+    return entries[entry].walkMark == walkMark ? entries[entry].walkDepth : 0u;
+  };
+  auto complete = [&](node m, unsigned int depth) {
+    NodeEntry& entry = entries[entryOf(m)];
+    if (entry.walkMark != walkMark) {
+      entry.walkMark = walkMark;
+      entry.walkDepth = 0;
+    }
+    entry.walkDepth = std::max(entry.walkDepth, depth);
+  };
+
+  while (!calls.empty()) {
+    Call& call = calls.back();
+    if (call.next == call.end) {
+      const std::size_t begin = call.begin;
+      complete(call.n, call.dist);
+      calls.pop_back();
+      pending.resize(begin);
+      continue;
+    }
+    const node m = pending[call.next++];
+    const unsigned int childDist = call.dist - 1;  // at least 1
+    if (completedDepth(entryOf(m)) >= childDist) continue;
+    const std::size_t begin = pending.size();
+    listNeighbours(m, childDist, outward, pending);
+    if (childDist > 1) {
+      calls.push_back({m, childDist, begin, begin, pending.size()});
+    } else {
+      complete(m, childDist);
+      pending.resize(begin);
+    }
+  }
+}
+
+void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outward,
+                                          std::vector<node>& pending) {
+  if (++seenMarks == 0) {
+    for (NodeEntry& entry : entries) entry.seenMark = 0;
+    seenMarks = 1;
+  }
+  const unsigned int seenMark = seenMarks;
+  // Neighbours in the graph's order, first occurrence only, each with the
+  // first edge met to it: with a single edge between the two, that edge is
+  // the one existEdge would return; with parallel edges existEdge decides.
+  const std::size_t begin = pending.size();
+  vornis::Iterator<edge>* it =
+      outward ? graph_component->getOutEdges(n) : graph_component->getInEdges(n);
+  while (it->hasNext()) {
+    const edge e = it->next();
+    const node m = outward ? graph_component->target(e) : graph_component->source(e);
+    if (!m.isValid()) continue;
+    NodeEntry& entry = entries[entryOf(m)];
+    if (entry.seenMark != seenMark) {
+      entry.seenMark = seenMark;
+      entry.seenEdge = e;
+      entry.seenTwice = false;
+      pending.push_back(m);
+    } else if (entry.seenEdge != e) {
+      entry.seenTwice = true;
+    }
+  }
+  delete it;
+
+  for (std::size_t i = begin; i < pending.size(); ++i) {
+    const node m = pending[i];
+    const NodeEntry& entry = entries[entryOf(m)];
+    const bool parallel = entry.seenTwice;
+    edge e = entry.seenEdge;
+    if (entry.count == 0) {
+      appendNode(m);
+      nodesAtDist[dist].push_back(m);
+    }
+    // Also for a neighbour listed before: its edge may be new (a self-loop).
+    if (parallel)
+      e = outward ? graph_component->existEdge(n, m, true) : graph_component->existEdge(m, n, true);
+    if (e.isValid() && edgeCount.find(e) == edgeCount.end()) {
+      appendEdge(e);
+      edgesAtDist[dist].push_back(e);
+    }
+  }
+}
+
+// --- Limit --------------------------------------------------------------------
+
+void NodeNeighborhoodView::applyLimit(node start, std::size_t nodesBefore,
+                                      std::size_t edgesBefore) {
+  if (property == nullptr)
+    truncate(nodesBefore, edgesBefore);
+  else
+    selectByValue(start);
+  edgeEndsListed = true;
+}
+
+void NodeNeighborhoodView::truncate(std::size_t nodesBefore, std::size_t edgesBefore) {
+  const std::size_t keep = static_cast<std::size_t>(nbNodes) + 1;
+  // When the lists were consistent before this call and every dropped node
+  // is one it added, only edges it added can have lost an end.
+  const bool onlyNewEdges = edgeEndsListed && nodesBefore <= keep;
+  while (graphViewNodes.size() > keep) {
+    --entries[entryOf(graphViewNodes.back())].count;
+    graphViewNodes.pop_back();
+  }
+  removeEdgesWithUnlistedEnds(onlyNewEdges ? edgesBefore : 0);
+}
+
+void NodeNeighborhoodView::selectByValue(node start) {
+  std::vector<std::pair<double, node>> ascending;
+  ascending.reserve(graphViewNodes.size());
+  for (node v : graphViewNodes) ascending.emplace_back(property->getNodeValue(v), v);
+  // Stable: nodes of equal value keep their order in the list.
+  std::stable_sort(ascending.begin(), ascending.end(),
+                   [](const auto& a, const auto& b) { return valueBefore(a.first, b.first); });
+
+  // currentDist still holds the old distance while the view grows.
+  std::vector<node>& ring = nodesAtDist[currentDist];
+  ring.clear();
+  clearNodes();
+  appendNode(start);
+  long long count = 0;
+  for (const auto& valued : ascending) {
+    if (count > nbNodes) break;
+    if (valued.second != start) {
+      appendNode(valued.second);
+      ring.push_back(valued.second);
+    }
+    ++count;
+  }
+  removeEdgesWithUnlistedEnds(0);
+}
+
+void NodeNeighborhoodView::removeEdgesWithUnlistedEnds(std::size_t from) {
+  filterEdges(from, [this](edge e) {
+    return listed(graph_component->source(e)) && listed(graph_component->target(e));
+  });
+}
+
+// --- Distance change ------------------------------------------------------------
+
+void NodeNeighborhoodView::updateWithDistance(unsigned int dist) {
+  if (computeReachableSubGraph)
+    getNeighbors(centralNode, dist, false);
+  else if (dist > currentDist)
+    growBy(dist);
+  else if (dist < currentDist)
+    shrink();
+  currentDist = dist;
+}
+
+void NodeNeighborhoodView::growBy(unsigned int dist) {
+  if (nodesAtDist.find(dist) == nodesAtDist.end()) {
+    // Expand the outermost ring; with a limit, each call may rewrite that
+    // ring, so its size is read again at every step.
+    for (std::size_t i = 0; i < nodesAtDist[currentDist].size(); ++i) {
+      const node ringNode = nodesAtDist[currentDist][i];
+      getNeighbors(ringNode, dist, true);
+    }
+    return;
+  }
+  // A ring collected before: bring it back as cached, without walking.
+  for (node v : nodesAtDist[dist]) appendNode(v);
+  for (edge e : edgesAtDist[dist]) appendEdge(e);
+  edgeEndsListed = false;
+}
+
+void NodeNeighborhoodView::shrink() {
+  const std::vector<node>& ringNodes = nodesAtDist[currentDist];
+  const std::vector<edge>& ringEdges = edgesAtDist[currentDist];
+  if (!ringNodes.empty()) {
+    const std::unordered_set<node> dropped(ringNodes.begin(), ringNodes.end());
+    std::size_t kept = 0;
+    for (node v : graphViewNodes) {
+      if (dropped.count(v))
+        --entries[entryOf(v)].count;
+      else
+        graphViewNodes[kept++] = v;
+    }
+    graphViewNodes.resize(kept);
+  }
+  if (!ringEdges.empty()) {
+    const std::unordered_set<edge> dropped(ringEdges.begin(), ringEdges.end());
+    filterEdges(0, [&dropped](edge e) { return dropped.count(e) == 0; });
+  }
+  edgeEndsListed = false;
+}
+
+// --- Index maintenance ------------------------------------------------------------
+
+unsigned int NodeNeighborhoodView::entryOf(node n) {
+  const auto inserted = entryIndex.emplace(n, static_cast<unsigned int>(entries.size()));
+  if (inserted.second) entries.emplace_back();
+  return inserted.first->second;
+}
+
+const NodeNeighborhoodView::NodeEntry* NodeNeighborhoodView::findEntry(node n) const {
+  const auto found = entryIndex.find(n);
+  return found == entryIndex.end() ? nullptr : &entries[found->second];
+}
+
+bool NodeNeighborhoodView::listed(node n) const {
+  const NodeEntry* entry = findEntry(n);
+  return entry != nullptr && entry->count > 0;
+}
+
+void NodeNeighborhoodView::appendNode(node n) {
+  graphViewNodes.push_back(n);
+  ++entries[entryOf(n)].count;
+}
+
+void NodeNeighborhoodView::appendEdge(edge e) {
+  const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
+  graphViewEdges.push_back(e);
+  ++edgeCount[e];
+  EdgeLink link;
+  const node src = graph_component->source(e);
+  const node tgt = graph_component->target(e);
+  if (src.isValid()) {
+    link.sourceEntry = entryOf(src);
+    NodeEntry& entry = entries[link.sourceEntry];
+    link.prevOut = entry.lastOut;
+    if (entry.lastOut == NONE)
+      entry.firstOut = pos;
+    else
+      edgeLinks[entry.lastOut].nextOut = pos;
+    entry.lastOut = pos;
+  }
+  if (tgt.isValid()) {
+    link.targetEntry = entryOf(tgt);
+    NodeEntry& entry = entries[link.targetEntry];
+    link.prevIn = entry.lastIn;
+    if (entry.lastIn == NONE)
+      entry.firstIn = pos;
+    else
+      edgeLinks[entry.lastIn].nextIn = pos;
+    entry.lastIn = pos;
+  }
+  edgeLinks.push_back(link);
+}
+
+void NodeNeighborhoodView::clearNodes() {
+  for (node v : graphViewNodes) entries[entryOf(v)].count = 0;
+  graphViewNodes.clear();
+}
+
+void NodeNeighborhoodView::clearAll() {
+  graphViewNodes.clear();
+  graphViewEdges.clear();
+  entryIndex.clear();
+  entries.clear();
+  edgeLinks.clear();
+  edgeCount.clear();
+  edgeEndsListed = true;
+}
+
+template <typename Keep>
+void NodeNeighborhoodView::filterEdges(std::size_t from, Keep keep) {
+  std::size_t firstRemoved = from;
+  while (firstRemoved < graphViewEdges.size() && keep(graphViewEdges[firstRemoved])) ++firstRemoved;
+  if (firstRemoved == graphViewEdges.size()) return;
+  const std::vector<edge> tail(graphViewEdges.begin() + firstRemoved, graphViewEdges.end());
+  removeEdgeSuffix(firstRemoved);
+  for (edge e : tail)
+    if (keep(e)) appendEdge(e);
+}
+
+void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
+  // From the end backwards, each occurrence is the last of its chains.
+  for (std::size_t pos = graphViewEdges.size(); pos-- > from;) {
+    const EdgeLink& link = edgeLinks[pos];
+    if (link.sourceEntry != NONE) {
+      NodeEntry& entry = entries[link.sourceEntry];
+      entry.lastOut = link.prevOut;
+      if (link.prevOut == NONE)
+        entry.firstOut = NONE;
+      else
+        edgeLinks[link.prevOut].nextOut = NONE;
+    }
+    if (link.targetEntry != NONE) {
+      NodeEntry& entry = entries[link.targetEntry];
+      entry.lastIn = link.prevIn;
+      if (link.prevIn == NONE)
+        entry.firstIn = NONE;
+      else
+        edgeLinks[link.prevIn].nextIn = NONE;
+    }
+    const auto counted = edgeCount.find(graphViewEdges[pos]);
+    if (--counted->second == 0) edgeCount.erase(counted);
+  }
+  graphViewEdges.resize(from);
+  edgeLinks.resize(from);
+}
+
+std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) const {
+  std::vector<edge> result;
+  const NodeEntry* entry = n.isValid() ? findEntry(n) : nullptr;
+  if (entry == nullptr) return result;
+  unsigned int pos = incoming ? entry->firstIn : entry->firstOut;
+  while (pos != NONE) {
+    const edge e = graphViewEdges[pos];
+    // The ends as the view gives them now: an edge that has left the
+    // decorated graph no longer touches n.
+    if ((incoming ? target(e) : source(e)) == n) result.push_back(e);
+    pos = incoming ? edgeLinks[pos].nextIn : edgeLinks[pos].nextOut;
+  }
+  return result;
+}
+
+// --- Queries --------------------------------------------------------------------
+
+vornis::Graph* NodeNeighborhoodView::getRoot() const {
+  return const_cast<NodeNeighborhoodView*>(this);
+}
+
+vornis::Iterator<node>* NodeNeighborhoodView::getNodes() const {
+  return new StlVectorIterator<node>(graphViewNodes);
+}
+
+vornis::Iterator<node>* NodeNeighborhoodView::getInNodes(node n) const {
+  const std::vector<edge> edges = listedEdgesAt(n, true);
+  std::vector<node> nodes;
+  nodes.reserve(edges.size());
+  for (edge e : edges) nodes.push_back(source(e));
+  return new StlVectorIterator<node>(std::move(nodes));
+}
+
+vornis::Iterator<node>* NodeNeighborhoodView::getOutNodes(node n) const {
+  const std::vector<edge> edges = listedEdgesAt(n, false);
+  std::vector<node> nodes;
+  nodes.reserve(edges.size());
+  for (edge e : edges) nodes.push_back(target(e));
+  return new StlVectorIterator<node>(std::move(nodes));
+}
+
+vornis::Iterator<node>* NodeNeighborhoodView::getInOutNodes(node n) const {
+  const std::vector<edge> in = listedEdgesAt(n, true);
+  const std::vector<edge> out = listedEdgesAt(n, false);
+  std::vector<node> nodes;
+  nodes.reserve(in.size() + out.size());
+  for (edge e : in) nodes.push_back(source(e));
+  for (edge e : out) nodes.push_back(target(e));
+  return new StlVectorIterator<node>(std::move(nodes));
+}
+
+vornis::Iterator<edge>* NodeNeighborhoodView::getEdges() const {
+  return new StlVectorIterator<edge>(graphViewEdges);
+}
+
+vornis::Iterator<edge>* NodeNeighborhoodView::getOutEdges(node n) const {
+  return new StlVectorIterator<edge>(listedEdgesAt(n, false));
+}
+
+vornis::Iterator<edge>* NodeNeighborhoodView::getInOutEdges(node n) const {
+  std::vector<edge> edges = listedEdgesAt(n, true);
+  const std::vector<edge> out = listedEdgesAt(n, false);
+  edges.insert(edges.end(), out.begin(), out.end());
+  return new StlVectorIterator<edge>(std::move(edges));
+}
+
+vornis::Iterator<edge>* NodeNeighborhoodView::getInEdges(node n) const {
+  return new StlVectorIterator<edge>(listedEdgesAt(n, true));
+}
+
+unsigned int NodeNeighborhoodView::numberOfNodes() const {
+  return static_cast<unsigned int>(graphViewNodes.size());
+}
+
+unsigned int NodeNeighborhoodView::numberOfEdges() const {
+  return static_cast<unsigned int>(graphViewEdges.size());
+}
+
+namespace {
+
+/// Counts what an iterator yields, then deletes it.
+unsigned int countAndDelete(vornis::Iterator<node>* it) {
+  unsigned int count = 0;
+  while (it->hasNext()) {
+    it->next();
+    ++count;
+  }
+  delete it;
+  return count;
+}
+
+}  // namespace
+
+// The degrees count the view's own (virtual) adjacency queries, so they
+// always agree with what those yield.
+unsigned int NodeNeighborhoodView::deg(node n) const {
+  return countAndDelete(getInOutNodes(n));
+}
+
+unsigned int NodeNeighborhoodView::indeg(node n) const {
+  return countAndDelete(getInNodes(n));
+}
+
+unsigned int NodeNeighborhoodView::outdeg(node n) const {
+  return countAndDelete(getOutNodes(n));
+}
+
+bool NodeNeighborhoodView::isElement(node n) const {
+  return listed(n);
+}
+
+bool NodeNeighborhoodView::isElement(edge e) const {
+  return edgeCount.find(e) != edgeCount.end();
+}
+
+node NodeNeighborhoodView::getOneNode() {
+  return graphViewNodes.empty() ? node() : graphViewNodes.front();
+}
+
+edge NodeNeighborhoodView::getOneEdge() {
+  return graphViewEdges.empty() ? edge() : graphViewEdges.front();
+}

@@ -1,0 +1,216 @@
+#pragma once
+#include <vornis/Edge.h>
+#include <vornis/GraphDecorator.h>
+#include <vornis/Iterator.h>
+#include <vornis/Node.h>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vornis {
+class DoubleProperty;
+}
+
+/// An iterator over its own copy of a vector of elements. It never looks at
+/// the object that handed it out, so it stays valid when that object changes
+/// or is deleted.
+template <typename T>
+class StlVectorIterator : public vornis::Iterator<T> {
+ public:
+  explicit StlVectorIterator(const std::vector<T>& elements) : stlVector(elements), curIdx(0) {}
+  /// Takes over a vector built for this iterator alone, saving a second copy.
+  explicit StlVectorIterator(std::vector<T>&& elements)
+      : stlVector(std::move(elements)), curIdx(0) {}
+  ~StlVectorIterator() override = default;
+
+  /// The next element; past the end, the invalid element.
+  T next() override { return curIdx < stlVector.size() ? stlVector[curIdx++] : T(); }
+  bool hasNext() override { return curIdx < stlVector.size(); }
+
+ private:
+  std::vector<T> stlVector;
+  unsigned int curIdx;
+};
+
+/// The neighbourhood of one central node of a graph, presented as a graph of
+/// its own: a list of nodes and a list of edges taken from the decorated
+/// graph (which the view never owns nor changes).
+///
+/// It collects in one of two ways, fixed at construction:
+/// - the walk: from the central node, along in-edges, out-edges or both, up
+///   to a distance; every element found is also cached under the distance
+///   argument of the walk call that listed it, so that a later distance
+///   change can drop a ring and bring it back without walking again;
+/// - the reachable sub-graph: what the host algorithm "Reachable Sub-Graph"
+///   selects around the central node.
+/// A limit (nbNodes > 0) keeps the first nodes of the list, or, with a double
+/// property, the nodes of smallest value.
+///
+/// Enumeration, counting and membership queries answer from the two lists,
+/// in list order and with their multiplicities; everything else (edge ends,
+/// existEdge, properties, attributes, structure changes) is the decorated
+/// graph's. The lists carry hash indexes so that a membership test costs
+/// O(1) and an adjacency query costs time proportional to what it yields.
+///
+/// The navigator builds it as (graph, centre, OUT_NEIGHBORS, 1, false, "", 0):
+/// the centre, its children and the edge to each.
+class NodeNeighborhoodView : public vornis::GraphDecorator {
+ public:
+  enum NeighborNodesType : int { IN_NEIGHBORS = 0, OUT_NEIGHBORS = 1, IN_OUT_NEIGHBORS = 2 };
+
+  /// Collects the whole neighbourhood. A non-empty propertyName selects the
+  /// double property that orders nodes under the limit: when the graph has
+  /// none of that name a local one is created on it; when the name is taken
+  /// by another type the limit truncates instead. A centre that is not an
+  /// element of graph gives an empty view.
+  NodeNeighborhoodView(vornis::Graph* graph, vornis::node n, NeighborNodesType neighborsNodesType,
+                       unsigned int neighborhoodDist, bool computeReachableSubGraph,
+                       std::string propertyName, int nbNodes);
+  /// Releases the lists and caches only: the decorated graph, the property
+  /// and every iterator handed out stay alive.
+  ~NodeNeighborhoodView() override;
+
+  /// The view itself, so host code that climbs to the root stays on it.
+  vornis::Graph* getRoot() const override;
+  vornis::Iterator<vornis::node>* getNodes() const override;
+  /// The source of each listed edge whose target is n, once per edge.
+  vornis::Iterator<vornis::node>* getInNodes(vornis::node n) const override;
+  /// The target of each listed edge whose source is n, once per edge.
+  vornis::Iterator<vornis::node>* getOutNodes(vornis::node n) const override;
+  /// getInNodes(n) then getOutNodes(n), unmerged (a listed self-loop gives n twice).
+  vornis::Iterator<vornis::node>* getInOutNodes(vornis::node n) const override;
+  vornis::Iterator<vornis::edge>* getEdges() const override;
+  vornis::Iterator<vornis::edge>* getOutEdges(vornis::node n) const override;
+  /// getInEdges(n) then getOutEdges(n) (a listed self-loop comes twice).
+  vornis::Iterator<vornis::edge>* getInOutEdges(vornis::node n) const override;
+  vornis::Iterator<vornis::edge>* getInEdges(vornis::node n) const override;
+  unsigned int numberOfNodes() const override;
+  unsigned int numberOfEdges() const override;
+  /// The number of entries of getInOutNodes / getInNodes / getOutNodes.
+  unsigned int deg(vornis::node n) const override;
+  unsigned int indeg(vornis::node n) const override;
+  unsigned int outdeg(vornis::node n) const override;
+  bool isElement(vornis::node n) const override;
+  bool isElement(vornis::edge e) const override;
+
+  /// The first listed node (the centre in the walk way), or the invalid node.
+  /// Deliberately non-virtual and non-const: on a NodeNeighborhoodView it
+  /// hides Graph::getOneNode() const instead of overriding it. Called through
+  /// a Graph, the host's version runs; it takes the first node of getNodes(),
+  /// which this view answers, so both give the same node here.
+  vornis::node getOneNode();
+  /// The first listed edge, or the invalid edge; hides Graph::getOneEdge()
+  /// const the same way.
+  vornis::edge getOneEdge();
+
+  /// Shows the neighbourhood at another distance. The walk way grows by
+  /// expanding the ring cached under the current distance (or by bringing a
+  /// cached ring back) and shrinks by removing that ring; the reachable way
+  /// collects again from scratch.
+  void updateWithDistance(unsigned int dist);
+
+  /// For tests only: the node and edge caches by distance key. Reading them
+  /// here creates no entry.
+  const std::map<unsigned int, std::vector<vornis::node>>& nodeCacheForTests() const {
+    return nodesAtDist;
+  }
+  const std::map<unsigned int, std::vector<vornis::edge>>& edgeCacheForTests() const {
+    return edgesAtDist;
+  }
+
+ private:
+  // --- Index types ------------------------------------------------------------
+  static constexpr unsigned int NONE = 4294967295u;
+  /// Per node met by the view: its number of occurrences in graphViewNodes,
+  /// the chains of listed edge occurrences entering and leaving it (positions
+  /// in graphViewEdges, in list order), and scratch marks of the walk.
+  struct NodeEntry {
+    unsigned int count = 0;
+    unsigned int firstIn = NONE, lastIn = NONE, firstOut = NONE, lastOut = NONE;
+    unsigned int seenMark = 0;   // listNeighbours call that last met the node
+    vornis::edge seenEdge;       // the first edge that call met to it
+    bool seenTwice = false;      // that call met parallel edges to it
+    unsigned int walkMark = 0;   // directed walk of walkDepth
+    unsigned int walkDepth = 0;  // deepest completed expansion of it in that walk
+  };
+  /// Per position of graphViewEdges: where that occurrence sits in the chains
+  /// of its source and target (NONE when an end was invalid when listed).
+  struct EdgeLink {
+    unsigned int sourceEntry = NONE, targetEntry = NONE;
+    unsigned int prevOut = NONE, nextOut = NONE, prevIn = NONE, nextIn = NONE;
+  };
+
+  /// One collection call (either way), followed by the limit in the walk way.
+  void getNeighbors(vornis::node n, unsigned int dist, bool noRecursion);
+  /// The directed walks: n's in- (out-) neighbours under key dist, then, when
+  /// dist > 1 and recursion is allowed, the same from each of them with dist - 1.
+  void getInNeighbors(vornis::node n, unsigned int dist, bool noRecursion);
+  void getOutNeighbors(vornis::node n, unsigned int dist, bool noRecursion);
+
+  // --- Collection helpers -------------------------------------------------
+  void collectReachableSubGraph(unsigned int dist);
+  void walk(vornis::node n, unsigned int dist, bool noRecursion, bool outward);
+  /// Lists n's direct neighbours in one direction under key dist and appends
+  /// them, in the decorated graph's order and without repeats, to pending.
+  void listNeighbours(vornis::node n, unsigned int dist, bool outward,
+                      std::vector<vornis::node>& pending);
+  void applyLimit(vornis::node start, std::size_t nodesBefore, std::size_t edgesBefore);
+  void truncate(std::size_t nodesBefore, std::size_t edgesBefore);
+  void selectByValue(vornis::node start);
+  void growBy(unsigned int dist);
+  void shrink();
+
+  // --- Index maintenance ----------------------------------------------------
+  /// The index of n's entry, created when n has none yet.
+  unsigned int entryOf(vornis::node n);
+  /// n's entry, or null when the view never met n.
+  const NodeEntry* findEntry(vornis::node n) const;
+  bool listed(vornis::node n) const;
+  void appendNode(vornis::node n);
+  void appendEdge(vornis::edge e);
+  void clearNodes();
+  void clearAll();
+  /// Removes, from position from on, the edges keep() rejects; the others
+  /// keep their order. Only the chains from the first removed position on
+  /// are rebuilt.
+  template <typename Keep>
+  void filterEdges(std::size_t from, Keep keep);
+  void removeEdgesWithUnlistedEnds(std::size_t from);
+  /// Drops the edge occurrences from position from to the end.
+  void removeEdgeSuffix(std::size_t from);
+  /// The listed edge occurrences entering (leaving) n, in list order.
+  std::vector<vornis::edge> listedEdgesAt(vornis::node n, bool incoming) const;
+
+  vornis::node centralNode;
+  /// The view's nodes and edges, in the order collected.
+  std::vector<vornis::node> graphViewNodes;
+  std::vector<vornis::edge> graphViewEdges;
+  /// The walk's caches: under key k what walk calls with distance argument k
+  /// listed, in order (a limit by value rewrites the current distance's
+  /// node entry). Every keyed access creates the entry, reads included.
+  std::map<unsigned int, std::vector<vornis::node>> nodesAtDist;
+  std::map<unsigned int, std::vector<vornis::edge>> edgesAtDist;
+  NeighborNodesType neighborsType;
+  unsigned int currentDist;
+  bool computeReachableSubGraph;
+  /// The node limit; 0 or below means none.
+  int nbNodes;
+  /// The values that order the nodes under the limit; not owned, may be null.
+  vornis::DoubleProperty* property;
+
+  // --- Indexes over the two lists --------------------------------------------
+  std::unordered_map<vornis::node, unsigned int> entryIndex;
+  std::vector<NodeEntry> entries;
+  std::vector<EdgeLink> edgeLinks;
+  /// Occurrences of each edge in graphViewEdges.
+  std::unordered_map<vornis::edge, unsigned int> edgeCount;
+  /// False once a distance change may have left listed edges with an end
+  /// that is not listed; the limit then checks every edge, not only those
+  /// the current collection call added.
+  bool edgeEndsListed = true;
+  unsigned int seenMarks = 0;
+  unsigned int walkMarks = 0;
+};
