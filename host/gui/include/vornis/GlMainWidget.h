@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Interactor.h>
 #include <QGLWidget>
 #include <QImage>
 #include <QPointer>
@@ -8,7 +9,6 @@ namespace vornis {
 
 class GlLayer;
 class GlScene;
-class Interactor;
 class SelectedEntity;
 
 /// The OpenGL widget of a view: renders its scene, then lets the active
@@ -23,7 +23,7 @@ class GlMainWidget : public QGLWidget {
   explicit GlMainWidget(QWidget* parent = nullptr);
   ~GlMainWidget() override;
 
-  /// The scene, owned by the widget. It starts with no layer.
+  /// The scene, owned by the widget; it starts with the layer "Main".
   GlScene* getScene() const { return scene.get(); }
 
   /// The interactor whose compute() and draw() run after the scene is drawn;
@@ -59,6 +59,7 @@ class GlMainWidget : public QGLWidget {
   void initializeGL() override;
   void resizeGL(int width, int height) override;
   void paintGL() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void renderFrame(int width, int height, bool renderScene, bool keepImage);
@@ -66,6 +67,7 @@ class GlMainWidget : public QGLWidget {
   void keepSceneImage(int width, int height);
   void drawSceneImage(int width, int height);
   void drawInteractor();
+  void releaseImageTexture();
 
   std::unique_ptr<GlScene> scene;
   QPointer<Interactor> interactor;
@@ -74,6 +76,7 @@ class GlMainWidget : public QGLWidget {
   unsigned int imageTexture = 0;
   int imageWidth = 0, imageHeight = 0;
   unsigned long sceneRenders = 0;
+  bool painting = false;
 };
 
 }  // namespace vornis

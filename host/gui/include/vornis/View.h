@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Interactor.h>
 #include <QObject>
 #include <QPointer>
 #include <string>
@@ -8,7 +9,6 @@ class QWidget;
 namespace vornis {
 
 class Graph;
-class Interactor;
 
 /// Shows a graph in a widget it owns, with at most one active interactor.
 /// The view does not own the graph nor the interactor: whoever created them

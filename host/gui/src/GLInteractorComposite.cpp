@@ -1,0 +1,25 @@
+#include <vornis/GLInteractorComponent.h>
+#include <vornis/GLInteractorComposite.h>
+
+namespace vornis {
+
+GLInteractorComposite::GLInteractorComposite(const QIcon& icon, const QString& text)
+    : InteractorComposite(icon, text) {}
+
+GLInteractorComposite::~GLInteractorComposite() = default;
+
+bool GLInteractorComposite::compute(GlMainWidget* widget) {
+  bool any = false;
+  for (InteractorComponent* c : components())
+    if (auto* gl = qobject_cast<GLInteractorComponent*>(c)) any = gl->compute(widget) || any;
+  return any;
+}
+
+bool GLInteractorComposite::draw(GlMainWidget* widget) {
+  bool any = false;
+  for (InteractorComponent* c : components())
+    if (auto* gl = qobject_cast<GLInteractorComponent*>(c)) any = gl->draw(widget) || any;
+  return any;
+}
+
+}  // namespace vornis

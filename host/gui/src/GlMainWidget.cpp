@@ -1,0 +1,217 @@
+#include <GL/gl.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/Interactor.h>
+#include <vornis/SelectedEntity.h>
+#include <QGLFramebufferObject>
+#include <QResizeEvent>
+
+namespace vornis {
+
+namespace {
+
+QGLFormat widgetFormat() {
+  QGLFormat format;
+  format.setDoubleBuffer(true);
+  format.setDepth(true);
+  format.setStencil(true);
+  format.setAlpha(true);
+  format.setSampleBuffers(false);
+  return format;
+}
+
+}  // namespace
+
+GlMainWidget::GlMainWidget(QWidget* parent)
+    : QGLWidget(widgetFormat(), parent), scene(std::make_unique<GlScene>()) {
+  // Painting is entirely ours: no background fill by Qt before paintGL.
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoBufferSwap(true);
+  setFocusPolicy(Qt::StrongFocus);
+  scene->setViewport(0, 0, width(), height());
+}
+
+GlMainWidget::~GlMainWidget() {
+  releaseImageTexture();
+}
+
+void GlMainWidget::releaseImageTexture() {
+  if (!imageTexture || !isValid()) return;
+  makeCurrent();
+  GLuint t = imageTexture;
+  glDeleteTextures(1, &t);
+  imageTexture = 0;
+  sceneImageValid = false;
+}
+
+void GlMainWidget::setInteractor(Interactor* interactor) {
+  this->interactor = interactor;
+}
+
+void GlMainWidget::draw(bool) {
+  renderSceneNext = true;
+  if (painting) {
+    update();  // asked from inside a paint: the scene is rendered on the next one
+    return;
+  }
+  updateGL();
+}
+
+void GlMainWidget::redraw() {
+  if (painting) {
+    update();
+    return;
+  }
+  updateGL();
+}
+
+void GlMainWidget::initializeGL() {
+  sceneImageValid = false;
+}
+
+void GlMainWidget::resizeGL(int width, int height) {
+  scene->setViewport(0, 0, width, height);
+  sceneImageValid = false;
+}
+
+void GlMainWidget::resizeEvent(QResizeEvent* event) {
+  // Hidden widgets get no resizeGL; the scene's viewport (used by picking
+  // and the cameras) must follow the widget all the same.
+  const qreal ratio = devicePixelRatioF();
+  scene->setViewport(0, 0, static_cast<int>(event->size().width() * ratio),
+                     static_cast<int>(event->size().height() * ratio));
+  sceneImageValid = false;
+  QGLWidget::resizeEvent(event);
+}
+
+void GlMainWidget::paintGL() {
+  const Viewport& viewport = scene->getViewport();
+  const bool render = renderSceneNext || !sceneImageValid || imageWidth != viewport.width ||
+                      imageHeight != viewport.height;
+  renderSceneNext = false;
+  renderFrame(viewport.width, viewport.height, render, true);
+}
+
+void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool keepImage) {
+  painting = true;
+  if (renderSceneNow) {
+    renderScene(width, height);
+    if (keepImage) keepSceneImage(width, height);
+  } else {
+    drawSceneImage(width, height);
+  }
+  // The interactor sees the same state after a scene pass and after a
+  // redraw: the colour of the scene, empty depth and stencil buffers.
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  drawInteractor();
+  painting = false;
+}
+
+void GlMainWidget::renderScene(int width, int height) {
+  ++sceneRenders;
+  glViewport(0, 0, width, height);
+  scene->draw();
+}
+
+void GlMainWidget::keepSceneImage(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (!imageTexture) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    imageTexture = t;
+    imageWidth = imageHeight = 0;
+  }
+  glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
+  glBindTexture(GL_TEXTURE_2D, imageTexture);
+  if (imageWidth != width || imageHeight != height) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    imageWidth = width;
+    imageHeight = height;
+  }
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPopAttrib();
+  sceneImageValid = glGetError() == GL_NO_ERROR;
+}
+
+void GlMainWidget::drawSceneImage(int width, int height) {
+  glViewport(0, 0, width, height);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, imageTexture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4f(1.f, 1.f, 1.f, 1.f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.f, 0.f);
+  glVertex2f(-1.f, -1.f);
+  glTexCoord2f(1.f, 0.f);
+  glVertex2f(1.f, -1.f);
+  glTexCoord2f(1.f, 1.f);
+  glVertex2f(1.f, 1.f);
+  glTexCoord2f(0.f, 1.f);
+  glVertex2f(-1.f, 1.f);
+  glEnd();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPopAttrib();
+}
+
+void GlMainWidget::drawInteractor() {
+  Interactor* active = interactor.data();
+  if (!active) return;
+  active->compute(this);
+  if (Interactor* still = interactor.data()) still->draw(this);
+}
+
+bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,
+                                  bool pickNodes, bool pickEdges) {
+  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  if (!target) return false;
+  auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity("graph"));
+  if (!composite) return false;
+  const qreal ratio = devicePixelRatioF();
+  return composite->pickNodesEdges(target->getCamera(), static_cast<int>(x * ratio),
+                                   static_cast<int>(y * ratio), pickNodes, pickEdges,
+                                   selectedEntity);
+}
+
+QImage GlMainWidget::grabFrame() {
+  const Viewport& viewport = scene->getViewport();
+  return createPicture(viewport.width, viewport.height);
+}
+
+QImage GlMainWidget::createPicture(int width, int height) {
+  if (width <= 0 || height <= 0 || painting) return QImage();
+  makeCurrent();
+  if (!isValid() || !context() || !QGLFramebufferObject::hasOpenGLFramebufferObjects())
+    return QImage();
+  QGLFramebufferObjectFormat format;
+  format.setAttachment(QGLFramebufferObject::CombinedDepthStencil);
+  QGLFramebufferObject target(width, height, format);
+  if (!target.isValid() || !target.bind()) return QImage();
+  const Viewport saved = scene->getViewport();
+  scene->setViewport(0, 0, width, height);
+  renderFrame(width, height, true, false);
+  glFinish();
+  target.release();
+  scene->setViewport(saved);
+  return target.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace vornis

@@ -1,0 +1,273 @@
+#include <vornis/TidyTreeLayout.h>
+#include <algorithm>
+
+namespace vornis {
+
+namespace {
+constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
+}
+
+void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
+  const uint32_t n = static_cast<uint32_t>(parent.size());
+  auto isRoot = [&](uint32_t i) { return parent[i] >= n || parent[i] == i; };
+  // Child lists by counting sort: children stay in increasing index order.
+  std::vector<uint32_t> offsets(n + 1, 0), targets, roots;
+  for (uint32_t i = 0; i < n; ++i)
+    if (!isRoot(i)) ++offsets[parent[i] + 1];
+  for (uint32_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
+  targets.resize(offsets[n]);
+  std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (isRoot(i))
+      roots.push_back(i);
+    else
+      targets[fill[parent[i]]++] = i;
+  }
+  buildBfs(offsets, targets, roots);
+}
+
+void TidyTreeLayout::setChildren(const std::vector<uint32_t>& offsets,
+                                 const std::vector<uint32_t>& targets,
+                                 const std::vector<uint32_t>& roots) {
+  buildBfs(offsets, targets, roots);
+}
+
+void TidyTreeLayout::setNodeSizes(const std::vector<float>& widths,
+                                  const std::vector<float>& heights) {
+  widthById = widths;
+  heightById = heights;
+}
+
+// Breadth-first copy of the forest under an invisible super-root at
+// position 0. A node is taken at its first discovery. Nodes that no root
+// reaches (cycles) are found first, in index order, and made extra roots,
+// so every index is placed exactly once and the super-root's children stay
+// consecutive.
+void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
+                              const std::vector<uint32_t>& targets,
+                              const std::vector<uint32_t>& roots) {
+  const uint32_t n = offsets.empty() ? 0 : static_cast<uint32_t>(offsets.size() - 1);
+  const uint32_t m = static_cast<uint32_t>(targets.size());
+  std::vector<char> seen(n, 0);
+  std::vector<uint32_t> queue;
+  queue.reserve(n);
+  // Marks everything reachable from start that is not marked yet.
+  auto mark = [&](uint32_t start) {
+    queue.clear();
+    seen[start] = 1;
+    queue.push_back(start);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const uint32_t id = queue[head];
+      const uint32_t e = std::min(offsets[id + 1], m);
+      for (uint32_t k = offsets[id]; k < e; ++k) {
+        const uint32_t c = targets[k];
+        if (c < n && !seen[c]) {
+          seen[c] = 1;
+          queue.push_back(c);
+        }
+      }
+    }
+  };
+  std::vector<uint32_t> rootList;
+  for (uint32_t r : roots)
+    if (r < n && !seen[r]) {
+      rootList.push_back(r);
+      mark(r);
+    }
+  for (uint32_t i = 0; i < n; ++i)
+    if (!seen[i]) {
+      rootList.push_back(i);
+      mark(i);
+    }
+
+  std::fill(seen.begin(), seen.end(), 0);
+  order.clear();
+  order.reserve(n);
+  bfsParent.assign(1, NONE);
+  bfsParent.reserve(n + 1);
+  bfsDepth.assign(1, 0);
+  bfsDepth.reserve(n + 1);
+  childBegin.assign(n + 2, 0);
+  auto append = [&](uint32_t id, uint32_t parentPos) {
+    seen[id] = 1;
+    order.push_back(id);
+    bfsParent.push_back(parentPos);
+    bfsDepth.push_back(bfsDepth[parentPos] + 1);
+  };
+  childBegin[0] = 1;
+  for (uint32_t r : rootList)
+    if (!seen[r]) append(r, 0);
+  // `order` is the queue: position p holds order[p - 1].
+  for (uint32_t pos = 1; pos <= order.size(); ++pos) {
+    childBegin[pos] = static_cast<uint32_t>(order.size() + 1);
+    const uint32_t id = order[pos - 1];
+    const uint32_t e = std::min(offsets[id + 1], m);
+    for (uint32_t k = offsets[id]; k < e; ++k) {
+      const uint32_t c = targets[k];
+      if (c < n && !seen[c]) append(c, pos);
+    }
+  }
+  childBegin[n + 1] = n + 1;
+}
+
+uint32_t TidyTreeLayout::nextLeft(uint32_t v) const {
+  return isLeaf(v) ? thread[v] : childBegin[v];
+}
+
+uint32_t TidyTreeLayout::nextRight(uint32_t v) const {
+  return isLeaf(v) ? thread[v] : childBegin[v + 1] - 1;
+}
+
+double TidyTreeLayout::separation(uint32_t left, uint32_t right) const {
+  const double gap = bfsParent[left] == bfsParent[right] ? gaps.siblingGap : gaps.subtreeGap;
+  return 0.5 * (bfsWidth[left] + bfsWidth[right]) + gap;
+}
+
+void TidyTreeLayout::compute() {
+  const uint32_t n = numberOfNodes();
+  const uint32_t total = n + 1;
+  bfsWidth.assign(total, 0.f);
+  for (uint32_t p = 1; p < total; ++p) {
+    const uint32_t id = order[p - 1];
+    bfsWidth[p] = id < widthById.size() ? std::max(0.f, widthById[id]) : 1.f;
+  }
+  prelim.assign(total, 0.0);
+  mod.assign(total, 0.0);
+  shift.assign(total, 0.0);
+  change.assign(total, 0.0);
+  thread.assign(total, NONE);
+  ancestor.resize(total);
+  for (uint32_t p = 0; p < total; ++p) ancestor[p] = p;
+  firstWalk();
+  secondWalk();
+}
+
+// Post-order without recursion: in breadth-first order every child comes
+// after its parent, so a backward scan finishes all children of a node
+// before the node. Subtrees of different parents do not interact until
+// their common ancestor is processed, so this order gives the same result
+// as the recursive walk.
+void TidyTreeLayout::firstWalk() {
+  const uint32_t total = numberOfNodes() + 1;
+  for (uint32_t v = total; v-- > 0;) {
+    if (isLeaf(v)) continue;
+    const uint32_t first = childBegin[v], last = childBegin[v + 1] - 1;
+    uint32_t defaultAncestor = first;
+    for (uint32_t w = first; w <= last; ++w) {
+      // The end of firstWalk(w) in the recursive form: w's own preliminary x.
+      const double mid =
+          isLeaf(w) ? 0.0 : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
+      if (w > first) {
+        prelim[w] = prelim[w - 1] + separation(w - 1, w);
+        mod[w] = prelim[w] - mid;
+      } else {
+        prelim[w] = mid;
+      }
+      apportion(w, defaultAncestor);
+    }
+    executeShifts(v);
+  }
+  // The super-root itself sits over its children.
+  if (!isLeaf(0)) prelim[0] = 0.5 * (prelim[childBegin[0]] + prelim[childBegin[1] - 1]);
+}
+
+void TidyTreeLayout::apportion(uint32_t v, uint32_t& defaultAncestor) {
+  const uint32_t first = childBegin[bfsParent[v]];
+  if (v == first) return;
+  uint32_t vip = v, vop = v, vim = v - 1, vom = first;
+  double sip = mod[vip], sop = mod[vop], sim = mod[vim], som = mod[vom];
+  uint32_t nrVim = nextRight(vim), nlVip = nextLeft(vip);
+  while (nrVim != NONE && nlVip != NONE) {
+    vim = nrVim;
+    vip = nlVip;
+    vom = nextLeft(vom);
+    vop = nextRight(vop);
+    ancestor[vop] = v;
+    const double s = (prelim[vim] + sim) - (prelim[vip] + sip) + separation(vim, vip);
+    if (s > 0) {
+      const uint32_t a = bfsParent[ancestor[vim]] == bfsParent[v] ? ancestor[vim] : defaultAncestor;
+      moveSubtree(a, v, s);
+      sip += s;
+      sop += s;
+    }
+    sim += mod[vim];
+    sip += mod[vip];
+    som += mod[vom];
+    sop += mod[vop];
+    nrVim = nextRight(vim);
+    nlVip = nextLeft(vip);
+  }
+  if (nrVim != NONE && nextRight(vop) == NONE) {
+    thread[vop] = nrVim;
+    mod[vop] += sim - sop;
+  }
+  if (nlVip != NONE && nextLeft(vom) == NONE) {
+    thread[vom] = nlVip;
+    mod[vom] += sip - som;
+    defaultAncestor = v;
+  }
+}
+
+void TidyTreeLayout::moveSubtree(uint32_t wm, uint32_t wp, double s) {
+  // Siblings are consecutive positions, so their distance is their count.
+  const double subtrees = static_cast<double>(wp - wm);
+  change[wp] -= s / subtrees;
+  shift[wp] += s;
+  change[wm] += s / subtrees;
+  prelim[wp] += s;
+  mod[wp] += s;
+}
+
+void TidyTreeLayout::executeShifts(uint32_t v) {
+  double s = 0, c = 0;
+  for (uint32_t w = childBegin[v + 1]; w-- > childBegin[v];) {
+    prelim[w] += s;
+    mod[w] += s;
+    c += change[w];
+    s += shift[w] + c;
+  }
+}
+
+// Final x: preliminary x plus the modifiers of all ancestors, summed down
+// the levels in one forward scan. Level y: the tallest node of each level
+// decides the step to the next.
+void TidyTreeLayout::secondWalk() {
+  const uint32_t n = numberOfNodes();
+  const uint32_t total = n + 1;
+  std::vector<double> modSum(total, 0.0);
+  uint32_t maxDepth = 0;
+  for (uint32_t p = 1; p < total; ++p) maxDepth = std::max(maxDepth, bfsDepth[p]);
+  std::vector<double> levelHeight(maxDepth + 1, 0.0), levelY(maxDepth + 1, 0.0);
+  for (uint32_t p = 1; p < total; ++p) {
+    const uint32_t id = order[p - 1];
+    const double h = id < heightById.size() ? std::max(0.f, heightById[id]) : 1.0;
+    levelHeight[bfsDepth[p]] = std::max(levelHeight[bfsDepth[p]], h);
+  }
+  for (uint32_t d = 2; d <= maxDepth; ++d)
+    levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gaps.levelGap);
+
+  x.assign(n, 0.0);
+  y.assign(n, 0.0);
+  depthById.assign(n, 0);
+  parentById.assign(n, NO_PARENT);
+  const double origin = n ? prelim[1] + mod[0] : 0.0;
+  for (uint32_t p = 1; p < total; ++p) {
+    const uint32_t parent = bfsParent[p];
+    modSum[p] = modSum[parent] + mod[parent];
+    const uint32_t id = order[p - 1];
+    x[id] = prelim[p] + modSum[p] - origin;
+    y[id] = levelY[bfsDepth[p]];
+    depthById[id] = bfsDepth[p] - 1;
+    if (parent != 0) parentById[id] = order[parent - 1];
+  }
+}
+
+uint32_t TidyTreeLayout::depthOf(uint32_t i) const {
+  return i < depthById.size() ? depthById[i] : 0;
+}
+
+uint32_t TidyTreeLayout::parentOf(uint32_t i) const {
+  return i < parentById.size() ? parentById[i] : NO_PARENT;
+}
+
+}  // namespace vornis
