@@ -1,0 +1,32 @@
+#pragma once
+#include <sys/types.h>
+#include <string>
+
+namespace vornis {
+
+/// A private X server for headless rendering when the process has no display.
+///
+/// QGLWidget needs a GLX context, which Qt's "offscreen" platform does not
+/// give it, so without DISPLAY the viewer starts its own Xvfb (Mesa renders
+/// in software there), points DISPLAY at it and stops it on destruction.
+/// Xvfb picks a free display number itself (-displayfd), so several viewers
+/// can run at once. The server also dies with the viewer if it is killed.
+class HeadlessDisplay {
+ public:
+  HeadlessDisplay() = default;
+  ~HeadlessDisplay();
+  HeadlessDisplay(const HeadlessDisplay&) = delete;
+  HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
+
+  /// Starts Xvfb with a screen of at least width x height pixels when DISPLAY
+  /// is unset; does nothing when it is set. False with a message when no
+  /// server could be started.
+  bool ensure(int width, int height, std::string& error);
+  /// Whether this object started a server.
+  bool started() const { return server > 0; }
+
+ private:
+  pid_t server = -1;
+};
+
+}  // namespace vornis

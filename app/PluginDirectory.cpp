@@ -1,0 +1,35 @@
+#include "PluginDirectory.h"
+
+#include <vornis/PluginLoader.h>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vornis {
+namespace {
+
+bool sameDirectory(const QString& a, const QString& b) {
+  const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+  return !ca.isEmpty() && ca == cb;
+}
+
+}  // namespace
+
+std::string PluginDirectory::defaultDirectory(const std::string& applicationDir) {
+  const QString appDir = QString::fromStdString(applicationDir);
+  if (sameDirectory(appDir, QStringLiteral(VORNIS_BUILD_BIN_DIR))) return VORNIS_PLUGIN_BUILD_DIR;
+  // <prefix>/bin/vornis finds <prefix>/<plugin dir>, wherever the prefix was moved.
+  const QString besideExecutable =
+      QDir(appDir).absoluteFilePath(QStringLiteral("../" VORNIS_PLUGIN_INSTALL_DIR));
+  if (QFileInfo(besideExecutable).isDir()) return QDir::cleanPath(besideExecutable).toStdString();
+  return VORNIS_INSTALL_PREFIX "/" VORNIS_PLUGIN_INSTALL_DIR;
+}
+
+unsigned PluginDirectory::load(const std::string& directory, std::ostream& err) {
+  PluginLoader loader;
+  loader.loadPluginsFromDir(directory);
+  for (const PluginLoader::Failure& failure : loader.failures())
+    err << "vornis: plugin " << failure.file << ": " << failure.reason << '\n';
+  return static_cast<unsigned>(loader.loaded().size());
+}
+
+}  // namespace vornis

@@ -1,0 +1,109 @@
+#include "Viewer.h"
+
+#include <vornis/CoravelView.h>
+#include <vornis/Graph.h>
+#include <vornis/Interactor.h>
+#include <vornis/TreeImporter.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include "InteractorCatalog.h"
+#include "ViewerState.h"
+
+namespace vornis {
+namespace {
+
+const char* const sampleResource = ":/vornis/samples/animals.json";
+
+// The sample from the source tree when it is there (so edits show at once),
+// else the copy compiled into the executable (an installed viewer).
+ImportResult importSample() {
+  if (QFileInfo::exists(QStringLiteral(VORNIS_SAMPLE_FILE))) return importTree(VORNIS_SAMPLE_FILE);
+  QFile resource(QString::fromLatin1(sampleResource));
+  if (!resource.open(QIODevice::ReadOnly)) {
+    ImportResult missing;
+    missing.error = std::string(sampleResource) + ": the built-in sample is missing";
+    return missing;
+  }
+  const QByteArray text = resource.readAll();
+  return importTreeFromString(std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                              TreeFormat::JSON_NESTED, "animals.json");
+}
+
+double elapsedMs(const QElapsedTimer& timer) {
+  return timer.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {}
+
+Viewer::~Viewer() {
+  coravel->setInteractor(nullptr);
+  active.reset();
+  coravel->setGraph(nullptr);
+  coravel.reset();
+}
+
+GlMainWidget* Viewer::widget() const {
+  return coravel->getGlMainWidget();
+}
+
+std::string Viewer::interactorName() const {
+  return active ? activeName : std::string();
+}
+
+bool Viewer::open(const std::string& path, std::string& error) {
+  QElapsedTimer timer;
+  timer.start();
+  ImportResult result;
+  if (path.empty()) {
+    result = importSample();
+  } else if (!QFileInfo::exists(QString::fromStdString(path))) {
+    result.error = path + ": no such file or folder";
+  } else {
+    result = importTree(path);
+  }
+  if (!result.ok()) {
+    error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
+    return false;
+  }
+  lastLoadMs = elapsedMs(timer);
+
+  // The interactor's components hold pointers into the old graph: take the
+  // interactor off before the graph goes, and give the new graph a fresh one.
+  const std::string interactor = activeName;
+  coravel->setInteractor(nullptr);
+  active.reset();
+  std::unique_ptr<Graph> previous = std::move(shown);
+  shown.reset(result.graph);
+  timer.restart();
+  coravel->setGraph(shown.get());
+  lastLayoutMs = elapsedMs(timer);
+  previous.reset();
+
+  shownName = path.empty() ? "animals.json"
+                           : QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  if (shownName.empty()) shownName = path;
+  shownLevels = ViewerState::levels(shown.get());
+  if (!interactor.empty()) {
+    std::string ignored;
+    activate(interactor, ignored);
+  }
+  return true;
+}
+
+bool Viewer::activate(const std::string& name, std::string& error) {
+  std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get());
+  if (!next) {
+    error = "no interactor named \"" + name + "\"";
+    return false;
+  }
+  coravel->setInteractor(next.get());
+  active = std::move(next);  // the previous one is uninstalled already
+  activeName = name;
+  return true;
+}
+
+}  // namespace vornis

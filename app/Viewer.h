@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace vornis {
+
+class CoravelView;
+class GlMainWidget;
+class Graph;
+class Interactor;
+
+/// What the viewer shows: one tree in a "Coravel" view with one active
+/// interactor. Owns the graph, the view and the interactor, and releases
+/// them in the safe order (interactor, view, graph).
+class Viewer {
+ public:
+  Viewer();
+  ~Viewer();
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  /// Imports path (empty: the built-in sample) and shows it; the active
+  /// interactor is created anew for the new graph. False with the
+  /// importer's message when the input cannot be read; what was shown stays.
+  bool open(const std::string& path, std::string& error);
+  /// Replaces the active interactor by a new one of that name. False with a
+  /// message when no interactor has that name.
+  bool activate(const std::string& name, std::string& error);
+
+  CoravelView& view() const { return *coravel; }
+  GlMainWidget* widget() const;
+  Graph* graph() const { return shown.get(); }
+  /// The name of the active interactor; empty when none.
+  std::string interactorName() const;
+  /// The file name (without folders) of what is shown.
+  const std::string& fileName() const { return shownName; }
+  /// Levels of the shown tree (1 + the largest depth; 0 when empty).
+  unsigned levels() const { return shownLevels; }
+  /// Milliseconds spent in the last import and in the last view binding and layout.
+  double loadMs() const { return lastLoadMs; }
+  double layoutMs() const { return lastLayoutMs; }
+
+ private:
+  std::unique_ptr<CoravelView> coravel;
+  std::unique_ptr<Graph> shown;
+  std::unique_ptr<Interactor> active;
+  std::string activeName;
+  std::string shownName;
+  unsigned shownLevels = 0;
+  double lastLoadMs = 0, lastLayoutMs = 0;
+};
+
+}  // namespace vornis

@@ -1,0 +1,77 @@
+#include "ViewerState.h"
+
+#include <vornis/Camera.h>
+#include <vornis/CoravelView.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/Graph.h>
+#include <vornis/StringProperty.h>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "Viewer.h"
+
+namespace vornis {
+namespace {
+
+// Non-empty "viewLabelPolygon" values in node order (what a navigator labels).
+nlohmann::json polygonLabels(Graph* graph) {
+  nlohmann::json labels = nlohmann::json::array();
+  if (!graph || !graph->existProperty("viewLabelPolygon")) return labels;
+  auto* property = dynamic_cast<StringProperty*>(graph->getProperty("viewLabelPolygon"));
+  if (!property) return labels;
+  forEach(graph->getNodes(), [&](node n) {
+    const std::string& value = property->getNodeValue(n);
+    if (!value.empty()) labels.push_back(value);
+  });
+  return labels;
+}
+
+nlohmann::json camera(const Viewer& viewer) {
+  GlLayer* layer = viewer.widget()->getScene()->getLayer("Main");
+  if (!layer) return nullptr;
+  const Camera& camera = layer->getCamera();
+  const Coord& c = camera.getCenter();
+  return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
+}
+
+}  // namespace
+
+std::string ViewerState::toJson(const Viewer& viewer) {
+  Graph* graph = viewer.graph();
+  nlohmann::json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
+                          {"levels", levels(graph)},
+                          {"labels", polygonLabels(graph)},
+                          {"camera", camera(viewer)},
+                          {"interactor", viewer.interactorName()}};
+  return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+unsigned ViewerState::levels(const Graph* graph) {
+  if (!graph || graph->numberOfNodes() == 0) return 0;
+  node root = graph->getSource();
+  if (!root.isValid()) root = graph->getOneNode();  // a cycle through every node
+  // Distances by node id; ids are those of the root graph, dense from 0.
+  std::vector<unsigned> depth;
+  auto depthOf = [&](node n) -> unsigned& {
+    if (n.id >= depth.size()) depth.resize(n.id + 1, 0);
+    return depth[n.id];
+  };
+  std::vector<node> queue{root};
+  depthOf(root) = 1;
+  unsigned deepest = 1;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const unsigned next = depthOf(queue[head]) + 1;
+    forEach(graph->getOutNodes(queue[head]), [&](node child) {
+      unsigned& d = depthOf(child);
+      if (d != 0) return;  // seen already (not a tree): count each node once
+      d = next;
+      deepest = std::max(deepest, next);
+      queue.push_back(child);
+    });
+  }
+  return deepest;
+}
+
+}  // namespace vornis

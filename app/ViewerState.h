@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+namespace vornis {
+
+class Graph;
+class Viewer;
+
+/// The state a script prints with `state`, as one line of JSON:
+/// {"nodes": N, "levels": L, "labels": [...], "camera": {"center": [x, y, z],
+/// "zoom": z}, "interactor": "name"}.
+class ViewerState {
+ public:
+  /// One JSON object on one line (no newline).
+  static std::string toJson(const Viewer& viewer);
+  /// 1 + the largest distance from the root (the first node without a
+  /// parent) to a node; 0 for an empty or null graph. Breadth first with a
+  /// queue, so any depth works.
+  static unsigned levels(const Graph* graph);
+};
+
+}  // namespace vornis

@@ -1,0 +1,160 @@
+// The viewer: loads the interactor plugins, opens a tree, shows it in the
+// hierarchy view "Coravel" with an interactor, in a window or headless.
+#include <vornis/CoravelView.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/PluginLister.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "HeadlessDisplay.h"
+#include "InteractorCatalog.h"
+#include "MainWindow.h"
+#include "PluginDirectory.h"
+#include "ScriptRunner.h"
+#include "Viewer.h"
+#include "ViewerOptions.h"
+
+using namespace vornis;
+
+namespace {
+
+constexpr int exitFailure = 1;   // the environment: no display, no X server
+constexpr int exitBadInput = 2;  // arguments, input file or script
+
+bool hasEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Chooses the Qt platform before QApplication exists. Without a display,
+// listing plugins needs no screen at all, and headless rendering gets a
+// private X server (QGLWidget needs GLX, which "offscreen" does not give).
+bool prepareDisplay(const ViewerOptions& options, HeadlessDisplay& display) {
+  const bool hasScreen =
+      hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("QT_QPA_PLATFORM");
+  if (options.headless) {
+    std::string error;
+    const bool hadDisplay = hasEnv("DISPLAY");
+    if (!display.ensure(options.width, options.height, error)) {
+      std::cerr << "vornis: " << error << '\n';
+      return false;
+    }
+    if (!hadDisplay && !hasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+  }
+  if (options.listPlugins && !hasScreen) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+  }
+  if (!hasScreen) {
+    std::cerr << "vornis: no display (set DISPLAY, or use --headless)\n";
+    return false;
+  }
+  return true;
+}
+
+void listPlugins() {
+  const PluginLister& lister = PluginLister::instance();
+  for (const std::string& name : lister.availablePlugins()) {
+    const PluginInformation* info = lister.pluginInformation(name);
+    if (!info) continue;
+    std::cout << info->name << '\t' << info->group << '\t' << info->release << '\n';
+  }
+}
+
+std::string chooseInteractor(const ViewerOptions& options, const Viewer& viewer) {
+  if (!options.interactor.empty()) return options.interactor;
+  const std::string best =
+      InteractorCatalog::best(InteractorCatalog::compatible(viewer.view().name()));
+  return best.empty() ? InteractorCatalog::fallbackName() : best;
+}
+
+// Headless: a real X window that is never mapped on screen, so the GL
+// context, resize events and the scene's viewport behave as in a window;
+// frames are read back off screen.
+void showHeadless(GlMainWidget* widget, const ViewerOptions& options) {
+  widget->setAttribute(Qt::WA_DontShowOnScreen);
+  widget->resize(options.width, options.height);
+  widget->show();
+  QCoreApplication::processEvents();
+}
+
+void printStats(const Viewer& viewer, double firstFrameMs) {
+  const nlohmann::json stats = {
+      {"load", viewer.loadMs()}, {"layout", viewer.layoutMs()}, {"firstFrame", firstFrameMs}};
+  std::cout << stats.dump() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ViewerOptions options;
+  std::string error;
+  if (!ViewerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "vornis: " << error << "\nTry 'vornis --help'.\n";
+    return exitBadInput;
+  }
+  if (options.help) {
+    std::cout << ViewerOptions::usage();
+    return 0;
+  }
+  HeadlessDisplay display;  // outlives the application, which talks to it
+  if (!prepareDisplay(options, display)) return exitFailure;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vornis"));
+
+  const std::string pluginDir =
+      options.pluginDir.empty()
+          ? PluginDirectory::defaultDirectory(QCoreApplication::applicationDirPath().toStdString())
+          : options.pluginDir;
+  PluginDirectory::load(pluginDir, std::cerr);
+  if (options.listPlugins) {
+    listPlugins();
+    return 0;
+  }
+  QtGlSceneZoomAndPanAnimator::setDurationScale(options.animationScale);
+
+  Viewer viewer;
+  if (!viewer.open(options.input, error)) {
+    std::cerr << error << '\n';
+    return exitBadInput;
+  }
+  if (!viewer.activate(chooseInteractor(options, viewer), error)) {
+    std::cerr << "vornis: " << error << '\n';
+    return exitBadInput;
+  }
+
+  std::unique_ptr<MainWindow> window;
+  GlMainWidget* widget = viewer.widget();
+  if (options.headless) {
+    showHeadless(widget, options);
+  } else {
+    window = std::make_unique<MainWindow>(viewer);
+    widget->setMinimumSize(1, 1);
+    window->show();
+    window->resize(window->size() + QSize(options.width, options.height) - widget->size());
+    QCoreApplication::processEvents();
+  }
+
+  QElapsedTimer frame;
+  frame.start();
+  const QImage first = widget->grabFrame();
+  const double firstFrameMs = frame.nsecsElapsed() / 1e6;
+  if (first.isNull()) std::cerr << "vornis: warning: no OpenGL context, nothing rendered\n";
+  if (options.stats) printStats(viewer, firstFrameMs);
+
+  if (!options.script.empty()) {
+    ScriptRunner runner(viewer, std::cout);
+    if (!runner.runFile(options.script, error)) {
+      std::cerr << error << '\n';
+      return exitBadInput;
+    }
+  }
+  if (options.headless) return 0;
+  return QApplication::exec();
+}
