@@ -1,0 +1,39 @@
+#pragma once
+// What every importer must hold to on any input: either a tree (one edge
+// fewer than nodes, labels present) and no error, or an error naming the
+// source and no graph. A breach aborts, which libFuzzer reports as a crash.
+#include <vornis/Graph.h>
+#include <vornis/StringProperty.h>
+#include <vornis/TreeImporter.h>
+#include <cstdlib>
+
+namespace vornis {
+
+inline void checkImport(const ImportResult& result, const std::string& sourceName) {
+  if (result.graph) {
+    Graph* graph = result.graph;
+    if (!result.error.empty()) std::abort();
+    if (graph->numberOfNodes() == 0 || graph->numberOfEdges() + 1 != graph->numberOfNodes())
+      std::abort();
+    if (!graph->getProperty("viewLabel")) std::abort();
+    unsigned roots = 0;
+    forEach(graph->getNodes(), [&](node n) {
+      if (graph->indeg(n) > 1) std::abort();
+      roots += graph->indeg(n) == 0;
+    });
+    if (roots != 1) std::abort();
+  } else if (result.error.compare(0, sourceName.size(), sourceName) != 0) {
+    std::abort();
+  }
+}
+
+/// Imports text in format and checks the result; deletes the graph.
+inline void fuzzTextImport(const std::uint8_t* data, std::size_t size, TreeFormat format) {
+  const std::string name = "fuzz-input";
+  ImportResult result = importTreeFromString(
+      std::string_view(reinterpret_cast<const char*>(data), size), format, name);
+  checkImport(result, name);
+  delete result.graph;
+}
+
+}  // namespace vornis

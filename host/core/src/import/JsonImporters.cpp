@@ -1,0 +1,192 @@
+// The two JSON formats: a nested tree of {"name", "children"} objects and a
+// table of {"id", "parent", "name"} rows. Both read tokens from JsonReader
+// and keep their own nesting on explicit stacks.
+#include <vornis/TreeImporter.h>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "ImportRun.h"
+#include "JsonReader.h"
+#include "SourceText.h"
+#include "TableTree.h"
+#include "TreeAssembly.h"
+
+namespace vornis {
+
+namespace {
+
+bool isLabelKey(std::string_view key) {
+  return key == "name" || key == "label";
+}
+
+// A label from a scalar value; fails for objects, arrays and booleans.
+std::string_view readLabel(JsonReader& reader, JsonReader::Token token, SourceText& source,
+                           std::string_view key) {
+  if (token == JsonReader::STRING || token == JsonReader::NUMBER) return reader.value();
+  if (token == JsonReader::NULL_VALUE) return {};
+  source.fail(reader.offset(), "expected a string for \"" + std::string(key) + "\", found " +
+                                   JsonReader::describe(token));
+}
+
+// Reads {"name": ..., "children": [...]} objects into tree, in preorder.
+// The stack holds the open objects; insideChildren tells whether the token
+// stream is in the children array of the top one.
+void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
+  JsonReader::Token token = reader.next();
+  if (token == JsonReader::END_OF_INPUT) source.failWhole("empty input; expected a JSON object");
+  if (token != JsonReader::BEGIN_OBJECT)
+    source.fail(reader.offset(), std::string("expected an object with \"name\" and \"children\""
+                                             " at the top, found ") +
+                                     JsonReader::describe(token));
+  std::vector<unsigned> open{tree.addNode(TreeAssembly::NO_PARENT)};
+  std::vector<bool> namedByName{false};
+  bool insideChildren = false;
+  while (!open.empty()) {
+    token = reader.next();
+    if (insideChildren) {
+      if (token == JsonReader::BEGIN_OBJECT) {
+        open.push_back(tree.addNode(open.back()));
+        namedByName.push_back(false);
+        insideChildren = false;
+      } else if (token == JsonReader::END_ARRAY) {
+        insideChildren = false;
+      } else {
+        source.fail(reader.offset(), std::string("expected an object in \"children\", found ") +
+                                         JsonReader::describe(token));
+      }
+      continue;
+    }
+    if (token == JsonReader::END_OBJECT) {
+      open.pop_back();
+      namedByName.pop_back();
+      insideChildren = !open.empty();
+      continue;
+    }
+    // token is a KEY: the reader guarantees it inside an object.
+    std::string_view key = reader.value();
+    if (isLabelKey(key)) {
+      bool isName = key == "name";
+      std::string keyCopy(key);
+      std::string_view label = readLabel(reader, reader.next(), source, keyCopy);
+      // "name" wins over "label" whatever their order.
+      if (isName || !namedByName.back()) tree.labels[open.back()].assign(label);
+      if (isName) namedByName.back() = true;
+    } else if (key == "children") {
+      token = reader.next();
+      if (token == JsonReader::BEGIN_ARRAY) {
+        insideChildren = true;
+      } else if (token != JsonReader::NULL_VALUE) {
+        source.fail(reader.offset(), std::string("expected an array for \"children\", found ") +
+                                         JsonReader::describe(token));
+      }
+    } else {
+      reader.skipValue(reader.next());
+    }
+  }
+  reader.next();  // fails unless the input ends here
+}
+
+// An id as text: strings as they are; numbers the way JavaScript prints
+// them when they are integers (so 7, 7.0 and "7" are the same id).
+std::string_view idText(JsonReader& reader, JsonReader::Token token, TableTree& table) {
+  std::string_view text = reader.value();
+  if (token == JsonReader::NUMBER) {
+    if (text.find_first_of(".eE") == std::string_view::npos) return text;
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    char buffer[40];
+    if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value))
+      std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    else
+      std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return table.keep(buffer);
+  }
+  return reader.valueIsInSource() ? text : table.keep(std::string(text));
+}
+
+void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
+  std::size_t rowStart = reader.offset();
+  TableTree::Row row{{}, {}, {}, rowStart, rowStart};
+  bool hasId = false, namedByName = false;
+  for (;;) {
+    JsonReader::Token token = reader.next();
+    if (token == JsonReader::END_OBJECT) break;
+    std::string key(reader.value());
+    token = reader.next();
+    if (key == "id") {
+      if (token != JsonReader::STRING && token != JsonReader::NUMBER)
+        source.fail(reader.offset(),
+                    std::string("expected a string or a number for \"id\", found ") +
+                        JsonReader::describe(token));
+      row.id = idText(reader, token, table);
+      row.idOffset = reader.offset();
+      hasId = true;
+    } else if (key == "parent") {
+      if (token != JsonReader::STRING && token != JsonReader::NUMBER &&
+          token != JsonReader::NULL_VALUE)
+        source.fail(reader.offset(),
+                    std::string("expected a string, a number or null for \"parent\", found ") +
+                        JsonReader::describe(token));
+      row.parent =
+          token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, token, table);
+      row.parentOffset = reader.offset();
+    } else if (isLabelKey(key)) {
+      std::string_view label = readLabel(reader, token, source, key);
+      if (!reader.valueIsInSource()) label = table.keep(std::string(label));
+      if (key == "name" || !namedByName) row.label = label;
+      namedByName = namedByName || key == "name";
+    } else {
+      reader.skipValue(token);
+    }
+  }
+  if (!hasId) source.fail(rowStart, "expected an \"id\" member in this object");
+  if (row.label.empty() && !namedByName) row.label = row.id;
+  table.add(row);
+}
+
+void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
+  JsonReader::Token token = reader.next();
+  if (token == JsonReader::END_OF_INPUT) source.failWhole("empty input; expected a JSON array");
+  if (token != JsonReader::BEGIN_ARRAY)
+    source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
+                                     JsonReader::describe(token));
+  // A row takes at least ~10 bytes ({"id":1},); reserving on that guess
+  // avoids most regrowth of the row vector.
+  table.reserve(source.text().size() / 32 + 16);
+  for (;;) {
+    token = reader.next();
+    if (token == JsonReader::END_ARRAY) break;
+    if (token != JsonReader::BEGIN_OBJECT)
+      source.fail(reader.offset(), std::string("expected an object for each row, found ") +
+                                       JsonReader::describe(token));
+    readRow(reader, source, table);
+  }
+  reader.next();  // fails unless the input ends here
+}
+
+}  // namespace
+
+ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
+                              PluginProgress* progress) {
+  return runImport(TreeFormat::JSON_NESTED, [&] {
+    SourceText source(withoutBom(text), sourceName, progress);
+    JsonReader reader(source);
+    TreeAssembly tree;
+    readNested(reader, source, tree);
+    return assembleTree(tree);
+  });
+}
+
+ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
+                             PluginProgress* progress) {
+  return runImport(TreeFormat::JSON_TABLE, [&] {
+    SourceText source(withoutBom(text), sourceName, progress);
+    JsonReader reader(source);
+    TableTree table;
+    readTable(reader, source, table);
+    return table.build(source);
+  });
+}
+
+}  // namespace vornis

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vornis {
+
+class PluginProgress;
+
+/// The text being imported, with its name for messages. Lines and columns
+/// are computed only when a message needs them, so the parsers keep plain
+/// byte offsets on their hot paths.
+class SourceText {
+ public:
+  SourceText(std::string_view text, const std::string& name, PluginProgress* progress);
+
+  std::string_view text() const { return body; }
+  const std::string& name() const { return sourceName; }
+  /// The 1-based line of offset.
+  std::size_t lineOf(std::size_t offset) const;
+  /// "name:line:column" of offset; the column counts characters (UTF-8
+  /// sequences) from 1.
+  std::string where(std::size_t offset) const;
+  /// Throws ImportFailure("name:line:col: message").
+  [[noreturn]] void fail(std::size_t offset, const std::string& message) const;
+  /// Throws ImportFailure("name: message").
+  [[noreturn]] void failWhole(const std::string& message) const;
+
+  /// Tells the progress how far offset is; throws when it cancels. Cheap
+  /// to call often: it reports once per 1 MiB.
+  void progressAt(std::size_t offset) {
+    if (offset >= nextReport) report(offset);
+  }
+
+ private:
+  void report(std::size_t offset);
+
+  std::string_view body;
+  std::string sourceName;
+  PluginProgress* progress;
+  std::size_t nextReport;
+};
+
+/// text with a leading UTF-8 byte order mark removed.
+std::string_view withoutBom(std::string_view text);
+/// A JSON-style quoted rendering of an id for messages, cut when long.
+std::string quoteId(std::string_view id);
+
+}  // namespace vornis

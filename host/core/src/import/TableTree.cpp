@@ -1,0 +1,105 @@
+#include "TableTree.h"
+
+#include <unordered_map>
+
+#include "ImportFailure.h"
+#include "SourceText.h"
+#include "TreeAssembly.h"
+
+namespace vornis {
+
+namespace {
+constexpr unsigned NONE = TreeAssembly::NO_PARENT;
+constexpr std::size_t MAX_CYCLE_IDS_SHOWN = 8;
+}  // namespace
+
+std::string_view TableTree::keep(std::string value) {
+  decoded.push_back(std::move(value));
+  return decoded.back();
+}
+
+Graph* TableTree::build(const SourceText& source) const {
+  if (rows_.empty()) source.failWhole("no rows; expected at least one node");
+  if (rows_.size() >= NONE) source.failWhole("too many rows");
+  std::vector<unsigned> parents = linkParents(source);
+  checkSingleRoot(source, parents);
+  checkAcyclic(source, parents);
+  std::vector<std::string_view> labels;
+  labels.reserve(rows_.size());
+  for (const Row& row : rows_) labels.push_back(row.label);
+  return assembleTree(parents, labels);
+}
+
+std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
+  std::unordered_map<std::string_view, unsigned> index;
+  index.reserve(rows_.size());
+  for (unsigned i = 0; i < rows_.size(); ++i) {
+    auto [it, inserted] = index.emplace(rows_[i].id, i);
+    if (!inserted) {
+      const Row& first = rows_[it->second];
+      source.fail(rows_[i].idOffset,
+                  "duplicate id " + quoteId(rows_[i].id) + " (first defined at line " +
+                      std::to_string(source.lineOf(first.idOffset)) + "); expected unique ids");
+    }
+  }
+  std::vector<unsigned> parents(rows_.size(), NONE);
+  for (unsigned i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    if (row.parent.empty()) continue;
+    auto it = index.find(row.parent);
+    if (it == index.end())
+      source.fail(row.parentOffset, "unknown parent " + quoteId(row.parent) + " of id " +
+                                        quoteId(row.id) + "; expected the id of another row");
+    parents[i] = it->second;
+  }
+  return parents;
+}
+
+void TableTree::checkSingleRoot(const SourceText& source,
+                                const std::vector<unsigned>& parents) const {
+  unsigned firstRoot = NONE;
+  for (unsigned i = 0; i < parents.size(); ++i) {
+    if (parents[i] != NONE) continue;
+    if (firstRoot == NONE) {
+      firstRoot = i;
+      continue;
+    }
+    source.fail(rows_[i].idOffset, "several roots: " + quoteId(rows_[firstRoot].id) + " (line " +
+                                       std::to_string(source.lineOf(rows_[firstRoot].idOffset)) +
+                                       ") and " + quoteId(rows_[i].id) +
+                                       " have no parent; expected exactly one root");
+  }
+  // No root at all: every row has a parent, so the parent links hold a
+  // cycle, which checkAcyclic() reports with its ids.
+}
+
+void TableTree::checkAcyclic(const SourceText& source, const std::vector<unsigned>& parents) const {
+  // 0 = not yet known, 1 = on the walk in progress, 2 = reaches the root.
+  std::vector<unsigned char> state(parents.size(), 0);
+  std::vector<unsigned> walk;
+  for (unsigned start = 0; start < parents.size(); ++start) {
+    if (state[start] == 2) continue;
+    walk.clear();
+    unsigned at = start;
+    while (at != NONE && state[at] == 0) {
+      state[at] = 1;
+      walk.push_back(at);
+      at = parents[at];
+    }
+    if (at != NONE && state[at] == 1) {
+      // The walk came back to one of its own rows: list the cycle from there.
+      std::size_t from = 0;
+      while (walk[from] != at) ++from;
+      std::string ids;
+      for (std::size_t k = from; k < walk.size() && k - from < MAX_CYCLE_IDS_SHOWN; ++k)
+        ids += (k == from ? "" : " -> ") + quoteId(rows_[walk[k]].id);
+      if (walk.size() - from > MAX_CYCLE_IDS_SHOWN) ids += " -> ...";
+      ids += " -> " + quoteId(rows_[at].id);
+      source.fail(rows_[at].parentOffset,
+                  "cycle of parents " + ids + "; expected every row to lead up to the root");
+    }
+    for (unsigned k : walk) state[k] = 2;
+  }
+}
+
+}  // namespace vornis

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornis {
+
+class Graph;
+
+/// A tree gathered by a parser: per node, in node order, its parent index
+/// (NO_PARENT for the root), its label, and optionally one number.
+/// assemble() turns it into a graph in one go through the bulk operations.
+struct TreeAssembly {
+  static constexpr unsigned NO_PARENT = 0xFFFFFFFFu;
+
+  std::vector<unsigned> parents;
+  std::vector<std::string> labels;
+  /// Empty, or one value per node for the property valueName.
+  std::vector<double> values;
+  std::string valueName;
+
+  unsigned size() const { return static_cast<unsigned>(parents.size()); }
+  unsigned addNode(unsigned parent) {
+    parents.push_back(parent);
+    labels.emplace_back();
+    if (!valueName.empty()) values.push_back(0.0);
+    return size() - 1;
+  }
+};
+
+/// A new graph with one node per entry and an edge parent -> child for each
+/// non-root entry (edges in node order), "viewLabel" holding the labels and
+/// valueName the values, when set.
+Graph* assembleTree(const TreeAssembly& tree);
+
+/// The same from parallel arrays whose labels are views (table formats).
+Graph* assembleTree(const std::vector<unsigned>& parents,
+                    const std::vector<std::string_view>& labels);
+
+}  // namespace vornis

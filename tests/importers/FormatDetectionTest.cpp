@@ -1,0 +1,67 @@
+// Format detection: extension first, then content.
+#include <gtest/gtest.h>
+
+#include <vornis/Graph.h>
+#include <vornis/TreeImporter.h>
+#include <fstream>
+
+#include "TempFolder.h"
+
+using namespace vornis;
+
+namespace {
+
+TEST(FormatDetection, FromContent) {
+  const std::pair<const char*, TreeFormat> cases[] = {
+      {"{\"name\":\"a\"}", TreeFormat::JSON_NESTED},
+      {"\xEF\xBB\xBF  [ {\"id\":1} ]", TreeFormat::JSON_TABLE},
+      {"\n ((a,b)c);", TreeFormat::NEWICK},
+      {"a;", TreeFormat::NEWICK},
+      {"id\tparent\n", TreeFormat::TSV},
+      {"id,parent\n", TreeFormat::CSV},
+      {"id;parent;name\n", TreeFormat::CSV},
+      {"just words", TreeFormat::UNKNOWN},
+      {"", TreeFormat::UNKNOWN},
+  };
+  for (auto [text, format] : cases)
+    EXPECT_EQ(detectFormatFromContent(text), format) << '"' << text << '"';
+}
+
+TEST(FormatDetection, ExtensionWinsThenContent) {
+  TempFolder temp;
+  auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(temp.path() + "/" + name) << content;
+    return temp.path() + "/" + name;
+  };
+  // Content that looks like another format does not override the extension.
+  EXPECT_EQ(detectFormat(write("a.csv", "(a,b);")), TreeFormat::CSV);
+  EXPECT_EQ(detectFormat(write("a.TSV", "x")), TreeFormat::TSV);
+  EXPECT_EQ(detectFormat(write("a.nwk", "id,parent")), TreeFormat::NEWICK);
+  EXPECT_EQ(detectFormat(write("a.newick", "")), TreeFormat::NEWICK);
+  EXPECT_EQ(detectFormat(write("a.tre", "")), TreeFormat::NEWICK);
+  EXPECT_EQ(detectFormat(write("a.tree", "")), TreeFormat::NEWICK);
+  // .json: the first character tells nested from table.
+  EXPECT_EQ(detectFormat(write("n.json", " {\"name\":1}")), TreeFormat::JSON_NESTED);
+  EXPECT_EQ(detectFormat(write("t.json", "\n[{\"id\":1}]")), TreeFormat::JSON_TABLE);
+  EXPECT_EQ(detectFormat(write("junk.json", "xyz")), TreeFormat::JSON_NESTED);
+  // Unknown or no extension: the content.
+  EXPECT_EQ(detectFormat(write("tree.txt", "(a,b);")), TreeFormat::NEWICK);
+  EXPECT_EQ(detectFormat(write("noext", "id\tparent\n")), TreeFormat::TSV);
+  EXPECT_EQ(detectFormat(temp.path()), TreeFormat::FOLDER);
+  EXPECT_EQ(detectFormat(temp.path() + "/missing.bin"), TreeFormat::UNKNOWN);
+
+  // importTree follows the detection end to end.
+  ImportResult result =
+      importTree(write("t.txt", "[{\"id\":\"r\"},{\"id\":\"c\",\"parent\":\"r\"}]"));
+  EXPECT_EQ(result.format, TreeFormat::JSON_TABLE);
+  ASSERT_TRUE(result.ok()) << result.error;
+  delete result.graph;
+}
+
+TEST(FormatDetection, Names) {
+  EXPECT_STREQ(treeFormatName(TreeFormat::JSON_NESTED), "json-nested");
+  EXPECT_STREQ(treeFormatName(TreeFormat::FOLDER), "folder");
+  EXPECT_STREQ(treeFormatName(TreeFormat::UNKNOWN), "unknown");
+}
+
+}  // namespace
