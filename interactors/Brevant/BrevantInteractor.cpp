@@ -1,0 +1,660 @@
+#include "BrevantInteractor.h"
+
+#include <GL/gl.h>
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/DrawingTools.h>
+#include <vornis/Gl2DRect.h>
+#include <vornis/GlComplexPolygon.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlGraphInputData.h>
+#include <vornis/GlLabel.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainView.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/PluginLister.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <vornis/SelectedEntity.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <vornis/TreeTest.h>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "NodeNeighborhoodView.h"
+
+// The pair of functions the resource compiler generates for the icon's
+// collection; declared here at global scope, where they are defined.
+int qInitResources_BrevantInteractorResource();
+int qCleanupResources_BrevantInteractorResource();
+
+namespace {
+
+// Registers the icon's resource collection for as long as the library is
+// loaded. Defined before the factory below: within one translation unit
+// static objects are constructed in definition order (and destroyed in the
+// reverse), so ":/brevant.png" resolves while the factory registers itself.
+struct BrevantResourceRegistration {
+  BrevantResourceRegistration() { qInitResources_BrevantInteractorResource(); }
+  ~BrevantResourceRegistration() { qCleanupResources_BrevantInteractorResource(); }
+};
+BrevantResourceRegistration brevantResourceRegistration;
+
+}  // namespace
+
+// The library's factory; its construction hands it to the host's registry.
+vornis::BrevantInteractorFactory BrevantInteractorFactoryInitializer;
+
+namespace vornis {
+
+// True while some navigator component of the process runs an animated
+// zoom-and-pan; every component then leaves the mouse alone.
+static bool inZoomAnPan = false;
+
+namespace {
+
+const char* const MAIN_LAYER = "Main";
+const char* const GRAPH_ENTITY = "graph";
+const char* const INTERACTOR_GRAPH = "interactor graph";
+
+const Color VEIL_COLOR(255, 255, 255, 100);
+const Color ANCESTOR_LEVEL_COLOR(0, 255, 0, 150);
+const Color SUBTREE_LEVEL_COLOR(255, 85, 0, 150);
+const Color OTHER_LEVEL_COLOR(128, 128, 128, 150);
+const Color BLACK(0, 0, 0, 255);
+const Color HIGHLIGHT_FILL(0, 0, 0, 0);
+const Color HIGHLIGHT_BORDER(0, 255, 0, 255);
+const Color CENTRE_BORDER(255, 0, 0, 255);
+
+// A QIcon reads its image into a QPixmap, which aborts the process when no
+// GUI application exists yet (a library loaded before the application, for
+// instance to list its metadata); the icon is then left empty.
+QIcon brevantIcon() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QIcon();
+  return QIcon(":/brevant.png");
+}
+
+GlGraphComposite* sceneComposite(const GlMainWidget* widget) {
+  if (!widget || !widget->getScene()) return nullptr;
+  return widget->getScene()->getGlGraphComposite();
+}
+
+Graph* compositeGraph(const GlGraphComposite* composite) {
+  return composite ? composite->getGraph() : nullptr;
+}
+
+// A double truncated toward zero into an int; NaN gives 0 and values out of
+// range are clamped, since converting them is undefined behaviour.
+int truncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+bool isMouseEvent(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return dynamic_cast<const QMouseEvent*>(e) != nullptr;
+    default:
+      return false;
+  }
+}
+
+// Hands out the nodes of a vector that outlives the iterator, without a copy.
+class NodeVectorIterator : public Iterator<node> {
+ public:
+  explicit NodeVectorIterator(const std::vector<node>& nodes) : nodes(nodes) {}
+  node next() override { return nodes[position++]; }
+  bool hasNext() override { return position < nodes.size(); }
+
+ private:
+  const std::vector<node>& nodes;
+  std::size_t position = 0;
+};
+
+// Removes the discard filter and clears the animation flag when the
+// animation ends, also when the widget died meanwhile or something threw.
+class ZoomAndPanGuard {
+ public:
+  explicit ZoomAndPanGuard(GlMainWidget* widget) : widget(widget) {
+    widget->installEventFilter(&filter);
+    inZoomAnPan = true;
+  }
+  ~ZoomAndPanGuard() {
+    if (widget) widget->removeEventFilter(&filter);
+    inZoomAnPan = false;
+  }
+  ZoomAndPanGuard(const ZoomAndPanGuard&) = delete;
+  ZoomAndPanGuard& operator=(const ZoomAndPanGuard&) = delete;
+
+ private:
+  QPointer<GlMainWidget> widget;
+  MouseEventDiscardFilter filter;
+};
+
+}  // namespace
+
+// --- Interactor and factory ------------------------------------------------
+
+BrevantInteractor::BrevantInteractor(PluginContext*)
+    : GLInteractorComposite(brevantIcon(), "Brevant") {}
+
+BrevantInteractor::~BrevantInteractor() = default;
+
+bool BrevantInteractor::isCompatible(const std::string& viewName) const {
+  return viewName == "Coravel";
+}
+
+QWidget* BrevantInteractor::configurationWidget() const {
+  return nullptr;
+}
+
+unsigned int BrevantInteractor::priority() const {
+  return 0;
+}
+
+void BrevantInteractor::construct() {
+  push_back(new MousePanNZoomNavigator());
+  push_back(new Brevant());
+}
+
+std::string BrevantInteractor::name() const {
+  return "BrevantInteractor";
+}
+std::string BrevantInteractor::author() const {
+  return "Maelle Corvisier";
+}
+std::string BrevantInteractor::date() const {
+  return "19/05/2009";
+}
+std::string BrevantInteractor::info() const {
+  return "Brevant";
+}
+std::string BrevantInteractor::release() const {
+  return "1.0";
+}
+std::string BrevantInteractor::vornisRelease() const {
+  return "4.8";
+}
+std::string BrevantInteractor::group() const {
+  return "Navigation";
+}
+
+BrevantInteractorFactory::BrevantInteractorFactory() {
+  PluginLister::registerPlugin(this);
+}
+
+Plugin* BrevantInteractorFactory::createPluginObject(PluginContext* context) {
+  return new BrevantInteractor(context);
+}
+
+// --- Free functions ------------------------------------------------------------
+
+node getRootNode(node n, Graph* g) {
+  if (!g) return n;
+  Iterator<node>* parents = g->getInNodes(n);
+  node parent = parents->hasNext() ? parents->next() : n;
+  delete parents;
+  return parent;
+}
+
+void dfs(node n, Graph* g, std::vector<node>& res) {
+  // Pre-order with an explicit stack: children are pushed in reverse so that
+  // they are popped, and so appended, in the graph's order.
+  std::vector<node> pending{n};
+  std::vector<node> children;
+  while (!pending.empty()) {
+    node current = pending.back();
+    pending.pop_back();
+    res.push_back(current);
+    if (!g) continue;
+    children.clear();
+    forEach(g->getOutNodes(current), [&](node child) { children.push_back(child); });
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+}
+
+MouseEventDiscardFilter::~MouseEventDiscardFilter() = default;
+
+bool MouseEventDiscardFilter::eventFilter(QObject*, QEvent* e) {
+  if (!e) return false;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- Navigator component: state and binding ------------------------------------
+
+Brevant::Brevant()
+    : originalGraph(nullptr),
+      originalGlGraphComposite(nullptr),
+      selectedNode(),
+      neighborhoodGraph(nullptr),
+      glNeighborhoodGraph(nullptr),
+      neighborhoodGraphCentralNode(),
+      glWidget(nullptr),
+      viewLabelPolygon(nullptr),
+      rootNode(),
+      canUseInteractor(false),
+      originalColors(nullptr),
+      originalBorderColors(nullptr),
+      glNeighborhoodGraphColors(nullptr),
+      glNeighborhoodGraphBorderColors(nullptr),
+      dagLevel(nullptr),
+      depth(nullptr),
+      maxDepth(0) {}
+
+Brevant::~Brevant() {
+  cleanupNeighborhoodGraph();
+}
+
+void Brevant::viewChanged(View* view) {
+  auto* mainView = dynamic_cast<GlMainView*>(view);
+  glWidget = mainView ? mainView->getGlMainWidget() : nullptr;
+  if (!glWidget) {
+    // No view, or one without an OpenGL widget: unbound and unusable.
+    canUseInteractor = false;
+    return;
+  }
+  originalGlGraphComposite = sceneComposite(glWidget);
+  originalGraph = compositeGraph(originalGlGraphComposite);
+  // Hovering needs moves without a pressed button, whatever the graph.
+  if (!glWidget->hasMouseTracking()) glWidget->setMouseTracking(true);
+  canUseInteractor = TreeTest::isTree(originalGraph);
+  if (!canUseInteractor) return;
+  if (!bindDepthProperties()) return;
+  maxDepth = truncateToInt(dagLevel->getNodeMax(originalGraph) + 1);
+  viewLabelPolygon = originalGraph->getProperty<StringProperty>("viewLabelPolygon");
+  if (!viewLabelPolygon) {
+    // "viewLabelPolygon" taken by another type: nowhere to write the labels.
+    canUseInteractor = false;
+    return;
+  }
+  findRoot();
+  // First neighbourhood, around the root.
+  cleanupNeighborhoodGraph();
+  neighborhoodGraphCentralNode = rootNode;
+  if (!rootNode.isValid()) return;
+  neighborhoodGraph = new NodeNeighborhoodView(
+      originalGraph, rootNode, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+  updateGlNeighborhoodGraph();
+}
+
+// Uses the graph's own double "Depth" (and its "DagLevel") as they stand;
+// otherwise creates both and fills them with the host's algorithms. False,
+// leaving the component unusable, when either name is taken by another type.
+bool Brevant::bindDepthProperties() {
+  depth = nullptr;
+  dagLevel = nullptr;
+  if (originalGraph->existProperty("Depth") &&
+      dynamic_cast<DoubleProperty*>(originalGraph->getProperty("Depth"))) {
+    depth = static_cast<DoubleProperty*>(originalGraph->getProperty("Depth"));
+    dagLevel = originalGraph->getProperty<DoubleProperty>("DagLevel");
+  } else {
+    depth = originalGraph->getProperty<DoubleProperty>("Depth");
+    if (depth) dagLevel = originalGraph->getProperty<DoubleProperty>("DagLevel");
+    if (depth && dagLevel) {
+      std::string err;
+      originalGraph->applyPropertyAlgorithm("Depth", depth, err, nullptr, nullptr);
+      originalGraph->applyPropertyAlgorithm("Dag Level", dagLevel, err, nullptr, nullptr);
+    }
+  }
+  if (!depth || !dagLevel) {
+    depth = nullptr;
+    dagLevel = nullptr;
+    canUseInteractor = false;
+    return false;
+  }
+  return true;
+}
+
+void Brevant::findRoot() {
+  rootNode = node();
+  Iterator<node>* nodes = originalGraph->getNodes();
+  while (nodes->hasNext()) {
+    node n = nodes->next();
+    if (originalGraph->indeg(n) == 0) {
+      rootNode = n;
+      break;
+    }
+  }
+  delete nodes;
+}
+
+bool Brevant::compute(GlMainWidget* glMainWidget) {
+  const bool usable = canUseInteractor;
+  if (!usable) return false;
+  GlGraphComposite* bound = sceneComposite(glWidget);
+  if (originalGraph != compositeGraph(bound) || bound != originalGlGraphComposite)
+    viewChanged(view());
+  GlGraphComposite* shown = sceneComposite(glMainWidget);
+  if (originalGraph == compositeGraph(shown)) {
+    if (glNeighborhoodGraph && shown)
+      glNeighborhoodGraph->getRenderingParametersPointer()->setDisplayEdges(
+          shown->getRenderingParameters().isDisplayEdges());
+    return false;
+  }
+  cleanupNeighborhoodGraph();
+  originalGraph = compositeGraph(shown);
+  originalGlGraphComposite = shown;
+  return usable;
+}
+
+void Brevant::clear() {
+  if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
+  cleanupNeighborhoodGraph();
+}
+
+void Brevant::cleanupNeighborhoodGraph() {
+  delete glNeighborhoodGraph;
+  glNeighborhoodGraph = nullptr;
+  delete neighborhoodGraph;
+  neighborhoodGraph = nullptr;
+  delete glNeighborhoodGraphColors;
+  glNeighborhoodGraphColors = nullptr;
+  delete glNeighborhoodGraphBorderColors;
+  glNeighborhoodGraphBorderColors = nullptr;
+}
+
+// --- Neighbourhood display graph ----------------------------------------------
+
+void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
+  neighborhoodGraphCentralNode = node();
+  cleanupNeighborhoodGraph();
+  if (!n.isValid() || !g) return;
+  neighborhoodGraphCentralNode = n;
+  neighborhoodGraph =
+      new NodeNeighborhoodView(g, n, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+  neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
+  updateGlNeighborhoodGraph();
+}
+
+void Brevant::updateGlNeighborhoodGraph() {
+  glNeighborhoodGraph = new GlGraphComposite(neighborhoodGraph);
+  if (originalGlGraphComposite)
+    glNeighborhoodGraph->setRenderingParameters(originalGlGraphComposite->getRenderingParameters());
+  glNeighborhoodGraphColors = new ColorProperty(neighborhoodGraph);
+  glNeighborhoodGraphBorderColors = new ColorProperty(neighborhoodGraph);
+  GlGraphInputData* input = glNeighborhoodGraph->getInputData();
+  originalColors = input->getElementColor();
+  originalBorderColors = input->getElementBorderColor();
+  if (originalColors) *glNeighborhoodGraphColors = *originalColors;
+  if (originalBorderColors) *glNeighborhoodGraphBorderColors = *originalBorderColors;
+  input->setElementColor(glNeighborhoodGraphColors);
+  input->setElementBorderColor(glNeighborhoodGraphBorderColors);
+
+  if (!viewLabelPolygon) return;
+  StringProperty* labels = input->getElementLabel();
+  auto labelOf = [labels](node n) { return labels ? labels->getNodeValue(n) : std::string(); };
+  Observable::holdObservers();
+  viewLabelPolygon->setAllNodeValue("");
+  if (neighborhoodGraph->numberOfNodes() == 1) {
+    node only = neighborhoodGraph->getOneNode();
+    if (only == rootNode) viewLabelPolygon->setNodeValue(only, labelOf(only));
+  } else {
+    forEach(neighborhoodGraph->getNodes(), [&](node n) {
+      if (neighborhoodGraph->outdeg(n) == 0) viewLabelPolygon->setNodeValue(n, labelOf(n));
+    });
+  }
+  Observable::unholdObservers();
+}
+
+void Brevant::updateNeighborhoodGraph() {
+  if (!neighborhoodGraphCentralNode.isValid()) return;
+  // Without a bound graph there is nothing to rebuild from, nor a widget to redraw.
+  if (!glWidget || !originalGraph) return;
+  buildNeighborhoodGraph(neighborhoodGraphCentralNode, originalGraph);
+  glWidget->redraw();
+}
+
+// --- Mouse navigation --------------------------------------------------------
+
+bool Brevant::eventFilter(QObject*, QEvent* e) {
+  if (!e || !isMouseEvent(e)) return false;
+  // With no widget bound there is nothing to check or to navigate.
+  if (!glWidget) return false;
+  GlGraphComposite* shown = sceneComposite(glWidget);
+  if (compositeGraph(shown) != originalGraph || shown != originalGlGraphComposite)
+    viewChanged(view());
+  if (!canUseInteractor || inZoomAnPan) return false;
+  // After clear() there is no neighbourhood to hover or click until the next binding.
+  if (!glNeighborhoodGraph || !neighborhoodGraph) return false;
+  auto* mouse = static_cast<QMouseEvent*>(e);
+  if (e->type() == QEvent::MouseMove) return handleMouseMove(mouse->x(), mouse->y());
+  if (e->type() == QEvent::MouseButtonPress)
+    return handleMousePress(mouse->buttons(), mouse->modifiers());
+  return false;
+}
+
+bool Brevant::handleMouseMove(int x, int y) {
+  selectedNode = node();
+  ElementType type = EDGE;
+  node n;
+  edge e;
+  if (selectInAugmentedDisplayGraph(x, y, type, n, e) && type == NODE &&
+      n != neighborhoodGraphCentralNode)
+    highlight(n);
+  return true;
+}
+
+void Brevant::highlight(node child) {
+  Observable::holdObservers();
+  if (originalColors) *glNeighborhoodGraphColors = *originalColors;
+  if (originalBorderColors) *glNeighborhoodGraphBorderColors = *originalBorderColors;
+  selectedNode = child;
+  glNeighborhoodGraphColors->setNodeValue(child, HIGHLIGHT_FILL);
+  glNeighborhoodGraphBorderColors->setNodeValue(child, HIGHLIGHT_BORDER);
+  glNeighborhoodGraphBorderColors->setNodeValue(neighborhoodGraph->getSource(), CENTRE_BORDER);
+  glWidget->redraw();
+  Observable::unholdObservers();
+}
+
+bool Brevant::handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  // The animation runs a nested event loop in which the component may be
+  // destroyed (its view closed); nothing is written to it afterwards then.
+  QPointer<Brevant> alive(this);
+  if (buttons == Qt::LeftButton && modifiers == Qt::ControlModifier &&
+      neighborhoodGraphCentralNode.isValid()) {
+    node parent = getRootNode(neighborhoodGraphCentralNode, originalGraph);
+    neighborhoodGraphCentralNode = parent;
+    buildNeighborhoodGraph(parent, originalGraph);
+    zoomAndPanOnSubTree(parent);
+  } else if (selectedNode.isValid()) {
+    node target = selectedNode;
+    buildNeighborhoodGraph(target, originalGraph);
+    zoomAndPanOnSubTree(target);
+    if (alive) neighborhoodGraphCentralNode = target;
+  }
+  return true;
+}
+
+bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementType& type, node& n,
+                                            edge& e) {
+  GlScene* scene = glWidget ? glWidget->getScene() : nullptr;
+  if (!scene || !glNeighborhoodGraph) return false;
+  GlLayer* layer = scene->getLayer(MAIN_LAYER);
+  GlSimpleEntity* viewEntity = layer ? layer->findGlEntity(GRAPH_ENTITY) : nullptr;
+  // Without the view's entity there is nothing to swap back: pick nothing.
+  if (!viewEntity) return false;
+  scene->getLayer(MAIN_LAYER)->deleteGlEntity(GRAPH_ENTITY);
+  scene->getLayer(MAIN_LAYER)->addGlEntity(glNeighborhoodGraph, GRAPH_ENTITY);
+  SelectedEntity entity;
+  const bool hit = glWidget->pickNodesEdges(x, y, entity, nullptr, true, true);
+  if (hit) {
+    if (entity.getEntityType() == SelectedEntity::NODE_SELECTED) {
+      n = node(entity.getComplexEntityId());
+      type = NODE;
+    } else {
+      e = edge(entity.getComplexEntityId());
+      type = EDGE;
+    }
+  }
+  scene->getLayer(MAIN_LAYER)->deleteGlEntity(GRAPH_ENTITY);
+  scene->getLayer(MAIN_LAYER)->addGlEntity(viewEntity, GRAPH_ENTITY);
+  return hit;
+}
+
+void Brevant::zoomAndPanOnSubTree(node root) {
+  if (!originalGraph) return;
+  std::vector<node> nodes;
+  dfs(root, originalGraph, nodes);
+  auto* rotation = originalGraph->getProperty<DoubleProperty>("viewRotation");
+  auto* size = originalGraph->getProperty<SizeProperty>("viewSize");
+  auto* layout = originalGraph->getProperty<LayoutProperty>("viewLayout");
+  // A name taken by another type leaves no geometry to zoom onto.
+  if (!rotation || !size || !layout) return;
+  BoundingBox box =
+      computeBoundingBox(new NodeVectorIterator(nodes), nullptr, layout, size, rotation, nullptr);
+  performZoomAndPan(box, nullptr);
+}
+
+void Brevant::performZoomAndPan(const BoundingBox& destBB,
+                                AdditionalGlSceneAnimation* additionalAnimation) {
+  if (!glWidget) return;
+  ZoomAndPanGuard guard(glWidget);
+  QtGlSceneZoomAndPanAnimator animator(glWidget, destBB, 1000, MAIN_LAYER, true, 1.1,
+                                       1.2649110640673518);
+  if (additionalAnimation) animator.setAdditionalGlSceneAnimation(additionalAnimation);
+  animator.animateZoomAndPan();
+}
+
+// --- Depth overlay -------------------------------------------------------------
+
+bool Brevant::draw(GlMainWidget* glMainWidget) {
+  if (!canUseInteractor) return false;
+  if (!neighborhoodGraphCentralNode.isValid() || !glNeighborhoodGraph) return true;
+  GlScene* scene = glMainWidget ? glMainWidget->getScene() : nullptr;
+  GlLayer* mainLayer = scene ? scene->getLayer(MAIN_LAYER) : nullptr;
+  if (!mainLayer) return true;
+  Camera camera = mainLayer->getCamera();
+  neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
+  Camera camera2D(camera.getScene(), false);
+  camera2D.initGl();
+
+  glLineWidth(1.0);
+  glPointSize(1.0);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  glDepthFunc(GL_LEQUAL);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glIndexMask(0xFFFFFFFF);
+  glClearStencil(0xFFFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+
+  const int W = glMainWidget->width();
+  const int H = glMainWidget->height();
+  Gl2DRect veil(H, 0, 0, W, "", false);
+  veil.setFillColor(VEIL_COLOR);
+  veil.draw(0, &camera2D);
+
+  camera.initGl();
+  glNeighborhoodGraph->draw(10, &camera);
+
+  camera2D.initGl();
+  drawDepthBar(glMainWidget, &camera2D);
+  return true;
+}
+
+void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
+  // A level count below 1 (a stale "DagLevel") is drawn as one level.
+  const int levels = maxDepth < 1 ? 1 : maxDepth;
+  const int W = glMainWidget->width();
+  const int H = glMainWidget->height();
+  const int offset = W / 40;
+  const int heightOffset = 40;
+  const int boxHeight = H / 20;
+  const int arrowOffset = (W / levels) / 8;
+  const int boxWidth = W / levels - arrowOffset;
+  const int startOffset = (W - levels * boxWidth) / 2 - arrowOffset / 2;
+  const int currentDepth = truncateToInt(depth->getNodeValue(neighborhoodGraphCentralNode));
+  const int dagLevele = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
+  // Level bounds in 64 bits: stale values near the int range must not overflow.
+  const long long lastAncestorLevel = dagLevele;
+  const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
+
+  GlLabel caption(Coord(startOffset / 2, offset / 2, 0), Size(startOffset * 0.8, offset * 0.8, 0),
+                  BLACK, false);
+  caption.setText("Depth : ");
+  caption.draw(0, camera2D);
+
+  // The central node and its ancestors, collected in one upward walk:
+  // chain[k] is k levels above the central node; the walk stops at the root.
+  std::vector<node> chain{neighborhoodGraphCentralNode};
+  for (long long step = 0; step < lastAncestorLevel; ++step) {
+    node parent = getRootNode(chain.back(), originalGraph);
+    if (parent == chain.back()) break;
+    chain.push_back(parent);
+  }
+  PropertyInterface* viewLabel = originalGraph ? originalGraph->getProperty("viewLabel") : nullptr;
+
+  for (int i = 0; i < levels; ++i) {
+    const int x = startOffset + i * boxWidth;
+    std::vector<Coord> points{Coord(x, boxHeight + heightOffset, 0),
+                              Coord(x + arrowOffset, boxHeight / 2 + heightOffset, 0),
+                              Coord(x, heightOffset, 0),
+                              Coord(x + boxWidth, heightOffset, 0),
+                              Coord(x + boxWidth + arrowOffset, boxHeight / 2 + heightOffset, 0),
+                              Coord(x + boxWidth, boxHeight + heightOffset, 0)};
+    std::string label;
+    Color fill = OTHER_LEVEL_COLOR;
+    if (i <= lastAncestorLevel) {
+      fill = ANCESTOR_LEVEL_COLOR;
+      const std::size_t steps = static_cast<std::size_t>(lastAncestorLevel - i);
+      const node levelNode = chain[std::min(steps, chain.size() - 1)];
+      if (viewLabel) label = viewLabel->getNodeStringValue(levelNode);
+    } else if (i <= lastSubtreeLevel) {
+      fill = SUBTREE_LEVEL_COLOR;
+    }
+    GlComplexPolygon box(points, fill, 0, "");
+    box.setOutlineMode(true);
+    box.setOutlineColor(BLACK);
+    box.draw(0, camera2D);
+
+    const float centreX = x + boxWidth / 2 + arrowOffset / 2;
+    if (!label.empty()) {
+      GlLabel text(Coord(centreX, boxHeight / 2 + heightOffset, 0),
+                   Size(boxWidth / 1.5, boxHeight, 0), BLACK, false);
+      text.setText(label);
+      text.draw(0, camera2D);
+    }
+    std::ostringstream number;
+    number << i;
+    GlLabel levelNumber(Coord(centreX, 20, 0), Size(boxWidth / 1.5, offset * 0.8, 0), BLACK, false);
+    levelNumber.setText(number.str());
+    levelNumber.draw(0, camera2D);
+  }
+}
+
+}  // namespace vornis

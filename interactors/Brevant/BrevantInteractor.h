@@ -1,0 +1,167 @@
+#pragma once
+#include <vornis/BoundingBox.h>
+#include <vornis/Edge.h>
+#include <vornis/ElementType.h>
+#include <vornis/FactoryInterface.h>
+#include <vornis/GLInteractorComponent.h>
+#include <vornis/GLInteractorComposite.h>
+#include <vornis/Node.h>
+#include <QObject>
+#include <string>
+#include <vector>
+
+class NodeNeighborhoodView;
+class QEvent;
+
+namespace vornis {
+
+class AdditionalGlSceneAnimation;
+class Camera;
+class ColorProperty;
+class DoubleProperty;
+class GlGraphComposite;
+class GlMainWidget;
+class Graph;
+class PluginContext;
+class StringProperty;
+class View;
+
+/// The navigator interactor "BrevantInteractor" of the hierarchy view
+/// "Coravel": a composite of the host's pan-and-zoom navigator and the
+/// navigator component Brevant, which does all the navigation work. It holds
+/// nothing of its own besides its metadata.
+class BrevantInteractor : public GLInteractorComposite {
+ public:
+  /// The context is accepted and ignored. No component is created here, so
+  /// an instance made only to read the metadata stays light.
+  explicit BrevantInteractor(PluginContext* context);
+  ~BrevantInteractor() override;
+
+  /// True for the view name "Coravel" only, compared byte for byte.
+  bool isCompatible(const std::string& viewName) const override;
+  /// None: the interactor has no configuration panel.
+  QWidget* configurationWidget() const override;
+  unsigned int priority() const override;
+  /// Pushes the pan-and-zoom navigator, then a new Brevant component.
+  void construct() override;
+
+  std::string name() const override;
+  std::string author() const override;
+  std::string date() const override;
+  std::string info() const override;
+  std::string release() const override;
+  std::string vornisRelease() const override;
+  std::string group() const override;
+};
+
+/// Creates BrevantInteractor instances for the host's plugin registry. The
+/// library's one instance registers itself while the library loads.
+class BrevantInteractorFactory : public FactoryInterface {
+ public:
+  BrevantInteractorFactory();
+  /// A new, independent interactor the caller owns, as its Plugin part.
+  Plugin* createPluginObject(PluginContext* context) override;
+};
+
+/// The navigator component. Bound to a Coravel view whose graph is a tree, it
+/// keeps a small neighbourhood graph (a central node and its children) drawn
+/// undimmed over the view, highlights the child under the mouse, re-centres
+/// on a clicked child (control+left climbs one level) with an animated
+/// zoom-and-pan onto the new subtree, and draws a depth bar along the bottom
+/// of the widget.
+///
+/// It owns exactly four objects, created together by a neighbourhood build
+/// and released together by cleanupNeighborhoodGraph(): the neighbourhood
+/// graph, its display composite and the display composite's two colour
+/// properties. Every other pointer it holds belongs to the host or to the
+/// bound graph.
+///
+/// Tests read the private state through a class BrevantTestAccess that they
+/// define themselves; the friend declaration changes neither the layout nor
+/// the behaviour of the class.
+class Brevant : public GLInteractorComponent {
+  Q_OBJECT
+  friend class BrevantTestAccess;
+
+ public:
+  /// Unbound: no view, no graph, nothing owned, unusable.
+  Brevant();
+  /// Releases the neighbourhood objects still held.
+  ~Brevant() override;
+
+  /// Mouse moves highlight the child under the cursor; presses re-centre.
+  /// Everything that is not a mouse event, and every mouse event while the
+  /// component is unusable or an animation runs, passes through.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  /// Empties "viewLabelPolygon" and releases the neighbourhood objects.
+  void clear() override;
+  /// Binds to view: captures its widget and graph, tests that the graph is a
+  /// tree, fills "Depth" and "DagLevel" when needed and builds the first
+  /// neighbourhood around the root. Null unbinds.
+  void viewChanged(View* view) override;
+  /// Draws the veil, the neighbourhood and the depth bar. False when unusable.
+  bool draw(GlMainWidget* glMainWidget) override;
+  /// Re-binds when the bound widget now shows another graph or composite and
+  /// mirrors the view's display-edges switch onto the neighbourhood display.
+  /// True only when glMainWidget shows another graph than the bound one.
+  bool compute(GlMainWidget* glMainWidget) override;
+
+ public slots:
+  /// Rebuilds the neighbourhood around the current central node and redraws.
+  void updateNeighborhoodGraph();
+
+ private:
+  void cleanupNeighborhoodGraph();
+  void buildNeighborhoodGraph(node n, Graph* g);
+  void updateGlNeighborhoodGraph();
+  bool selectInAugmentedDisplayGraph(const int x, const int y, ElementType& type, node& n, edge& e);
+  void zoomAndPanOnSubTree(node root);
+  void performZoomAndPan(const BoundingBox& destBB,
+                         AdditionalGlSceneAnimation* additionalAnimation);
+
+  // Helpers of the operations above.
+  bool bindDepthProperties();
+  void findRoot();
+  bool handleMouseMove(int x, int y);
+  bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  void highlight(node child);
+  void drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D);
+
+  Graph* originalGraph;
+  GlGraphComposite* originalGlGraphComposite;
+  node selectedNode;
+  NodeNeighborhoodView* neighborhoodGraph;
+  GlGraphComposite* glNeighborhoodGraph;
+  node neighborhoodGraphCentralNode;
+  GlMainWidget* glWidget;
+  StringProperty* viewLabelPolygon;
+  node rootNode;
+  bool canUseInteractor;
+  ColorProperty* originalColors;
+  ColorProperty* originalBorderColors;
+  ColorProperty* glNeighborhoodGraphColors;
+  ColorProperty* glNeighborhoodGraphBorderColors;
+  DoubleProperty* dagLevel;
+  DoubleProperty* depth;
+  int maxDepth;
+};
+
+/// Installed on the widget while an animated zoom-and-pan runs: swallows
+/// mouse presses, releases, double clicks, moves and context-menu requests,
+/// and lets every other event (wheel, keys, paint, timers) through.
+class MouseEventDiscardFilter : public QObject {
+ public:
+  ~MouseEventDiscardFilter() override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+/// The first in-neighbour of n in g (its parent in a tree), or n itself when
+/// it has none: one level up, not the root of the tree.
+node getRootNode(node n, Graph* g);
+
+/// Appends n and every node below it in g to res, in pre-order, following
+/// out-edges in g's order. Iterative (the depth is not bounded by the call
+/// stack); it keeps no visited set, so g must be a tree below n.
+void dfs(node n, Graph* g, std::vector<node>& res);
+
+}  // namespace vornis

@@ -1,0 +1,88 @@
+#pragma once
+// Shared fixtures of the navigator's white-box tests: the application, small
+// trees, a Coravel view carrying the interactor, and BrevantTestAccess, the
+// friend of vornis::Brevant that reads and calls its private members.
+#include <vornis/CoravelView.h>
+#include <vornis/Graph.h>
+#include <vornis/Node.h>
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrevantInteractor.h"
+#include "NodeNeighborhoodView.h"
+
+namespace vornis {
+
+class GlMainWidget;
+
+/// The process's QApplication, created on first use.
+QApplication& testApplication();
+
+/// A tree given by the parent index of each node (-1 for the root); node i
+/// gets the label labels[i] in "viewLabel" (or "n<i>" when labels is short).
+/// Nodes are added in index order, edges in index order of their target.
+struct TestTree {
+  std::unique_ptr<Graph> graph;
+  std::vector<node> nodes;
+};
+TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels = {});
+
+/// A Coravel view showing graph, with a constructed BrevantInteractor
+/// installed, its widget shown at width x height.
+class NavigatorFixture {
+ public:
+  NavigatorFixture(Graph* graph, int width = 800, int height = 600);
+  ~NavigatorFixture();
+  NavigatorFixture(const NavigatorFixture&) = delete;
+  NavigatorFixture& operator=(const NavigatorFixture&) = delete;
+
+  CoravelView& view() { return *coravel; }
+  GlMainWidget& widget();
+  BrevantInteractor& interactor() { return *navigator; }
+  /// The interactor's second component.
+  Brevant& brevant();
+  /// Deletes the view now (the interactor stays).
+  void destroyView();
+
+ private:
+  std::unique_ptr<CoravelView> coravel;
+  std::unique_ptr<BrevantInteractor> navigator;
+};
+
+/// Reads and calls the private members of Brevant.
+class BrevantTestAccess {
+ public:
+  static Graph* originalGraph(const Brevant& b) { return b.originalGraph; }
+  static GlGraphComposite* originalGlGraphComposite(const Brevant& b) {
+    return b.originalGlGraphComposite;
+  }
+  static node selectedNode(const Brevant& b) { return b.selectedNode; }
+  static NodeNeighborhoodView* neighborhoodGraph(const Brevant& b) { return b.neighborhoodGraph; }
+  static GlGraphComposite* glNeighborhoodGraph(const Brevant& b) { return b.glNeighborhoodGraph; }
+  static node centralNode(const Brevant& b) { return b.neighborhoodGraphCentralNode; }
+  static GlMainWidget* glWidget(const Brevant& b) { return b.glWidget; }
+  static StringProperty* viewLabelPolygon(const Brevant& b) { return b.viewLabelPolygon; }
+  static node rootNode(const Brevant& b) { return b.rootNode; }
+  static bool canUseInteractor(const Brevant& b) { return b.canUseInteractor; }
+  static ColorProperty* originalColors(const Brevant& b) { return b.originalColors; }
+  static ColorProperty* originalBorderColors(const Brevant& b) { return b.originalBorderColors; }
+  static ColorProperty* colors(const Brevant& b) { return b.glNeighborhoodGraphColors; }
+  static ColorProperty* borderColors(const Brevant& b) { return b.glNeighborhoodGraphBorderColors; }
+  static DoubleProperty* dagLevel(const Brevant& b) { return b.dagLevel; }
+  static DoubleProperty* depth(const Brevant& b) { return b.depth; }
+  static int maxDepth(const Brevant& b) { return b.maxDepth; }
+
+  static void setCanUseInteractor(Brevant& b, bool value) { b.canUseInteractor = value; }
+  static void setMaxDepth(Brevant& b, int value) { b.maxDepth = value; }
+  static void cleanupNeighborhoodGraph(Brevant& b) { b.cleanupNeighborhoodGraph(); }
+  static void buildNeighborhoodGraph(Brevant& b, node n, Graph* g) {
+    b.buildNeighborhoodGraph(n, g);
+  }
+  static bool select(Brevant& b, int x, int y, ElementType& type, node& n, edge& e) {
+    return b.selectInAugmentedDisplayGraph(x, y, type, n, e);
+  }
+};
+
+}  // namespace vornis
