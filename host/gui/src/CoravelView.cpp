@@ -118,11 +118,9 @@ void CoravelView::layoutGraph() {
     tidy.setNodeSizes(widths, heights);
   }
   tidy.compute();
-  const std::vector<double>& xs = tidy.xs();
-  const std::vector<double>& ys = tidy.ys();
-  for (size_t i = 0; i < forest.nodes.size(); ++i)
-    layout->setNodeValue(forest.nodes[i],
-                         Coord(static_cast<float>(xs[i]), static_cast<float>(ys[i]), 0.f));
+  for (uint32_t i = 0; i < forest.nodes.size(); ++i)
+    layout->setNodeValue(forest.nodes[i], Coord(static_cast<float>(tidy.xOf(i)),
+                                                static_cast<float>(tidy.yOf(i)), 0.f));
 }
 
 void CoravelView::buildScene() {

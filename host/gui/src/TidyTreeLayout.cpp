@@ -23,13 +23,15 @@ void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
     else
       targets[fill[parent[i]]++] = i;
   }
-  buildBfs(offsets, targets, roots);
+  // Every index has at most one parent here, so the walk meets each node
+  // at most once and needs no visited marks.
+  buildBfs(offsets, targets, roots, true);
 }
 
 void TidyTreeLayout::setChildren(const std::vector<uint32_t>& offsets,
                                  const std::vector<uint32_t>& targets,
                                  const std::vector<uint32_t>& roots) {
-  buildBfs(offsets, targets, roots);
+  buildBfs(offsets, targets, roots, false);
 }
 
 void TidyTreeLayout::setNodeSizes(const std::vector<float>& widths,
@@ -40,74 +42,90 @@ void TidyTreeLayout::setNodeSizes(const std::vector<float>& widths,
 
 // Breadth-first copy of the forest under an invisible super-root at
 // position 0. A node is taken at its first discovery. Nodes that no root
-// reaches (cycles) are found first, in index order, and made extra roots,
-// so every index is placed exactly once and the super-root's children stay
-// consecutive.
+// reaches (cycles) are made extra roots, in index order, and the copy is
+// made again, so every index is placed exactly once and the super-root's
+// children stay consecutive.
 void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
                               const std::vector<uint32_t>& targets,
-                              const std::vector<uint32_t>& roots) {
+                              const std::vector<uint32_t>& roots, bool singleParents) {
   const uint32_t n = offsets.empty() ? 0 : static_cast<uint32_t>(offsets.size() - 1);
   const uint32_t m = static_cast<uint32_t>(targets.size());
   std::vector<char> seen(n, 0);
-  std::vector<uint32_t> queue;
-  queue.reserve(n);
-  // Marks everything reachable from start that is not marked yet.
-  auto mark = [&](uint32_t start) {
-    queue.clear();
-    seen[start] = 1;
-    queue.push_back(start);
-    for (size_t head = 0; head < queue.size(); ++head) {
-      const uint32_t id = queue[head];
-      const uint32_t e = std::min(offsets[id + 1], m);
-      for (uint32_t k = offsets[id]; k < e; ++k) {
-        const uint32_t c = targets[k];
-        if (c < n && !seen[c]) {
-          seen[c] = 1;
-          queue.push_back(c);
-        }
-      }
-    }
-  };
   std::vector<uint32_t> rootList;
   for (uint32_t r : roots)
     if (r < n && !seen[r]) {
+      seen[r] = 1;
       rootList.push_back(r);
-      mark(r);
     }
-  for (uint32_t i = 0; i < n; ++i)
-    if (!seen[i]) {
-      rootList.push_back(i);
-      mark(i);
+  for (;;) {
+    std::fill(seen.begin(), seen.end(), 0);
+    order.clear();
+    order.reserve(n);
+    bfsParent.assign(1, NONE);
+    bfsParent.reserve(n + 1);
+    bfsDepth.assign(1, 0);
+    bfsDepth.reserve(n + 1);
+    childBegin.assign(n + 2, 0);
+    auto append = [&](uint32_t id, uint32_t parentPos) {
+      if (!singleParents) seen[id] = 1;
+      order.push_back(id);
+      bfsParent.push_back(parentPos);
+      bfsDepth.push_back(bfsDepth[parentPos] + 1);
+    };
+    childBegin[0] = 1;
+    for (uint32_t r : rootList) append(r, 0);
+    // `order` is the queue: position p holds order[p - 1]. Ids come in
+    // random memory order, so the child lists of a few nodes ahead are
+    // fetched early.
+    constexpr uint32_t AHEAD = 16;
+    for (uint32_t pos = 1; pos <= order.size(); ++pos) {
+      if (pos + AHEAD <= order.size()) __builtin_prefetch(&offsets[order[pos + AHEAD - 1]]);
+      childBegin[pos] = static_cast<uint32_t>(order.size() + 1);
+      const uint32_t id = order[pos - 1];
+      const uint32_t e = std::min(offsets[id + 1], m);
+      if (singleParents) {
+        for (uint32_t k = offsets[id]; k < e; ++k)
+          if (targets[k] < n) append(targets[k], pos);
+      } else {
+        for (uint32_t k = offsets[id]; k < e; ++k) {
+          const uint32_t c = targets[k];
+          if (c < n && !seen[c]) append(c, pos);
+        }
+      }
     }
-
-  std::fill(seen.begin(), seen.end(), 0);
-  order.clear();
-  order.reserve(n);
-  bfsParent.assign(1, NONE);
-  bfsParent.reserve(n + 1);
-  bfsDepth.assign(1, 0);
-  bfsDepth.reserve(n + 1);
-  childBegin.assign(n + 2, 0);
-  auto append = [&](uint32_t id, uint32_t parentPos) {
-    seen[id] = 1;
-    order.push_back(id);
-    bfsParent.push_back(parentPos);
-    bfsDepth.push_back(bfsDepth[parentPos] + 1);
-  };
-  childBegin[0] = 1;
-  for (uint32_t r : rootList)
-    if (!seen[r]) append(r, 0);
-  // `order` is the queue: position p holds order[p - 1].
-  for (uint32_t pos = 1; pos <= order.size(); ++pos) {
-    childBegin[pos] = static_cast<uint32_t>(order.size() + 1);
-    const uint32_t id = order[pos - 1];
-    const uint32_t e = std::min(offsets[id + 1], m);
-    for (uint32_t k = offsets[id]; k < e; ++k) {
-      const uint32_t c = targets[k];
-      if (c < n && !seen[c]) append(c, pos);
-    }
+    if (order.size() == n) break;
+    if (singleParents)
+      for (uint32_t id : order) seen[id] = 1;
+    extendRoots(offsets, targets, seen, rootList);
+    // A cycle's extra root is also a child of a cycle node: marks needed.
+    singleParents = false;
   }
   childBegin[n + 1] = n + 1;
+}
+
+// Adds, in index order, a root for each part the roots do not reach, and
+// marks what it reaches.
+void TidyTreeLayout::extendRoots(const std::vector<uint32_t>& offsets,
+                                 const std::vector<uint32_t>& targets, std::vector<char>& seen,
+                                 std::vector<uint32_t>& rootList) {
+  const uint32_t n = static_cast<uint32_t>(seen.size());
+  const uint32_t m = static_cast<uint32_t>(targets.size());
+  std::vector<uint32_t> queue;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (seen[i]) continue;
+    rootList.push_back(i);
+    queue.assign(1, i);
+    seen[i] = 1;
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const uint32_t id = queue[head];
+      const uint32_t e = std::min(offsets[id + 1], m);
+      for (uint32_t k = offsets[id]; k < e; ++k)
+        if (targets[k] < n && !seen[targets[k]]) {
+          seen[targets[k]] = 1;
+          queue.push_back(targets[k]);
+        }
+    }
+  }
 }
 
 uint32_t TidyTreeLayout::nextLeft(uint32_t v) const {
@@ -246,28 +264,35 @@ void TidyTreeLayout::secondWalk() {
   for (uint32_t d = 2; d <= maxDepth; ++d)
     levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gaps.levelGap);
 
-  x.assign(n, 0.0);
-  y.assign(n, 0.0);
-  depthById.assign(n, 0);
-  parentById.assign(n, NO_PARENT);
+  placements.assign(n, Placement());
   const double origin = n ? prelim[1] + mod[0] : 0.0;
+  constexpr uint32_t AHEAD = 16;
   for (uint32_t p = 1; p < total; ++p) {
+    if (p + AHEAD < total) __builtin_prefetch(&placements[order[p + AHEAD - 1]], 1);
     const uint32_t parent = bfsParent[p];
     modSum[p] = modSum[parent] + mod[parent];
-    const uint32_t id = order[p - 1];
-    x[id] = prelim[p] + modSum[p] - origin;
-    y[id] = levelY[bfsDepth[p]];
-    depthById[id] = bfsDepth[p] - 1;
-    if (parent != 0) parentById[id] = order[parent - 1];
+    Placement& place = placements[order[p - 1]];
+    place.x = prelim[p] + modSum[p] - origin;
+    place.y = levelY[bfsDepth[p]];
+    place.depth = bfsDepth[p] - 1;
+    place.parent = parent != 0 ? order[parent - 1] : NO_PARENT;
   }
 }
 
+double TidyTreeLayout::xOf(uint32_t i) const {
+  return i < placements.size() ? placements[i].x : 0;
+}
+
+double TidyTreeLayout::yOf(uint32_t i) const {
+  return i < placements.size() ? placements[i].y : 0;
+}
+
 uint32_t TidyTreeLayout::depthOf(uint32_t i) const {
-  return i < depthById.size() ? depthById[i] : 0;
+  return i < placements.size() ? placements[i].depth : 0;
 }
 
 uint32_t TidyTreeLayout::parentOf(uint32_t i) const {
-  return i < parentById.size() ? parentById[i] : NO_PARENT;
+  return i < placements.size() ? placements[i].parent : NO_PARENT;
 }
 
 }  // namespace vornis

@@ -50,18 +50,22 @@ class TidyTreeLayout {
   void compute();
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
-  /// Results by index, valid after compute().
-  const std::vector<double>& xs() const { return x; }
-  const std::vector<double>& ys() const { return y; }
+  /// Results by index, valid after compute(); 0 (NO_PARENT) out of range.
+  double xOf(uint32_t i) const;
+  double yOf(uint32_t i) const;
   /// The depth of index i (roots 0).
   uint32_t depthOf(uint32_t i) const;
-  /// Indices in breadth-first order, and the spanning forest used.
-  const std::vector<uint32_t>& bfsOrder() const { return order; }
+  /// The parent in the spanning forest that was laid out.
   uint32_t parentOf(uint32_t i) const;
+  /// Indices in breadth-first order.
+  const std::vector<uint32_t>& bfsOrder() const { return order; }
 
  private:
   void buildBfs(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
-                const std::vector<uint32_t>& roots);
+                const std::vector<uint32_t>& roots, bool singleParents);
+  static void extendRoots(const std::vector<uint32_t>& offsets,
+                          const std::vector<uint32_t>& targets, std::vector<char>& seen,
+                          std::vector<uint32_t>& rootList);
   void firstWalk();
   void apportion(uint32_t v, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
@@ -86,9 +90,12 @@ class TidyTreeLayout {
   std::vector<double> prelim, mod, shift, change;
   std::vector<uint32_t> thread, ancestor;
 
-  // Results by index.
-  std::vector<double> x, y;
-  std::vector<uint32_t> depthById, parentById;
+  // Results by index, together so that writing them costs one cache miss.
+  struct Placement {
+    double x = 0, y = 0;
+    uint32_t depth = 0, parent = NO_PARENT;
+  };
+  std::vector<Placement> placements;
 };
 
 }  // namespace vornis
