@@ -1,9 +1,10 @@
 #pragma once
-#include <string>
 #include <vornis/Graph.h>
 #include <vornis/PropertyEvent.h>
 #include <vornis/PropertyInterface.h>
 #include <vornis/ValueStore.h>
+#include <string>
+#include <vector>
 
 namespace vornis {
 
@@ -18,6 +19,8 @@ class AbstractProperty : public PropertyInterface {
   using EdgeValueType = EdgeValue;
 
   AbstractProperty(Graph* graph, const std::string& name = "");
+  AbstractProperty(Graph* graph, const std::string& name, const NodeValue& nodeDefault,
+                   const EdgeValue& edgeDefault);
 
   const NodeValue& getNodeValue(node n) const { return nodeValues.get(n.id); }
   const EdgeValue& getEdgeValue(edge e) const { return edgeValues.get(e.id); }
@@ -29,6 +32,10 @@ class AbstractProperty : public PropertyInterface {
   /// Every node takes value, which becomes the node default; one ALL_NODE_VALUES event.
   void setAllNodeValue(const NodeValue& value);
   void setAllEdgeValue(const EdgeValue& value);
+  /// Bulk write: nodes[i] takes values[i] (the shorter length counts), with
+  /// one ALL_NODE_VALUES event instead of one event per node.
+  void setNodeValues(const std::vector<node>& nodes, const std::vector<NodeValue>& values);
+  void setEdgeValues(const std::vector<edge>& edges, const std::vector<EdgeValue>& values);
 
   /// For every node and edge of this property's graph, as that graph
   /// enumerates them, the value the source holds for it; one event each
@@ -44,6 +51,12 @@ class AbstractProperty : public PropertyInterface {
   bool setEdgeStringValue(edge e, const std::string& value) override;
   bool setAllNodeStringValue(const std::string& value) override;
   bool setAllEdgeStringValue(const std::string& value) override;
+  void resetNodeValue(node n) override { nodeValues.reset(n.id); }
+  void resetEdgeValue(edge e) override { edgeValues.reset(e.id); }
+
+  /// The value stores, for passes that read many values at once.
+  const ValueStore<NodeValue>& nodeStore() const { return nodeValues; }
+  const ValueStore<EdgeValue>& edgeStore() const { return edgeValues; }
 
  protected:
   ValueStore<NodeValue> nodeValues;

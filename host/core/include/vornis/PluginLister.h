@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,16 @@ class PluginLister {
 
  private:
   PluginLister() = default;
+  /// Registers without going through instance(), so that the built-in
+  /// algorithms can be registered while instance() is first run.
+  void add(FactoryInterface* factory);
   struct Entry {
     FactoryInterface* factory;
     PluginInformation information;
   };
-  std::vector<Entry> entries;
+  // Entries stay where they are, so pluginInformation() pointers survive
+  // later registrations.
+  std::vector<std::unique_ptr<Entry>> entries;
   unsigned long registrations = 0;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
 #include <vornis/Edge.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
+#include <string>
 
 namespace vornis {
 
@@ -36,7 +36,16 @@ class PropertyInterface : public Observable {
   /// name when name is not empty.
   virtual PropertyInterface* clonePrototype(Graph* graph, const std::string& name) const = 0;
 
+  /// Gives the element its default value back; the root graph calls these
+  /// for its registered properties when the element's id dies.
+  virtual void resetNodeValue(node n) {}
+  virtual void resetEdgeValue(edge e) {}
+
  protected:
+  // A graph that registers a property created through one of its decorators
+  // makes itself the property's graph.
+  friend class GraphBase;
+
   Graph* graph;
   std::string name;
 };

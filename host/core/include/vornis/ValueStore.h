@@ -1,5 +1,6 @@
 #pragma once
-#include <unordered_map>
+#include <vornis/IdMap.h>
+#include <cstddef>
 #include <vector>
 
 namespace vornis {
@@ -16,18 +17,33 @@ class ValueStore {
   void set(unsigned int id, const T& value);
   /// Every id takes value, which becomes the default.
   void setAll(const T& value);
+  /// id takes the default value again (its own value is dropped).
+  void reset(unsigned int id);
   const T& getDefault() const { return defaultValue; }
   /// Number of ids holding a value of their own (dense: the vector's size).
   std::size_t storedCount() const;
   bool isDense() const { return dense; }
+  /// Prepares for about count values over ids below idBound: goes dense at
+  /// once when they would make it dense anyway (bulk writes).
+  void reserve(std::size_t count, unsigned int idBound);
+
+  /// The dense values (null when sparse) and their number: lets whole-graph
+  /// passes read values without a lookup per id.
+  const Slot<T>* denseData() const { return dense ? denseValues.data() : nullptr; }
+  std::size_t denseSize() const { return dense ? denseValues.size() : 0; }
 
  private:
-  void densify(unsigned int idHint);
+  /// Sparse stores above this share of the id range become dense.
+  static constexpr std::size_t DENSE_RATIO = 16;
+  static constexpr std::size_t MIN_DENSE = 64;
+
+  void densify(unsigned int idBound);
 
   T defaultValue;
   bool dense = false;
-  std::unordered_map<unsigned int, T> sparseValues;
-  std::vector<T> denseValues;
+  unsigned int maxSparseId = 0;
+  IdMap<T> sparseValues;
+  std::vector<Slot<T>> denseValues;
 };
 
 }  // namespace vornis

@@ -1,0 +1,142 @@
+// Member definitions of AbstractProperty, included by AbstractProperty.h.
+#pragma once
+#include <algorithm>
+
+namespace vornis {
+
+template <typename N, typename E, typename C>
+AbstractProperty<N, E, C>::AbstractProperty(Graph* g, const std::string& n)
+    : PropertyInterface(g, n) {}
+
+template <typename N, typename E, typename C>
+AbstractProperty<N, E, C>::AbstractProperty(Graph* g, const std::string& n, const N& nodeDefault,
+                                            const E& edgeDefault)
+    : PropertyInterface(g, n), nodeValues(nodeDefault), edgeValues(edgeDefault) {}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setNodeValue(node n, const N& value) {
+  if (!n.isValid()) return;
+  nodeValues.set(n.id, value);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::NODE_VALUE, n));
+}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setEdgeValue(edge e, const E& value) {
+  if (!e.isValid()) return;
+  edgeValues.set(e.id, value);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::EDGE_VALUE, node(), e));
+}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setAllNodeValue(const N& value) {
+  nodeValues.setAll(value);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
+}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setAllEdgeValue(const E& value) {
+  edgeValues.setAll(value);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
+}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setNodeValues(const std::vector<node>& nodes,
+                                              const std::vector<N>& values) {
+  std::size_t count = std::min(nodes.size(), values.size());
+  unsigned int bound = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (nodes[i].isValid()) bound = std::max(bound, nodes[i].id + 1);
+  nodeValues.reserve(count, bound);
+  for (std::size_t i = 0; i < count; ++i) nodeValues.set(nodes[i].id, values[i]);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
+}
+
+template <typename N, typename E, typename C>
+void AbstractProperty<N, E, C>::setEdgeValues(const std::vector<edge>& edges,
+                                              const std::vector<E>& values) {
+  std::size_t count = std::min(edges.size(), values.size());
+  unsigned int bound = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (edges[i].isValid()) bound = std::max(bound, edges[i].id + 1);
+  edgeValues.reserve(count, bound);
+  for (std::size_t i = 0; i < count; ++i) edgeValues.set(edges[i].id, values[i]);
+  if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
+}
+
+template <typename N, typename E, typename C>
+AbstractProperty<N, E, C>& AbstractProperty<N, E, C>::operator=(const AbstractProperty& source) {
+  if (this == &source || graph == nullptr) return *this;
+  // Values are copied one by one as the graph enumerates its elements, so
+  // the cost follows this graph's size, not the source's.
+  Iterator<node>* nodes = graph->getNodes();
+  while (nodes->hasNext()) {
+    node n = nodes->next();
+    nodeValues.set(n.id, source.nodeValues.get(n.id));
+  }
+  delete nodes;
+  Iterator<edge>* edges = graph->getEdges();
+  while (edges->hasNext()) {
+    edge e = edges->next();
+    edgeValues.set(e.id, source.edgeValues.get(e.id));
+  }
+  delete edges;
+  if (hasListeners()) {
+    sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
+    sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
+  }
+  return *this;
+}
+
+template <typename N, typename E, typename C>
+std::string AbstractProperty<N, E, C>::getNodeStringValue(node n) const {
+  return C::toString(getNodeValue(n));
+}
+
+template <typename N, typename E, typename C>
+std::string AbstractProperty<N, E, C>::getEdgeStringValue(edge e) const {
+  return C::toString(getEdgeValue(e));
+}
+
+template <typename N, typename E, typename C>
+std::string AbstractProperty<N, E, C>::getNodeDefaultStringValue() const {
+  return C::toString(getNodeDefaultValue());
+}
+
+template <typename N, typename E, typename C>
+std::string AbstractProperty<N, E, C>::getEdgeDefaultStringValue() const {
+  return C::toString(getEdgeDefaultValue());
+}
+
+template <typename N, typename E, typename C>
+bool AbstractProperty<N, E, C>::setNodeStringValue(node n, const std::string& text) {
+  N value{};
+  if (!n.isValid() || !C::fromString(text, value)) return false;
+  setNodeValue(n, value);
+  return true;
+}
+
+template <typename N, typename E, typename C>
+bool AbstractProperty<N, E, C>::setEdgeStringValue(edge e, const std::string& text) {
+  E value{};
+  if (!e.isValid() || !C::fromString(text, value)) return false;
+  setEdgeValue(e, value);
+  return true;
+}
+
+template <typename N, typename E, typename C>
+bool AbstractProperty<N, E, C>::setAllNodeStringValue(const std::string& text) {
+  N value{};
+  if (!C::fromString(text, value)) return false;
+  setAllNodeValue(value);
+  return true;
+}
+
+template <typename N, typename E, typename C>
+bool AbstractProperty<N, E, C>::setAllEdgeStringValue(const std::string& text) {
+  E value{};
+  if (!C::fromString(text, value)) return false;
+  setAllEdgeValue(value);
+  return true;
+}
+
+}  // namespace vornis

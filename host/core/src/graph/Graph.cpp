@@ -1,0 +1,86 @@
+#include <vornis/Graph.h>
+
+#include <vornis/Algorithm.h>
+#include <vornis/PluginLister.h>
+#include <vornis/PropertyInterface.h>
+#include "RootGraph.h"
+
+namespace vornis {
+
+Graph::~Graph() = default;
+
+node Graph::getSource() const {
+  Iterator<node>* nodes = getNodes();
+  node found;
+  while (nodes->hasNext()) {
+    node n = nodes->next();
+    if (indeg(n) == 0) {
+      found = n;
+      break;
+    }
+  }
+  delete nodes;
+  return found;
+}
+
+node Graph::getOneNode() const {
+  Iterator<node>* nodes = getNodes();
+  node n = nodes->hasNext() ? nodes->next() : node();
+  delete nodes;
+  return n;
+}
+
+edge Graph::getOneEdge() const {
+  Iterator<edge>* edges = getEdges();
+  edge e = edges->hasNext() ? edges->next() : edge();
+  delete edges;
+  return e;
+}
+
+void Graph::notifyBeforeSetAttribute(const std::string& name) {
+  if (hasListeners()) sendEvent(GraphEvent(this, GraphEvent::BEFORE_SET_ATTRIBUTE, name));
+}
+
+void Graph::notifyAfterSetAttribute(const std::string& name) {
+  if (hasListeners()) sendEvent(GraphEvent(this, GraphEvent::AFTER_SET_ATTRIBUTE, name));
+}
+
+bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                                   std::string& errorMessage, PluginProgress* progress,
+                                   DataSet* parameters) {
+  PluginLister& lister = PluginLister::instance();
+  const PluginInformation* info = lister.pluginInformation(algorithm);
+  if (!info || info->category != "Algorithm") {
+    errorMessage = "No property algorithm is registered under the name \"" + algorithm + "\"";
+    return false;
+  }
+  if (!result) {
+    errorMessage = "The algorithm \"" + algorithm + "\" needs a result property";
+    return false;
+  }
+  AlgorithmContext context;
+  context.graph = this;
+  context.result = result;
+  context.dataSet = parameters;
+  context.pluginProgress = progress;
+  Algorithm* alg = lister.getPluginObject<Algorithm>(algorithm, &context);
+  if (!alg) {
+    errorMessage = "The algorithm \"" + algorithm + "\" could not be created";
+    return false;
+  }
+  bool ok = false;
+  if (result->getTypename() != alg->resultTypename()) {
+    errorMessage = "The algorithm \"" + algorithm + "\" computes a " + alg->resultTypename() +
+                   " property, not a " + result->getTypename() + " one";
+  } else if (alg->check(errorMessage)) {
+    ok = alg->run(errorMessage);
+  }
+  delete alg;
+  return ok;
+}
+
+Graph* newGraph() {
+  return new RootGraph();
+}
+
+}  // namespace vornis

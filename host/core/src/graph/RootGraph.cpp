@@ -1,0 +1,228 @@
+#include "RootGraph.h"
+
+#include <algorithm>
+#include "GraphIterators.h"
+#include "SubGraph.h"
+
+namespace vornis {
+
+namespace {
+// Bulk edge insertion counts the new entries of every list first, so that
+// each list is sized once; below this share of the node count the plain
+// one-by-one insertion is cheaper.
+constexpr std::size_t BULK_MIN = 64;
+constexpr std::size_t BULK_RATIO = 8;
+}  // namespace
+
+RootGraph::RootGraph() : GraphBase(this, nullptr, "") {}
+
+RootGraph::~RootGraph() = default;
+
+node RootGraph::addNode() {
+  node n(static_cast<unsigned int>(lists.size()));
+  lists.emplace_back();
+  nodeAlive.push_back(1);
+  ++liveNodes;
+  sendGraphEvent(GraphEvent::ADD_NODE, n);
+  return n;
+}
+
+void RootGraph::addNodes(unsigned int count, std::vector<node>* added) {
+  unsigned int first = nodeIdBound();
+  lists.resize(std::size_t(first) + count);
+  nodeAlive.resize(std::size_t(first) + count, 1);
+  liveNodes += count;
+  if (added) {
+    added->clear();
+    added->reserve(count);
+    for (unsigned int i = 0; i < count; ++i) added->push_back(node(first + i));
+  }
+  if (hasListeners())
+    for (unsigned int i = 0; i < count; ++i) sendGraphEvent(GraphEvent::ADD_NODE, node(first + i));
+}
+
+edge RootGraph::appendEdge(unsigned int src, unsigned int tgt) {
+  edge e(static_cast<unsigned int>(edgeEnds.size()));
+  edgeEnds.push_back(Ends{src, tgt});
+  pool.push(lists[src].out, AdjEntry{e.id, tgt});
+  pool.push(lists[tgt].in, AdjEntry{e.id, src});
+  ++liveEdges;
+  return e;
+}
+
+edge RootGraph::addEdge(node src, node tgt) {
+  if (!alive(src.id) || !alive(tgt.id)) return edge();
+  edge e = appendEdge(src.id, tgt.id);
+  sendGraphEvent(GraphEvent::ADD_EDGE, e);
+  return e;
+}
+
+void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added) {
+  if (added) {
+    added->clear();
+    added->reserve(ends.size());
+  }
+  if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= lists.size()) {
+    addEdgesInBulk(ends, added);
+    return;
+  }
+  for (const auto& p : ends) {
+    edge e = addEdge(p.first, p.second);
+    if (added) added->push_back(e);
+  }
+}
+
+void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
+                               std::vector<edge>* added) {
+  // Count the new entries of every list, size each list once, then append.
+  std::vector<unsigned int> extraOut(lists.size(), 0), extraIn(lists.size(), 0);
+  for (const auto& p : ends) {
+    if (!alive(p.first.id) || !alive(p.second.id)) continue;
+    ++extraOut[p.first.id];
+    ++extraIn[p.second.id];
+  }
+  std::size_t pooled = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    unsigned int out = lists[i].out.count() + extraOut[i];
+    unsigned int in = lists[i].in.count() + extraIn[i];
+    pooled += (out > 1 ? out : 0) + (in > 1 ? in : 0);
+  }
+  pool.reservePool(pooled + pooled / 2);
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (extraOut[i]) pool.reserve(lists[i].out, lists[i].out.count() + extraOut[i]);
+    if (extraIn[i]) pool.reserve(lists[i].in, lists[i].in.count() + extraIn[i]);
+  }
+  edgeEnds.reserve(edgeEnds.size() + ends.size());
+  bool notify = hasListeners();
+  for (const auto& p : ends) {
+    edge e;
+    if (alive(p.first.id) && alive(p.second.id)) {
+      e = appendEdge(p.first.id, p.second.id);
+      if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);
+    }
+    if (added) added->push_back(e);
+  }
+}
+
+std::vector<GraphBase*> RootGraph::graphTree() {
+  std::vector<GraphBase*> all{this};
+  for (SubGraph* g : descendants()) all.push_back(g);
+  return all;
+}
+
+void RootGraph::removeFromList(AdjacencyList& l, unsigned int edgeId) {
+  const AdjEntry* entries = pool.data(l);
+  for (unsigned int i = 0; i < l.count(); ++i)
+    if (entries[i].edge == edgeId) {
+      pool.erase(l, i);
+      return;
+    }
+}
+
+void RootGraph::delEdge(edge e) {
+  if (!edgeAlive(e.id)) return;
+  std::vector<GraphBase*> tree = graphTree();
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    if (*it == this) continue;
+    static_cast<SubGraph*>(*it)->eraseEdge(e);
+  }
+  sendGraphEvent(GraphEvent::DEL_EDGE, e);
+  for (GraphBase* g : tree) g->resetLocalValues(e);
+  Ends ends = edgeEnds[e.id];
+  removeFromList(lists[ends.source].out, e.id);
+  removeFromList(lists[ends.target].in, e.id);
+  edgeEnds[e.id] = Ends{NONE, NONE};
+  --liveEdges;
+}
+
+void RootGraph::delNode(node n) {
+  if (!alive(n.id)) return;
+  std::vector<edge> incident;
+  for (const AdjacencyList* l : {&lists[n.id].in, &lists[n.id].out}) {
+    const AdjEntry* entries = pool.data(*l);
+    for (unsigned int i = 0; i < l->count(); ++i) incident.push_back(edge(entries[i].edge));
+  }
+  for (edge e : incident) delEdge(e);
+  std::vector<GraphBase*> tree = graphTree();
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    if (*it == this) continue;
+    static_cast<SubGraph*>(*it)->eraseNode(n);
+  }
+  sendGraphEvent(GraphEvent::DEL_NODE, n);
+  for (GraphBase* g : tree) g->resetLocalValues(n);
+  nodeAlive[n.id] = 0;
+  --liveNodes;
+}
+
+void RootGraph::reserveNodes(unsigned int count) {
+  lists.reserve(count);
+  nodeAlive.reserve(count);
+}
+
+void RootGraph::reserveEdges(unsigned int count) {
+  edgeEnds.reserve(count);
+}
+
+node RootGraph::source(edge e) const {
+  return edgeAlive(e.id) ? node(edgeEnds[e.id].source) : node();
+}
+
+node RootGraph::target(edge e) const {
+  return edgeAlive(e.id) ? node(edgeEnds[e.id].target) : node();
+}
+
+std::pair<node, node> RootGraph::ends(edge e) const {
+  if (!edgeAlive(e.id)) return {node(), node()};
+  return {node(edgeEnds[e.id].source), node(edgeEnds[e.id].target)};
+}
+
+node RootGraph::opposite(edge e, node n) const {
+  if (!edgeAlive(e.id)) return node();
+  const Ends& x = edgeEnds[e.id];
+  if (n.id == x.source) return node(x.target);
+  if (n.id == x.target) return node(x.source);
+  return node();
+}
+
+Iterator<node>* RootGraph::getNodes() const {
+  return new RootElementIterator<node>(this);
+}
+Iterator<edge>* RootGraph::getEdges() const {
+  return new RootElementIterator<edge>(this);
+}
+
+Iterator<node>* RootGraph::getInNodes(node n) const {
+  return new AdjacencyIterator<node>(this, n, AdjacencyIterator<node>::IN);
+}
+Iterator<node>* RootGraph::getOutNodes(node n) const {
+  return new AdjacencyIterator<node>(this, n, AdjacencyIterator<node>::OUT);
+}
+Iterator<node>* RootGraph::getInOutNodes(node n) const {
+  return new AdjacencyIterator<node>(this, n, AdjacencyIterator<node>::IN_OUT);
+}
+Iterator<edge>* RootGraph::getInEdges(node n) const {
+  return new AdjacencyIterator<edge>(this, n, AdjacencyIterator<edge>::IN);
+}
+Iterator<edge>* RootGraph::getOutEdges(node n) const {
+  return new AdjacencyIterator<edge>(this, n, AdjacencyIterator<edge>::OUT);
+}
+Iterator<edge>* RootGraph::getInOutEdges(node n) const {
+  return new AdjacencyIterator<edge>(this, n, AdjacencyIterator<edge>::IN_OUT);
+}
+
+edge RootGraph::existEdge(node a, node b, bool directed) const {
+  if (!alive(a.id) || !alive(b.id)) return edge();
+  if (!directed) {
+    const AdjacencyList& in = lists[a.id].in;
+    const AdjEntry* entries = pool.data(in);
+    for (unsigned int i = 0; i < in.count(); ++i)
+      if (entries[i].node == b.id) return edge(entries[i].edge);
+  }
+  const AdjacencyList& out = lists[a.id].out;
+  const AdjEntry* entries = pool.data(out);
+  for (unsigned int i = 0; i < out.count(); ++i)
+    if (entries[i].node == b.id) return edge(entries[i].edge);
+  return edge();
+}
+
+}  // namespace vornis

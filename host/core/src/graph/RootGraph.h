@@ -1,0 +1,86 @@
+#pragma once
+#include <vector>
+#include "AdjacencyPool.h"
+#include "GraphBase.h"
+
+namespace vornis {
+
+/// The graph that owns the elements. Nodes and edges are stored densely by
+/// id: per node its in- and out-edge lists (insertion order), per edge its
+/// two ends. Deleted ids are marked dead and never reused.
+class RootGraph final : public GraphBase {
+ public:
+  struct Ends {
+    unsigned int source, target;  ///< source is NONE for a dead edge
+  };
+  struct NodeLists {
+    AdjacencyList in, out;
+  };
+  static constexpr unsigned int NONE = 0xffffffffu;
+
+  RootGraph();
+  ~RootGraph() override;
+
+  node addNode() override;
+  void addNodes(unsigned int count, std::vector<node>* added = nullptr) override;
+  void addNode(node) override {}
+  edge addEdge(node src, node tgt) override;
+  void addEdges(const std::vector<std::pair<node, node>>& ends,
+                std::vector<edge>* added = nullptr) override;
+  void addEdge(edge) override {}
+  void delNode(node n) override;
+  void delEdge(edge e) override;
+  void reserveNodes(unsigned int count) override;
+  void reserveEdges(unsigned int count) override;
+
+  node source(edge e) const override;
+  node target(edge e) const override;
+  std::pair<node, node> ends(edge e) const override;
+  node opposite(edge e, node n) const override;
+
+  Graph* getRoot() const override { return const_cast<RootGraph*>(this); }
+  Iterator<node>* getNodes() const override;
+  Iterator<node>* getInNodes(node n) const override;
+  Iterator<node>* getOutNodes(node n) const override;
+  Iterator<node>* getInOutNodes(node n) const override;
+  Iterator<edge>* getEdges() const override;
+  Iterator<edge>* getOutEdges(node n) const override;
+  Iterator<edge>* getInOutEdges(node n) const override;
+  Iterator<edge>* getInEdges(node n) const override;
+  unsigned int numberOfNodes() const override { return liveNodes; }
+  unsigned int numberOfEdges() const override { return liveEdges; }
+  unsigned int deg(node n) const override { return indeg(n) + outdeg(n); }
+  unsigned int indeg(node n) const override { return alive(n.id) ? lists[n.id].in.count() : 0; }
+  unsigned int outdeg(node n) const override { return alive(n.id) ? lists[n.id].out.count() : 0; }
+  bool isElement(node n) const override { return alive(n.id); }
+  bool isElement(edge e) const override { return edgeAlive(e.id); }
+  edge existEdge(node a, node b, bool directed = true) const override;
+
+  // --- Direct access for the passes of the library ----------------------
+  /// One more than the largest node id ever handed out.
+  unsigned int nodeIdBound() const { return static_cast<unsigned int>(lists.size()); }
+  unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeEnds.size()); }
+  bool alive(unsigned int id) const { return id < nodeAlive.size() && nodeAlive[id]; }
+  bool edgeAlive(unsigned int id) const {
+    return id < edgeEnds.size() && edgeEnds[id].source != NONE;
+  }
+  const NodeLists& nodeLists(unsigned int id) const { return lists[id]; }
+  const AdjEntry* entries(const AdjacencyList& l) const { return pool.data(l); }
+  const Ends& edgeEndsOf(unsigned int id) const { return edgeEnds[id]; }
+
+ private:
+  void addEdgesInBulk(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added);
+  edge appendEdge(unsigned int src, unsigned int tgt);
+  void removeFromList(AdjacencyList& l, unsigned int edgeId);
+  /// Graphs whose properties and membership an id death concerns.
+  std::vector<GraphBase*> graphTree();
+
+  std::vector<NodeLists> lists;
+  std::vector<unsigned char> nodeAlive;
+  std::vector<Ends> edgeEnds;
+  AdjacencyPool pool;
+  unsigned int liveNodes = 0;
+  unsigned int liveEdges = 0;
+};
+
+}  // namespace vornis
