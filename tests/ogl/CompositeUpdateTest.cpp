@@ -1,0 +1,183 @@
+// When the composite rebuilds its vertex arrays, and what a composite over
+// a decorator shows after its elements left the decorated graph.
+#include <gtest/gtest.h>
+
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Graph.h>
+#include <vornis/GraphDecorator.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/VectorIterator.h>
+#include <memory>
+
+#include "OffscreenGl.h"
+
+using namespace vornis;
+
+namespace {
+
+constexpr int width = 400, height = 300;
+const Color white(255, 255, 255), red(255, 0, 0), green(0, 200, 0);
+
+// A decorator answering from node and edge lists taken once, as a
+// neighbourhood view does: it keeps listing what its graph later loses.
+class FrozenView : public GraphDecorator {
+ public:
+  FrozenView(Graph* graph, std::vector<node> nodes, std::vector<edge> edges)
+      : GraphDecorator(graph), nodes(std::move(nodes)), edges(std::move(edges)) {}
+  Iterator<node>* getNodes() const override { return new VectorIterator<node>(nodes); }
+  Iterator<edge>* getEdges() const override { return new VectorIterator<edge>(edges); }
+  unsigned int numberOfNodes() const override { return unsigned(nodes.size()); }
+  unsigned int numberOfEdges() const override { return unsigned(edges.size()); }
+  bool isElement(node n) const override {
+    return std::find(nodes.begin(), nodes.end(), n) != nodes.end();
+  }
+  bool isElement(edge e) const override {
+    return std::find(edges.begin(), edges.end(), e) != edges.end();
+  }
+
+ private:
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+};
+
+struct CompositeUpdate : ::testing::Test {
+  OffscreenGl gl{width, height};
+  std::unique_ptr<Graph> graph{newGraph()};
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+  GlScene scene;
+
+  void SetUp() override {
+    ASSERT_TRUE(gl.isValid());
+    // A root and four children on a row below it.
+    nodes.push_back(graph->addNode());
+    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    layout->setNodeValue(nodes[0], Coord(0, 5));
+    for (int i = 0; i < 4; ++i) {
+      nodes.push_back(graph->addNode());
+      layout->setNodeValue(nodes.back(), Coord(-6 + 4 * i, -5));
+      edges.push_back(graph->addEdge(nodes[0], nodes.back()));
+    }
+    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+    scene.setViewport(0, 0, width, height);
+    Camera& camera = scene.getLayer("Main")->getCamera();
+    camera.fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));
+  }
+
+  void render(GlGraphComposite& composite) {
+    GlLayer* main = scene.getLayer("Main");
+    main->addGlEntity(&composite, "graph");
+    scene.draw();
+    main->deleteGlEntity("graph");
+    gl.read();
+  }
+  Color at(const Coord& world) const {
+    Coord w = scene.getLayer("Main")->getCamera().worldTo2DViewport(world);
+    return gl.pixel(int(w.x), int(w.y));
+  }
+  static unsigned int builds(const GlGraphComposite& composite) {
+    return dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer())->getBuildCount();
+  }
+};
+
+}  // namespace
+
+TEST_F(CompositeUpdate, ArraysAreRebuiltOnlyWhenTheGraphOrAnInputChanges) {
+  GlGraphComposite composite(graph.get());
+  render(composite);
+  render(composite);
+  EXPECT_EQ(builds(composite), 1u);
+
+  // Neither attributes, nor other properties, nor parameters, nor the camera.
+  graph->setAttribute("interactor graph", 7);
+  graph->getProperty<ColorProperty>("unrelated")->setAllNodeValue(green);
+  composite.getRenderingParametersPointer()->setDisplayEdges(false);
+  scene.getLayer("Main")->getCamera().setZoomFactor(1.5);
+  render(composite);
+  EXPECT_EQ(builds(composite), 1u);
+  scene.getLayer("Main")->getCamera().setZoomFactor(1.0);
+
+  // A value of an input property.
+  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(nodes[1], green);
+  render(composite);
+  EXPECT_EQ(builds(composite), 2u);
+  EXPECT_TRUE(near(at(Coord(-6, -5)), green));
+  // Several changes between two frames cost one build.
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  layout->setNodeValue(nodes[2], Coord(-2, 0));
+  graph->getProperty<SizeProperty>("viewSize")->setNodeValue(nodes[2], Size(2, 2, 1));
+  render(composite);
+  EXPECT_EQ(builds(composite), 3u);
+  EXPECT_TRUE(near(at(Coord(-2, 0)), red));
+  EXPECT_TRUE(near(at(Coord(-2, -5)), white));
+  // An element added.
+  node extra = graph->addNode();
+  layout->setNodeValue(extra, Coord(7, 7));
+  render(composite);
+  EXPECT_EQ(builds(composite), 4u);
+  EXPECT_TRUE(near(at(Coord(7, 7)), red));
+}
+
+TEST_F(CompositeUpdate, ReplacedAndDestroyedInputPropertiesAreFollowed) {
+  GlGraphComposite composite(graph.get());
+  render(composite);
+  // The overlay's way: a colour property of its own, a copy of the view's.
+  auto own = std::make_unique<ColorProperty>(graph.get());
+  *own = *composite.getInputData()->getElementColor();
+  own->setNodeValue(nodes[3], green);
+  composite.getInputData()->setElementColor(own.get());
+  render(composite);
+  EXPECT_EQ(builds(composite), 2u);
+  EXPECT_TRUE(near(at(Coord(2, -5)), green));
+  EXPECT_TRUE(near(at(Coord(-2, -5)), red));
+  own->setNodeValue(nodes[4], green);  // the composite now listens to the new one
+  render(composite);
+  EXPECT_TRUE(near(at(Coord(6, -5)), green));
+  // Destroyed while in use: the composite falls back to its default grey.
+  own.reset();
+  EXPECT_EQ(composite.getInputData()->getElementColor(), nullptr);
+  render(composite);
+  EXPECT_TRUE(near(at(Coord(6, -5)), Color(200, 200, 200)));
+}
+
+TEST_F(CompositeUpdate, DecoratorShowsItsOwnElementsAndSkipsTheDeletedOnes) {
+  // The view holds the root, two children and their edges.
+  FrozenView view(graph.get(), {nodes[0], nodes[1], nodes[2]}, {edges[0], edges[1]});
+  GlGraphComposite composite(&view);
+  EXPECT_EQ(composite.getInputData()->getElementColor(),
+            graph->getProperty<ColorProperty>("viewColor"));
+  render(composite);
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  EXPECT_EQ(renderer->getNodeCount(), 3u);
+  EXPECT_EQ(renderer->getEdgeCount(), 2u);
+  EXPECT_TRUE(near(at(Coord(-6, -5)), red));
+  EXPECT_TRUE(near(at(Coord(-2, -5)), red));
+  EXPECT_TRUE(near(at(Coord(2, -5)), white));  // not in the view
+
+  // Deleted from the graph below: the view still lists it, the composite does not draw it.
+  graph->delNode(nodes[2]);
+  render(composite);
+  EXPECT_EQ(renderer->getNodeCount(), 2u);
+  EXPECT_EQ(renderer->getEdgeCount(), 1u);
+  EXPECT_TRUE(near(at(Coord(-2, -5)), white));
+  EXPECT_TRUE(near(at(Coord(-6, -5)), red));
+  SelectedEntity hit;
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  Coord w = camera.worldTo2DViewport(Coord(-2, -5));
+  EXPECT_FALSE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, true, hit));
+}
+
+TEST_F(CompositeUpdate, ForeignAndOutOfRangeIdsInADecoratorAreSkipped) {
+  FrozenView view(graph.get(), {nodes[0], node(123456), node()}, {edge(99999), edges[0]});
+  GlGraphComposite composite(&view);
+  render(composite);
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  EXPECT_EQ(renderer->getNodeCount(), 1u);
+  EXPECT_EQ(renderer->getEdgeCount(), 0u);  // its target is not in the view
+}

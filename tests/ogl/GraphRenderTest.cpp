@@ -1,0 +1,155 @@
+// A small tree rendered through the scene, read back and probed at the
+// pixels the camera computes.
+#include <gtest/gtest.h>
+
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <memory>
+
+#include "OffscreenGl.h"
+
+using namespace vornis;
+
+namespace {
+
+constexpr int width = 800, height = 600;
+const Color white(255, 255, 255), red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
+
+struct TreeRender : ::testing::Test {
+  OffscreenGl gl{width, height};
+  std::unique_ptr<Graph> graph{newGraph()};
+  node root, left, right;
+  GlScene scene;
+  std::unique_ptr<GlGraphComposite> composite;
+
+  void SetUp() override {
+    ASSERT_TRUE(gl.isValid());
+    root = graph->addNode();
+    left = graph->addNode();
+    right = graph->addNode();
+    graph->addEdge(root, left);
+    graph->addEdge(root, right);
+    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    layout->setNodeValue(root, Coord(0, 10));
+    layout->setNodeValue(left, Coord(-10, -10));
+    layout->setNodeValue(right, Coord(10, -10));
+    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(4, 4, 1));
+    auto* colors = graph->getProperty<ColorProperty>("viewColor");
+    colors->setAllNodeValue(red);
+    colors->setAllEdgeValue(green);
+    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(blue);
+    composite = std::make_unique<GlGraphComposite>(graph.get());
+    composite->getRenderingParametersPointer()->setViewNodeLabel(false);
+    scene.setViewport(0, 0, width, height);
+    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.centerScene();
+  }
+
+  void TearDown() override { scene.getLayer("Main")->deleteGlEntity("graph"); }
+
+  void render() {
+    scene.draw();
+    gl.read();
+  }
+
+  Coord window(const Coord& world) const {
+    return scene.getLayer("Main")->getCamera().worldTo2DViewport(world);
+  }
+  Color at(const Coord& world) const {
+    Coord w = window(world);
+    return gl.pixel(int(w.x), int(w.y));
+  }
+  // Whether some pixel within radius of the world point has the colour.
+  bool around(const Coord& world, const Color& color, int radius = 1) const {
+    Coord w = window(world);
+    for (int dx = -radius; dx <= radius; ++dx)
+      for (int dy = -radius; dy <= radius; ++dy)
+        if (near(gl.pixel(int(w.x) + dx, int(w.y) + dy), color, 8)) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(TreeRender, NodeFillBorderAndEdgePixels) {
+  render();
+  for (node n : {root, left, right}) {
+    Coord c = graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
+    EXPECT_TRUE(near(at(c + Coord(0.5f, 0.5f)), red)) << at(c);
+    // Border on the right side of the box (x + 2), fill just inside it.
+    EXPECT_TRUE(around(c + Coord(2.f, 0.f), blue)) << at(c + Coord(2.f, 0.f));
+    EXPECT_TRUE(near(at(c + Coord(1.5f, 0.f)), red));
+    EXPECT_TRUE(near(at(c + Coord(2.5f, 0.f)), white));
+  }
+  // Half way along the edge to the right child.
+  EXPECT_TRUE(around(Coord(5, 0), green)) << at(Coord(5, 0));
+  EXPECT_TRUE(near(at(Coord(0, 0)), white));
+  EXPECT_TRUE(near(at(Coord(0, -10)), white));
+}
+
+TEST_F(TreeRender, DisplaySwitchesNeedNoRebuild) {
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
+  ASSERT_NE(renderer, nullptr);
+  render();
+  unsigned int builds = renderer->getBuildCount();
+  composite->getRenderingParametersPointer()->setDisplayEdges(false);
+  render();
+  EXPECT_FALSE(around(Coord(5, 0), green));
+  EXPECT_TRUE(near(at(Coord(-10, -10)), red));
+  GlGraphRenderingParameters parameters = composite->getRenderingParameters();
+  parameters.setDisplayNodes(false);
+  parameters.setDisplayEdges(true);
+  composite->setRenderingParameters(parameters);
+  render();
+  EXPECT_TRUE(near(at(Coord(-10.5f, -10.5f)), white));
+  EXPECT_TRUE(around(Coord(5, 0), green));
+  EXPECT_EQ(renderer->getBuildCount(), builds);
+}
+
+TEST_F(TreeRender, TransparentFillShowsTheEdgeUnderIt) {
+  // As the hover highlight does: a fully transparent fill and a green border.
+  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(right, Color(0, 0, 0, 0));
+  graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(right, Color(0, 255, 0));
+  render();
+  EXPECT_TRUE(near(at(Coord(10.5f, -8.5f)), white));
+  EXPECT_TRUE(around(Coord(12, -10), Color(0, 255, 0)));
+  EXPECT_TRUE(around(Coord(9.5f, -9), green, 2));  // the edge runs into the node's centre
+}
+
+TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
+  auto* labels = graph->getProperty<StringProperty>("viewLabel");
+  labels->setNodeValue(root, "root");
+  labels->setNodeValue(left, "left");
+  composite->getRenderingParametersPointer()->setViewNodeLabel(true);
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
+  render();
+  EXPECT_EQ(renderer->getLastLabelCount(), 2);  // the right child has no label
+  // Some dark text pixels inside the root, none in the unlabelled right child.
+  auto darkIn = [&](const Coord& centre) {
+    int count = 0;
+    for (float dx = -1.8f; dx <= 1.8f; dx += 0.05f)
+      for (float dy = -1.8f; dy <= 1.8f; dy += 0.05f)
+        if (at(centre + Coord(dx, dy)).r < 128) ++count;
+    return count;
+  };
+  EXPECT_GT(darkIn(Coord(0, 10)), 10);
+  EXPECT_EQ(darkIn(Coord(10, -10)), 0);
+
+  // Zoomed far out, the nodes are a few pixels: no label is drawn at all.
+  scene.getLayer("Main")->getCamera().setZoomFactor(0.05);
+  render();
+  EXPECT_EQ(renderer->getLastLabelCount(), 0);
+  // And the cap holds.
+  scene.getLayer("Main")->getCamera().setZoomFactor(1.0);
+  composite->getRenderingParametersPointer()->setMaxLabelsPerFrame(1);
+  render();
+  EXPECT_EQ(renderer->getLastLabelCount(), 1);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <vornis/Color.h>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <memory>
+#include <vector>
+
+/// A current GL context rendering into an offscreen framebuffer of a fixed
+/// size, read back pixel by pixel (x from the left, y up from the bottom).
+/// Needs the GUI application of GuiAppEnvironment.
+class OffscreenGl {
+ public:
+  OffscreenGl(int width, int height);
+  ~OffscreenGl();
+
+  bool isValid() const { return valid; }
+  void makeCurrent();
+  /// Reads the whole framebuffer (call after drawing).
+  void read();
+  /// A pixel of the last read; out of range gives a transparent black.
+  vornis::Color pixel(int x, int y) const;
+  int width() const { return w; }
+  int height() const { return h; }
+  QOpenGLContext* context() const { return ctx.get(); }
+
+ private:
+  int w, h;
+  bool valid = false;
+  std::unique_ptr<QOpenGLContext> ctx;
+  std::unique_ptr<QOffscreenSurface> surface;
+  std::unique_ptr<QOpenGLFramebufferObject> fbo;
+  std::vector<unsigned char> pixels;
+};
+
+/// Whether two colours agree within tolerance on red, green and blue (the
+/// framebuffer's alpha depends on blending, not on what is seen).
+bool near(const vornis::Color& a, const vornis::Color& b, int tolerance = 3);
