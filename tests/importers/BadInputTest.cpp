@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     Json, BadInput,
     ::testing::Values(
         BadCase{"truncated", NESTED, R"({"name":"a","children":[{"name":"b"})",
-                "bad.json:1:38: expected ',' or ']' after an array element, found the end of the "
+                "bad.json:1:37: expected ',' or ']' after an array element, found the end of the "
                 "input"},
         BadCase{"missing_comma", NESTED, "{\n  \"name\": \"a\"\n  \"children\": []\n}",
                 "bad.json:3:3: expected ',' or '}' after an object member, found '\"'"},
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bad_number", NESTED, R"({"name":"a","size":01})",
                 "bad.json:1:21: expected ',' or '}' after an object member, found '1'"},
         BadCase{"bad_literal", NESTED, R"({"name":"a","x":tru})",
-                "bad.json:1:18: expected a value (object, array, string, number, true, false or "
+                "bad.json:1:17: expected a value (object, array, string, number, true, false or "
                 "null), found 't'"},
         BadCase{"column_counts_characters", NESTED, "{\"name\":\"\xC3\xA9\xC3\xA9\" ]",
                 "bad.json:1:14: expected ',' or '}' after an object member, found ']'"},
@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"duplicate_id", TABLE, "[{\"id\":1},\n {\"id\":\"1\",\"parent\":1}]",
                 "bad.json:2:8: duplicate id \"1\" (first defined at line 1); expected unique ids"},
         BadCase{"unknown_parent", TABLE, "[{\"id\":\"a\"},\n{\"id\":\"b\",\"parent\":\"zz\"}]",
-                "bad.json:2:21: unknown parent \"zz\" of id \"b\"; expected the id of another row"},
+                "bad.json:2:20: unknown parent \"zz\" of id \"b\"; expected the id of another row"},
         BadCase{"cycle", TABLE, R"([{"id":"r"},{"id":"a","parent":"b"},{"id":"b","parent":"a"}])",
-                "bad.json:1:33: cycle of parents \"a\" -> \"b\" -> \"a\"; expected every row to "
+                "bad.json:1:32: cycle of parents \"a\" -> \"b\" -> \"a\"; expected every row to "
                 "lead up to the root"},
         BadCase{"self_parent", TABLE, R"([{"id":"r"},{"id":"a","parent":"a"}])",
-                "bad.json:1:33: cycle of parents \"a\" -> \"a\"; expected every row to lead up to "
+                "bad.json:1:32: cycle of parents \"a\" -> \"a\"; expected every row to lead up to "
                 "the root"},
         BadCase{"only_cycles", TABLE, R"([{"id":"a","parent":"b"},{"id":"b","parent":"a"}])",
                 "bad.json:1:21: cycle of parents \"a\" -> \"b\" -> \"a\"; expected every row to "

@@ -16,6 +16,10 @@ namespace vornis {
 
 namespace {
 
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool isLabelKey(std::string_view key) {
   return key == "name" || key == "label";
 }
@@ -33,8 +37,8 @@ std::string_view readLabel(JsonReader& reader, JsonReader::Token token, SourceTe
 // The stack holds the open objects; insideChildren tells whether the token
 // stream is in the children array of the top one.
 void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
+  if (isBlank(source.text())) source.failWhole("empty input; expected a JSON object");
   JsonReader::Token token = reader.next();
-  if (token == JsonReader::END_OF_INPUT) source.failWhole("empty input; expected a JSON object");
   if (token != JsonReader::BEGIN_OBJECT)
     source.fail(reader.offset(), std::string("expected an object with \"name\" and \"children\""
                                              " at the top, found ") +
@@ -146,8 +150,8 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
 }
 
 void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
+  if (isBlank(source.text())) source.failWhole("empty input; expected a JSON array");
   JsonReader::Token token = reader.next();
-  if (token == JsonReader::END_OF_INPUT) source.failWhole("empty input; expected a JSON array");
   if (token != JsonReader::BEGIN_ARRAY)
     source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
                                      JsonReader::describe(token));
