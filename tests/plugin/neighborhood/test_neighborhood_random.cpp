@@ -1,0 +1,243 @@
+// Randomized comparison of NodeNeighborhoodView with NeighborhoodModel, the
+// plain reading of the list semantics, on small random graphs with parallel
+// edges and self-loops: every neighbour type, distances 0 to 3, both ways of
+// collecting, limits with and without a property (values with ties), and
+// sequences of distance changes. After construction and after every change
+// it compares the lists, the caches and every query for every node and edge.
+#include <gtest/gtest.h>
+
+#include <vornis/BooleanProperty.h>
+#include <vornis/DoubleProperty.h>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "NeighborhoodModel.h"
+#include "NeighborhoodTestSupport.h"
+#include "NodeNeighborhoodView.h"
+
+using neighborhood_test::drain;
+using vornis::edge;
+using vornis::Graph;
+using vornis::node;
+
+// Cases per walk-way test; the reachable sub-graph way, whose lists only
+// reflect the host algorithm, runs a quarter as many. 3 x 27,000 + 3 x 6,750
+// = 101,250 cases in all.
+#ifndef NEIGHBORHOOD_CASES_PER_TEST
+#define NEIGHBORHOOD_CASES_PER_TEST 27000
+#endif
+
+namespace {
+
+constexpr int kConfigurationsPerGraph = 25;
+
+unsigned int casesPerTest() {
+  if (const char* text = std::getenv("VORNIS_NEIGHBORHOOD_CASES")) return std::atoi(text);
+  return NEIGHBORHOOD_CASES_PER_TEST;
+}
+
+template <typename T>
+std::string show(const std::vector<T>& list) {
+  std::ostringstream out;
+  out << "[";
+  for (std::size_t i = 0; i < list.size(); ++i) out << (i ? " " : "") << list[i].id;
+  out << "]";
+  return out.str();
+}
+
+template <typename T>
+std::string showCache(const std::map<unsigned int, std::vector<T>>& cache) {
+  std::ostringstream out;
+  for (const auto& entry : cache) out << entry.first << ":" << show(entry.second) << " ";
+  return out.str();
+}
+
+/// A random graph of 1 to 9 nodes: a random tree now and then, otherwise
+/// random edges with self-loops and repeated pairs. Sometimes the view's
+/// graph is a sub-graph that received the edges in shuffled order.
+struct RandomGraph {
+  neighborhood_test::GraphPtr root;
+  Graph* graph = nullptr;
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+
+  explicit RandomGraph(std::mt19937& random) {
+    root.reset(vornis::newGraph());
+    const unsigned int count = 1 + random() % 9;
+    for (unsigned int i = 0; i < count; ++i) nodes.push_back(root->addNode());
+    if (random() % 4 == 0) {
+      for (unsigned int i = 1; i < count; ++i)
+        edges.push_back(root->addEdge(nodes[random() % i], nodes[i]));
+    } else {
+      const unsigned int edgeCount = random() % (2 * count + 3);
+      for (unsigned int i = 0; i < edgeCount; ++i) {
+        const node a = nodes[random() % count];
+        const node b = random() % 6 == 0 ? a : nodes[random() % count];
+        edges.push_back(root->addEdge(a, b));
+        if (random() % 5 == 0) edges.push_back(root->addEdge(a, b));  // parallel
+      }
+    }
+    auto* weight = root->getProperty<vornis::DoubleProperty>("weight");
+    for (node v : nodes) weight->setNodeValue(v, random() % 4);  // ties
+    root->getProperty<vornis::BooleanProperty>("flag");
+    graph = root.get();
+    if (random() % 4 == 0) {
+      graph = root->addSubGraph("shuffled");
+      std::vector<node> shuffledNodes = nodes;
+      std::shuffle(shuffledNodes.begin(), shuffledNodes.end(), random);
+      for (node v : shuffledNodes) graph->addNode(v);
+      std::vector<edge> shuffledEdges = edges;
+      std::shuffle(shuffledEdges.begin(), shuffledEdges.end(), random);
+      for (edge e : shuffledEdges) graph->addEdge(e);
+    }
+  }
+};
+
+struct Configuration {
+  node centre;
+  NodeNeighborhoodView::NeighborNodesType type;
+  unsigned int dist;
+  bool reachable;
+  std::string propertyName;
+  int nbNodes;
+  std::vector<unsigned int> changes;
+
+  std::string describe() const {
+    std::ostringstream out;
+    out << "centre " << centre.id << " type " << type << " dist " << dist << " reachable "
+        << reachable << " property '" << propertyName << "' nbNodes " << nbNodes << " changes";
+    for (unsigned int d : changes) out << " " << d;
+    return out.str();
+  }
+};
+
+Configuration randomConfiguration(std::mt19937& random, const RandomGraph& g,
+                                  NodeNeighborhoodView::NeighborNodesType type, bool reachable) {
+  Configuration c;
+  c.centre = g.nodes[random() % g.nodes.size()];
+  c.type = type;
+  c.dist = random() % 4;
+  c.reachable = reachable;
+  static const char* const names[] = {"", "", "", "weight", "weight", "flag", "absent"};
+  c.propertyName = names[random() % 7];
+  const unsigned int limitKind = random() % 3;
+  c.nbNodes = limitKind == 0 ? -static_cast<int>(random() % 2) : 1 + random() % 4;
+  const unsigned int changeCount = random() % 5;
+  for (unsigned int i = 0; i < changeCount; ++i) c.changes.push_back(random() % 5);
+  return c;
+}
+
+/// Compares every observable of the view with the model; empty when equal.
+std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model,
+                    const RandomGraph& g) {
+  std::ostringstream diff;
+  auto check = [&diff](const std::string& what, const auto& actual, const auto& expected) {
+    if (actual != expected)
+      diff << what << ": view " << show(actual) << " model " << show(expected) << "\n";
+  };
+  check("getNodes", drain(view.getNodes()), model.nodes);
+  check("getEdges", drain(view.getEdges()), model.edges);
+  if (view.numberOfNodes() != model.nodes.size()) diff << "numberOfNodes\n";
+  if (view.numberOfEdges() != model.edges.size()) diff << "numberOfEdges\n";
+  const node first = model.nodes.empty() ? node() : model.nodes.front();
+  const edge firstEdge = model.edges.empty() ? edge() : model.edges.front();
+  if (view.getOneNode() != first) diff << "getOneNode\n";
+  if (view.getOneEdge() != firstEdge) diff << "getOneEdge\n";
+  if (static_cast<Graph&>(view).getOneNode() != first) diff << "Graph::getOneNode\n";
+  if (view.getRoot() != &view) diff << "getRoot\n";
+  if (showCache(view.nodeCacheForTests()) != showCache(model.nodesAtDist))
+    diff << "node cache: view " << showCache(view.nodeCacheForTests()) << " model "
+         << showCache(model.nodesAtDist) << "\n";
+  if (showCache(view.edgeCacheForTests()) != showCache(model.edgesAtDist))
+    diff << "edge cache: view " << showCache(view.edgeCacheForTests()) << " model "
+         << showCache(model.edgesAtDist) << "\n";
+
+  std::vector<node> queried = g.nodes;
+  queried.push_back(node());
+  for (node v : queried) {
+    const std::string at = " of " + std::to_string(v.id);
+    check("getInNodes" + at, drain(view.getInNodes(v)), model.inNodes(v));
+    check("getOutNodes" + at, drain(view.getOutNodes(v)), model.outNodes(v));
+    check("getInOutNodes" + at, drain(view.getInOutNodes(v)), model.inOutNodes(v));
+    check("getInEdges" + at, drain(view.getInEdges(v)), model.inEdges(v));
+    check("getOutEdges" + at, drain(view.getOutEdges(v)), model.outEdges(v));
+    check("getInOutEdges" + at, drain(view.getInOutEdges(v)), model.inOutEdges(v));
+    if (view.indeg(v) != model.inNodes(v).size()) diff << "indeg" << at << "\n";
+    if (view.outdeg(v) != model.outNodes(v).size()) diff << "outdeg" << at << "\n";
+    if (view.deg(v) != model.inOutNodes(v).size()) diff << "deg" << at << "\n";
+    if (view.isElement(v) != model.isElement(v)) diff << "isElement" << at << "\n";
+  }
+  for (edge e : g.edges)
+    if (view.isElement(e) != model.isElement(e)) diff << "isElement of edge " << e.id << "\n";
+  return diff.str();
+}
+
+struct Way {
+  NodeNeighborhoodView::NeighborNodesType type;
+  bool reachable;
+};
+
+class NeighborhoodRandomComparison : public testing::TestWithParam<Way> {};
+
+TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
+  const Way way = GetParam();
+  const unsigned int seed = 1000u + 10u * way.type + (way.reachable ? 1u : 0u);
+  std::mt19937 random(seed);
+  const unsigned int cases = way.reachable ? casesPerTest() / 4 : casesPerTest();
+  unsigned int states = 0;
+  for (unsigned int done = 0; done < cases;) {
+    RandomGraph g(random);
+    for (int k = 0; k < kConfigurationsPerGraph && done < cases; ++k, ++done) {
+      const Configuration c = randomConfiguration(random, g, way.type, way.reachable);
+      {
+        NodeNeighborhoodView view(g.graph, c.centre, c.type, c.dist, c.reachable, c.propertyName,
+                                  c.nbNodes);
+        NeighborhoodModel model(g.graph, c.centre, c.type, c.dist, c.reachable, c.propertyName,
+                                c.nbNodes);
+        std::string diff = compare(view, model, g);
+        ++states;
+        for (std::size_t i = 0; diff.empty() && i < c.changes.size(); ++i) {
+          view.updateWithDistance(c.changes[i]);
+          model.updateWithDistance(c.changes[i]);
+          diff = compare(view, model, g);
+          if (!diff.empty()) diff = "after change " + std::to_string(i) + ":\n" + diff;
+          ++states;
+        }
+        ASSERT_TRUE(diff.empty()) << "seed " << seed << " case " << done << ": " << c.describe()
+                                  << "\n"
+                                  << diff;
+      }
+      // "absent" must name nothing for the next configuration.
+      if (g.graph->existLocalProperty("absent")) g.graph->delLocalProperty("absent");
+    }
+  }
+  RecordProperty("cases", static_cast<int>(cases));
+  RecordProperty("states", static_cast<int>(states));
+  std::printf("[ RANDOM   ] %u cases, %u compared states\n", cases, states);
+}
+
+Way way(NodeNeighborhoodView::NeighborNodesType type, bool reachable) {
+  Way w;
+  w.type = type;
+  w.reachable = reachable;
+  return w;
+}
+
+std::string wayName(const testing::TestParamInfo<Way>& info) {
+  static const char* const types[] = {"In", "Out", "InOut"};
+  return std::string(types[info.param.type]) + (info.param.reachable ? "Reachable" : "Walk");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, NeighborhoodRandomComparison,
+                         testing::Values(way(NodeNeighborhoodView::IN_NEIGHBORS, false),
+                                         way(NodeNeighborhoodView::OUT_NEIGHBORS, false),
+                                         way(NodeNeighborhoodView::IN_OUT_NEIGHBORS, false),
+                                         way(NodeNeighborhoodView::IN_NEIGHBORS, true),
+                                         way(NodeNeighborhoodView::OUT_NEIGHBORS, true),
+                                         way(NodeNeighborhoodView::IN_OUT_NEIGHBORS, true)),
+                         wayName);
+
+}  // namespace
