@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "LibraryFileCheck.h"
+
 namespace vornis {
 
 namespace {
@@ -38,6 +40,11 @@ bool PluginLoader::loadPluginLibrary(const std::string& path) {
   if (std::find(loadedFiles.begin(), loadedFiles.end(), path) != loadedFiles.end()) return true;
   PluginLister& lister = PluginLister::instance();
   unsigned long before = lister.registrationCount();
+  std::string damage;
+  if (!libraryFileIsComplete(path, damage)) {
+    failed.push_back({path, damage});
+    return false;
+  }
   dlerror();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!handle) {

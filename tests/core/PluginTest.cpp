@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <fstream>
+#include <vornis/Algorithm.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/FactoryInterface.h>
+#include <vornis/Graph.h>
+#include <vornis/PluginLister.h>
+#include <vornis/PluginLoader.h>
+
+using namespace vornis;
+
+namespace {
+
+struct TestPlugin : Plugin {
+  explicit TestPlugin(std::string rel) : rel(std::move(rel)) {}
+  std::string category() const override { return "Test"; }
+  std::string name() const override { return "Registry Probe"; }
+  std::string author() const override { return "tests"; }
+  std::string date() const override { return "today"; }
+  std::string info() const override { return "probe"; }
+  std::string release() const override { return rel; }
+  std::string vornisRelease() const override { return "4.8"; }
+  std::string rel;
+};
+
+struct CountingFactory : FactoryInterface {
+  std::string release = "1.0";
+  int created = 0;
+  PluginContext* lastContext = reinterpret_cast<PluginContext*>(1);
+  Plugin* createPluginObject(PluginContext* context) override {
+    ++created;
+    lastContext = context;
+    return new TestPlugin(release);
+  }
+};
+
+TEST(Plugin, DefaultsAndNumbersFromReleases) {
+  struct Case {
+    const char* release;
+    const char* major;
+    const char* minor;
+  };
+  for (const Case& k : {Case{"1.0", "1", "0"}, Case{"2.13.4", "2", "13"}, Case{"7", "7", "0"},
+                        Case{"", "", "0"}}) {
+    TestPlugin p(k.release);
+    EXPECT_EQ(p.major(), k.major);
+    EXPECT_EQ(p.minor(), k.minor);
+  }
+  TestPlugin p("1.0");
+  EXPECT_EQ(p.vornisMajor(), "4");
+  EXPECT_EQ(p.vornisMinor(), "8");
+  EXPECT_EQ(p.group(), "");
+  EXPECT_EQ(p.id(), 0);
+  EXPECT_EQ(p.programmingLanguage(), "C++");
+  EXPECT_EQ(p.icon(), ":/vornis/gui/icons/32/plugin_Test.png");
+}
+
+TEST(PluginLister, BuiltinAlgorithmsAreThereWithoutInitialisation) {
+  PluginLister& lister = PluginLister::instance();
+  for (const char* name : {"Depth", "Dag Level", "Reachable Sub-Graph"}) {
+    EXPECT_TRUE(lister.pluginExists(name)) << name;
+    ASSERT_NE(lister.pluginInformation(name), nullptr);
+    EXPECT_EQ(lister.pluginInformation(name)->category, "Algorithm");
+  }
+  std::vector<std::string> algorithms = lister.availablePlugins("Algorithm");
+  EXPECT_GE(algorithms.size(), 3u);
+}
+
+TEST(PluginLister, RegistrationReadsMetadataOnceAndKeepsTheFactory) {
+  PluginLister& lister = PluginLister::instance();
+  CountingFactory factory;
+  unsigned long before = lister.registrationCount();
+  PluginLister::registerPlugin(&factory);
+  EXPECT_EQ(factory.created, 1);
+  EXPECT_EQ(factory.lastContext, nullptr);
+  EXPECT_EQ(lister.registrationCount(), before + 1);
+  const PluginInformation* info = lister.pluginInformation("Registry Probe");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->category, "Test");
+  EXPECT_EQ(info->release, "1.0");
+  EXPECT_EQ(lister.availablePlugins("Test"), std::vector<std::string>{"Registry Probe"});
+
+  PluginContext context;
+  std::unique_ptr<Plugin> made(lister.getPluginObject("Registry Probe", &context));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(factory.lastContext, &context);
+  EXPECT_EQ(lister.getPluginObject<Algorithm>("Registry Probe", nullptr), nullptr);
+  EXPECT_EQ(lister.getPluginObject("Nobody", nullptr), nullptr);
+
+  CountingFactory newer;
+  newer.release = "2.0";
+  PluginLister::registerPlugin(&newer);  // same name: replaces, in place
+  EXPECT_EQ(info->release, "2.0");
+  EXPECT_EQ(lister.availablePlugins("Test").size(), 1u);
+  lister.removePlugin("Registry Probe");
+  EXPECT_FALSE(lister.pluginExists("Registry Probe"));
+  PluginLister::registerPlugin(nullptr);
+  EXPECT_EQ(lister.registrationCount(), before + 2);
+}
+
+std::string pluginPath(const std::string& name) {
+  return std::string(VORNIS_TEST_PLUGIN_DIR) + "/libvornis_test_plugin_" + name + ".so";
+}
+
+bool reasonFor(const PluginLoader& loader, const std::string& fileName, std::string& reason) {
+  for (const auto& f : loader.failures())
+    if (f.file.find(fileName) != std::string::npos) {
+      reason = f.reason;
+      return true;
+    }
+  return false;
+}
+
+TEST(PluginLoader, LoadsGoodLibrariesAndReportsEachFailure) {
+  std::string dir = std::string(VORNIS_BINARY_DIR) + "/core-loader-test";
+  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" +
+                    pluginPath("good") + "' '" + pluginPath("empty") + "' '" +
+                    pluginPath("unresolved") + "' '" + dir + "/'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ofstream(dir + "/libzero.so").close();  // an empty file
+  {
+    std::ifstream good(pluginPath("good"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    std::ofstream(dir + "/libtruncated.so", std::ios::binary).write(bytes.data(), 600);
+  }
+  std::ofstream(dir + "/notes.txt") << "not a library";
+
+  PluginLoader loader;
+  loader.loadPluginsFromDir(dir);
+  ASSERT_EQ(loader.loaded().size(), 1u);
+  EXPECT_NE(loader.loaded()[0].find("libvornis_test_plugin_good.so"), std::string::npos);
+  EXPECT_EQ(loader.failures().size(), 4u);
+  std::string reason;
+  ASSERT_TRUE(reasonFor(loader, "libvornis_test_plugin_empty.so", reason));
+  EXPECT_NE(reason.find("registers no plugin"), std::string::npos) << reason;
+  ASSERT_TRUE(reasonFor(loader, "libvornis_test_plugin_unresolved.so", reason));
+  EXPECT_NE(reason.find("vornisTestFunctionThatDoesNotExist"), std::string::npos) << reason;
+  ASSERT_TRUE(reasonFor(loader, "libzero.so", reason));
+  EXPECT_FALSE(reason.empty());
+  ASSERT_TRUE(reasonFor(loader, "libtruncated.so", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(reasonFor(loader, "notes.txt", reason));
+
+  // The good plugin's algorithm runs through the graph.
+  ASSERT_TRUE(PluginLister::instance().pluginExists("Test Constant"));
+  EXPECT_EQ(PluginLister::instance().pluginInformation("Test Constant")->release, "2.3");
+  std::unique_ptr<Graph> g(newGraph());
+  node n = g->addNode();
+  DoubleProperty result(g.get());
+  std::string err;
+  EXPECT_TRUE(g->applyPropertyAlgorithm("Test Constant", &result, err));
+  EXPECT_EQ(result.getNodeValue(n), 7.0);
+
+  // Loading again is harmless; a missing directory is one failure naming it.
+  EXPECT_TRUE(loader.loadPluginLibrary(loader.loaded()[0]));
+  loader.loadPluginsFromDir(dir + "/missing");
+  ASSERT_TRUE(reasonFor(loader, dir + "/missing", reason));
+  EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
+}
+
+}  // namespace
