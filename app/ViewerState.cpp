@@ -16,8 +16,8 @@ namespace vornis {
 namespace {
 
 // Non-empty "viewLabelPolygon" values in node order (what a navigator labels).
-nlohmann::json polygonLabels(Graph* graph) {
-  nlohmann::json labels = nlohmann::json::array();
+nlohmann::ordered_json polygonLabels(Graph* graph) {
+  nlohmann::ordered_json labels = nlohmann::ordered_json::array();
   if (!graph || !graph->existProperty("viewLabelPolygon")) return labels;
   auto* property = dynamic_cast<StringProperty*>(graph->getProperty("viewLabelPolygon"));
   if (!property) return labels;
@@ -28,7 +28,7 @@ nlohmann::json polygonLabels(Graph* graph) {
   return labels;
 }
 
-nlohmann::json camera(const Viewer& viewer) {
+nlohmann::ordered_json camera(const Viewer& viewer) {
   GlLayer* layer = viewer.widget()->getScene()->getLayer("Main");
   if (!layer) return nullptr;
   const Camera& camera = layer->getCamera();
@@ -40,11 +40,11 @@ nlohmann::json camera(const Viewer& viewer) {
 
 std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
-  nlohmann::json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
-                          {"levels", levels(graph)},
-                          {"labels", polygonLabels(graph)},
-                          {"camera", camera(viewer)},
-                          {"interactor", viewer.interactorName()}};
+  nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
+                                  {"levels", levels(graph)},
+                                  {"labels", polygonLabels(graph)},
+                                  {"camera", camera(viewer)},
+                                  {"interactor", viewer.interactorName()}};
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -84,8 +84,20 @@ void showHeadless(GlMainWidget* widget, const ViewerOptions& options) {
   QCoreApplication::processEvents();
 }
 
+// Headless frames come from a window that is never exposed; Qt's warnings
+// about that, and about a session without XDG_RUNTIME_DIR, say nothing useful.
+QtMessageHandler defaultHandler = nullptr;
+void quietHeadlessMessages(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (type == QtWarningMsg &&
+      (message.contains(QLatin1String("non-exposed window")) ||
+       message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))))
+    return;
+  defaultHandler(type, context, message);
+}
+
 void printStats(const Viewer& viewer, double firstFrameMs) {
-  const nlohmann::json stats = {
+  const nlohmann::ordered_json stats = {
       {"load", viewer.loadMs()}, {"layout", viewer.layoutMs()}, {"firstFrame", firstFrameMs}};
   std::cout << stats.dump() << std::endl;
 }
@@ -105,6 +117,8 @@ int main(int argc, char** argv) {
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
   if (!prepareDisplay(options, display)) return exitFailure;
+  if (options.headless || options.listPlugins)
+    defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vornis"));
 

@@ -1,0 +1,49 @@
+#include "ViewerRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace vornis::testing {
+
+QStringList ViewerResult::linesStartingWith(const QString& prefix) const {
+  QStringList found;
+  for (const QString& line : QString::fromStdString(out).split('\n'))
+    if (line.startsWith(prefix)) found << line;
+  return found;
+}
+
+QString viewerPath() {
+  return QStringLiteral(VORNIS_BINARY_DIR "/bin/vornis");
+}
+
+ViewerResult runViewer(const QStringList& arguments, const QString& directory,
+                       const QProcessEnvironment& environment) {
+  QProcess process;
+  if (!directory.isEmpty()) process.setWorkingDirectory(directory);
+  process.setProcessEnvironment(environment.isEmpty() ? QProcessEnvironment::systemEnvironment()
+                                                      : environment);
+  process.start(viewerPath(), arguments);
+  ViewerResult result;
+  if (!process.waitForStarted(30000)) {
+    result.err = "cannot start " + viewerPath().toStdString();
+    return result;
+  }
+  process.closeWriteChannel();
+  const bool finished = process.waitForFinished(120000);
+  if (!finished) process.kill(), process.waitForFinished(5000);
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  if (finished && process.exitStatus() == QProcess::NormalExit)
+    result.exitCode = process.exitCode();
+  return result;
+}
+
+QString writeFile(const QString& directory, const QString& name, const QByteArray& text) {
+  const QString path = QDir(directory).filePath(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(text);
+  return path;
+}
+
+}  // namespace vornis::testing
