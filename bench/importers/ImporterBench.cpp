@@ -10,13 +10,14 @@
 // unless VORNIS_BENCH_D3_FULL_PATH=1 asks for the real 200,000-node run.
 #include <benchmark/benchmark.h>
 
+#include <vornis/Graph.h>
+#include <vornis/TreeImporter.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
-#include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
 
 #include "BenchTrees.h"
 
@@ -115,16 +116,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   generateFiles();
   benchmark::RegisterBenchmark("d3_stratify/rrt_1m", d3Stratify, TREE_JSON)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("import_json_table/rrt_1m", importFile, TREE_JSON, TREE_NODES)
-      ->Unit(benchmark::kMillisecond)->MinTime(2);
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
   benchmark::RegisterBenchmark("import_newick/rrt_1m", importFile, TREE_NEWICK, TREE_NODES)
-      ->Unit(benchmark::kMillisecond)->MinTime(2);
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2);
   const bool full = fullD3Path();
   const unsigned d3PathNodes = full ? PATH_NODES : SMALL_PATH_NODES;
   benchmark::RegisterBenchmark(full ? "d3_stratify/path_200k" : "d3_stratify/path_20k", d3Stratify,
                                full ? PATH_JSON : SMALL_PATH_JSON)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("import_json_table/path_200k", importFile, PATH_JSON, PATH_NODES)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("import_newick/path_200k", importFile, PATH_NEWICK, PATH_NODES)
@@ -138,11 +145,10 @@ int main(int argc, char** argv) {
   reporter.printRatio("Newick, random recursive tree 1M (vs d3 on the JSON)",
                       "import_newick/rrt_1m", "d3_stratify/rrt_1m", 1.0, 0.2);
   double scale = double(PATH_NODES) / d3PathNodes;
-  std::string pathLabel = full ? "JSON table, path 200k"
-                               : "JSON table, path 200k (d3 run on 20k, scaled x100)";
+  std::string pathLabel =
+      full ? "JSON table, path 200k" : "JSON table, path 200k (d3 run on 20k, scaled x100)";
   reporter.printRatio(pathLabel, "import_json_table/path_200k",
-                      full ? "d3_stratify/path_200k" : "d3_stratify/path_20k", scale * scale,
-                      0.01);
+                      full ? "d3_stratify/path_200k" : "d3_stratify/path_20k", scale * scale, 0.01);
   benchmark::Shutdown();
   return 0;
 }

@@ -96,7 +96,9 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
 std::string_view idText(JsonReader& reader, JsonReader::Token token, TableTree& table) {
   std::string_view text = reader.value();
   if (token == JsonReader::NUMBER) {
-    if (text.find_first_of(".eE") == std::string_view::npos) return text;
+    bool integer = true;
+    for (char c : text) integer = integer && c != '.' && c != 'e' && c != 'E';
+    if (integer) return text;
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     char buffer[40];
@@ -109,6 +111,16 @@ std::string_view idText(JsonReader& reader, JsonReader::Token token, TableTree& 
   return reader.valueIsInSource() ? text : table.keep(std::string(text));
 }
 
+enum class RowKey { ID, PARENT, NAME, LABEL, OTHER };
+
+RowKey classify(std::string_view key) {
+  if (key == "id") return RowKey::ID;
+  if (key == "parent") return RowKey::PARENT;
+  if (key == "name") return RowKey::NAME;
+  if (key == "label") return RowKey::LABEL;
+  return RowKey::OTHER;
+}
+
 void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   std::size_t rowStart = reader.offset();
   TableTree::Row row{{}, {}, {}, rowStart, rowStart};
@@ -116,32 +128,41 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   for (;;) {
     JsonReader::Token token = reader.next();
     if (token == JsonReader::END_OBJECT) break;
-    std::string key(reader.value());
+    // Classify the key before the next token, which may reuse its buffer.
+    RowKey key = classify(reader.value());
     token = reader.next();
-    if (key == "id") {
-      if (token != JsonReader::STRING && token != JsonReader::NUMBER)
-        source.fail(reader.offset(),
-                    std::string("expected a string or a number for \"id\", found ") +
-                        JsonReader::describe(token));
-      row.id = idText(reader, token, table);
-      row.idOffset = reader.offset();
-      hasId = true;
-    } else if (key == "parent") {
-      if (token != JsonReader::STRING && token != JsonReader::NUMBER &&
-          token != JsonReader::NULL_VALUE)
-        source.fail(reader.offset(),
-                    std::string("expected a string, a number or null for \"parent\", found ") +
-                        JsonReader::describe(token));
-      row.parent =
-          token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, token, table);
-      row.parentOffset = reader.offset();
-    } else if (isLabelKey(key)) {
-      std::string_view label = readLabel(reader, token, source, key);
-      if (!reader.valueIsInSource()) label = table.keep(std::string(label));
-      if (key == "name" || !namedByName) row.label = label;
-      namedByName = namedByName || key == "name";
-    } else {
-      reader.skipValue(token);
+    switch (key) {
+      case RowKey::ID:
+        if (token != JsonReader::STRING && token != JsonReader::NUMBER)
+          source.fail(reader.offset(),
+                      std::string("expected a string or a number for \"id\", found ") +
+                          JsonReader::describe(token));
+        row.id = idText(reader, token, table);
+        row.idOffset = reader.offset();
+        hasId = true;
+        break;
+      case RowKey::PARENT:
+        if (token != JsonReader::STRING && token != JsonReader::NUMBER &&
+            token != JsonReader::NULL_VALUE)
+          source.fail(reader.offset(),
+                      std::string("expected a string, a number or null for \"parent\", found ") +
+                          JsonReader::describe(token));
+        row.parent =
+            token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, token, table);
+        row.parentOffset = reader.offset();
+        break;
+      case RowKey::NAME:
+      case RowKey::LABEL: {
+        std::string_view label =
+            readLabel(reader, token, source, key == RowKey::NAME ? "name" : "label");
+        if (!reader.valueIsInSource()) label = table.keep(std::string(label));
+        if (key == RowKey::NAME || !namedByName) row.label = label;
+        namedByName = namedByName || key == RowKey::NAME;
+        break;
+      }
+      case RowKey::OTHER:
+        reader.skipValue(token);
+        break;
     }
   }
   if (!hasId) source.fail(rowStart, "expected an \"id\" member in this object");

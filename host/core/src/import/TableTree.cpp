@@ -1,7 +1,6 @@
 #include "TableTree.h"
 
-#include <unordered_map>
-
+#include "IdIndex.h"
 #include "ImportFailure.h"
 #include "SourceText.h"
 #include "TreeAssembly.h"
@@ -31,26 +30,27 @@ Graph* TableTree::build(const SourceText& source) const {
 }
 
 std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
-  std::unordered_map<std::string_view, unsigned> index;
-  index.reserve(rows_.size());
+  std::vector<std::string_view> ids;
+  ids.reserve(rows_.size());
+  for (const Row& row : rows_) ids.push_back(row.id);
+  IdIndex index(ids);
   for (unsigned i = 0; i < rows_.size(); ++i) {
-    auto [it, inserted] = index.emplace(rows_[i].id, i);
-    if (!inserted) {
-      const Row& first = rows_[it->second];
-      source.fail(rows_[i].idOffset,
-                  "duplicate id " + quoteId(rows_[i].id) + " (first defined at line " +
-                      std::to_string(source.lineOf(first.idOffset)) + "); expected unique ids");
-    }
+    unsigned first = index.insert(i);
+    if (first != IdIndex::NONE)
+      source.fail(rows_[i].idOffset, "duplicate id " + quoteId(rows_[i].id) +
+                                         " (first defined at line " +
+                                         std::to_string(source.lineOf(rows_[first].idOffset)) +
+                                         "); expected unique ids");
   }
   std::vector<unsigned> parents(rows_.size(), NONE);
   for (unsigned i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     if (row.parent.empty()) continue;
-    auto it = index.find(row.parent);
-    if (it == index.end())
+    unsigned parent = index.find(row.parent);
+    if (parent == IdIndex::NONE)
       source.fail(row.parentOffset, "unknown parent " + quoteId(row.parent) + " of id " +
                                         quoteId(row.id) + "; expected the id of another row");
-    parents[i] = it->second;
+    parents[i] = parent;
   }
   return parents;
 }

@@ -28,9 +28,10 @@ struct TreeAssembly {
   }
 };
 
-/// A new graph with one node per entry and an edge parent -> child for each
-/// non-root entry (edges in node order), "viewLabel" holding the labels and
-/// valueName the values, when set.
+/// A new graph with one node per entry (in entry order) and an edge parent
+/// -> child for each non-root entry (grouped by parent, each node's children
+/// in entry order), "viewLabel" holding the labels and valueName the
+/// values, when set.
 Graph* assembleTree(const TreeAssembly& tree);
 
 /// The same from parallel arrays whose labels are views (table formats).

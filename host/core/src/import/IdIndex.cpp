@@ -1,0 +1,87 @@
+#include "IdIndex.h"
+
+namespace vornis {
+
+IdIndex::IdIndex(const std::vector<std::string_view>& ids) : ids(ids) {
+  std::uint32_t largest = 0, value = 0;
+  direct = true;
+  for (std::string_view id : ids) {
+    if (!smallInteger(id, value)) {
+      direct = false;
+      break;
+    }
+    if (value > largest) largest = value;
+  }
+  // Dense enough integer ids: an array. Otherwise a table at most half full.
+  if (direct && largest <= 4 * ids.size() + 1024) {
+    byValue.assign(std::size_t(largest) + 1, NONE);
+    return;
+  }
+  direct = false;
+  std::size_t size = 16;
+  while (size < 2 * ids.size()) size *= 2;
+  slots.assign(size, 0);
+  mask = size - 1;
+}
+
+bool IdIndex::smallInteger(std::string_view text, std::uint32_t& value) {
+  // Canonical decimal only ("7", not "07" or "+7"), so that equal values
+  // mean equal texts.
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return true;
+}
+
+std::uint64_t IdIndex::hash(std::string_view text) {
+  // FNV-1a, then a final mix so that the low bits (the slot) and the high
+  // bits (the tag) both depend on every byte.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+unsigned IdIndex::insert(unsigned row) {
+  std::string_view id = ids[row];
+  if (direct) {
+    std::uint32_t value = 0;
+    smallInteger(id, value);
+    unsigned& slot = byValue[value];
+    if (slot != NONE) return slot;
+    slot = row;
+    return NONE;
+  }
+  std::uint64_t h = hash(id), tag = h >> 32;
+  for (std::uint64_t at = h & mask;; at = (at + 1) & mask) {
+    std::uint64_t entry = slots[at];
+    if (entry == 0) {
+      slots[at] = tag << 32 | (std::uint64_t(row) + 1);
+      return NONE;
+    }
+    unsigned other = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
+    if ((entry >> 32) == tag && ids[other] == id) return other;
+  }
+}
+
+unsigned IdIndex::find(std::string_view id) const {
+  if (direct) {
+    std::uint32_t value = 0;
+    if (!smallInteger(id, value) || value >= byValue.size()) return NONE;
+    return byValue[value];
+  }
+  std::uint64_t h = hash(id), tag = h >> 32;
+  for (std::uint64_t at = h & mask;; at = (at + 1) & mask) {
+    std::uint64_t entry = slots[at];
+    if (entry == 0) return NONE;
+    unsigned row = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
+    if ((entry >> 32) == tag && ids[row] == id) return row;
+  }
+}
+
+}  // namespace vornis
