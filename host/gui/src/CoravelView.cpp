@@ -136,7 +136,9 @@ void CoravelView::buildScene() {
 }
 
 void CoravelView::fitToScene() {
-  if (composite) getGlMainWidget()->getScene()->centerScene();
+  if (!composite) return;
+  getGlMainWidget()->syncViewport();
+  getGlMainWidget()->getScene()->centerScene();
 }
 
 void CoravelView::removeComposite() {

@@ -6,7 +6,6 @@
 #include <vornis/Interactor.h>
 #include <vornis/SelectedEntity.h>
 #include <QGLFramebufferObject>
-#include <QResizeEvent>
 
 namespace vornis {
 
@@ -76,17 +75,17 @@ void GlMainWidget::resizeGL(int width, int height) {
   sceneImageValid = false;
 }
 
-void GlMainWidget::resizeEvent(QResizeEvent* event) {
-  // Hidden widgets get no resizeGL; the scene's viewport (used by picking
-  // and the cameras) must follow the widget all the same.
+void GlMainWidget::syncViewport() {
   const qreal ratio = devicePixelRatioF();
-  scene->setViewport(0, 0, static_cast<int>(event->size().width() * ratio),
-                     static_cast<int>(event->size().height() * ratio));
-  sceneImageValid = false;
-  QGLWidget::resizeEvent(event);
+  const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+  if (scene->getViewport() != Viewport(0, 0, w, h)) {
+    scene->setViewport(0, 0, w, h);
+    sceneImageValid = false;
+  }
 }
 
 void GlMainWidget::paintGL() {
+  syncViewport();
   const Viewport& viewport = scene->getViewport();
   const bool render = renderSceneNext || !sceneImageValid || imageWidth != viewport.width ||
                       imageHeight != viewport.height;
@@ -181,6 +180,7 @@ void GlMainWidget::drawInteractor() {
 
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,
                                   bool pickNodes, bool pickEdges) {
+  syncViewport();
   GlLayer* target = layer ? layer : scene->getLayer("Main");
   if (!target) return false;
   auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity("graph"));
@@ -192,6 +192,7 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
 }
 
 QImage GlMainWidget::grabFrame() {
+  syncViewport();
   const Viewport& viewport = scene->getViewport();
   return createPicture(viewport.width, viewport.height);
 }

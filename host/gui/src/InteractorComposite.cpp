@@ -26,7 +26,9 @@ QAction* InteractorComposite::action() const {
 
 void InteractorComposite::setView(View* view) {
   Interactor::setView(view);
-  for (InteractorComponent* c : parts) c->setView(view);
+  // Unbinding twice (uninstall, then the view letting go) tells the components once.
+  for (InteractorComponent* c : parts)
+    if (view || c->view()) c->setView(view);
 }
 
 void InteractorComposite::install(QObject* target) {

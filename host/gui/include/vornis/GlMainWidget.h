@@ -52,6 +52,11 @@ class GlMainWidget : public QGLWidget {
   /// The current frame rendered off screen at width x height pixels.
   QImage createPicture(int width, int height);
 
+  /// Makes the scene's viewport cover the whole widget (in device pixels).
+  /// Done before every paint, pick and grab; a hidden widget gets no resize
+  /// event, so callers fitting a camera to it call this first.
+  void syncViewport();
+
   /// How many times the scene itself was rendered (not redraws).
   unsigned long sceneRenderCount() const { return sceneRenders; }
 
@@ -59,7 +64,6 @@ class GlMainWidget : public QGLWidget {
   void initializeGL() override;
   void resizeGL(int width, int height) override;
   void paintGL() override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void renderFrame(int width, int height, bool renderScene, bool keepImage);

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/CoravelView.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <QApplication>
+#include <map>
+#include <random>
+#include "GuiTestSupport.h"
+
+using namespace vornis;
+
+namespace {
+
+class CoravelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { guitest::ensureApplication(); }
+  Coord at(Graph* g, unsigned id) {
+    return g->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(id));
+  }
+};
+
+std::vector<int> randomParents(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<int> parents(n, -1);
+  for (int i = 1; i < n; ++i) parents[i] = std::uniform_int_distribution<int>(0, i - 1)(rng);
+  return parents;
+}
+
+}  // namespace
+
+TEST_F(CoravelTest, NameAndScene) {
+  CoravelView view;
+  EXPECT_EQ(view.name(), "Coravel");
+  auto g = guitest::treeFromParents({-1, 0, 0});
+  view.setGraph(g.get());
+  EXPECT_EQ(view.graph(), g.get());
+  GlScene* scene = view.getGlMainWidget()->getScene();
+  GlLayer* main = scene->getLayer("Main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->getCamera().is3D());
+  auto* composite = dynamic_cast<GlGraphComposite*>(main->findGlEntity("graph"));
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(composite, view.graphComposite());
+  EXPECT_EQ(scene->getGlGraphComposite(), composite);
+  EXPECT_EQ(composite->getGraph(), g.get());
+  EXPECT_EQ(view.graphicsWidget(), view.getGlMainWidget());
+
+  // Another graph replaces the composite; null empties the scene.
+  auto h = guitest::treeFromParents({-1, 0});
+  view.setGraph(h.get());
+  ASSERT_NE(scene->getGlGraphComposite(), nullptr);
+  EXPECT_EQ(scene->getGlGraphComposite()->getGraph(), h.get());
+  EXPECT_EQ(main->findGlEntity("graph"), scene->getGlGraphComposite());
+  view.setGraph(nullptr);
+  EXPECT_EQ(scene->getGlGraphComposite(), nullptr);
+  EXPECT_EQ(main->findGlEntity("graph"), nullptr);
+  EXPECT_EQ(view.graph(), nullptr);
+}
+
+TEST_F(CoravelTest, FillsMissingPropertiesAndKeepsExistingOnes) {
+  auto g = guitest::treeFromParents({-1, 0, 0});
+  auto* color = g->getProperty<ColorProperty>("viewColor");
+  color->setAllNodeValue(Color(1, 2, 3));
+  g->getProperty<StringProperty>("viewLabel")->setNodeValue(node(0), "root");
+  CoravelView view;
+  view.setGraph(g.get());
+  for (const char* name :
+       {"viewLayout", "viewSize", "viewRotation", "viewColor", "viewBorderColor", "viewLabel"})
+    EXPECT_TRUE(g->existProperty(name)) << name;
+  EXPECT_EQ(g->getProperty<ColorProperty>("viewColor")->getNodeValue(node(1)), Color(1, 2, 3));
+  EXPECT_EQ(g->getProperty<StringProperty>("viewLabel")->getNodeValue(node(0)), "root");
+  EXPECT_EQ(g->getProperty<SizeProperty>("viewSize")->getNodeValue(node(2)), Size(1, 1, 1));
+  EXPECT_EQ(g->getProperty<DoubleProperty>("viewRotation")->getNodeValue(node(2)), 0.0);
+  const Color border = g->getProperty<ColorProperty>("viewBorderColor")->getNodeValue(node(0));
+  EXPECT_NE(border, Color(1, 2, 3));
+  // A property of another type under one of the names is left alone.
+  auto h = guitest::treeFromParents({-1, 0});
+  h->getProperty<StringProperty>("viewSize");
+  view.setGraph(h.get());
+  EXPECT_EQ(h->getProperty<StringProperty>("viewSize")->getTypename(), "string");
+  EXPECT_LT(at(h.get(), 1).y, at(h.get(), 0).y);
+}
+
+TEST_F(CoravelTest, LaysTheTreeOutTopDownAndTidy) {
+  const std::vector<int> parents = randomParents(400, 11);
+  auto g = guitest::treeFromParents(parents);
+  CoravelView view;
+  view.setGraph(g.get());
+  // Levels by depth, root on top.
+  std::vector<int> depth(parents.size(), 0);
+  for (size_t i = 1; i < parents.size(); ++i) depth[i] = depth[parents[i]] + 1;
+  std::map<int, std::vector<float>> xsOfLevel;
+  for (size_t i = 0; i < parents.size(); ++i) {
+    if (i > 0) {
+      ASSERT_LT(at(g.get(), i).y, at(g.get(), parents[i]).y);
+    }
+    xsOfLevel[depth[i]].push_back(at(g.get(), i).x);
+  }
+  for (auto& [d, xs] : xsOfLevel) {
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 1; k < xs.size(); ++k) ASSERT_GE(xs[k] - xs[k - 1], 1.0f) << "level " << d;
+  }
+  // Parents centred over their children.
+  std::map<int, std::pair<float, float>> span;
+  for (size_t i = 1; i < parents.size(); ++i) {
+    auto it = span.try_emplace(parents[i], at(g.get(), i).x, at(g.get(), i).x).first;
+    it->second.first = std::min(it->second.first, at(g.get(), i).x);
+    it->second.second = std::max(it->second.second, at(g.get(), i).x);
+  }
+  for (auto& [p, s] : span) ASSERT_NEAR(at(g.get(), p).x, 0.5f * (s.first + s.second), 1e-3f);
+}
+
+TEST_F(CoravelTest, IdenticalSubtreesAreDrawnIdentically) {
+  // root -> A, B where both carry the same random subtree of 60 nodes.
+  const std::vector<int> sub = randomParents(60, 5);
+  std::vector<int> parents{-1};
+  for (int copy = 0; copy < 2; ++copy) {
+    const int base = static_cast<int>(parents.size());
+    for (int p : sub) parents.push_back(p < 0 ? 0 : base + p);
+  }
+  auto g = guitest::treeFromParents(parents);
+  CoravelView view;
+  view.setGraph(g.get());
+  const float dx = at(g.get(), 61).x - at(g.get(), 1).x;
+  EXPECT_GT(dx, 0.f);
+  for (unsigned i = 1; i <= 60; ++i) {
+    EXPECT_NEAR(at(g.get(), i + 60).x - at(g.get(), i).x, dx, 1e-4f);
+    EXPECT_EQ(at(g.get(), i + 60).y, at(g.get(), i).y);
+  }
+}
+
+TEST_F(CoravelTest, WiderNodesGetMoreRoom) {
+  auto g = guitest::treeFromParents({-1, 0, 0});
+  g->getProperty<SizeProperty>("viewSize")->setNodeValue(node(1), Size(4, 1, 1));
+  CoravelView view;
+  view.setGraph(g.get());
+  EXPECT_FLOAT_EQ(at(g.get(), 2).x - at(g.get(), 1).x, 0.5f * (4 + 1) + 0.5f);
+}
+
+TEST_F(CoravelTest, AGraphThatIsNotATreeIsShownByLevels) {
+  // A diamond 0 -> 1, 2 -> 3, and a cycle 4 -> 5 -> 4 apart from it.
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> n;
+  g->addNodes(6, &n);
+  g->addEdges({{n[0], n[1]}, {n[0], n[2]}, {n[1], n[3]}, {n[2], n[3]}, {n[4], n[5]}, {n[5], n[4]}});
+  CoravelView view;
+  view.setGraph(g.get());
+  ASSERT_NE(view.graphComposite(), nullptr);
+  EXPECT_EQ(at(g.get(), 1).y, at(g.get(), 2).y);
+  EXPECT_LT(at(g.get(), 3).y, at(g.get(), 1).y);
+  EXPECT_EQ(at(g.get(), 4).y, at(g.get(), 0).y);  // the cycle starts a tree of its own
+  EXPECT_LT(at(g.get(), 5).y, at(g.get(), 4).y);
+  EXPECT_NE(at(g.get(), 4).x, at(g.get(), 0).x);
+}
+
+TEST_F(CoravelTest, FitToSceneShowsTheWholeTree) {
+  auto g = guitest::treeFromParents(randomParents(50, 3));
+  CoravelView view;
+  view.setGraph(g.get());
+  guitest::showView(view, 300, 200);
+  Camera& camera = view.getGlMainWidget()->getScene()->getLayer("Main")->getCamera();
+  camera.setCenter(Coord(500, 500, 0));
+  view.fitToScene();
+  const BoundingBox visible = camera.getVisibleBox();
+  for (unsigned i = 0; i < 50; ++i) EXPECT_TRUE(visible.contains(at(g.get(), i))) << i;
+}
+
+TEST_F(CoravelTest, MillionNodePathAndStarLayOutAndRender) {
+  for (bool star : {false, true}) {
+    const int n = 1000000;
+    std::vector<int> parents(n);
+    parents[0] = -1;
+    for (int i = 1; i < n; ++i) parents[i] = star ? 0 : i - 1;
+    auto g = guitest::treeFromParents(parents);
+    CoravelView view;
+    view.setGraph(g.get());
+    guitest::showView(view, 320, 240);
+    const QImage frame = view.getGlMainWidget()->grabFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    if (star) {
+      EXPECT_NEAR(at(g.get(), 0).x, 0.5f * (at(g.get(), 1).x + at(g.get(), n - 1).x), 1.f);
+      EXPECT_FLOAT_EQ(at(g.get(), 2).x - at(g.get(), 1).x, 1.5f);
+    } else {
+      EXPECT_EQ(at(g.get(), n - 1).x, 0.f);
+      EXPECT_LT(at(g.get(), n - 1).y, at(g.get(), n - 2).y);
+    }
+  }
+}

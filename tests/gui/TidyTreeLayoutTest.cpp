@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <vornis/TidyTreeLayout.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+
+using vornis::TidyTreeLayout;
+
+namespace {
+
+constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
+
+TidyTreeLayout laidOut(const std::vector<uint32_t>& parents) {
+  TidyTreeLayout layout;
+  layout.setParents(parents);
+  layout.compute();
+  return layout;
+}
+
+std::vector<uint32_t> randomTree(uint32_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> parents(n, NONE);
+  for (uint32_t i = 1; i < n; ++i)
+    parents[i] = std::uniform_int_distribution<uint32_t>(0, i - 1)(rng);
+  return parents;
+}
+
+// Within each level, nodes in breadth-first order are strictly left to
+// right with at least the sibling gap between their unit boxes.
+void expectNoOverlap(const TidyTreeLayout& layout, double minDistance) {
+  std::map<uint32_t, double> lastXOfLevel;
+  for (uint32_t id : layout.bfsOrder()) {
+    const uint32_t d = layout.depthOf(id);
+    auto it = lastXOfLevel.find(d);
+    if (it != lastXOfLevel.end())
+      ASSERT_GE(layout.xOf(id) - it->second, minDistance - 1e-9) << "node " << id << " level " << d;
+    lastXOfLevel[d] = layout.xOf(id);
+  }
+}
+
+void expectParentsCentred(const TidyTreeLayout& layout, const std::vector<uint32_t>& parents) {
+  const uint32_t n = static_cast<uint32_t>(parents.size());
+  std::vector<double> minChild(n, INFINITY), maxChild(n, -INFINITY);
+  for (uint32_t i = 0; i < n; ++i)
+    if (parents[i] != NONE) {
+      minChild[parents[i]] = std::min(minChild[parents[i]], layout.xOf(i));
+      maxChild[parents[i]] = std::max(maxChild[parents[i]], layout.xOf(i));
+    }
+  for (uint32_t i = 0; i < n; ++i)
+    if (std::isfinite(minChild[i]))
+      ASSERT_NEAR(layout.xOf(i), 0.5 * (minChild[i] + maxChild[i]), 1e-6) << "node " << i;
+}
+
+}  // namespace
+
+TEST(TidyTreeLayout, SmallTreeIsTidy) {
+  //        0
+  //   1    2    3
+  //  4 5       6 7
+  const std::vector<uint32_t> parents{NONE, 0, 0, 0, 1, 1, 3, 3};
+  TidyTreeLayout layout = laidOut(parents);
+  EXPECT_DOUBLE_EQ(layout.xOf(0), 0.0);
+  EXPECT_DOUBLE_EQ(layout.yOf(0), 0.0);
+  // Siblings 1.5 apart (width 1 + gap 0.5), cousins 2 apart (gap 1).
+  EXPECT_DOUBLE_EQ(layout.xOf(5) - layout.xOf(4), 1.5);
+  EXPECT_DOUBLE_EQ(layout.xOf(6) - layout.xOf(5), 2.0);
+  EXPECT_LT(layout.yOf(1), layout.yOf(0));
+  EXPECT_LT(layout.yOf(4), layout.yOf(1));
+  EXPECT_EQ(layout.yOf(4), layout.yOf(7));
+  // Symmetric tree, symmetric drawing.
+  EXPECT_NEAR(layout.xOf(1), -layout.xOf(3), 1e-12);
+  EXPECT_EQ(layout.depthOf(6), 2u);
+  EXPECT_EQ(layout.parentOf(6), 3u);
+  expectParentsCentred(layout, parents);
+}
+
+// The case that needs Walker's apportioning: small subtrees between two
+// wide ones are spread evenly instead of piling up on the left.
+TEST(TidyTreeLayout, InnerSubtreesAreSpacedEvenly) {
+  // Root with children a, b, c, d; a and d have 6 children each, b and c none.
+  std::vector<uint32_t> parents{NONE, 0, 0, 0, 0};
+  for (int k = 0; k < 6; ++k) parents.push_back(1);
+  for (int k = 0; k < 6; ++k) parents.push_back(4);
+  TidyTreeLayout layout = laidOut(parents);
+  const double ab = layout.xOf(2) - layout.xOf(1);
+  const double bc = layout.xOf(3) - layout.xOf(2);
+  const double cd = layout.xOf(4) - layout.xOf(3);
+  EXPECT_NEAR(ab, bc, 1e-9);
+  EXPECT_NEAR(bc, cd, 1e-9);
+  expectParentsCentred(layout, parents);
+  expectNoOverlap(layout, 1.5);
+}
+
+TEST(TidyTreeLayout, RandomTreesKeepTheInvariants) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    const std::vector<uint32_t> parents = randomTree(3000, seed);
+    TidyTreeLayout layout = laidOut(parents);
+    expectNoOverlap(layout, 1.5);
+    expectParentsCentred(layout, parents);
+  }
+}
+
+// Two copies of one random subtree under one root are drawn as translates
+// of each other.
+TEST(TidyTreeLayout, IdenticalSubtreesAreDrawnIdentically) {
+  const std::vector<uint32_t> sub = randomTree(200, 7);
+  std::vector<uint32_t> parents{NONE};
+  const uint32_t base1 = 1, base2 = 1 + 200 + 1;
+  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == NONE ? 0 : base1 + sub[i]);
+  parents.push_back(0);  // a leaf between the copies
+  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == NONE ? 0 : base2 + sub[i]);
+  TidyTreeLayout layout = laidOut(parents);
+  const double dx = layout.xOf(base2) - layout.xOf(base1);
+  EXPECT_GT(dx, 0);
+  for (uint32_t i = 0; i < 200; ++i) {
+    ASSERT_NEAR(layout.xOf(base2 + i) - layout.xOf(base1 + i), dx, 1e-6) << i;
+    ASSERT_EQ(layout.yOf(base2 + i), layout.yOf(base1 + i));
+  }
+}
+
+TEST(TidyTreeLayout, NodeSizesSetTheDistances) {
+  TidyTreeLayout layout;
+  layout.setParents({NONE, 0, 0});
+  layout.setNodeSizes({1.f, 3.f, 1.f}, {1.f, 4.f, 1.f});
+  layout.compute();
+  EXPECT_DOUBLE_EQ(layout.xOf(2) - layout.xOf(1), 0.5 * (3 + 1) + 0.5);
+  // Level step: half of each level's tallest node plus the gap.
+  EXPECT_DOUBLE_EQ(layout.yOf(1), -(0.5 * (1 + 4) + 1.5));
+}
+
+TEST(TidyTreeLayout, ForestsAndCyclesPlaceEveryIndexOnce) {
+  // Roots 0 and 3; 5 -> 6 -> 7 -> 5 is a cycle no root reaches; 8 points out of range.
+  const std::vector<uint32_t> parents{NONE, 0, 0, NONE, 3, 7, 5, 6, 99};
+  TidyTreeLayout layout = laidOut(parents);
+  ASSERT_EQ(layout.numberOfNodes(), parents.size());
+  std::vector<uint32_t> order = layout.bfsOrder();
+  std::sort(order.begin(), order.end());
+  for (uint32_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+  EXPECT_EQ(layout.depthOf(0), 0u);
+  EXPECT_EQ(layout.depthOf(3), 0u);
+  EXPECT_EQ(layout.depthOf(8), 0u);
+  EXPECT_EQ(layout.depthOf(5), 0u);  // the cycle's first index becomes a root
+  EXPECT_EQ(layout.depthOf(6), 1u);
+  EXPECT_EQ(layout.depthOf(7), 2u);
+  expectNoOverlap(layout, 1.5);
+  // Queries out of range answer as absent.
+  EXPECT_EQ(layout.parentOf(1000), NONE);
+  EXPECT_EQ(layout.xOf(1000), 0.0);
+}
+
+TEST(TidyTreeLayout, ChildListsWithSharedChildrenBecomeASpanningForest) {
+  // 0 -> 1, 2; 1 -> 3; 2 -> 3 (3 has two parents); 4 -> 4 (self loop).
+  TidyTreeLayout layout;
+  layout.setChildren({0, 2, 3, 4, 4, 5}, {1, 2, 3, 3, 4}, {0});
+  layout.compute();
+  EXPECT_EQ(layout.parentOf(3), 1u);  // its first discovery
+  EXPECT_EQ(layout.depthOf(3), 2u);
+  EXPECT_EQ(layout.depthOf(4), 0u);
+  EXPECT_EQ(layout.numberOfNodes(), 5u);
+  TidyTreeLayout empty;
+  empty.setParents({});
+  empty.compute();
+  EXPECT_EQ(empty.numberOfNodes(), 0u);
+}
+
+namespace {
+// Runs f on a thread with a 1 MiB stack.
+void onSmallStack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+}  // namespace
+
+TEST(TidyTreeLayout, MillionNodePathAndStarOnASmallStack) {
+  const uint32_t n = 1000000;
+  onSmallStack([&] {
+    std::vector<uint32_t> path(n);
+    path[0] = NONE;
+    for (uint32_t i = 1; i < n; ++i) path[i] = i - 1;
+    TidyTreeLayout layout = laidOut(path);
+    EXPECT_EQ(layout.depthOf(n - 1), n - 1);
+    EXPECT_EQ(layout.xOf(n - 1), 0.0);
+
+    std::vector<uint32_t> star(n, 0);
+    star[0] = NONE;
+    TidyTreeLayout wide = laidOut(star);
+    EXPECT_DOUBLE_EQ(wide.xOf(2) - wide.xOf(1), 1.5);
+    EXPECT_NEAR(wide.xOf(0), 0.5 * (wide.xOf(1) + wide.xOf(n - 1)), 1e-6);
+  });
+}

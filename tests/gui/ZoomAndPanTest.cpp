@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <vornis/AdditionalGlSceneAnimation.h>
+#include <vornis/Camera.h>
+#include <vornis/CoravelView.h>
+#include <vornis/GLInteractorComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/GlSceneZoomAndPan.h>
+#include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+#include "GuiTestSupport.h"
+
+using namespace vornis;
+
+namespace {
+
+Camera& mainCamera(GlScene* scene) {
+  return scene->getLayer("Main")->getCamera();
+}
+
+// The camera shows the box centred, filling the viewport in its tighter dimension.
+void expectOnBox(const Camera& camera, const BoundingBox& box) {
+  EXPECT_NEAR(camera.getCenter().x, box.center().x, 1e-3);
+  EXPECT_NEAR(camera.getCenter().y, box.center().y, 1e-3);
+  const BoundingBox visible = camera.getVisibleBox();
+  const double fitsX = box.width() / visible.width(), fitsY = box.height() / visible.height();
+  EXPECT_NEAR(std::max(fitsX, fitsY), 1.0, 1e-3);
+}
+
+class CountingAnimation : public AdditionalGlSceneAnimation {
+ public:
+  void animationStep(int step) override { steps.push_back(step); }
+  std::vector<int> steps;
+};
+
+class NavigatorInteractor : public GLInteractorComposite {
+ public:
+  NavigatorInteractor() : GLInteractorComposite(QIcon(), "navigate") {}
+  bool isCompatible(const std::string&) const override { return true; }
+  void construct() override { push_back(new MousePanNZoomNavigator); }
+  std::string name() const override { return "Navigate"; }
+  std::string author() const override { return ""; }
+  std::string date() const override { return ""; }
+  std::string info() const override { return ""; }
+  std::string release() const override { return "1.0"; }
+  std::string vornisRelease() const override { return "4.8"; }
+};
+
+class Animator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guitest::ensureApplication();
+    QtGlSceneZoomAndPanAnimator::setDurationScale(0.2);
+    graph = guitest::treeFromParents({-1, 0, 0, 1, 1, 2, 2});
+    view = std::make_unique<CoravelView>();
+    view->setGraph(graph.get());
+    guitest::showView(*view, 400, 300);
+    widget = view->getGlMainWidget();
+  }
+  void TearDown() override {
+    QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
+    view.reset();
+  }
+  std::unique_ptr<Graph> graph;
+  std::unique_ptr<CoravelView> view;
+  GlMainWidget* widget = nullptr;
+  const BoundingBox target{Coord(3.f, -6.f, 0.f), Coord(4.f, -5.5f, 0.f)};
+};
+
+}  // namespace
+
+TEST(ZoomAndPanPath, FollowsTheSmoothAndEfficientPath) {
+  GlScene scene;
+  scene.setViewport(0, 0, 200, 100);
+  Camera& camera = mainCamera(&scene);
+  camera.fitBox(BoundingBox(Coord(-1, -1, 0), Coord(1, 1, 0)));
+  const double startZoom = camera.getZoomFactor();
+  // A far target of the same size: the path zooms out on the way and back in.
+  const BoundingBox far(Coord(99, -1, 0), Coord(101, 1, 0));
+  GlSceneZoomAndPan path(&scene, far, "Main", 10);
+  ASSERT_TRUE(path.isUsable());
+  EXPECT_GT(path.pathLength(), 0);
+  path.moveCameraAt(0.5);
+  EXPECT_LT(camera.getZoomFactor(), startZoom / 5);
+  EXPECT_NEAR(camera.getCenter().x, 50, 1e-2);  // symmetric path: halfway at t = 0.5
+  path.zoomAndPanAnimationStep(10);
+  expectOnBox(camera, far);
+  EXPECT_NEAR(camera.getZoomFactor(), startZoom, 1e-6 * startZoom);
+
+  // A linear path keeps the zoom when start and end sizes are equal.
+  camera.fitBox(BoundingBox(Coord(-1, -1, 0), Coord(1, 1, 0)));
+  GlSceneZoomAndPan straight(&scene, far, "Main", 10, false);
+  straight.moveCameraAt(0.5);
+  EXPECT_NEAR(camera.getZoomFactor(), startZoom, 1e-6 * startZoom);
+  EXPECT_NEAR(camera.getCenter().x, 50, 1e-3);
+}
+
+TEST(ZoomAndPanPath, PureZoomAndUnusableInput) {
+  GlScene scene;
+  scene.setViewport(0, 0, 100, 100);
+  Camera& camera = mainCamera(&scene);
+  camera.fitBox(BoundingBox(Coord(-8, -8, 0), Coord(8, 8, 0)));
+  const BoundingBox small(Coord(-1, -1, 0), Coord(1, 1, 0));
+  GlSceneZoomAndPan zoomIn(&scene, small);
+  EXPECT_NEAR(zoomIn.pathLength(), std::log(8.0) / std::sqrt(1.6), 1e-6);
+  zoomIn.moveCameraAt(1.0);
+  expectOnBox(camera, small);
+
+  EXPECT_FALSE(GlSceneZoomAndPan(&scene, BoundingBox()).isUsable());
+  EXPECT_FALSE(GlSceneZoomAndPan(&scene, small, "No such layer").isUsable());
+  EXPECT_FALSE(GlSceneZoomAndPan(nullptr, small).isUsable());
+  GlSceneZoomAndPan(nullptr, small).moveCameraAt(0.5);  // nothing to move, no crash
+}
+
+TEST_F(Animator, EndsOnTheTargetBoxAndStepsTheAdditionalAnimation) {
+  QtGlSceneZoomAndPanAnimator animator(widget, target);
+  CountingAnimation extra;
+  animator.setAdditionalGlSceneAnimation(&extra);
+  EXPECT_EQ(extra.getNbAnimationSteps(), animator.getNbAnimationSteps());
+  const unsigned long rendersBefore = widget->sceneRenderCount();
+  animator.animateZoomAndPan();
+  expectOnBox(mainCamera(widget->getScene()), target);
+  ASSERT_FALSE(extra.steps.empty());
+  EXPECT_EQ(extra.steps.back(), animator.getNbAnimationSteps());
+  EXPECT_TRUE(std::is_sorted(extra.steps.begin(), extra.steps.end()));
+  // Every step repainted the scene.
+  EXPECT_EQ(widget->sceneRenderCount() - rendersBefore, extra.steps.size());
+}
+
+TEST_F(Animator, DurationScaleZeroJumpsInOneStep) {
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  QtGlSceneZoomAndPanAnimator animator(widget, target);
+  CountingAnimation extra;
+  animator.setAdditionalGlSceneAnimation(&extra);
+  animator.animateZoomAndPan();
+  expectOnBox(mainCamera(widget->getScene()), target);
+  EXPECT_EQ(extra.steps, std::vector<int>{animator.getNbAnimationSteps()});
+}
+
+TEST_F(Animator, BlocksWhileEventsAreDispatched) {
+  bool timerFired = false;
+  QTimer::singleShot(10, [&] { timerFired = true; });
+  QtGlSceneZoomAndPanAnimator animator(widget, target, 1000);
+  ASSERT_GT(animator.animationDuration(), 50);
+  QElapsedTimer clock;
+  clock.start();
+  animator.animateZoomAndPan();
+  EXPECT_TRUE(timerFired);  // dispatched during the call
+  EXPECT_GE(clock.elapsed(), animator.animationDuration() * 0.9);
+}
+
+TEST_F(Animator, WheelEventsReachTheWidgetDuringTheAnimation) {
+  NavigatorInteractor interactor;
+  interactor.construct();
+  view->setInteractor(&interactor);
+  double zoomDuringAnimation = 0, zoomAfterWheel = 0;
+  QTimer::singleShot(20, [&] {
+    Camera& camera = mainCamera(widget->getScene());
+    zoomDuringAnimation = camera.getZoomFactor();
+    QWheelEvent wheel(QPointF(200, 150), widget->mapToGlobal(QPoint(200, 150)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &wheel);
+    zoomAfterWheel = camera.getZoomFactor();
+  });
+  QtGlSceneZoomAndPanAnimator animator(widget, target, 1000);
+  animator.animateZoomAndPan();
+  EXPECT_NEAR(zoomAfterWheel, zoomDuringAnimation * 1.1, 1e-9 * zoomAfterWheel);
+  expectOnBox(mainCamera(widget->getScene()), target);  // the animation still ends on target
+  view->setInteractor(nullptr);
+}
+
+TEST_F(Animator, ClosingTheWidgetDuringTheAnimationIsSafe) {
+  QTimer::singleShot(20, [&] { widget->close(); });
+  QtGlSceneZoomAndPanAnimator animator(widget, target, 1000);
+  animator.animateZoomAndPan();
+  expectOnBox(mainCamera(widget->getScene()), target);
+}
+
+TEST_F(Animator, DeletingTheWidgetDuringTheAnimationEndsIt) {
+  auto* own = new GlMainWidget;
+  own->getScene()->setBackgroundColor(Color(0, 0, 0));
+  own->resize(200, 100);
+  own->show();
+  QTest::qWaitForWindowExposed(own);
+  QTimer::singleShot(20, [&] { delete own; });
+  QtGlSceneZoomAndPanAnimator animator(own, target, 1000);
+  QElapsedTimer clock;
+  clock.start();
+  animator.animateZoomAndPan();
+  EXPECT_LT(clock.elapsed(), animator.animationDuration());
+  // And an animator on a widget that is already gone does nothing.
+  QtGlSceneZoomAndPanAnimator late(nullptr, target);
+  late.animateZoomAndPan();
+}
