@@ -158,47 +158,54 @@ void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, boo
 
 void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outward,
                                           std::vector<node>& pending) {
+  if (!n.isValid()) return;
   if (++seenMarks == 0) {
     for (NodeEntry& entry : entries) entry.seenMark = 0;
     seenMarks = 1;
   }
   const unsigned int seenMark = seenMarks;
+  const unsigned int here = entryOf(n);
   // Neighbours in the graph's order, first occurrence only, each with the
   // first edge met to it: with a single edge between the two, that edge is
   // the one existEdge would return; with parallel edges existEdge decides.
   const std::size_t begin = pending.size();
+  metEntries.clear();
   vornis::Iterator<edge>* it =
       outward ? graph_component->getOutEdges(n) : graph_component->getInEdges(n);
   while (it->hasNext()) {
     const edge e = it->next();
     const node m = outward ? graph_component->target(e) : graph_component->source(e);
     if (!m.isValid()) continue;
-    NodeEntry& entry = entries[entryOf(m)];
+    const unsigned int met = entryOf(m);
+    NodeEntry& entry = entries[met];
     if (entry.seenMark != seenMark) {
       entry.seenMark = seenMark;
       entry.seenEdge = e;
       entry.seenTwice = false;
       pending.push_back(m);
+      metEntries.push_back(met);
     } else if (entry.seenEdge != e) {
       entry.seenTwice = true;
     }
   }
   delete it;
 
-  for (std::size_t i = begin; i < pending.size(); ++i) {
-    const node m = pending[i];
-    const NodeEntry& entry = entries[entryOf(m)];
-    const bool parallel = entry.seenTwice;
-    edge e = entry.seenEdge;
-    if (entry.count == 0) {
-      appendNode(m);
+  for (std::size_t i = 0; i < metEntries.size(); ++i) {
+    const node m = pending[begin + i];
+    const unsigned int met = metEntries[i];
+    edge e = entries[met].seenEdge;
+    if (entries[met].count == 0) {
+      appendNode(m, met);
       nodesAtDist[dist].push_back(m);
     }
     // Also for a neighbour listed before: its edge may be new (a self-loop).
-    if (parallel)
+    if (entries[met].seenTwice)
       e = outward ? graph_component->existEdge(n, m, true) : graph_component->existEdge(m, n, true);
-    if (e.isValid() && edgeCount.find(e) == edgeCount.end()) {
-      appendEdge(e);
+    if (e.isValid() && edgeCount.get(e.id, 0) == 0) {
+      if (outward)
+        appendEdge(e, here, met);
+      else
+        appendEdge(e, met, here);
       edgesAtDist[dist].push_back(e);
     }
   }
@@ -310,14 +317,17 @@ void NodeNeighborhoodView::shrink() {
 // --- Index maintenance ------------------------------------------------------------
 
 unsigned int NodeNeighborhoodView::entryOf(node n) {
-  const auto inserted = entryIndex.emplace(n, static_cast<unsigned int>(entries.size()));
-  if (inserted.second) entries.emplace_back();
-  return inserted.first->second;
+  unsigned int& entry = entryIndex.at(n.id, NONE);
+  if (entry == NONE) {
+    entry = static_cast<unsigned int>(entries.size());
+    entries.emplace_back();
+  }
+  return entry;
 }
 
 const NodeNeighborhoodView::NodeEntry* NodeNeighborhoodView::findEntry(node n) const {
-  const auto found = entryIndex.find(n);
-  return found == entryIndex.end() ? nullptr : &entries[found->second];
+  const unsigned int entry = n.isValid() ? entryIndex.get(n.id, NONE) : NONE;
+  return entry == NONE ? nullptr : &entries[entry];
 }
 
 bool NodeNeighborhoodView::listed(node n) const {
@@ -326,20 +336,31 @@ bool NodeNeighborhoodView::listed(node n) const {
 }
 
 void NodeNeighborhoodView::appendNode(node n) {
+  // Every node the view lists comes from the graph; the invalid one never does.
+  if (n.isValid()) appendNode(n, entryOf(n));
+}
+
+void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
   graphViewNodes.push_back(n);
-  ++entries[entryOf(n)].count;
+  ++entries[entry].count;
 }
 
 void NodeNeighborhoodView::appendEdge(edge e) {
-  const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
-  graphViewEdges.push_back(e);
-  ++edgeCount[e];
-  EdgeLink link;
+  if (!e.isValid()) return;
   const node src = graph_component->source(e);
   const node tgt = graph_component->target(e);
-  if (src.isValid()) {
-    link.sourceEntry = entryOf(src);
-    NodeEntry& entry = entries[link.sourceEntry];
+  appendEdge(e, src.isValid() ? entryOf(src) : NONE, tgt.isValid() ? entryOf(tgt) : NONE);
+}
+
+void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned int targetEntry) {
+  const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
+  graphViewEdges.push_back(e);
+  ++edgeCount.at(e.id, 0);
+  EdgeLink link;
+  link.sourceEntry = sourceEntry;
+  link.targetEntry = targetEntry;
+  if (sourceEntry != NONE) {
+    NodeEntry& entry = entries[sourceEntry];
     link.prevOut = entry.lastOut;
     if (entry.lastOut == NONE)
       entry.firstOut = pos;
@@ -347,9 +368,8 @@ void NodeNeighborhoodView::appendEdge(edge e) {
       edgeLinks[entry.lastOut].nextOut = pos;
     entry.lastOut = pos;
   }
-  if (tgt.isValid()) {
-    link.targetEntry = entryOf(tgt);
-    NodeEntry& entry = entries[link.targetEntry];
+  if (targetEntry != NONE) {
+    NodeEntry& entry = entries[targetEntry];
     link.prevIn = entry.lastIn;
     if (entry.lastIn == NONE)
       entry.firstIn = pos;
@@ -373,6 +393,54 @@ void NodeNeighborhoodView::clearAll() {
   edgeLinks.clear();
   edgeCount.clear();
   edgeEndsListed = true;
+}
+
+unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
+  if (count == 0) return absent;
+  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    if (keys[i] == id) return values[i];
+    if (keys[i] == EMPTY) return absent;
+  }
+}
+
+unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fill) {
+  if ((count + 1) * 2 > keys.size()) grow();
+  std::size_t i = home(id);
+  while (keys[i] != id) {
+    if (keys[i] == EMPTY) {
+      keys[i] = id;
+      values[i] = fill;
+      ++count;
+      break;
+    }
+    i = (i + 1) & mask;
+  }
+  return values[i];
+}
+
+void NodeNeighborhoodView::IdTable::clear() {
+  std::vector<unsigned int>().swap(keys);
+  std::vector<unsigned int>().swap(values);
+  count = 0;
+  mask = 0;
+  bits = 0;
+}
+
+void NodeNeighborhoodView::IdTable::grow() {
+  std::vector<unsigned int> oldKeys(keys.empty() ? 16 : keys.size() * 2, EMPTY);
+  std::vector<unsigned int> oldValues(oldKeys.size());
+  oldKeys.swap(keys);
+  oldValues.swap(values);
+  mask = keys.size() - 1;
+  bits = 0;
+  while ((std::size_t(1) << bits) < keys.size()) ++bits;
+  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
+    if (oldKeys[j] == EMPTY) continue;
+    std::size_t i = home(oldKeys[j]);
+    while (keys[i] != EMPTY) i = (i + 1) & mask;
+    keys[i] = oldKeys[j];
+    values[i] = oldValues[j];
+  }
 }
 
 template <typename Keep>
@@ -406,8 +474,7 @@ void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
       else
         edgeLinks[link.prevIn].nextIn = NONE;
     }
-    const auto counted = edgeCount.find(graphViewEdges[pos]);
-    if (--counted->second == 0) edgeCount.erase(counted);
+    --edgeCount.at(graphViewEdges[pos].id, 1);
   }
   graphViewEdges.resize(from);
   edgeLinks.resize(from);
@@ -525,7 +592,7 @@ bool NodeNeighborhoodView::isElement(node n) const {
 }
 
 bool NodeNeighborhoodView::isElement(edge e) const {
-  return edgeCount.find(e) != edgeCount.end();
+  return e.isValid() && edgeCount.get(e.id, 0) > 0;
 }
 
 node NodeNeighborhoodView::getOneNode() {

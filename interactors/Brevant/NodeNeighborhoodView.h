@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,6 +135,27 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     unsigned int walkMark = 0;   // directed walk of walkDepth
     unsigned int walkDepth = 0;  // deepest completed expansion of it in that walk
   };
+  /// Element id to a value: open addressing with linear probing, no
+  /// allocation per entry. The home slot keeps an id's low bits (folded with
+  /// its high ones), so ids close together, as siblings' ids often are, stay
+  /// close together in memory; a scrambling hash would make every lookup of
+  /// a large neighbourhood a cache miss.
+  class IdTable {
+   public:
+    /// The value under id, or absent when there is none.
+    unsigned int get(unsigned int id, unsigned int absent) const;
+    /// The value under id, inserted as fill when there is none.
+    unsigned int& at(unsigned int id, unsigned int fill);
+    void clear();
+
+   private:
+    static constexpr unsigned int EMPTY = 4294967295u;
+    std::size_t home(unsigned int id) const { return (id ^ (id >> bits)) & mask; }
+    void grow();
+    std::vector<unsigned int> keys, values;
+    std::size_t count = 0, mask = 0;
+    unsigned int bits = 0;
+  };
   /// Per position of graphViewEdges: where that occurrence sits in the chains
   /// of its source and target (NONE when an end was invalid when listed).
   struct EdgeLink {
@@ -170,7 +190,11 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   const NodeEntry* findEntry(vornis::node n) const;
   bool listed(vornis::node n) const;
   void appendNode(vornis::node n);
+  void appendNode(vornis::node n, unsigned int entry);
   void appendEdge(vornis::edge e);
+  /// Appends e whose source and target have the given entries (NONE for an
+  /// invalid end).
+  void appendEdge(vornis::edge e, unsigned int sourceEntry, unsigned int targetEntry);
   void clearNodes();
   void clearAll();
   /// Removes, from position from on, the edges keep() rejects; the others
@@ -202,15 +226,19 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   vornis::DoubleProperty* property;
 
   // --- Indexes over the two lists --------------------------------------------
-  std::unordered_map<vornis::node, unsigned int> entryIndex;
+  /// Node id to its entry in entries.
+  IdTable entryIndex;
   std::vector<NodeEntry> entries;
   std::vector<EdgeLink> edgeLinks;
-  /// Occurrences of each edge in graphViewEdges.
-  std::unordered_map<vornis::edge, unsigned int> edgeCount;
+  /// Edge id to its number of occurrences in graphViewEdges (0 or absent
+  /// when not listed).
+  IdTable edgeCount;
   /// False once a distance change may have left listed edges with an end
   /// that is not listed; the limit then checks every edge, not only those
   /// the current collection call added.
   bool edgeEndsListed = true;
   unsigned int seenMarks = 0;
   unsigned int walkMarks = 0;
+  /// Scratch of listNeighbours: the entries of the neighbours it met.
+  std::vector<unsigned int> metEntries;
 };
