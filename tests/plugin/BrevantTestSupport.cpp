@@ -1,7 +1,12 @@
 #include "BrevantTestSupport.h"
 
+#include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/LayoutProperty.h>
 #include <vornis/StringProperty.h>
+#include <QMouseEvent>
+#include <cmath>
 
 namespace vornis {
 
@@ -32,6 +37,7 @@ NavigatorFixture::NavigatorFixture(Graph* graph, int width, int height) {
   coravel->setGraph(graph);
   navigator = std::make_unique<BrevantInteractor>(nullptr);
   navigator->construct();
+  widget().installEventFilter(&eventSpy);
   coravel->setInteractor(navigator.get());
   widget().resize(width, height);
   widget().show();
@@ -54,6 +60,47 @@ Brevant& NavigatorFixture::brevant() {
 
 void NavigatorFixture::destroyView() {
   coravel.reset();
+}
+
+}  // namespace vornis
+
+namespace vornis {
+
+void NavigatorFixture::removePanAndZoom() {
+  widget().removeEventFilter(navigator->components().at(0));
+}
+
+QPoint NavigatorFixture::screenPoint(node n) {
+  auto* layout = coravel->graph()->getProperty<LayoutProperty>("viewLayout");
+  Coord window =
+      widget().getScene()->getLayer("Main")->getCamera().worldTo2DViewport(layout->getNodeValue(n));
+  return QPoint(static_cast<int>(std::lround(window.x)),
+                widget().height() - static_cast<int>(std::lround(window.y)));
+}
+
+bool NavigatorFixture::mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                             Qt::KeyboardModifiers modifiers) {
+  Qt::MouseButton button = Qt::NoButton;
+  if (type != QEvent::MouseMove)
+    button = (buttons & Qt::LeftButton)     ? Qt::LeftButton
+             : (buttons & Qt::RightButton)  ? Qt::RightButton
+             : (buttons & Qt::MiddleButton) ? Qt::MiddleButton
+                                            : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), button, buttons, modifiers);
+  const int before = eventSpy.count(type);
+  QCoreApplication::sendEvent(&widget(), &event);
+  return eventSpy.count(type) == before;
+}
+
+bool EventSpy::eventFilter(QObject*, QEvent* e) {
+  seen.push_back(e->type());
+  return false;
+}
+
+int EventSpy::count(QEvent::Type type) const {
+  int n = 0;
+  for (QEvent::Type t : seen) n += t == type;
+  return n;
 }
 
 }  // namespace vornis

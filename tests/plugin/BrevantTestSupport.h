@@ -6,6 +6,8 @@
 #include <vornis/Graph.h>
 #include <vornis/Node.h>
 #include <QApplication>
+#include <QEvent>
+#include <QPoint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +31,21 @@ struct TestTree {
 };
 TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels = {});
 
+/// Records the types of the events that reach it and lets them all pass.
+class EventSpy : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override;
+  int count(QEvent::Type type) const;
+  void reset() { seen.clear(); }
+
+ private:
+  std::vector<QEvent::Type> seen;
+};
+
 /// A Coravel view showing graph, with a constructed BrevantInteractor
-/// installed, its widget shown at width x height.
+/// installed, its widget shown at width x height. An EventSpy, installed
+/// on the widget before the interactor, sees the events the interactor
+/// lets through.
 class NavigatorFixture {
  public:
   NavigatorFixture(Graph* graph, int width = 800, int height = 600);
@@ -45,8 +60,20 @@ class NavigatorFixture {
   Brevant& brevant();
   /// Deletes the view now (the interactor stays).
   void destroyView();
+  EventSpy& spy() { return eventSpy; }
+  /// Takes the pan-and-zoom navigator off the widget, so that the spy sees
+  /// the wheel and key events it would otherwise consume.
+  void removePanAndZoom();
+
+  /// Where node n of the view's graph is drawn, in widget coordinates (y
+  /// from the top), with the current camera of the layer "Main".
+  QPoint screenPoint(node n);
+  /// Sends a mouse event to the widget; true when a filter consumed it.
+  bool mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
  private:
+  EventSpy eventSpy;
   std::unique_ptr<CoravelView> coravel;
   std::unique_ptr<BrevantInteractor> navigator;
 };

@@ -188,7 +188,11 @@ class BrevantWrongType : public BrevantBinding,
 
 TEST_P(BrevantWrongType, ComponentStaysUnusable) {
   TestTree tree = makeTree(FOUR_LEVELS);
-  tree.graph->getProperty<StringProperty>(GetParam().property)->setAllNodeValue("x");
+  // "viewLabelPolygon" is a string property, the depth properties double ones.
+  if (std::string(GetParam().property) == "viewLabelPolygon")
+    tree.graph->getProperty<DoubleProperty>(GetParam().property)->setAllNodeValue(1);
+  else
+    tree.graph->getProperty<StringProperty>(GetParam().property)->setAllNodeValue("x");
   NavigatorFixture f(tree.graph.get());
   Brevant& b = f.brevant();
   EXPECT_FALSE(A::canUseInteractor(b));
