@@ -31,6 +31,7 @@ const Color defaultEdge(0, 0, 0, 255);
 constexpr float nodePickTolerance = 1.f;  // pixels
 constexpr float edgePickTolerance = 3.f;  // pixels
 constexpr float labelBoxShare = 0.9f;     // of the node box a label may use
+constexpr double tinyNodePixels = 1.5;    // below this on screen, nodes are drawn as points
 
 bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -130,13 +131,17 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   while (it->hasNext()) {
     node n = it->next();
     // A decorator may still list an element its graph has lost.
-    if (!root || !root->isElement(n) || !graph->isElement(n)) continue;
+    if (!root || !root->isElement(n) || (graph != root && !graph->isElement(n))) continue;
     Coord position = layout ? layout->getNodeValue(n) : Coord();
     Size size = sizes ? sizes->getNodeValue(n) : Size(1.f, 1.f, 1.f);
     double degrees = rotation ? rotation->getNodeValue(n) : 0.0;
     if (!finite(position) || !finite(size) || !std::isfinite(degrees)) continue;
     float halfW = std::fabs(size.getW()) / 2.f, halfH = std::fabs(size.getH()) / 2.f;
-    float c = float(std::cos(degrees * M_PI / 180.0)), s = float(std::sin(degrees * M_PI / 180.0));
+    float c = 1.f, s = 0.f;
+    if (degrees != 0.0) {
+      c = float(std::cos(degrees * M_PI / 180.0));
+      s = float(std::sin(degrees * M_PI / 180.0));
+    }
     const float corners[4][2] = {
         {-halfW, -halfH}, {halfW, -halfH}, {halfW, halfH}, {-halfW, halfH}};
     for (const auto& corner : corners) {
@@ -166,14 +171,33 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   edgeIds.reserve(expected);
   edgeFirstSegment.reserve(expected + 1);
 
+  // First the edges and their ends, in the graph's order...
+  std::vector<std::pair<edge, std::pair<node, node>>> live;
+  live.reserve(expected);
   Iterator<edge>* it = graph->getEdges();
   while (it->hasNext()) {
     edge e = it->next();
-    if (!root || !root->isElement(e) || !graph->isElement(e)) continue;
+    if (!root || !root->isElement(e)) continue;
     std::pair<node, node> ends = graph->ends(e);
-    if (!graph->isElement(ends.first) || !graph->isElement(ends.second) ||
-        !root->isElement(ends.first) || !root->isElement(ends.second))
+    // The ends of a live edge of the root are live; other graphs may have lost them.
+    if (graph != root &&
+        (!graph->isElement(e) || !graph->isElement(ends.first) || !graph->isElement(ends.second) ||
+         !root->isElement(ends.first) || !root->isElement(ends.second)))
       continue;
+    live.emplace_back(e, ends);
+  }
+  delete it;
+
+  // ...then their positions. The ends' ids come in no useful order, so each
+  // read is a cache miss: fetch the positions some edges ahead.
+  constexpr std::size_t ahead = 16;
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    if (layout && i + ahead < live.size()) {
+      __builtin_prefetch(&layout->getNodeValue(live[i + ahead].second.first));
+      __builtin_prefetch(&layout->getNodeValue(live[i + ahead].second.second));
+    }
+    edge e = live[i].first;
+    const std::pair<node, node>& ends = live[i].second;
     Coord from = layout ? layout->getNodeValue(ends.first) : Coord();
     Coord to = layout ? layout->getNodeValue(ends.second) : Coord();
     if (!finite(from) || !finite(to)) continue;
@@ -195,7 +219,6 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
     edgeIds.push_back(e.id);
     edgeFirstSegment.push_back(unsigned(segmentPoints.size() / 2));
   }
-  delete it;
 }
 
 void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
@@ -203,7 +226,8 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
                                       const Camera* camera) {
   update(data);
   lastLabelCount = 0;
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT |
+               GL_COLOR_BUFFER_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -223,16 +247,28 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
     glDrawArrays(GL_LINES, 0, GLsizei(segmentPoints.size()));
   }
   if (parameters.isDisplayNodes() && !nodeCorners.empty()) {
-    glVertexPointer(3, GL_FLOAT, 0, nodeCorners.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, nodeFill.data());
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDrawArrays(GL_QUADS, 0, GLsizei(nodeCorners.size()));
-    if (parameters.isDisplayNodeBorders()) {
-      // The same quads as outlines, in the border colours.
-      glColorPointer(4, GL_UNSIGNED_BYTE, 0, nodeBorder.data());
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      glDrawArrays(GL_QUADS, 0, GLsizei(nodeCorners.size()));
+    bool tiny = camera && camera->getPixelSize() > 0.0 &&
+                maxNodeExtent / camera->getPixelSize() < tinyNodePixels;
+    if (tiny) {
+      // Every node is under a pixel or two: one point each, at its first
+      // corner (less than a pixel off) in its fill colour, read in place
+      // from the quad arrays with a stride.
+      glPointSize(1.f);
+      glVertexPointer(3, GL_FLOAT, 4 * sizeof(Coord), nodeCorners.data());
+      glColorPointer(4, GL_UNSIGNED_BYTE, 4 * sizeof(Color), nodeFill.data());
+      glDrawArrays(GL_POINTS, 0, GLsizei(nodeIds.size()));
+    } else {
+      glVertexPointer(3, GL_FLOAT, 0, nodeCorners.data());
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, nodeFill.data());
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glDrawArrays(GL_QUADS, 0, GLsizei(nodeCorners.size()));
+      if (parameters.isDisplayNodeBorders()) {
+        // The same quads as outlines, in the border colours.
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, nodeBorder.data());
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDrawArrays(GL_QUADS, 0, GLsizei(nodeCorners.size()));
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      }
     }
   }
   glPopClientAttrib();

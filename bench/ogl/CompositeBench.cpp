@@ -1,0 +1,218 @@
+// vornis-ogl on the 1,000,000-node random recursive tree (the parent of
+// node i is uniform below i, fixed seed), laid out in layers and shown whole,
+// as an overview: each figure comes with a baseline doing the least work of
+// the same kind on plain arrays, so that ratios compare across machines.
+//
+//   BM_BuildArrays      rebuild of the composite's vertex arrays from the graph
+//   BM_BaselineCopy     copying the same positions into quad corners, from a vector
+//   BM_DrawFrame/0      one frame of the composite (edges, then nodes), glFinish
+//   BM_DrawFrame/1, /2  the nodes alone, the edges alone
+//   BM_BaselinePoints   glDrawArrays of as many points from a plain array, glFinish
+//   BM_Pick             a CPU pick in empty space (the worst case: every element tested)
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace vornis;
+
+namespace {
+
+constexpr int width = 1024, height = 768;
+
+// A layered drawing with children under their parent: leaves 2 units apart
+// in depth-first order, a parent centred over its first and last child,
+// levels 10 units apart. Explicit stack: the tree may be deep.
+std::vector<Coord> leafOrderLayout(const std::vector<unsigned>& parent) {
+  const unsigned count = unsigned(parent.size());
+  std::vector<unsigned> first(count + 1, 0), children(count ? count - 1 : 0);
+  for (unsigned i = 1; i < count; ++i) ++first[parent[i] + 1];
+  for (unsigned i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<unsigned> fill(first.begin(), first.end() - 1);
+  for (unsigned i = 1; i < count; ++i) children[fill[parent[i]]++] = i;
+  std::vector<Coord> positions(count);
+  std::vector<unsigned> depth(count, 0);
+  std::vector<std::pair<unsigned, bool>> stack{{0u, false}};
+  float nextLeaf = 0.f;
+  while (!stack.empty()) {
+    auto [n, expanded] = stack.back();
+    stack.pop_back();
+    if (first[n] == first[n + 1]) {
+      positions[n] = Coord(nextLeaf, -10.f * float(depth[n]), 0.f);
+      nextLeaf += 2.f;
+    } else if (expanded) {
+      float x = (positions[children[first[n]]].x + positions[children[first[n + 1] - 1]].x) / 2.f;
+      positions[n] = Coord(x, -10.f * float(depth[n]), 0.f);
+    } else {
+      stack.emplace_back(n, true);
+      for (unsigned k = first[n + 1]; k-- > first[n];) {
+        depth[children[k]] = depth[n] + 1;
+        stack.emplace_back(children[k], false);
+      }
+    }
+  }
+  return positions;
+}
+
+// The tree, its layout and a scene showing it whole.
+struct Fixture {
+  std::unique_ptr<Graph> graph;
+  std::unique_ptr<GlGraphComposite> composite;
+  GlScene scene;
+  std::vector<Coord> positions;  // the plain-array copy for the baselines
+
+  explicit Fixture(unsigned count) : graph(newGraph()) {
+    std::mt19937_64 random(42);
+    std::vector<unsigned> parent(count, 0);
+    graph->addNodes(count);
+    std::vector<std::pair<node, node>> ends;
+    ends.reserve(count);
+    for (unsigned i = 1; i < count; ++i) {
+      parent[i] = unsigned(random() % i);
+      ends.emplace_back(node(parent[i]), node(i));
+    }
+    graph->addEdges(ends);
+    positions = leafOrderLayout(parent);
+    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    for (unsigned i = 0; i < count; ++i) layout->setNodeValue(node(i), positions[i]);
+    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(1.f, 1.f, 1.f));
+    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(Color(255, 95, 95));
+    graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(Color(128, 128, 128));
+    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(0, 0, 0));
+    graph->getProperty<StringProperty>("viewLabel")->setAllNodeValue("label");
+    composite = std::make_unique<GlGraphComposite>(graph.get());
+    scene.setViewport(0, 0, width, height);
+    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.centerScene();
+  }
+  ~Fixture() { scene.getLayer("Main")->deleteGlEntity("graph"); }
+
+  GlVertexArrayGraphRenderer& renderer() {
+    return *dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
+  }
+};
+
+Fixture& tree() {
+  static Fixture fixture(1000000);
+  return fixture;
+}
+
+void BM_BuildArrays(benchmark::State& state) {
+  Fixture& f = tree();
+  for (auto _ : state) {
+    f.renderer().invalidate();
+    f.renderer().update(*f.composite->getInputData());
+    benchmark::DoNotOptimize(f.renderer().getNodeCount());
+  }
+  state.counters["nodes"] = double(f.renderer().getNodeCount());
+}
+BENCHMARK(BM_BuildArrays)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineCopy(benchmark::State& state) {
+  Fixture& f = tree();
+  std::vector<Coord> corners;
+  std::vector<Color> colors;
+  for (auto _ : state) {
+    corners.clear();
+    colors.clear();
+    corners.reserve(4 * f.positions.size());
+    colors.reserve(4 * f.positions.size());
+    for (const Coord& p : f.positions) {
+      corners.push_back(Coord(p.x - 0.5f, p.y - 0.5f, p.z));
+      corners.push_back(Coord(p.x + 0.5f, p.y - 0.5f, p.z));
+      corners.push_back(Coord(p.x + 0.5f, p.y + 0.5f, p.z));
+      corners.push_back(Coord(p.x - 0.5f, p.y + 0.5f, p.z));
+      colors.insert(colors.end(), 4, Color(255, 95, 95));
+    }
+    benchmark::DoNotOptimize(corners.data());
+  }
+}
+BENCHMARK(BM_BaselineCopy)->Unit(benchmark::kMillisecond);
+
+// Argument 0: the whole frame; 1: nodes only; 2: edges only.
+void BM_DrawFrame(benchmark::State& state) {
+  Fixture& f = tree();
+  GlGraphRenderingParameters& parameters = *f.composite->getRenderingParametersPointer();
+  parameters.setDisplayNodes(state.range(0) != 2);
+  parameters.setDisplayEdges(state.range(0) != 1);
+  f.scene.draw();  // the arrays are built before the timing
+  glFinish();
+  for (auto _ : state) {
+    f.scene.draw();
+    glFinish();
+  }
+  state.counters["builds"] = double(f.renderer().getBuildCount());
+  state.counters["labels"] = double(f.renderer().getLastLabelCount());
+  parameters.setDisplayNodes(true);
+  parameters.setDisplayEdges(true);
+}
+BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BaselinePoints(benchmark::State& state) {
+  Fixture& f = tree();
+  Camera& camera = f.scene.getLayer("Main")->getCamera();
+  std::vector<Color> colors(f.positions.size(), Color(255, 95, 95));
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    camera.initGl();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, f.positions.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+    glDrawArrays(GL_POINTS, 0, GLsizei(f.positions.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glFinish();
+  }
+}
+BENCHMARK(BM_BaselinePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Pick(benchmark::State& state) {
+  Fixture& f = tree();
+  const Camera& camera = f.scene.getLayer("Main")->getCamera();
+  SelectedEntity hit;
+  for (auto _ : state) {
+    // The top-left corner lies above the root level: nothing there.
+    bool found = f.composite->pickNodesEdges(camera, 1, 1, true, true, hit);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QSurfaceFormat format;
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(2, 1);
+  QOpenGLContext context;
+  context.setFormat(format);
+  QOffscreenSurface surface;
+  if (!context.create()) return 1;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) return 1;
+  QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  if (!fbo.bind()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
