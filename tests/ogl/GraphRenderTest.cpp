@@ -153,3 +153,16 @@ TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
   render();
   EXPECT_EQ(renderer->getLastLabelCount(), 1);
 }
+
+TEST_F(TreeRender, OverviewDrawsTinyNodesAsPointsInTheirFillColour) {
+  // About a pixel per node: one point each, still where the node is.
+  scene.getLayer("Main")->getCamera().setZoomFactor(0.01);
+  composite->getRenderingParametersPointer()->setDisplayEdges(false);
+  render();
+  for (node n : {root, left, right}) {
+    Coord c = graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
+    EXPECT_TRUE(around(c, red, 1)) << n.id;
+    EXPECT_FALSE(around(c, blue, 3)) << n.id;  // no border at that size
+  }
+  EXPECT_TRUE(near(at(Coord(0, -300)), white));
+}
