@@ -27,17 +27,17 @@ class GraphAccess {
   unsigned int indexOf(node n) const;
 
   unsigned int indeg(unsigned int i) const {
-    return root ? root->nodeLists(i).in.count() : inStart[i + 1] - inStart[i];
+    return root ? root->inList(i).count() : inStart[i + 1] - inStart[i];
   }
   unsigned int outdeg(unsigned int i) const {
-    return root ? root->nodeLists(i).out.count() : outStart[i + 1] - outStart[i];
+    return root ? root->outList(i).count() : outStart[i + 1] - outStart[i];
   }
 
   /// f(edge id, index of the target) for every out-edge of i.
   template <typename F>
   void forOut(unsigned int i, F&& f) const {
     if (root) {
-      const AdjacencyList& l = root->nodeLists(i).out;
+      const AdjacencyList& l = root->outList(i);
       const AdjEntry* e = root->entries(l);
       for (unsigned int k = 0, n = l.count(); k < n; ++k) f(e[k].edge, e[k].node);
     } else {
@@ -48,7 +48,7 @@ class GraphAccess {
   template <typename F>
   void forIn(unsigned int i, F&& f) const {
     if (root) {
-      const AdjacencyList& l = root->nodeLists(i).in;
+      const AdjacencyList& l = root->inList(i);
       const AdjEntry* e = root->entries(l);
       for (unsigned int k = 0, n = l.count(); k < n; ++k) f(e[k].edge, e[k].node);
     } else {

@@ -53,7 +53,7 @@ void AdjacencyPool::moveToBlock(AdjacencyList& l, unsigned int capacity) {
   l.meta = n | AdjacencyList::POOLED;
 }
 
-void AdjacencyPool::push(AdjacencyList& l, AdjEntry e) {
+void AdjacencyPool::pushSlow(AdjacencyList& l, AdjEntry e) {
   unsigned int n = l.count();
   if (!l.pooled()) {
     if (n == 0) {
@@ -73,6 +73,36 @@ void AdjacencyPool::reserve(AdjacencyList& l, unsigned int total) {
   if (total < 2) return;
   if (l.pooled() && l.slot.node >= total) return;
   moveToBlock(l, blockFor(total));
+}
+
+void AdjacencyPool::reserveMany(std::vector<AdjacencyList>& lists,
+                                const std::vector<unsigned int>& extra) {
+  auto needsBlock = [&](std::size_t i, unsigned int& total) {
+    total = lists[i].count() + extra[i];
+    return extra[i] && total >= 2 && !(lists[i].pooled() && lists[i].slot.node >= total);
+  };
+  std::size_t grow = 0;
+  unsigned int total = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    if (needsBlock(i, total)) grow += blockFor(total);
+  if (grow == 0) return;
+  std::size_t next = pool.size();
+  pool.resize(pool.size() + grow);
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (!needsBlock(i, total)) continue;
+    AdjacencyList& l = lists[i];
+    unsigned int capacity = blockFor(total), n = l.count();
+    unsigned int offset = static_cast<unsigned int>(next);
+    next += capacity;
+    if (l.pooled()) {
+      std::copy(pool.begin() + l.slot.edge, pool.begin() + l.slot.edge + n, pool.begin() + offset);
+      release(l.slot.edge, l.slot.node);
+    } else if (n == 1) {
+      pool[offset] = l.slot;
+    }
+    l.slot = AdjEntry{offset, capacity};
+    l.meta = n | AdjacencyList::POOLED;
+  }
 }
 
 void AdjacencyPool::erase(AdjacencyList& l, unsigned int index) {

@@ -34,16 +34,33 @@ class AdjacencyPool {
   AdjEntry* data(AdjacencyList& l) { return l.pooled() ? pool.data() + l.slot.edge : &l.slot; }
 
   /// Appends an entry.
-  void push(AdjacencyList& l, AdjEntry e);
+  void push(AdjacencyList& l, AdjEntry e) {
+    unsigned int n = l.count();
+    if (l.pooled() && n < l.slot.node) {
+      pool[std::size_t(l.slot.edge) + n] = e;
+      l.meta = (n + 1) | AdjacencyList::POOLED;
+    } else if (n == 0 && !l.pooled()) {
+      l.slot = e;
+      l.meta = 1;
+    } else {
+      pushSlow(l, e);
+    }
+  }
+  /// The pool itself, for the bulk fill that writes into reserved blocks.
+  AdjEntry* entries() { return pool.data(); }
   /// Makes room for total entries in l without moving them again.
   void reserve(AdjacencyList& l, unsigned int total);
+  /// reserve() for many lists at once (lists[i] grows by extra[i]), with
+  /// the new blocks carved from one growth of the pool.
+  void reserveMany(std::vector<AdjacencyList>& lists, const std::vector<unsigned int>& extra);
   /// Removes the entry at index, keeping the order of the others.
   void erase(AdjacencyList& l, unsigned int index);
   /// Room for about count more pooled entries.
   void reservePool(std::size_t count) { pool.reserve(pool.size() + count); }
-  std::size_t pooledEntries() const { return pool.size(); }
+  std::size_t size() const { return pool.size(); }
 
  private:
+  void pushSlow(AdjacencyList& l, AdjEntry e);
   unsigned int allocate(unsigned int capacity);
   void release(unsigned int offset, unsigned int capacity);
   void moveToBlock(AdjacencyList& l, unsigned int capacity);

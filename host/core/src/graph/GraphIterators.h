@@ -92,8 +92,7 @@ class AdjacencyIterator final : public Iterator<T> {
 
  private:
   const AdjacencyList& list() const {
-    const RootGraph::NodeLists& lists = graph->nodeLists(nodeId);
-    return phase == 0 ? lists.in : lists.out;
+    return phase == 0 ? graph->inList(nodeId) : graph->outList(nodeId);
   }
   static T pick(AdjEntry e);
 

@@ -19,8 +19,9 @@ RootGraph::RootGraph() : GraphBase(this, nullptr, "") {}
 RootGraph::~RootGraph() = default;
 
 node RootGraph::addNode() {
-  node n(static_cast<unsigned int>(lists.size()));
-  lists.emplace_back();
+  node n(nodeIdBound());
+  inLists.emplace_back();
+  outLists.emplace_back();
   nodeAlive.push_back(1);
   ++liveNodes;
   sendGraphEvent(GraphEvent::ADD_NODE, n);
@@ -29,7 +30,8 @@ node RootGraph::addNode() {
 
 void RootGraph::addNodes(unsigned int count, std::vector<node>* added) {
   unsigned int first = nodeIdBound();
-  lists.resize(std::size_t(first) + count);
+  inLists.resize(std::size_t(first) + count);
+  outLists.resize(std::size_t(first) + count);
   nodeAlive.resize(std::size_t(first) + count, 1);
   liveNodes += count;
   if (added) {
@@ -44,8 +46,8 @@ void RootGraph::addNodes(unsigned int count, std::vector<node>* added) {
 edge RootGraph::appendEdge(unsigned int src, unsigned int tgt) {
   edge e(static_cast<unsigned int>(edgeEnds.size()));
   edgeEnds.push_back(Ends{src, tgt});
-  pool.push(lists[src].out, AdjEntry{e.id, tgt});
-  pool.push(lists[tgt].in, AdjEntry{e.id, src});
+  pool.push(outLists[src], AdjEntry{e.id, tgt});
+  pool.push(inLists[tgt], AdjEntry{e.id, src});
   ++liveEdges;
   return e;
 }
@@ -62,7 +64,7 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
     added->clear();
     added->reserve(ends.size());
   }
-  if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= lists.size()) {
+  if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= nodeIdBound()) {
     addEdgesInBulk(ends, added);
     return;
   }
@@ -74,32 +76,76 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
 
 void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
                                std::vector<edge>* added) {
-  // Count the new entries of every list, size each list once, then append.
-  std::vector<unsigned int> extraOut(lists.size(), 0), extraIn(lists.size(), 0);
-  for (const auto& p : ends) {
-    if (!alive(p.first.id) || !alive(p.second.id)) continue;
-    ++extraOut[p.first.id];
-    ++extraIn[p.second.id];
+  // As a CSR build: count the new entries of every list, size each list
+  // once, then write the out-entries through a compact cursor per source
+  // (the record of a random source is not touched again).
+  constexpr unsigned int INLINE = 0xffffffffu;
+  const std::size_t n = nodeIdBound();
+  std::vector<unsigned int> cursor(n, 0), extraIn(n, 0);
+  // The sources are in random order: prefetching a few pairs ahead hides
+  // most of the memory latency of these scattered counts and writes.
+  constexpr std::size_t AHEAD = 16;
+  const std::size_t count = ends.size();
+  bool allValid = true;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + AHEAD < count) {
+      unsigned int ahead = ends[k + AHEAD].first.id;
+      if (ahead < n) __builtin_prefetch(&cursor[ahead], 1);
+    }
+    unsigned int src = ends[k].first.id, tgt = ends[k].second.id;
+    if (!alive(src) || !alive(tgt)) {
+      allValid = false;
+      continue;
+    }
+    ++cursor[src];
+    ++extraIn[tgt];
   }
-  std::size_t pooled = 0;
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    unsigned int out = lists[i].out.count() + extraOut[i];
-    unsigned int in = lists[i].in.count() + extraIn[i];
-    pooled += (out > 1 ? out : 0) + (in > 1 ? in : 0);
-  }
-  pool.reservePool(pooled + pooled / 2);
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    if (extraOut[i]) pool.reserve(lists[i].out, lists[i].out.count() + extraOut[i]);
-    if (extraIn[i]) pool.reserve(lists[i].in, lists[i].in.count() + extraIn[i]);
+  pool.reserveMany(inLists, extraIn);
+  pool.reserveMany(outLists, cursor);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!cursor[i]) continue;
+    AdjacencyList& l = outLists[i];
+    unsigned int total = l.count() + cursor[i];
+    if (total == 1) {
+      cursor[i] = INLINE;
+      l.meta = 1;
+    } else {
+      cursor[i] = l.slot.edge + l.count();
+      l.meta = total | AdjacencyList::POOLED;
+    }
   }
   edgeEnds.reserve(edgeEnds.size() + ends.size());
   bool notify = hasListeners();
-  for (const auto& p : ends) {
-    edge e;
-    if (alive(p.first.id) && alive(p.second.id)) {
-      e = appendEdge(p.first.id, p.second.id);
-      if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + AHEAD < count) {
+      unsigned int ahead = ends[k + AHEAD].first.id;
+      if (ahead < n) __builtin_prefetch(&cursor[ahead], 1);
     }
+    if (k + AHEAD / 2 < count) {
+      unsigned int ahead = ends[k + AHEAD / 2].first.id;
+      if (ahead < n) {
+        unsigned int c = cursor[ahead];
+        if (c == INLINE)
+          __builtin_prefetch(&outLists[ahead], 1);
+        else if (c < pool.size())
+          __builtin_prefetch(pool.entries() + c, 1);
+      }
+    }
+    unsigned int src = ends[k].first.id, tgt = ends[k].second.id;
+    if (!allValid && (!alive(src) || !alive(tgt))) {
+      if (added) added->push_back(edge());
+      continue;
+    }
+    edge e(static_cast<unsigned int>(edgeEnds.size()));
+    edgeEnds.push_back(Ends{src, tgt});
+    unsigned int& c = cursor[src];
+    if (c == INLINE)
+      outLists[src].slot = AdjEntry{e.id, tgt};
+    else
+      pool.entries()[c++] = AdjEntry{e.id, tgt};  // in-list pushes below never allocate
+    pool.push(inLists[tgt], AdjEntry{e.id, src});
+    ++liveEdges;
+    if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);
     if (added) added->push_back(e);
   }
 }
@@ -129,8 +175,8 @@ void RootGraph::delEdge(edge e) {
   sendGraphEvent(GraphEvent::DEL_EDGE, e);
   for (GraphBase* g : tree) g->resetLocalValues(e);
   Ends ends = edgeEnds[e.id];
-  removeFromList(lists[ends.source].out, e.id);
-  removeFromList(lists[ends.target].in, e.id);
+  removeFromList(outLists[ends.source], e.id);
+  removeFromList(inLists[ends.target], e.id);
   edgeEnds[e.id] = Ends{NONE, NONE};
   --liveEdges;
 }
@@ -138,7 +184,7 @@ void RootGraph::delEdge(edge e) {
 void RootGraph::delNode(node n) {
   if (!alive(n.id)) return;
   std::vector<edge> incident;
-  for (const AdjacencyList* l : {&lists[n.id].in, &lists[n.id].out}) {
+  for (const AdjacencyList* l : {&inLists[n.id], &outLists[n.id]}) {
     const AdjEntry* entries = pool.data(*l);
     for (unsigned int i = 0; i < l->count(); ++i) incident.push_back(edge(entries[i].edge));
   }
@@ -155,7 +201,8 @@ void RootGraph::delNode(node n) {
 }
 
 void RootGraph::reserveNodes(unsigned int count) {
-  lists.reserve(count);
+  inLists.reserve(count);
+  outLists.reserve(count);
   nodeAlive.reserve(count);
 }
 
@@ -213,12 +260,12 @@ Iterator<edge>* RootGraph::getInOutEdges(node n) const {
 edge RootGraph::existEdge(node a, node b, bool directed) const {
   if (!alive(a.id) || !alive(b.id)) return edge();
   if (!directed) {
-    const AdjacencyList& in = lists[a.id].in;
+    const AdjacencyList& in = inLists[a.id];
     const AdjEntry* entries = pool.data(in);
     for (unsigned int i = 0; i < in.count(); ++i)
       if (entries[i].node == b.id) return edge(entries[i].edge);
   }
-  const AdjacencyList& out = lists[a.id].out;
+  const AdjacencyList& out = outLists[a.id];
   const AdjEntry* entries = pool.data(out);
   for (unsigned int i = 0; i < out.count(); ++i)
     if (entries[i].node == b.id) return edge(entries[i].edge);

@@ -13,9 +13,6 @@ class RootGraph final : public GraphBase {
   struct Ends {
     unsigned int source, target;  ///< source is NONE for a dead edge
   };
-  struct NodeLists {
-    AdjacencyList in, out;
-  };
   static constexpr unsigned int NONE = 0xffffffffu;
 
   RootGraph();
@@ -50,21 +47,22 @@ class RootGraph final : public GraphBase {
   unsigned int numberOfNodes() const override { return liveNodes; }
   unsigned int numberOfEdges() const override { return liveEdges; }
   unsigned int deg(node n) const override { return indeg(n) + outdeg(n); }
-  unsigned int indeg(node n) const override { return alive(n.id) ? lists[n.id].in.count() : 0; }
-  unsigned int outdeg(node n) const override { return alive(n.id) ? lists[n.id].out.count() : 0; }
+  unsigned int indeg(node n) const override { return alive(n.id) ? inLists[n.id].count() : 0; }
+  unsigned int outdeg(node n) const override { return alive(n.id) ? outLists[n.id].count() : 0; }
   bool isElement(node n) const override { return alive(n.id); }
   bool isElement(edge e) const override { return edgeAlive(e.id); }
   edge existEdge(node a, node b, bool directed = true) const override;
 
   // --- Direct access for the passes of the library ----------------------
   /// One more than the largest node id ever handed out.
-  unsigned int nodeIdBound() const { return static_cast<unsigned int>(lists.size()); }
+  unsigned int nodeIdBound() const { return static_cast<unsigned int>(nodeAlive.size()); }
   unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeEnds.size()); }
   bool alive(unsigned int id) const { return id < nodeAlive.size() && nodeAlive[id]; }
   bool edgeAlive(unsigned int id) const {
     return id < edgeEnds.size() && edgeEnds[id].source != NONE;
   }
-  const NodeLists& nodeLists(unsigned int id) const { return lists[id]; }
+  const AdjacencyList& inList(unsigned int id) const { return inLists[id]; }
+  const AdjacencyList& outList(unsigned int id) const { return outLists[id]; }
   const AdjEntry* entries(const AdjacencyList& l) const { return pool.data(l); }
   const Ends& edgeEndsOf(unsigned int id) const { return edgeEnds[id]; }
 
@@ -75,7 +73,9 @@ class RootGraph final : public GraphBase {
   /// Graphs whose properties and membership an id death concerns.
   std::vector<GraphBase*> graphTree();
 
-  std::vector<NodeLists> lists;
+  // In- and out-lists apart: each pass touches one of them, so the memory
+  // it walks is half as large.
+  std::vector<AdjacencyList> inLists, outLists;
   std::vector<unsigned char> nodeAlive;
   std::vector<Ends> edgeEnds;
   AdjacencyPool pool;

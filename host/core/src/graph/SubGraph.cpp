@@ -158,16 +158,15 @@ unsigned int SubGraph::countMembers(const AdjacencyList& l) const {
 }
 
 unsigned int SubGraph::indeg(node n) const {
-  return isElement(n) ? countMembers(root->nodeLists(n.id).in) : 0;
+  return isElement(n) ? countMembers(root->inList(n.id)) : 0;
 }
 
 unsigned int SubGraph::outdeg(node n) const {
-  return isElement(n) ? countMembers(root->nodeLists(n.id).out) : 0;
+  return isElement(n) ? countMembers(root->outList(n.id)) : 0;
 }
 
 edge SubGraph::existEdge(node a, node b, bool directed) const {
   if (!isElement(a) || !isElement(b)) return edge();
-  const RootGraph::NodeLists& lists = root->nodeLists(a.id);
   auto scan = [&](const AdjacencyList& l) {
     const AdjEntry* entries = root->entries(l);
     for (unsigned int i = 0; i < l.count(); ++i)
@@ -176,10 +175,10 @@ edge SubGraph::existEdge(node a, node b, bool directed) const {
     return edge();
   };
   if (!directed) {
-    edge e = scan(lists.in);
+    edge e = scan(root->inList(a.id));
     if (e.isValid()) return e;
   }
-  return scan(lists.out);
+  return scan(root->outList(a.id));
 }
 
 }  // namespace vornis

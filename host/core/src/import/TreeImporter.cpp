@@ -16,6 +16,9 @@ namespace vornis {
 namespace {
 
 constexpr std::size_t SNIFF_BYTES = 4096;
+// Node ids are 32-bit, and a device such as /dev/zero never ends: refuse
+// more than this.
+constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 32;
 
 std::string lowerExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -32,21 +35,20 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads up to limit bytes (all when limit is 0); false with errno set on failure.
-bool readFile(const std::string& path, std::string& content, std::size_t limit = 0) {
+// Reads up to limit bytes; false with errno set on failure.
+bool readFile(const std::string& path, std::string& content, std::size_t limit) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   content.clear();
   struct stat info;
   if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
-    content.reserve(limit ? std::min<std::size_t>(limit, info.st_size) : info.st_size);
+    content.reserve(std::min<std::size_t>(limit, info.st_size));
   char buffer[1 << 16];
   for (;;) {
-    std::size_t want = sizeof buffer;
-    if (limit) want = std::min(want, limit - content.size());
+    std::size_t want = std::min(sizeof buffer, limit - content.size());
     std::size_t got = want ? std::fread(buffer, 1, want, file) : 0;
     content.append(buffer, got);
-    if (got < want || (limit && content.size() >= limit)) break;
+    if (got < want || content.size() >= limit) break;
   }
   bool failed = std::ferror(file);
   int savedErrno = errno;
@@ -123,8 +125,12 @@ ImportResult importTree(const std::string& path, TreeFormat format, PluginProgre
   if (format == TreeFormat::FOLDER) return importFolder(path, progress);
   ImportResult result;
   std::string content;
-  if (!readFile(path, content)) {
+  if (!readFile(path, content, MAX_FILE_BYTES)) {
     result.error = path + ": cannot read: " + std::strerror(errno);
+    return result;
+  }
+  if (content.size() >= MAX_FILE_BYTES) {
+    result.error = path + ": too large; expected at most 4 GiB";
     return result;
   }
   if (format == TreeFormat::UNKNOWN) format = detectFormatFromContent(content);
