@@ -204,6 +204,9 @@ QImage GlMainWidget::createPicture(int width, int height) {
     return QImage();
   QGLFramebufferObjectFormat format;
   format.setAttachment(QGLFramebufferObject::CombinedDepthStencil);
+  // No alpha channel, like the window's own buffer: blending that reads or
+  // writes the destination alpha then gives the colours the screen shows.
+  format.setInternalTextureFormat(GL_RGB8);
   QGLFramebufferObject target(width, height, format);
   if (!target.isValid() || !target.bind()) return QImage();
   const Viewport saved = scene->getViewport();
