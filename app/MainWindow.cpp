@@ -15,6 +15,7 @@
 
 #include "InteractorCatalog.h"
 #include "PanZoomInteractor.h"
+#include "Snapshot.h"
 #include "Viewer.h"
 
 namespace vornis {
@@ -95,7 +96,7 @@ void MainWindow::exportPng() {
   const QString path = QFileDialog::getSaveFileName(
       this, tr("Export the view"), QStringLiteral("vornis.png"), tr("PNG (*.png)"));
   if (path.isEmpty()) return;
-  const QImage image = viewer.widget()->grabFrame();
+  const QImage image = Snapshot::opaqueFrame(viewer.widget());
   if (image.isNull() || !image.save(path, "PNG"))
     QMessageBox::warning(this, tr("Export failed"), tr("Cannot write %1").arg(path));
 }

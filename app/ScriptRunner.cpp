@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Snapshot.h"
 #include "Viewer.h"
 #include "ViewerState.h"
 
@@ -232,7 +233,7 @@ bool ScriptRunner::snapshot(const std::string& file, std::string& error) {
     error = "snapshot expects FILE.png";
     return false;
   }
-  const QImage image = viewer.widget()->grabFrame();
+  const QImage image = Snapshot::opaqueFrame(viewer.widget());
   if (image.isNull()) {
     error = "cannot render the view (no OpenGL context)";
     return false;

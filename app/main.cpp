@@ -148,11 +148,14 @@ int main(int argc, char** argv) {
   if (options.headless) {
     showHeadless(widget, options);
   } else {
+    // Sized before it is mapped: the view's first frames are at their final size.
     window = std::make_unique<MainWindow>(viewer);
-    widget->setMinimumSize(1, 1);
+    widget->setMinimumSize(options.width, options.height);
+    window->adjustSize();
     window->show();
-    window->resize(window->size() + QSize(options.width, options.height) - widget->size());
     QCoreApplication::processEvents();
+    widget->setMinimumSize(1, 1);
+    widget->draw();
   }
 
   QElapsedTimer frame;

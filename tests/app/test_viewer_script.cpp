@@ -61,6 +61,7 @@ TEST_F(ViewerScript, HoverMovesOntoTheLabelledNodeAndTheSnapshotShowsIt) {
   const QImage shot = image("shot.png");
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.size(), QSize(800, 600));
+  EXPECT_FALSE(shot.hasAlphaChannel()) << "opaque, as on screen";
   EXPECT_GE(distinctColours(shot), 3u);
   EXPECT_GT(drawnShare(shot), 0.002);
   const int x = moves[0][2].toInt(), y = moves[0][3].toInt();
