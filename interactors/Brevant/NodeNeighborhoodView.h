@@ -95,6 +95,11 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   bool isElement(vornis::node n) const override;
   bool isElement(vornis::edge e) const override;
 
+  // The hiding below is intended (clang's -Wall warns about it).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
   /// The first listed node (the centre in the walk way), or the invalid node.
   /// Deliberately non-virtual and non-const: on a NodeNeighborhoodView it
   /// hides Graph::getOneNode() const instead of overriding it. Called through
@@ -104,6 +109,9 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// The first listed edge, or the invalid edge; hides Graph::getOneEdge()
   /// const the same way.
   vornis::edge getOneEdge();
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   /// Shows the neighbourhood at another distance. The walk way grows by
   /// expanding the ring cached under the current distance (or by bringing a

@@ -180,6 +180,10 @@ struct Way {
   bool reachable;
 };
 
+void PrintTo(const Way& way, std::ostream* out) {
+  *out << "type " << way.type << (way.reachable ? ", reachable sub-graph" : ", walk");
+}
+
 class NeighborhoodRandomComparison : public testing::TestWithParam<Way> {};
 
 TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
