@@ -1,0 +1,208 @@
+// The overlay the navigator draws over a real Coravel view, read back from
+// the rendered frame: the veil, the undimmed neighbourhood and the depth bar.
+#include <gtest/gtest.h>
+
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <QImage>
+#include <cmath>
+
+#include "BrevantTestSupport.h"
+
+namespace vornis {
+namespace {
+
+using A = BrevantTestAccess;
+
+const Color BACKGROUND(0, 0, 128, 255);
+const Color BLACK(0, 0, 0, 255);
+
+// Source-over blending of colour c with alpha a (0..255) over dst, per channel.
+Color over(Color c, int a, Color dst) {
+  auto mix = [a](int s, int d) {
+    return static_cast<unsigned char>(std::lround((s * a + d * (255 - a)) / 255.0));
+  };
+  return Color(mix(c.r, dst.r), mix(c.g, dst.g), mix(c.b, dst.b), 255);
+}
+
+const Color VEILED = over(Color(255, 255, 255), 100, BACKGROUND);
+const Color GREEN_BOX = over(Color(0, 255, 0), 150, VEILED);
+const Color ORANGE_BOX = over(Color(255, 85, 0), 150, VEILED);
+const Color GREY_BOX = over(Color(128, 128, 128), 150, VEILED);
+
+class BrevantOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override { testApplication(); }
+
+  // Shows graph at 800 x 600 over a dark blue background, with the camera of
+  // "Main" moved far away so that only the overlay's 2D parts are visible.
+  void show(Graph* graph, bool hideTree = true) {
+    f = std::make_unique<NavigatorFixture>(graph, 800, 600);
+    f->widget().getScene()->setBackgroundColor(BACKGROUND);
+    if (hideTree) f->widget().getScene()->getLayer("Main")->getCamera().setCenter(Coord(1e7, 1e7));
+  }
+
+  // Renders the widget on screen and reads its framebuffer's colours back
+  // (the framebuffer's alpha, lowered by the overlay's blending, is left out).
+  void grab() {
+    f->widget().draw();
+    frame = f->widget().grabFrameBuffer(false);
+    ASSERT_EQ(frame.width(), 800);
+    ASSERT_EQ(frame.height(), 600);
+  }
+
+  // The pixel whose lower-left corner is (x, y) in 2D coordinates (y up).
+  Color at(int x, int y) const {
+    QRgb p = frame.pixel(x, frame.height() - 1 - y);
+    return Color(qRed(p), qGreen(p), qBlue(p), 255);
+  }
+
+  ::testing::AssertionResult near(Color expected, int x, int y) const {
+    Color got = at(x, y);
+    if (std::abs(got.r - expected.r) <= 3 && std::abs(got.g - expected.g) <= 3 &&
+        std::abs(got.b - expected.b) <= 3)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at (" << x << "," << y << "): " << got << ", expected " << expected;
+  }
+
+  // Whether some pixel of the 2D rectangle [x0, x1] x [y0, y1] is text-black.
+  bool hasText(int x0, int x1, int y0, int y1) const {
+    for (int x = std::max(0, x0); x <= std::min(799, x1); ++x)
+      for (int y = std::max(0, y0); y <= std::min(599, y1); ++y) {
+        Color c = at(x, y);
+        if (c.r < 60 && c.g < 60 && c.b < 60) return true;
+      }
+    return false;
+  }
+
+  // The darkest of the two pixel rows that a horizontal line at y touches.
+  int lineDarkness(int x, int y) const {
+    auto brightness = [](Color c) { return std::max({int(c.r), int(c.g), int(c.b)}); };
+    return std::min(brightness(at(x, y)), brightness(at(x, y - 1)));
+  }
+
+  TestTree tree;  // outlives the view that shows it
+  std::unique_ptr<NavigatorFixture> f;
+  QImage frame;
+};
+
+// Root 0; a (1) -> b (2) -> c (3) gives "a" a "Depth" of 2; x (4) -> y -> z -> w
+// (7) makes five levels.
+TestTree workedExampleTree() {
+  return makeTree({-1, 0, 1, 2, 0, 4, 5, 6}, {"Root", "Alpha", "b", "c", "x", "y", "z", "w"});
+}
+
+TEST_F(BrevantOverlay, WorkedExampleAt800x600) {
+  tree = workedExampleTree();
+  show(tree.graph.get());
+  Brevant& b = f->brevant();
+  ASSERT_EQ(A::maxDepth(b), 5);
+  A::buildNeighborhoodGraph(b, tree.nodes[1], tree.graph.get());
+  grab();
+  EXPECT_TRUE(near(VEILED, 400, 300)) << "the veil";
+  EXPECT_TRUE(near(VEILED, 20, 100));
+  const int starts[] = {40, 180, 320, 460, 600};
+  const Color fills[] = {GREEN_BOX, GREEN_BOX, ORANGE_BOX, ORANGE_BOX, GREY_BOX};
+  for (int i = 0; i < 5; ++i) {
+    const int x = starts[i];
+    SCOPED_TRACE("level " + std::to_string(i));
+    EXPECT_TRUE(near(fills[i], x + 25, 45));
+    EXPECT_TRUE(near(fills[i], x + 135, 63));
+    // Each box's point fills the next box's notch.
+    EXPECT_TRUE(near(fills[i], x + 150, 55));
+    // Outside the row: above the boxes and between the bar and the numbers.
+    EXPECT_TRUE(near(VEILED, x + 25, 75));
+    // Outlines: bottom edge at y = 40, top edge at y = 70.
+    EXPECT_LT(lineDarkness(x + 50, 40), 110);
+    EXPECT_LT(lineDarkness(x + 50, 70), 110);
+    // Labels in the green boxes only; a number under every box.
+    EXPECT_EQ(hasText(x + 30, x + 130, 44, 66), i <= 1);
+    EXPECT_TRUE(hasText(x + 60, x + 100, 12, 28));
+    EXPECT_FALSE(hasText(x + 5, x + 40, 12, 28)) << "numbers are centred at x + 80";
+  }
+  EXPECT_TRUE(near(VEILED, 20, 55)) << "left of the first box";
+  EXPECT_TRUE(near(VEILED, 780, 55)) << "right of the last point";
+  EXPECT_TRUE(hasText(4, 36, 2, 18)) << "the caption";
+}
+
+TEST_F(BrevantOverlay, OneLevelTree) {
+  tree = makeTree({-1}, {"Solo"});
+  show(tree.graph.get());
+  ASSERT_EQ(A::maxDepth(f->brevant()), 1);
+  grab();
+  EXPECT_TRUE(near(GREEN_BOX, 50, 45));
+  EXPECT_TRUE(near(GREEN_BOX, 690, 63));
+  EXPECT_TRUE(near(GREEN_BOX, 750, 55)) << "the point";
+  EXPECT_TRUE(near(VEILED, 795, 68));
+  EXPECT_TRUE(hasText(300, 500, 44, 66)) << "the root's label";
+  EXPECT_TRUE(hasText(385, 415, 12, 28)) << "the number 0";
+  EXPECT_FALSE(hasText(0, 300, 0, 30)) << "the caption has no width";
+}
+
+TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
+  tree = workedExampleTree();
+  show(tree.graph.get());
+  for (int levels : {0, -3}) {
+    A::setMaxDepth(f->brevant(), levels);
+    grab();
+    EXPECT_TRUE(near(GREEN_BOX, 50, 45)) << levels;
+    EXPECT_TRUE(near(GREEN_BOX, 750, 55)) << levels;
+  }
+}
+
+TEST_F(BrevantOverlay, UnusableComponentDrawsNothing) {
+  tree = workedExampleTree();
+  show(tree.graph.get());
+  A::setCanUseInteractor(f->brevant(), false);
+  EXPECT_FALSE(f->brevant().draw(&f->widget()));
+  grab();
+  EXPECT_TRUE(near(BACKGROUND, 400, 300));
+  EXPECT_TRUE(near(BACKGROUND, 65, 45));
+  EXPECT_FALSE(hasText(0, 799, 0, 80));
+}
+
+TEST_F(BrevantOverlay, NothingIsDrawnWithoutADisplayGraph) {
+  tree = workedExampleTree();
+  show(tree.graph.get());
+  f->brevant().clear();
+  EXPECT_TRUE(f->brevant().draw(&f->widget()));
+  grab();
+  EXPECT_TRUE(near(BACKGROUND, 400, 300));
+  EXPECT_TRUE(near(BACKGROUND, 65, 45));
+}
+
+TEST_F(BrevantOverlay, NeighbourhoodShowsUndimmedOverTheVeiledTree) {
+  tree = workedExampleTree();
+  show(tree.graph.get(), false);
+  f->view().graphComposite()->getRenderingParametersPointer()->setViewNodeLabel(false);
+  f->brevant().viewChanged(&f->view());  // rebuilt with the view's parameters
+  Graph* g = tree.graph.get();
+  const Color nodeColor = g->getProperty<ColorProperty>("viewColor")->getNodeValue(tree.nodes[1]);
+  grab();
+  for (int i : {0, 1, 4}) {  // the root and its children
+    QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(nodeColor, p.x(), 599 - p.y())) << "node " << i;
+  }
+  for (int i : {2, 5}) {  // deeper nodes are under the veil
+    QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(over(Color(255, 255, 255), 100, nodeColor), p.x(), 599 - p.y()))
+        << "node " << i;
+  }
+}
+
+TEST_F(BrevantOverlay, DrawSetsTheInteractorGraphAttribute) {
+  tree = workedExampleTree();
+  show(tree.graph.get());
+  Graph* stored = nullptr;
+  grab();
+  ASSERT_TRUE(A::neighborhoodGraph(f->brevant())->getAttribute("interactor graph", stored));
+  EXPECT_EQ(stored, tree.graph.get());
+}
+
+}  // namespace
+}  // namespace vornis
