@@ -181,8 +181,9 @@ TEST_F(CoravelTest, MillionNodePathAndStarLayOutAndRender) {
     for (int i = 1; i < n; ++i) parents[i] = star ? 0 : i - 1;
     auto g = guitest::treeFromParents(parents);
     CoravelView view;
+    view.getGlMainWidget()->resize(320, 240);
     view.setGraph(g.get());
-    guitest::showView(view, 320, 240);
+    // One frame, rendered off screen (a shown widget would render several).
     const QImage frame = view.getGlMainWidget()->grabFrame();
     EXPECT_EQ(frame.size(), QSize(320, 240));
     if (star) {
