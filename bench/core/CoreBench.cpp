@@ -9,24 +9,26 @@
 //   Build          graph from a parent table (addNodes + addEdges)  | CSR out + in arrays
 //   IsTree, Depth, DagLevel, NodeMax, TreePasses (the four together)
 //                  TreeTest / algorithms / getNodeMax on the graph  | the same loops on CSR
-//   SetAll         setAllNodeValue after 100 values                 | after 1,000,000 values
+//   SetAll         StringProperty::setAllNodeValue after 100 labels | after 1,000,000 labels
+//   SetAllDouble   the same with a DoubleProperty
 //   Assign         ColorProperty assignment over a 1,000-node decorator of the 1M tree
 //                                                                   | over a 1,000-node root graph
 //   BoundingBox    computeBoundingBox of the largest subtree below the root of the 1M tree
 //   BoundingBoxTree computeBoundingBox of the whole 1M tree         | the same loop on arrays
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
-#include <map>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
 #include <vornis/VectorIterator.h>
+#include <chrono>
+#include <cmath>
+#include <map>
 #include "common/TreeGenerators.h"
 
 using namespace vornis;
@@ -42,10 +44,18 @@ const std::vector<unsigned int>& tree(int which) {
   if (it != trees.end()) return it->second;
   std::vector<unsigned int> t;
   switch (which) {
-    case 0: t = randomRecursiveTree(1000000); break;
-    case 1: t = pathTree(200000); break;
-    case 2: t = starTree(200000); break;
-    default: t = completeBinaryTree(19); break;
+    case 0:
+      t = randomRecursiveTree(1000000);
+      break;
+    case 1:
+      t = pathTree(200000);
+      break;
+    case 2:
+      t = starTree(200000);
+      break;
+    default:
+      t = completeBinaryTree(19);
+      break;
   }
   return trees.emplace(which, std::move(t)).first->second;
 }
@@ -215,8 +225,12 @@ void runAlgorithm(benchmark::State& state, const char* name) {
     if (!g->applyPropertyAlgorithm(name, &result, err)) state.SkipWithError(err.c_str());
 }
 
-void Depth_Graph(benchmark::State& state) { runAlgorithm(state, "Depth"); }
-void DagLevel_Graph(benchmark::State& state) { runAlgorithm(state, "Dag Level"); }
+void Depth_Graph(benchmark::State& state) {
+  runAlgorithm(state, "Depth");
+}
+void DagLevel_Graph(benchmark::State& state) {
+  runAlgorithm(state, "Dag Level");
+}
 
 void Depth_Baseline(benchmark::State& state) {
   const Csr& c = csrOf(int(state.range(0)));
@@ -275,21 +289,42 @@ void TreePasses_Baseline(benchmark::State& state) {
 
 // --- setAllNodeValue after k values --------------------------------------
 
-void setAllAfter(benchmark::State& state, unsigned int k) {
+// Only the setAllNodeValue call is timed. Labels (a StringProperty, as the
+// navigator clears "viewLabelPolygon") and doubles.
+template <typename P, typename V>
+void setAllAfter(benchmark::State& state, unsigned int k, V (*valueOf)(unsigned int)) {
   Graph* g = graphOf(0);
-  DoubleProperty values(g);
+  P values(g);
   unsigned int n = g->numberOfNodes();
   for (auto _ : state) {
-    for (unsigned int i = 0; i < k; ++i) values.setNodeValue(node(k == n ? i : i * 9973u % n), i);
+    for (unsigned int i = 0; i < k; ++i)
+      values.setNodeValue(node(k == n ? i : i * 9973u % n), valueOf(i));
     auto start = std::chrono::steady_clock::now();
-    values.setAllNodeValue(1.0);
+    values.setAllNodeValue(valueOf(0));
     auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
 }
 
-void SetAll_After100(benchmark::State& state) { setAllAfter(state, 100); }
-void SetAll_Baseline(benchmark::State& state) { setAllAfter(state, 1000000); }
+std::string label(unsigned int i) {
+  return "n" + std::to_string(i);
+}
+double number(unsigned int i) {
+  return i;
+}
+
+void SetAll_After100(benchmark::State& state) {
+  setAllAfter<StringProperty>(state, 100, label);
+}
+void SetAll_Baseline(benchmark::State& state) {
+  setAllAfter<StringProperty>(state, 1000000, label);
+}
+void SetAllDouble_After100(benchmark::State& state) {
+  setAllAfter<DoubleProperty>(state, 100, number);
+}
+void SetAllDouble_Baseline(benchmark::State& state) {
+  setAllAfter<DoubleProperty>(state, 1000000, number);
+}
 
 // --- Assignment over a decorator ------------------------------------------
 
@@ -431,8 +466,7 @@ void BoundingBoxTree_Graph(benchmark::State& state) {
   Drawing& d = drawing();
   Graph* g = graphOf(0);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        computeBoundingBox(g, d.layout.get(), d.size.get(), d.rotation.get()));
+    benchmark::DoNotOptimize(computeBoundingBox(g, d.layout.get(), d.size.get(), d.rotation.get()));
 }
 
 void BoundingBoxTree_Baseline(benchmark::State& state) {
@@ -455,6 +489,8 @@ BENCHMARK(TreePasses_Baseline) TREES;
 BENCHMARK(TreePasses_Graph) TREES;
 BENCHMARK(SetAll_Baseline)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetAll_After100)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetAllDouble_Baseline)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetAllDouble_After100)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Assign_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Assign_Decorator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BoundingBox_Baseline)->Unit(benchmark::kMillisecond);

@@ -14,8 +14,9 @@ struct Slot {
 };
 
 /// A hash map from element ids to values, open addressing with linear
-/// probing in two flat arrays: no allocation per entry, and clearing frees
-/// two blocks. The key 4294967295 (the invalid id) is never stored.
+/// probing in one flat array of (id, value) entries: no allocation per
+/// entry, one cache line per look-up, and clearing frees one block. The key
+/// 4294967295 (the invalid id) is never stored.
 template <typename T>
 class IdMap {
  public:
@@ -28,26 +29,26 @@ class IdMap {
   const T* find(unsigned int id) const {
     if (count == 0 || id == EMPTY) return nullptr;
     for (std::size_t i = home(id);; i = (i + 1) & mask()) {
-      if (keys[i] == id) return &values[i].value;
-      if (keys[i] == EMPTY) return nullptr;
+      if (table[i].key == id) return &table[i].value;
+      if (table[i].key == EMPTY) return nullptr;
     }
   }
   T* find(unsigned int id) { return const_cast<T*>(static_cast<const IdMap*>(this)->find(id)); }
 
   /// The value under id, inserted as fill when absent. id must not be EMPTY.
   T& at(unsigned int id, const T& fill) {
-    if ((count + 1) * 2 > keys.size()) grow();
+    if ((count + 1) * 2 > table.size()) grow();
     std::size_t i = home(id);
-    while (keys[i] != id) {
-      if (keys[i] == EMPTY) {
-        keys[i] = id;
-        values[i].value = fill;
+    while (table[i].key != id) {
+      if (table[i].key == EMPTY) {
+        table[i].key = id;
+        table[i].value = fill;
         ++count;
         break;
       }
       i = (i + 1) & mask();
     }
-    return values[i].value;
+    return table[i].value;
   }
 
   void set(unsigned int id, const T& value) {
@@ -58,65 +59,67 @@ class IdMap {
   bool erase(unsigned int id) {
     if (count == 0 || id == EMPTY) return false;
     std::size_t i = home(id);
-    while (keys[i] != id) {
-      if (keys[i] == EMPTY) return false;
+    while (table[i].key != id) {
+      if (table[i].key == EMPTY) return false;
       i = (i + 1) & mask();
     }
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask(); keys[j] != EMPTY; j = (j + 1) & mask()) {
-      std::size_t h = home(keys[j]);
+    for (std::size_t j = (hole + 1) & mask(); table[j].key != EMPTY; j = (j + 1) & mask()) {
+      std::size_t h = home(table[j].key);
       // The entry at j may fill the hole when its home is not in (hole, j].
       bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
       if (movable) {
-        keys[hole] = keys[j];
-        values[hole].value = std::move(values[j].value);
+        table[hole].key = table[j].key;
+        table[hole].value = std::move(table[j].value);
         hole = j;
       }
     }
-    keys[hole] = EMPTY;
-    values[hole].value = T();
+    table[hole].key = EMPTY;
+    table[hole].value = T();
     --count;
     return true;
   }
 
   /// Drops every entry and the memory; costs the entries' destruction.
   void clear() {
-    std::vector<unsigned int>().swap(keys);
-    std::vector<Slot<T>>().swap(values);
+    std::vector<Entry>().swap(table);
     count = 0;
+    bits = 0;
   }
 
   /// Calls f(id, value) for every entry, in table order.
   template <typename F>
   void forEach(F&& f) const {
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] != EMPTY) f(keys[i], values[i].value);
+    for (const Entry& e : table)
+      if (e.key != EMPTY) f(e.key, e.value);
   }
 
  private:
-  std::size_t mask() const { return keys.size() - 1; }
+  struct Entry {
+    unsigned int key = EMPTY;
+    T value{};
+  };
+
+  std::size_t mask() const { return table.size() - 1; }
   std::size_t home(unsigned int id) const {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull) >>
                                     (64 - bits));
   }
   void grow() {
-    std::vector<unsigned int> oldKeys(keys.empty() ? 16 : keys.size() * 2, EMPTY);
-    std::vector<Slot<T>> oldValues(oldKeys.size());
-    oldKeys.swap(keys);
-    oldValues.swap(values);
+    std::vector<Entry> old(table.empty() ? 16 : table.size() * 2);
+    old.swap(table);
     bits = 0;
-    while ((std::size_t(1) << bits) < keys.size()) ++bits;
-    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldKeys[i] == EMPTY) continue;
-      std::size_t j = home(oldKeys[i]);
-      while (keys[j] != EMPTY) j = (j + 1) & mask();
-      keys[j] = oldKeys[i];
-      values[j].value = std::move(oldValues[i].value);
+    while ((std::size_t(1) << bits) < table.size()) ++bits;
+    for (Entry& e : old) {
+      if (e.key == EMPTY) continue;
+      std::size_t j = home(e.key);
+      while (table[j].key != EMPTY) j = (j + 1) & mask();
+      table[j].key = e.key;
+      table[j].value = std::move(e.value);
     }
   }
 
-  std::vector<unsigned int> keys;
-  std::vector<Slot<T>> values;
+  std::vector<Entry> table;
   std::size_t count = 0;
   unsigned int bits = 0;
 };
