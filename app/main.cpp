@@ -165,12 +165,14 @@ int main(int argc, char** argv) {
   if (first.isNull()) std::cerr << "vornis: warning: no OpenGL context, nothing rendered\n";
   if (options.stats) printStats(viewer, firstFrameMs);
 
+  // A script is a whole session, in a window as well as headless.
   if (!options.script.empty()) {
     ScriptRunner runner(viewer, std::cout);
     if (!runner.runFile(options.script, error)) {
       std::cerr << error << '\n';
       return exitBadInput;
     }
+    return 0;
   }
   if (options.headless) return 0;
   return QApplication::exec();

@@ -163,6 +163,21 @@ TEST_F(ViewerScript, ScriptErrorsStopWithFileLineAndStatus2) {
   EXPECT_NE(missing.err.find("none.script"), std::string::npos);
 }
 
+TEST_F(ViewerScript, WindowModeRunsTheSameScriptOnTheViewInTheWindow) {
+  const QString path = writeFile(dir.path(), "window.script",
+                                 "hover Reptiles\nsnapshot window.png\nresize 500 400\n"
+                                 "snapshot resized.png\nstate\n");
+  const ViewerResult result =
+      runViewer({"--plugins", dir.path(), "--size", "700x500", "--script", path}, dir.path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(probe(result, "move").size(), 1u) << result.out;
+  EXPECT_EQ(probe(result, "move")[0].mid(7).join(' '), "<Reptiles>");
+  EXPECT_EQ(image("window.png").size(), QSize(700, 500));
+  EXPECT_EQ(image("resized.png").size(), QSize(500, 400));
+  EXPECT_GT(drawnShare(image("resized.png")), 0.002);
+  EXPECT_EQ(stateLines(result).size(), 1u);
+}
+
 TEST_F(ViewerScript, HeadlessWithoutDisplayStartsItsOwnServer) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "no Xvfb";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
