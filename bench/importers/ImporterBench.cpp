@@ -10,6 +10,7 @@
 // unless VORNIS_BENCH_D3_FULL_PATH=1 asks for the real 200,000-node run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <vornis/Graph.h>
 #include <vornis/TreeImporter.h>
 #include <cstdio>
@@ -90,10 +91,11 @@ void d3Stratify(benchmark::State& state, const std::string& path) {
 // Keeps each run's time per iteration by name, for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (!run.error_occurred && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatio(const std::string& label, const std::string& ours, const std::string& base,
