@@ -131,14 +131,14 @@ TEST(Algorithms, ReachableSubGraphParameters) {
   DataSet missing;
   missing.set("distance", 1u);
   missing.set("direction", 0);
-  std::vector<Case> cases{{"no parameters", DataSet(), false},
-                          {"missing startingnodes", missing, true},
-                          {"int distance", params(1, 0, &start), true},
-                          {"unsigned direction", params(1u, 0u, &start), true},
-                          {"direction 3", params(1u, 3, &start), true},
-                          {"null startingnodes", params(1u, 0, (BooleanProperty*)nullptr), true},
-                          {"mistyped startingnodes", params(1u, 0, (PropertyInterface*)&start),
-                           true}};
+  std::vector<Case> cases{
+      {"no parameters", DataSet(), false},
+      {"missing startingnodes", missing, true},
+      {"int distance", params(1, 0, &start), true},
+      {"unsigned direction", params(1u, 0u, &start), true},
+      {"direction 3", params(1u, 3, &start), true},
+      {"null startingnodes", params(1u, 0, (BooleanProperty*)nullptr), true},
+      {"mistyped startingnodes", params(1u, 0, (PropertyInterface*)&start), true}};
   for (Case& k : cases) {
     SCOPED_TRACE(k.what);
     std::string err;
@@ -161,12 +161,11 @@ TEST(Algorithms, ReachableSubGraphFollowsTheDirection) {
     std::vector<int> nodes;
     std::vector<std::pair<int, int>> edges;
   };
-  for (const Case& k : {Case{0, 2, {1}, {}},
-                        Case{1, 0, {1, 3, 4}, {{1, 3}, {1, 4}}},
-                        Case{1, 1, {0, 1}, {{0, 1}}},
-                        Case{2, 2, {0, 1, 2, 3, 4}, {{0, 1}, {0, 2}, {1, 3}, {1, 4}}},
-                        Case{1000000, 2, {0, 1, 2, 3, 4, 5, 6},
-                             {{0, 1}, {0, 2}, {1, 3}, {1, 4}, {2, 5}, {5, 6}}}}) {
+  for (const Case& k :
+       {Case{0, 2, {1}, {}}, Case{1, 0, {1, 3, 4}, {{1, 3}, {1, 4}}}, Case{1, 1, {0, 1}, {{0, 1}}},
+        Case{2, 2, {0, 1, 2, 3, 4}, {{0, 1}, {0, 2}, {1, 3}, {1, 4}}},
+        Case{
+            1000000, 2, {0, 1, 2, 3, 4, 5, 6}, {{0, 1}, {0, 2}, {1, 3}, {1, 4}, {2, 5}, {5, 6}}}}) {
     SCOPED_TRACE(testing::Message() << k.distance << " " << k.direction);
     BooleanProperty result(g.get());
     result.setAllNodeValue(true);
@@ -195,15 +194,14 @@ TEST(TreeTest, Cases) {
     std::vector<std::pair<int, int>> extraEdges;
     bool tree;
   };
-  for (const Case& k : {Case{"single node", {-1}, {}, true},
-                        Case{"small tree", kTree, {}, true},
-                        Case{"forest", {-1, 0, -1}, {}, false},
-                        Case{"two parents", {-1, 0, 0}, {{1, 2}}, false},
-                        Case{"parallel edge", {-1, 0}, {{0, 1}}, false},
-                        Case{"cycle below the root", {-1, 0, 1, 2}, {{3, 1}}, false},
-                        Case{"cycle beside the root", {-1, 0, -1, 2}, {{3, 2}}, false},
-                        Case{"cycle only", {-1, 0}, {{1, 0}}, false},
-                        Case{"self loop", {-1, 0}, {{1, 1}}, false}}) {
+  for (const Case& k :
+       {Case{"single node", {-1}, {}, true}, Case{"small tree", kTree, {}, true},
+        Case{"forest", {-1, 0, -1}, {}, false}, Case{"two parents", {-1, 0, 0}, {{1, 2}}, false},
+        Case{"parallel edge", {-1, 0}, {{0, 1}}, false},
+        Case{"cycle below the root", {-1, 0, 1, 2}, {{3, 1}}, false},
+        Case{"cycle beside the root", {-1, 0, -1, 2}, {{3, 2}}, false},
+        Case{"cycle only", {-1, 0}, {{1, 0}}, false},
+        Case{"self loop", {-1, 0}, {{1, 1}}, false}}) {
     SCOPED_TRACE(k.what);
     std::vector<node> n;
     auto g = test::treeFromParents(k.parents, &n);

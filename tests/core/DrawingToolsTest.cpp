@@ -16,7 +16,8 @@ namespace {
 template <typename T>
 class CountedIterator : public VectorIterator<T> {
  public:
-  CountedIterator(std::vector<T> v, int& deleted) : VectorIterator<T>(std::move(v)), deleted(deleted) {}
+  CountedIterator(std::vector<T> v, int& deleted)
+      : VectorIterator<T>(std::move(v)), deleted(deleted) {}
   ~CountedIterator() override { ++deleted; }
 
  private:

@@ -130,6 +130,13 @@ TEST(Graph, ListsGrowPastInlineAndPooledSizes) {
   EXPECT_EQ(g->outdeg(other), 40u);
   EXPECT_EQ(g->indeg(hub), 40u);
   EXPECT_EQ(g->outdeg(hub), 1u);
+  // Deleting the hub drops its lists whole and clears the other ends.
+  g->delNode(hub);
+  EXPECT_EQ(g->numberOfEdges(), 0u);
+  EXPECT_EQ(g->outdeg(other), 0u);
+  for (node n : leaves) ASSERT_EQ(g->deg(n), 0u);
+  g->addEdge(other, leaves[1]);  // the freed blocks are reusable
+  EXPECT_EQ(collect(g->getOutNodes(other)), std::vector<node>{leaves[1]});
 }
 
 TEST(Graph, BulkAdditionMatchesOneByOne) {

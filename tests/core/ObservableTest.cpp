@@ -79,10 +79,10 @@ TEST_F(Observers, NestedHoldsDeliverOneBatchPerListenerInOrderOnTheLastRelease) 
   ASSERT_EQ(r.batches.size(), 1u);
   const Observable* a = p1.get();
   const Observable* b = p2.get();
-  EXPECT_EQ(r.batches[0], (std::vector<std::pair<const Observable*, int>>{
-                              {a, PropertyEvent::NODE_VALUE},
-                              {b, PropertyEvent::NODE_VALUE},
-                              {a, PropertyEvent::ALL_NODE_VALUES}}));
+  EXPECT_EQ(r.batches[0],
+            (std::vector<std::pair<const Observable*, int>>{{a, PropertyEvent::NODE_VALUE},
+                                                            {b, PropertyEvent::NODE_VALUE},
+                                                            {a, PropertyEvent::ALL_NODE_VALUES}}));
   ASSERT_EQ(s.batches.size(), 1u);
   EXPECT_EQ(s.batches[0].size(), 1u);
   Observable::unholdObservers();  // unbalanced release: harmless
@@ -138,10 +138,10 @@ TEST_F(Observers, GraphChangesAreEvents) {
   g->delNode(m);
   std::vector<int> types;
   for (auto& b : r.batches) types.push_back(b[0].second);
-  EXPECT_EQ(types, (std::vector<int>{100 + GraphEvent::ADD_NODE, 100 + GraphEvent::ADD_EDGE,
-                                     100 + GraphEvent::ADD_SUBGRAPH,
-                                     100 + GraphEvent::ADD_LOCAL_PROPERTY,
-                                     100 + GraphEvent::DEL_EDGE, 100 + GraphEvent::DEL_NODE}));
+  EXPECT_EQ(types,
+            (std::vector<int>{100 + GraphEvent::ADD_NODE, 100 + GraphEvent::ADD_EDGE,
+                              100 + GraphEvent::ADD_SUBGRAPH, 100 + GraphEvent::ADD_LOCAL_PROPERTY,
+                              100 + GraphEvent::DEL_EDGE, 100 + GraphEvent::DEL_NODE}));
   (void)e;
   (void)sub;
   g->removeListener(&r);

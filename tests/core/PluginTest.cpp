@@ -2,13 +2,13 @@
 
 #include <dlfcn.h>
 
-#include <fstream>
 #include <vornis/Algorithm.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
 #include <vornis/PluginLister.h>
 #include <vornis/PluginLoader.h>
+#include <fstream>
 
 using namespace vornis;
 
@@ -43,8 +43,8 @@ TEST(Plugin, DefaultsAndNumbersFromReleases) {
     const char* major;
     const char* minor;
   };
-  for (const Case& k : {Case{"1.0", "1", "0"}, Case{"2.13.4", "2", "13"}, Case{"7", "7", "0"},
-                        Case{"", "", "0"}}) {
+  for (const Case& k :
+       {Case{"1.0", "1", "0"}, Case{"2.13.4", "2", "13"}, Case{"7", "7", "0"}, Case{"", "", "0"}}) {
     TestPlugin p(k.release);
     EXPECT_EQ(p.major(), k.major);
     EXPECT_EQ(p.minor(), k.minor);
@@ -116,9 +116,9 @@ bool reasonFor(const PluginLoader& loader, const std::string& fileName, std::str
 
 TEST(PluginLoader, LoadsGoodLibrariesAndReportsEachFailure) {
   std::string dir = std::string(VORNIS_BINARY_DIR) + "/core-loader-test";
-  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" +
-                    pluginPath("good") + "' '" + pluginPath("empty") + "' '" +
-                    pluginPath("unresolved") + "' '" + dir + "/'";
+  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + pluginPath("good") +
+                    "' '" + pluginPath("empty") + "' '" + pluginPath("unresolved") + "' '" + dir +
+                    "/'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ofstream(dir + "/libzero.so").close();  // an empty file
   {

@@ -92,12 +92,12 @@ TEST(Properties, DefaultsTypeNamesAndTexts) {
   ColorProperty cp(g.get());
   SizeProperty szp(g.get());
   LayoutProperty lp(g.get());
-  for (const Case& k : {Case{&dp, "double", "0", "2.5", "2.5x"}, Case{&ip, "int", "0", "-3", "3.5"},
-                        Case{&bp, "bool", "false", "true", "yes"},
-                        Case{&sp, "string", "", "a b", nullptr},
-                        Case{&cp, "color", "(0,0,0,255)", "(1,2,3,4)", "(1,2,300,4)"},
-                        Case{&szp, "size", "(1,1,1)", "(1.5,2,0)", "(1,2)"},
-                        Case{&lp, "layout", "(0,0,0)", "(-1,2,3)", "1,2,3"}}) {
+  for (const Case& k :
+       {Case{&dp, "double", "0", "2.5", "2.5x"}, Case{&ip, "int", "0", "-3", "3.5"},
+        Case{&bp, "bool", "false", "true", "yes"}, Case{&sp, "string", "", "a b", nullptr},
+        Case{&cp, "color", "(0,0,0,255)", "(1,2,3,4)", "(1,2,300,4)"},
+        Case{&szp, "size", "(1,1,1)", "(1.5,2,0)", "(1,2)"},
+        Case{&lp, "layout", "(0,0,0)", "(-1,2,3)", "1,2,3"}}) {
     SCOPED_TRACE(k.type);
     EXPECT_EQ(k.prop->getTypename(), k.type);
     EXPECT_EQ(k.prop->getNodeStringValue(n), k.defaultText);

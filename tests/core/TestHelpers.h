@@ -1,7 +1,7 @@
 #pragma once
+#include <vornis/Graph.h>
 #include <memory>
 #include <vector>
-#include <vornis/Graph.h>
 
 namespace vornis::test {
 

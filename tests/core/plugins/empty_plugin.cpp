@@ -1,2 +1,4 @@
 // A library that loads fine but registers no plugin.
-extern "C" int vornisTestEmptyPluginValue() { return 42; }
+extern "C" int vornisTestEmptyPluginValue() {
+  return 42;
+}

@@ -53,6 +53,11 @@ class AdjacencyPool {
   /// reserve() for many lists at once (lists[i] grows by extra[i]), with
   /// the new blocks carved from one growth of the pool.
   void reserveMany(std::vector<AdjacencyList>& lists, const std::vector<unsigned int>& extra);
+  /// Empties l and gives its block back.
+  void clear(AdjacencyList& l) {
+    if (l.pooled()) release(l.slot.edge, l.slot.node);
+    l = AdjacencyList();
+  }
   /// Removes the entry at index, keeping the order of the others.
   void erase(AdjacencyList& l, unsigned int index);
   /// Room for about count more pooled entries.

@@ -166,6 +166,10 @@ void RootGraph::removeFromList(AdjacencyList& l, unsigned int edgeId) {
 }
 
 void RootGraph::delEdge(edge e) {
+  removeEdge(e, NONE);
+}
+
+void RootGraph::removeEdge(edge e, unsigned int dying) {
   if (!edgeAlive(e.id)) return;
   std::vector<GraphBase*> tree = graphTree();
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
@@ -175,8 +179,9 @@ void RootGraph::delEdge(edge e) {
   sendGraphEvent(GraphEvent::DEL_EDGE, e);
   for (GraphBase* g : tree) g->resetLocalValues(e);
   Ends ends = edgeEnds[e.id];
-  removeFromList(outLists[ends.source], e.id);
-  removeFromList(inLists[ends.target], e.id);
+  // The lists of a dying node are dropped whole afterwards.
+  if (ends.source != dying) removeFromList(outLists[ends.source], e.id);
+  if (ends.target != dying) removeFromList(inLists[ends.target], e.id);
   edgeEnds[e.id] = Ends{NONE, NONE};
   --liveEdges;
 }
@@ -188,7 +193,9 @@ void RootGraph::delNode(node n) {
     const AdjEntry* entries = pool.data(*l);
     for (unsigned int i = 0; i < l->count(); ++i) incident.push_back(edge(entries[i].edge));
   }
-  for (edge e : incident) delEdge(e);
+  for (edge e : incident) removeEdge(e, n.id);
+  pool.clear(inLists[n.id]);
+  pool.clear(outLists[n.id]);
   std::vector<GraphBase*> tree = graphTree();
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     if (*it == this) continue;

@@ -69,6 +69,8 @@ class RootGraph final : public GraphBase {
  private:
   void addEdgesInBulk(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added);
   edge appendEdge(unsigned int src, unsigned int tgt);
+  /// Deletes e; the lists of the node dying (if any) are left to the caller.
+  void removeEdge(edge e, unsigned int dying);
   void removeFromList(AdjacencyList& l, unsigned int edgeId);
   /// Graphs whose properties and membership an id death concerns.
   std::vector<GraphBase*> graphTree();
