@@ -195,3 +195,17 @@ TEST_F(CoravelTest, MillionNodePathAndStarLayOutAndRender) {
     }
   }
 }
+
+TEST_F(CoravelTest, AGraphDeletedWhileShownIsForgotten) {
+  auto g = guitest::treeFromParents({-1, 0, 0});
+  CoravelView view;
+  view.setGraph(g.get());
+  guitest::showView(view, 200, 150);
+  g.reset();
+  EXPECT_EQ(view.graph(), nullptr);
+  view.getGlMainWidget()->draw();  // draws nothing, no crash
+  auto h = guitest::treeFromParents({-1, 0});
+  view.setGraph(h.get());
+  EXPECT_EQ(view.graph(), h.get());
+  EXPECT_EQ(view.graphComposite()->getGraph(), h.get());
+}

@@ -10,6 +10,8 @@
 #include <vornis/MousePanNZoomNavigator.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -197,4 +199,48 @@ TEST_F(Animator, DeletingTheWidgetDuringTheAnimationEndsIt) {
   // And an animator on a widget that is already gone does nothing.
   QtGlSceneZoomAndPanAnimator late(nullptr, target);
   late.animateZoomAndPan();
+}
+
+TEST_F(Animator, NavigatorZoomsAtTheCursorAndPans) {
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  NavigatorInteractor interactor;
+  interactor.construct();
+  view->setInteractor(&interactor);
+  Camera& camera = mainCamera(widget->getScene());
+  const int h = widget->getScene()->getViewport().height;
+  const Coord window(300.f, static_cast<float>(h - 50), 0.f);  // widget point (300, 50)
+  const Coord before = camera.viewportTo3DWorld(window);
+  const double zoom = camera.getZoomFactor();
+  QWheelEvent wheel(QPointF(300, 50), widget->mapToGlobal(QPoint(300, 50)), QPoint(),
+                    QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &wheel);
+  EXPECT_NEAR(camera.getZoomFactor(), zoom / (1.1 * 1.1), 1e-9);
+  const Coord after = camera.viewportTo3DWorld(window);
+  EXPECT_NEAR(after.x, before.x, 1e-4);
+  EXPECT_NEAR(after.y, before.y, 1e-4);
+
+  const double pixel = camera.getPixelSize();
+  const Coord centre = camera.getCenter();
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &left);
+  EXPECT_NEAR(camera.getCenter().x, centre.x - 0.1 * 300 * pixel, 1e-4);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &plus);
+  EXPECT_NEAR(camera.getZoomFactor(), zoom / 1.1, 1e-9);
+
+  // A left drag moves the drawing with the mouse.
+  const Coord beforeDrag = camera.getCenter();
+  const double dragPixel = camera.getPixelSize();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(140, 120), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(140, 120), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QCoreApplication::sendEvent(widget, &move);
+  QCoreApplication::sendEvent(widget, &release);
+  EXPECT_NEAR(camera.getCenter().x, beforeDrag.x - 40 * dragPixel, 1e-4);
+  EXPECT_NEAR(camera.getCenter().y, beforeDrag.y + 20 * dragPixel, 1e-4);
+  view->setInteractor(nullptr);
 }

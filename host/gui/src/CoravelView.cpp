@@ -1,6 +1,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/CoravelView.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Event.h>
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
@@ -57,13 +58,33 @@ LocalForest localForest(const Graph* graph) {
 
 }  // namespace
 
-CoravelView::CoravelView() {
+// Tells the view when its graph is destroyed.
+class CoravelView::GraphWatcher : public Observable {
+ public:
+  explicit GraphWatcher(CoravelView* view) : view(view) {}
+  void treatEvent(const Event& event) override {
+    if (event.kind() == Event::Kind::DELETED && event.sender() == view->shown) view->graphDeleted();
+  }
+
+ private:
+  CoravelView* view;
+};
+
+CoravelView::CoravelView() : watcher(std::make_unique<GraphWatcher>(this)) {
   getGlMainWidget()->getScene()->setBackgroundColor(BACKGROUND_COLOR);
 }
 
 CoravelView::~CoravelView() {
   setInteractor(nullptr);
   removeComposite();
+  if (shown) shown->removeListener(watcher.get());
+}
+
+// The composite drops the graph by itself and stays in the scene, empty,
+// until the next setGraph: it is not deleted while the graph's listeners
+// are being told.
+void CoravelView::graphDeleted() {
+  shown = nullptr;
 }
 
 std::string CoravelView::name() const {
@@ -72,8 +93,10 @@ std::string CoravelView::name() const {
 
 void CoravelView::setGraph(Graph* graph) {
   removeComposite();
+  if (shown) shown->removeListener(watcher.get());
   shown = graph;
   if (graph) {
+    graph->addListener(watcher.get());
     fillMissingProperties();
     layoutGraph();
     buildScene();

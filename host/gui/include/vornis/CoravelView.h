@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/GlMainView.h>
+#include <memory>
 
 namespace vornis {
 
@@ -24,7 +25,8 @@ class CoravelView : public GlMainView {
 
   /// "Coravel".
   std::string name() const override;
-  /// Replaces the shown graph; the previous composite is deleted.
+  /// Replaces the shown graph; the previous composite is deleted. A graph
+  /// deleted while shown is forgotten (graph() answers null, nothing is drawn).
   void setGraph(Graph* graph) override;
   Graph* graph() const override { return shown; }
   /// The composite drawing the graph, owned by the view; null without graph.
@@ -41,8 +43,12 @@ class CoravelView : public GlMainView {
   void buildScene();
   void removeComposite();
 
+  class GraphWatcher;
+  void graphDeleted();
+
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
+  std::unique_ptr<GraphWatcher> watcher;
 };
 
 }  // namespace vornis
