@@ -412,20 +412,27 @@ TEST(NeighborhoodView, DeepWalksOnDenseGraphsAgreeWithThePlainWalk) {
     }
 }
 
-// A walk as deep as a 1,000,000-node path on a 1 MiB thread stack.
+// A walk as deep as a 1,000,000-node path on a 1 MiB thread stack (250,000
+// in the sanitizer build, whose memory use would otherwise pass 750 MB;
+// either depth would overflow that stack if the walk recursed).
+#ifndef NEIGHBORHOOD_PATH_NODES
+#define NEIGHBORHOOD_PATH_NODES 1000000
+#endif
+constexpr unsigned int kPathNodes = NEIGHBORHOOD_PATH_NODES;
+
 void* walkTheWholePath(void* arg) {
   auto* count = static_cast<unsigned int*>(arg);
   std::vector<std::pair<node, node>> ends;
   NodeList n;
-  auto graph = graphWithNodes(1000000, n);
+  auto graph = graphWithNodes(kPathNodes, n);
   for (unsigned int i = 0; i + 1 < n.size(); ++i) ends.emplace_back(n[i], n[i + 1]);
   graph->addEdges(ends);
-  NodeNeighborhoodView view(graph.get(), n[0], OUT, 1000000, false, "", 0);
+  NodeNeighborhoodView view(graph.get(), n[0], OUT, kPathNodes, false, "", 0);
   *count = view.numberOfNodes();
   return nullptr;
 }
 
-TEST(NeighborhoodView, WalksAMillionNodePathOnASmallStack) {
+TEST(NeighborhoodView, WalksALongPathOnASmallStack) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, 1 << 20);
@@ -434,7 +441,7 @@ TEST(NeighborhoodView, WalksAMillionNodePathOnASmallStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, walkTheWholePath, &count), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
-  EXPECT_EQ(count, 1000000u);
+  EXPECT_EQ(count, kPathNodes);
 }
 
 }  // namespace
