@@ -519,17 +519,21 @@ bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementTyp
 }
 
 void Brevant::zoomAndPanOnSubTree(node root) {
-  if (!originalGraph) return;
+  BoundingBox box;
+  if (subTreeBoundingBox(root, box)) performZoomAndPan(box, nullptr);
+}
+
+bool Brevant::subTreeBoundingBox(node root, BoundingBox& box) {
+  if (!originalGraph) return false;
   std::vector<node> nodes;
   dfs(root, originalGraph, nodes);
   auto* rotation = originalGraph->getProperty<DoubleProperty>("viewRotation");
   auto* size = originalGraph->getProperty<SizeProperty>("viewSize");
   auto* layout = originalGraph->getProperty<LayoutProperty>("viewLayout");
   // A name taken by another type leaves no geometry to zoom onto.
-  if (!rotation || !size || !layout) return;
-  BoundingBox box =
-      computeBoundingBox(new NodeVectorIterator(nodes), nullptr, layout, size, rotation, nullptr);
-  performZoomAndPan(box, nullptr);
+  if (!rotation || !size || !layout) return false;
+  box = computeBoundingBox(new NodeVectorIterator(nodes), nullptr, layout, size, rotation, nullptr);
+  return true;
 }
 
 void Brevant::performZoomAndPan(const BoundingBox& destBB,

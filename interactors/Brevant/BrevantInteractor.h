@@ -120,6 +120,9 @@ class Brevant : public GLInteractorComponent {
                          AdditionalGlSceneAnimation* additionalAnimation);
 
   // Helpers of the operations above.
+  /// The box of root and everything below it in the view's layout; false
+  /// when the layout, size or rotation property has another type.
+  bool subTreeBoundingBox(node root, BoundingBox& box);
   bool bindDepthProperties();
   void findRoot();
   bool handleMouseMove(int x, int y);
