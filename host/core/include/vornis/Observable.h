@@ -14,7 +14,9 @@ class Observable {
   Observable() = default;
   Observable(const Observable&) = delete;
   Observable& operator=(const Observable&) = delete;
-  /// Sends a DELETED event to the listeners (never queued) and detaches.
+  /// Sends a DELETED event to the listeners (never queued) and detaches. It
+  /// is sent when the derived parts are gone already: a listener may compare
+  /// the sender's address, not use it.
   virtual ~Observable();
 
   void addListener(Observable* listener) const;
