@@ -72,6 +72,7 @@ class WidgetTest : public ::testing::Test {
     color->setAllNodeValue(Color(40, 160, 60));
     color->setNodeValue(root, Color(200, 40, 40));
     color->setAllEdgeValue(Color(0, 0, 0));
+    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(20, 20, 230));
     view = std::make_unique<CoravelView>();
     view->setGraph(graph.get());
     widget = view->getGlMainWidget();
@@ -112,6 +113,15 @@ TEST_F(WidgetTest, RendersNodeColoursAtTheirProjectedPositions) {
     for (int dy = -2; dy <= 2; ++dy)
       darkest = std::min(darkest, qGreen(frame.pixel(mid + QPoint(dx, dy))));
   EXPECT_LT(darkest, 128);
+  // The border: going right from the root's centre, the border colour shows
+  // up around the right edge of its unit box.
+  const QPoint centre = at(root);
+  const QPoint edge = guitest::widgetPoint(widget, a.x + 0.5f, a.y);
+  bool border = false;
+  for (int x = edge.x() - 3; x <= edge.x() + 3; ++x)
+    border = border || guitest::near(frame.pixel(x, centre.y()), qRgb(20, 20, 230), 30);
+  EXPECT_TRUE(border);
+  EXPECT_TRUE(guitest::near(frame.pixel(edge.x() + 6, centre.y()), WHITE));
 }
 
 TEST_F(WidgetTest, GrabsAHiddenWidgetOffScreen) {
