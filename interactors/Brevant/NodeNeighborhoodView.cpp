@@ -21,6 +21,18 @@ bool valueBefore(double a, double b) {
 
 }  // namespace
 
+namespace {
+
+/// Room for extra more elements; the capacity at least doubles, so repeated
+/// calls cost no more than plain growth.
+template <typename T>
+void reserveMore(std::vector<T>& list, std::size_t extra) {
+  if (list.size() + extra > list.capacity())
+    list.reserve(std::max(list.size() + extra, 2 * list.capacity()));
+}
+
+}  // namespace
+
 NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
                                            NeighborNodesType neighborsNodesType,
                                            unsigned int neighborhoodDist,
@@ -110,27 +122,17 @@ void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, boo
   listNeighbours(n, dist, outward, pending);
   if (dist <= 1 || noRecursion) return;
 
-  if (++walkMarks == 0) {  // the marks wrapped: forget the old ones
-    for (NodeEntry& entry : entries) entry.walkMark = 0;
-    walkMarks = 1;
-  }
-  const unsigned int walkMark = walkMarks;
+  // Per node, the largest distance of a completed call on it in this walk.
+  IdTable completed;
   struct Call {
     node n;
     unsigned int dist;
     std::size_t begin, next, end;  // this call's neighbours in pending
   };
   std::vector<Call> calls{{n, dist, 0, 0, pending.size()}};
-  auto completedDepth = [&](unsigned int entry) {
-    return entries[entry].walkMark == walkMark ? entries[entry].walkDepth : 0u;
-  };
-  auto complete = [&](node m, unsigned int depth) {
-    NodeEntry& entry = entries[entryOf(m)];
-    if (entry.walkMark != walkMark) {
-      entry.walkMark = walkMark;
-      entry.walkDepth = 0;
-    }
-    entry.walkDepth = std::max(entry.walkDepth, depth);
+  auto complete = [&completed](node m, unsigned int depth) {
+    unsigned int& done = completed.at(m.id, 0);
+    done = std::max(done, depth);
   };
 
   while (!calls.empty()) {
@@ -144,7 +146,7 @@ void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, boo
     }
     const node m = pending[call.next++];
     const unsigned int childDist = call.dist - 1;  // at least 1
-    if (completedDepth(entryOf(m)) >= childDist) continue;
+    if (completed.get(m.id, 0) >= childDist) continue;
     const std::size_t begin = pending.size();
     listNeighbours(m, childDist, outward, pending);
     if (childDist > 1) {
@@ -170,6 +172,7 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
   // the one existEdge would return; with parallel edges existEdge decides.
   const std::size_t begin = pending.size();
   metEntries.clear();
+  reserveFor(outward ? graph_component->outdeg(n) : graph_component->indeg(n), pending);
   vornis::Iterator<edge>* it =
       outward ? graph_component->getOutEdges(n) : graph_component->getInEdges(n);
   while (it->hasNext()) {
@@ -190,25 +193,53 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
   }
   delete it;
 
-  for (std::size_t i = 0; i < metEntries.size(); ++i) {
+  // The cache entries are made on the first append only (none when nothing
+  // is new), then sized for what may follow.
+  std::vector<node>* ringNodes = nullptr;
+  std::vector<edge>* ringEdges = nullptr;
+  const std::size_t metCount = metEntries.size();
+  for (std::size_t i = 0; i < metCount; ++i) {
     const node m = pending[begin + i];
     const unsigned int met = metEntries[i];
     edge e = entries[met].seenEdge;
     if (entries[met].count == 0) {
       appendNode(m, met);
-      nodesAtDist[dist].push_back(m);
+      if (ringNodes == nullptr) {
+        ringNodes = &nodesAtDist[dist];
+        reserveMore(*ringNodes, metCount - i);
+      }
+      ringNodes->push_back(m);
     }
     // Also for a neighbour listed before: its edge may be new (a self-loop).
     if (entries[met].seenTwice)
       e = outward ? graph_component->existEdge(n, m, true) : graph_component->existEdge(m, n, true);
-    if (e.isValid() && edgeCount.get(e.id, 0) == 0) {
+    if (!e.isValid()) continue;
+    unsigned int& occurrences = edgeCount.at(e.id, 0);
+    if (occurrences == 0) {
+      occurrences = 1;
       if (outward)
         appendEdge(e, here, met);
       else
         appendEdge(e, met, here);
-      edgesAtDist[dist].push_back(e);
+      if (ringEdges == nullptr) {
+        ringEdges = &edgesAtDist[dist];
+        reserveMore(*ringEdges, metCount - i);
+      }
+      ringEdges->push_back(e);
     }
   }
+}
+
+void NodeNeighborhoodView::reserveFor(std::size_t neighbours, std::vector<node>& pending) {
+  if (neighbours < 64) return;  // ordinary growth is cheap enough
+  reserveMore(pending, neighbours);
+  reserveMore(metEntries, neighbours);
+  reserveMore(entries, neighbours);
+  reserveMore(graphViewNodes, neighbours);
+  reserveMore(graphViewEdges, neighbours);
+  reserveMore(edgeLinks, neighbours);
+  entryIndex.reserve(neighbours);
+  edgeCount.reserve(neighbours);
 }
 
 // --- Limit --------------------------------------------------------------------
@@ -347,6 +378,7 @@ void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
 
 void NodeNeighborhoodView::appendEdge(edge e) {
   if (!e.isValid()) return;
+  ++edgeCount.at(e.id, 0);
   const node src = graph_component->source(e);
   const node tgt = graph_component->target(e);
   appendEdge(e, src.isValid() ? entryOf(src) : NONE, tgt.isValid() ? entryOf(tgt) : NONE);
@@ -355,7 +387,6 @@ void NodeNeighborhoodView::appendEdge(edge e) {
 void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned int targetEntry) {
   const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
   graphViewEdges.push_back(e);
-  ++edgeCount.at(e.id, 0);
   EdgeLink link;
   link.sourceEntry = sourceEntry;
   link.targetEntry = targetEntry;
@@ -418,6 +449,12 @@ unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fi
   return values[i];
 }
 
+void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
+  std::size_t size = keys.empty() ? 16 : keys.size();
+  while ((count + extra) * 2 > size) size *= 2;
+  if (size > keys.size()) rehash(size);
+}
+
 void NodeNeighborhoodView::IdTable::clear() {
   std::vector<unsigned int>().swap(keys);
   std::vector<unsigned int>().swap(values);
@@ -427,7 +464,11 @@ void NodeNeighborhoodView::IdTable::clear() {
 }
 
 void NodeNeighborhoodView::IdTable::grow() {
-  std::vector<unsigned int> oldKeys(keys.empty() ? 16 : keys.size() * 2, EMPTY);
+  rehash(keys.empty() ? 16 : keys.size() * 2);
+}
+
+void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
+  std::vector<unsigned int> oldKeys(size, EMPTY);
   std::vector<unsigned int> oldValues(oldKeys.size());
   oldKeys.swap(keys);
   oldValues.swap(values);

@@ -133,15 +133,14 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   static constexpr unsigned int NONE = 4294967295u;
   /// Per node met by the view: its number of occurrences in graphViewNodes,
   /// the chains of listed edge occurrences entering and leaving it (positions
-  /// in graphViewEdges, in list order), and scratch marks of the walk.
+  /// in graphViewEdges, in list order), and what the last listNeighbours
+  /// call met of it.
   struct NodeEntry {
     unsigned int count = 0;
     unsigned int firstIn = NONE, lastIn = NONE, firstOut = NONE, lastOut = NONE;
-    unsigned int seenMark = 0;   // listNeighbours call that last met the node
-    vornis::edge seenEdge;       // the first edge that call met to it
-    bool seenTwice = false;      // that call met parallel edges to it
-    unsigned int walkMark = 0;   // directed walk of walkDepth
-    unsigned int walkDepth = 0;  // deepest completed expansion of it in that walk
+    unsigned int seenMark = 0;  // listNeighbours call that last met the node
+    vornis::edge seenEdge;      // the first edge that call met to it
+    bool seenTwice = false;     // that call met parallel edges to it
   };
   /// Element id to a value: open addressing with linear probing, no
   /// allocation per entry. The home slot keeps an id's low bits (folded with
@@ -154,12 +153,16 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     unsigned int get(unsigned int id, unsigned int absent) const;
     /// The value under id, inserted as fill when there is none.
     unsigned int& at(unsigned int id, unsigned int fill);
+    /// Room for extra more ids without growing on the way.
+    void reserve(std::size_t extra);
     void clear();
 
    private:
     static constexpr unsigned int EMPTY = 4294967295u;
     std::size_t home(unsigned int id) const { return (id ^ (id >> bits)) & mask; }
     void grow();
+    /// Moves the entries to a table of size slots (a power of two).
+    void rehash(std::size_t size);
     std::vector<unsigned int> keys, values;
     std::size_t count = 0, mask = 0;
     unsigned int bits = 0;
@@ -185,6 +188,9 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// them, in the decorated graph's order and without repeats, to pending.
   void listNeighbours(vornis::node n, unsigned int dist, bool outward,
                       std::vector<vornis::node>& pending);
+  /// Makes room for a node of many neighbours at once, rather than growing
+  /// every array step by step.
+  void reserveFor(std::size_t neighbours, std::vector<vornis::node>& pending);
   void applyLimit(vornis::node start, std::size_t nodesBefore, std::size_t edgesBefore);
   void truncate(std::size_t nodesBefore, std::size_t edgesBefore);
   void selectByValue(vornis::node start);
@@ -201,7 +207,7 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   void appendNode(vornis::node n, unsigned int entry);
   void appendEdge(vornis::edge e);
   /// Appends e whose source and target have the given entries (NONE for an
-  /// invalid end).
+  /// invalid end); the caller has counted the occurrence in edgeCount.
   void appendEdge(vornis::edge e, unsigned int sourceEntry, unsigned int targetEntry);
   void clearNodes();
   void clearAll();
@@ -246,7 +252,6 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// the current collection call added.
   bool edgeEndsListed = true;
   unsigned int seenMarks = 0;
-  unsigned int walkMarks = 0;
   /// Scratch of listNeighbours: the entries of the neighbours it met.
   std::vector<unsigned int> metEntries;
 };
