@@ -6,8 +6,8 @@
 // d3-hierarchy from $VORNIS_D3_MODULES or the build tree's node/node_modules
 // (scripts/bench installs it there). d3's stratify() is quadratic on a
 // path (minutes at 200,000 nodes), so on the path it runs on 20,000 nodes
-// and the ratio is taken against its time scaled by (200,000/20,000)^2,
-// unless VORNIS_BENCH_D3_FULL_PATH=1 asks for the real 200,000-node run.
+// and reports its time scaled by (200,000/20,000)^2, unless
+// VORNIS_BENCH_D3_FULL_PATH=1 asks for the real 200,000-node run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -67,8 +67,9 @@ void importFile(benchmark::State& state, const std::string& path, unsigned nodes
 }
 
 // Runs the Node.js baseline once per iteration and reports the time it
-// measured itself (file read + JSON.parse + stratify, without node's start).
-void d3Stratify(benchmark::State& state, const std::string& path) {
+// measured itself (file read + JSON.parse + stratify, without node's
+// start), multiplied by timeScale.
+void d3Stratify(benchmark::State& state, const std::string& path, double timeScale) {
   const char* node = std::getenv("VORNIS_NODE");
   const char* modules = std::getenv("VORNIS_D3_MODULES");
   std::string command = std::string(node ? node : "node") + " --max-old-space-size=8192 '" +
@@ -84,8 +85,11 @@ void d3Stratify(benchmark::State& state, const std::string& path) {
       state.SkipWithError(("baseline failed: " + command).c_str());
       return;
     }
-    state.SetIterationTime(std::atof(total + 11) / 1000.0);
+    state.SetIterationTime(std::atof(total + 11) / 1000.0 * timeScale);
   }
+  if (timeScale != 1.0)
+    state.SetLabel("d3 on " + std::to_string(SMALL_PATH_NODES) + " nodes, time x" +
+                   std::to_string(int(timeScale)) + " (quadratic)");
 }
 
 // Keeps each run's time per iteration by name, for the ratios at the end.
@@ -99,13 +103,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatio(const std::string& label, const std::string& ours, const std::string& base,
-                  double baseScale, double target) const {
+                  double target) const {
     auto a = seconds.find(ours), b = seconds.find(base);
     if (a == seconds.end() || b == seconds.end()) {
       std::printf("%-58s  n/a (a run failed or was filtered out)\n", label.c_str());
       return;
     }
-    double ratio = a->second / (b->second * baseScale);
+    double ratio = a->second / b->second;
     std::printf("%-58s %8.4f  (target <= %g: %s)\n", label.c_str(), ratio, target,
                 ratio <= target ? "met" : "NOT met");
   }
@@ -117,40 +121,41 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   generateFiles();
-  benchmark::RegisterBenchmark("d3_stratify/rrt_1m", d3Stratify, TREE_JSON)
+  // Names follow scripts/bench: <Family>_Baseline is the family's baseline.
+  benchmark::RegisterBenchmark("ImportRrt1m_Baseline", d3Stratify, TREE_JSON, 1.0)
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("import_json_table/rrt_1m", importFile, TREE_JSON, TREE_NODES)
+  benchmark::RegisterBenchmark("ImportRrt1m_JsonTable", importFile, TREE_JSON, TREE_NODES)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2);
-  benchmark::RegisterBenchmark("import_newick/rrt_1m", importFile, TREE_NEWICK, TREE_NODES)
+  benchmark::RegisterBenchmark("ImportRrt1m_Newick", importFile, TREE_NEWICK, TREE_NODES)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2);
+  // d3 on the small path, its time scaled by the square of the size ratio,
+  // unless the full run is asked for.
   const bool full = fullD3Path();
-  const unsigned d3PathNodes = full ? PATH_NODES : SMALL_PATH_NODES;
-  benchmark::RegisterBenchmark(full ? "d3_stratify/path_200k" : "d3_stratify/path_20k", d3Stratify,
-                               full ? PATH_JSON : SMALL_PATH_JSON)
+  const double scale = full ? 1.0 : double(PATH_NODES) / SMALL_PATH_NODES;
+  benchmark::RegisterBenchmark("ImportPath200k_Baseline", d3Stratify,
+                               full ? PATH_JSON : SMALL_PATH_JSON, scale * scale)
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("import_json_table/path_200k", importFile, PATH_JSON, PATH_NODES)
+  benchmark::RegisterBenchmark("ImportPath200k_JsonTable", importFile, PATH_JSON, PATH_NODES)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("import_newick/path_200k", importFile, PATH_NEWICK, PATH_NODES)
+  benchmark::RegisterBenchmark("ImportPath200k_Newick", importFile, PATH_NEWICK, PATH_NODES)
       ->Unit(benchmark::kMillisecond);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (importer time / d3 JSON.parse + stratify time, same run):\n");
-  reporter.printRatio("JSON table, random recursive tree 1M", "import_json_table/rrt_1m",
-                      "d3_stratify/rrt_1m", 1.0, 0.2);
-  reporter.printRatio("Newick, random recursive tree 1M (vs d3 on the JSON)",
-                      "import_newick/rrt_1m", "d3_stratify/rrt_1m", 1.0, 0.2);
-  double scale = double(PATH_NODES) / d3PathNodes;
-  std::string pathLabel =
-      full ? "JSON table, path 200k" : "JSON table, path 200k (d3 run on 20k, scaled x100)";
-  reporter.printRatio(pathLabel, "import_json_table/path_200k",
-                      full ? "d3_stratify/path_200k" : "d3_stratify/path_20k", scale * scale, 0.01);
+  reporter.printRatio("JSON table, random recursive tree 1M", "ImportRrt1m_JsonTable",
+                      "ImportRrt1m_Baseline", 0.2);
+  reporter.printRatio("Newick, random recursive tree 1M (vs d3 on the JSON)", "ImportRrt1m_Newick",
+                      "ImportRrt1m_Baseline", 0.2);
+  reporter.printRatio(
+      full ? "JSON table, path 200k" : "JSON table, path 200k (d3 run on 20k, time x100)",
+      "ImportPath200k_JsonTable", "ImportPath200k_Baseline", 0.01);
   benchmark::Shutdown();
   return 0;
 }
