@@ -1,58 +1,83 @@
 #include "OffscreenGl.h"
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 
 namespace {
 
-// Fonts, offscreen surfaces and contexts need a GUI application for the whole run.
+// Fonts, offscreen surfaces and contexts need a GUI application; it and one
+// GL context live for the whole run and are never destroyed: destroying the
+// last context unloads Mesa's driver, whose leftovers the leak checker then
+// cannot attribute (it sees them as leaks of an unknown module).
+QGuiApplication* application = nullptr;
+QOpenGLContext* sharedContext = nullptr;
+QOffscreenSurface* sharedSurface = nullptr;
+
 class GuiAppEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "ogl_render_test";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    if (!application) application = new QGuiApplication(argc, argv);
   }
-  void TearDown() override { app.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> app;
 };
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment);
 
-}  // namespace
+// Keeps every library loaded now (the GL driver, Qt's platform plugins)
+// mapped until the process ends, so that the leak report at exit can still
+// name them and the suppressions apply.
+void pinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
-OffscreenGl::OffscreenGl(int width, int height) : w(width), h(height) {
+bool ensureContext() {
+  if (sharedContext) return sharedContext->isValid();
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
   format.setVersion(2, 1);
   format.setDepthBufferSize(24);
   format.setStencilBufferSize(8);
-  ctx = std::make_unique<QOpenGLContext>();
-  ctx->setFormat(format);
-  if (!ctx->create()) return;
-  surface = std::make_unique<QOffscreenSurface>();
-  surface->setFormat(ctx->format());
-  surface->create();
-  if (!ctx->makeCurrent(surface.get())) return;
+  sharedContext = new QOpenGLContext;
+  sharedContext->setFormat(format);
+  if (!sharedContext->create()) return false;
+  sharedSurface = new QOffscreenSurface;
+  sharedSurface->setFormat(sharedContext->format());
+  sharedSurface->create();
+  if (sharedContext->makeCurrent(sharedSurface)) {
+    QOpenGLFramebufferObject warmUp(4, 4);  // loads whatever the framebuffers need
+    pinLoadedLibraries();
+  }
+  return true;
+}
+
+}  // namespace
+
+OffscreenGl::OffscreenGl(int width, int height) : w(width), h(height) {
+  if (!ensureContext() || !sharedContext->makeCurrent(sharedSurface)) return;
   fbo = std::make_unique<QOpenGLFramebufferObject>(w, h,
                                                    QOpenGLFramebufferObject::CombinedDepthStencil);
   valid = fbo->isValid() && fbo->bind();
 }
 
 OffscreenGl::~OffscreenGl() {
-  if (ctx && surface) ctx->makeCurrent(surface.get());
-  fbo.reset();
-  if (ctx) ctx->doneCurrent();
+  if (sharedContext && sharedContext->makeCurrent(sharedSurface)) fbo.reset();
 }
 
 void OffscreenGl::makeCurrent() {
-  ctx->makeCurrent(surface.get());
+  sharedContext->makeCurrent(sharedSurface);
   fbo->bind();
 }
 

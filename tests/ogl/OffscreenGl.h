@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-/// A current GL context rendering into an offscreen framebuffer of a fixed
-/// size, read back pixel by pixel (x from the left, y up from the bottom).
-/// Needs the GUI application of GuiAppEnvironment.
+/// An offscreen framebuffer of a fixed size, bound in the test run's one GL
+/// context (made current), read back pixel by pixel (x from the left, y up
+/// from the bottom).
 class OffscreenGl {
  public:
   OffscreenGl(int width, int height);
@@ -23,13 +23,10 @@ class OffscreenGl {
   vornis::Color pixel(int x, int y) const;
   int width() const { return w; }
   int height() const { return h; }
-  QOpenGLContext* context() const { return ctx.get(); }
 
  private:
   int w, h;
   bool valid = false;
-  std::unique_ptr<QOpenGLContext> ctx;
-  std::unique_ptr<QOffscreenSurface> surface;
   std::unique_ptr<QOpenGLFramebufferObject> fbo;
   std::vector<unsigned char> pixels;
 };
