@@ -391,22 +391,12 @@ void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned
   link.sourceEntry = sourceEntry;
   link.targetEntry = targetEntry;
   if (sourceEntry != NONE) {
-    NodeEntry& entry = entries[sourceEntry];
-    link.prevOut = entry.lastOut;
-    if (entry.lastOut == NONE)
-      entry.firstOut = pos;
-    else
-      edgeLinks[entry.lastOut].nextOut = pos;
-    entry.lastOut = pos;
+    link.prevOut = entries[sourceEntry].lastOut;
+    entries[sourceEntry].lastOut = pos;
   }
   if (targetEntry != NONE) {
-    NodeEntry& entry = entries[targetEntry];
-    link.prevIn = entry.lastIn;
-    if (entry.lastIn == NONE)
-      entry.firstIn = pos;
-    else
-      edgeLinks[entry.lastIn].nextIn = pos;
-    entry.lastIn = pos;
+    link.prevIn = entries[targetEntry].lastIn;
+    entries[targetEntry].lastIn = pos;
   }
   edgeLinks.push_back(link);
 }
@@ -429,58 +419,53 @@ void NodeNeighborhoodView::clearAll() {
 unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
   if (count == 0) return absent;
   for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    if (keys[i] == id) return values[i];
-    if (keys[i] == EMPTY) return absent;
+    if (slots[i].key == id) return slots[i].value;
+    if (slots[i].key == EMPTY) return absent;
   }
 }
 
 unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fill) {
-  if ((count + 1) * 2 > keys.size()) grow();
+  if ((count + 1) * 2 > slots.size()) grow();
   std::size_t i = home(id);
-  while (keys[i] != id) {
-    if (keys[i] == EMPTY) {
-      keys[i] = id;
-      values[i] = fill;
+  while (slots[i].key != id) {
+    if (slots[i].key == EMPTY) {
+      slots[i] = {id, fill};
       ++count;
       break;
     }
     i = (i + 1) & mask;
   }
-  return values[i];
+  return slots[i].value;
 }
 
 void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
-  std::size_t size = keys.empty() ? 16 : keys.size();
+  std::size_t size = slots.empty() ? 16 : slots.size();
   while ((count + extra) * 2 > size) size *= 2;
-  if (size > keys.size()) rehash(size);
+  if (size > slots.size()) rehash(size);
 }
 
 void NodeNeighborhoodView::IdTable::clear() {
-  std::vector<unsigned int>().swap(keys);
-  std::vector<unsigned int>().swap(values);
+  std::vector<Slot>().swap(slots);
   count = 0;
   mask = 0;
   bits = 0;
 }
 
 void NodeNeighborhoodView::IdTable::grow() {
-  rehash(keys.empty() ? 16 : keys.size() * 2);
+  rehash(slots.empty() ? 16 : slots.size() * 2);
 }
 
 void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
-  std::vector<unsigned int> oldKeys(size, EMPTY);
-  std::vector<unsigned int> oldValues(oldKeys.size());
-  oldKeys.swap(keys);
-  oldValues.swap(values);
-  mask = keys.size() - 1;
+  std::vector<Slot> old(size, Slot{EMPTY, 0});
+  old.swap(slots);
+  mask = slots.size() - 1;
   bits = 0;
-  while ((std::size_t(1) << bits) < keys.size()) ++bits;
-  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
-    if (oldKeys[j] == EMPTY) continue;
-    std::size_t i = home(oldKeys[j]);
-    while (keys[i] != EMPTY) i = (i + 1) & mask;
-    keys[i] = oldKeys[j];
-    values[i] = oldValues[j];
+  while ((std::size_t(1) << bits) < slots.size()) ++bits;
+  for (const Slot& slot : old) {
+    if (slot.key == EMPTY) continue;
+    std::size_t i = home(slot.key);
+    while (slots[i].key != EMPTY) i = (i + 1) & mask;
+    slots[i] = slot;
   }
 }
 
@@ -499,22 +484,8 @@ void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
   // From the end backwards, each occurrence is the last of its chains.
   for (std::size_t pos = graphViewEdges.size(); pos-- > from;) {
     const EdgeLink& link = edgeLinks[pos];
-    if (link.sourceEntry != NONE) {
-      NodeEntry& entry = entries[link.sourceEntry];
-      entry.lastOut = link.prevOut;
-      if (link.prevOut == NONE)
-        entry.firstOut = NONE;
-      else
-        edgeLinks[link.prevOut].nextOut = NONE;
-    }
-    if (link.targetEntry != NONE) {
-      NodeEntry& entry = entries[link.targetEntry];
-      entry.lastIn = link.prevIn;
-      if (link.prevIn == NONE)
-        entry.firstIn = NONE;
-      else
-        edgeLinks[link.prevIn].nextIn = NONE;
-    }
+    if (link.sourceEntry != NONE) entries[link.sourceEntry].lastOut = link.prevOut;
+    if (link.targetEntry != NONE) entries[link.targetEntry].lastIn = link.prevIn;
     --edgeCount.at(graphViewEdges[pos].id, 1);
   }
   graphViewEdges.resize(from);
@@ -525,14 +496,14 @@ std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) con
   std::vector<edge> result;
   const NodeEntry* entry = n.isValid() ? findEntry(n) : nullptr;
   if (entry == nullptr) return result;
-  unsigned int pos = incoming ? entry->firstIn : entry->firstOut;
-  while (pos != NONE) {
+  for (unsigned int pos = incoming ? entry->lastIn : entry->lastOut; pos != NONE;
+       pos = incoming ? edgeLinks[pos].prevIn : edgeLinks[pos].prevOut) {
     const edge e = graphViewEdges[pos];
     // The ends as the view gives them now: an edge that has left the
     // decorated graph no longer touches n.
     if ((incoming ? target(e) : source(e)) == n) result.push_back(e);
-    pos = incoming ? edgeLinks[pos].nextIn : edgeLinks[pos].nextOut;
   }
+  std::reverse(result.begin(), result.end());
   return result;
 }
 

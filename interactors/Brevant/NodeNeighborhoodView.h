@@ -132,12 +132,12 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   // --- Index types ------------------------------------------------------------
   static constexpr unsigned int NONE = 4294967295u;
   /// Per node met by the view: its number of occurrences in graphViewNodes,
-  /// the chains of listed edge occurrences entering and leaving it (positions
-  /// in graphViewEdges, in list order), and what the last listNeighbours
-  /// call met of it.
+  /// the last of the listed edge occurrences entering and leaving it (each
+  /// the end of a chain back through the earlier ones, by position in
+  /// graphViewEdges), and what the last listNeighbours call met of it.
   struct NodeEntry {
     unsigned int count = 0;
-    unsigned int firstIn = NONE, lastIn = NONE, firstOut = NONE, lastOut = NONE;
+    unsigned int lastIn = NONE, lastOut = NONE;
     unsigned int seenMark = 0;  // listNeighbours call that last met the node
     vornis::edge seenEdge;      // the first edge that call met to it
     bool seenTwice = false;     // that call met parallel edges to it
@@ -163,15 +163,20 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     void grow();
     /// Moves the entries to a table of size slots (a power of two).
     void rehash(std::size_t size);
-    std::vector<unsigned int> keys, values;
+    struct Slot {
+      unsigned int key, value;
+    };
+    std::vector<Slot> slots;
     std::size_t count = 0, mask = 0;
     unsigned int bits = 0;
   };
-  /// Per position of graphViewEdges: where that occurrence sits in the chains
-  /// of its source and target (NONE when an end was invalid when listed).
+  /// Per position of graphViewEdges: the entries of the occurrence's source
+  /// and target (NONE when an end was invalid when listed) and the previous
+  /// occurrence in each one's chain. Appending and dropping the last
+  /// occurrences are O(1); a query walks the chain back and reverses.
   struct EdgeLink {
     unsigned int sourceEntry = NONE, targetEntry = NONE;
-    unsigned int prevOut = NONE, nextOut = NONE, prevIn = NONE, nextIn = NONE;
+    unsigned int prevOut = NONE, prevIn = NONE;
   };
 
   /// One collection call (either way), followed by the limit in the walk way.

@@ -51,6 +51,27 @@ void BM_NavigatorNeighborhood(benchmark::State& state) {
 }
 BENCHMARK(BM_NavigatorNeighborhood)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// Baseline: the same queries on the star graph itself (outdeg of every node,
+// getSource(), getNodes()), to show how the host's own answers scale on this
+// machine in the same run.
+void BM_HostStarQueries(benchmark::State& state) {
+  const StarGraph star(static_cast<unsigned int>(state.range(0)));
+  const vornis::Graph* graph = star.graph.get();
+  for (auto _ : state) {
+    unsigned long degrees = 0;
+    vornis::Iterator<vornis::node>* nodes = graph->getNodes();
+    while (nodes->hasNext()) degrees += graph->outdeg(nodes->next());
+    delete nodes;
+    benchmark::DoNotOptimize(degrees);
+    benchmark::DoNotOptimize(graph->getSource());
+    nodes = graph->getNodes();
+    benchmark::DoNotOptimize(nodes->hasNext());
+    delete nodes;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HostStarQueries)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 /// Keeps each run's time per iteration so that main can print the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -69,11 +90,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto small = reporter.times.find("BM_NavigatorNeighborhood/2000");
-  const auto large = reporter.times.find("BM_NavigatorNeighborhood/200000");
-  if (small != reporter.times.end() && large != reporter.times.end())
-    std::printf("ratio 200000/2000 children: %.1f (linear: 100, limit: 150)\n",
-                large->second / small->second);
+  for (const char* name : {"BM_NavigatorNeighborhood", "BM_HostStarQueries"}) {
+    const auto small = reporter.times.find(std::string(name) + "/2000");
+    const auto large = reporter.times.find(std::string(name) + "/200000");
+    if (small != reporter.times.end() && large != reporter.times.end())
+      std::printf("%s: 200,000 children / 2,000 children = %.1f (linear: 100)\n", name,
+                  large->second / small->second);
+  }
   benchmark::Shutdown();
   return 0;
 }
