@@ -9,6 +9,7 @@
 //   BM_DrawFrame/1, /2  the nodes alone, the edges alone
 //   BM_BaselinePoints   glDrawArrays of as many points from a plain array, glFinish
 //   BM_Pick             a CPU pick in empty space (the worst case: every element tested)
+//   BM_BaselineProject  three projections per node from a plain array (a pick's minimum)
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -153,11 +155,13 @@ void BM_DrawFrame(benchmark::State& state) {
   parameters.setDisplayEdges(state.range(0) != 1);
   f.scene.draw();  // the arrays are built before the timing
   glFinish();
+  unsigned int builds = f.renderer().getBuildCount();
   for (auto _ : state) {
     f.scene.draw();
     glFinish();
   }
-  state.counters["builds"] = double(f.renderer().getBuildCount());
+  // Frames rebuild nothing: this stays 0.
+  state.counters["rebuilds"] = double(f.renderer().getBuildCount() - builds);
   state.counters["labels"] = double(f.renderer().getLastLabelCount());
   parameters.setDisplayNodes(true);
   parameters.setDisplayEdges(true);
@@ -194,6 +198,34 @@ void BM_Pick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
+
+// The least a screen-space pick must do: every node and both ends of every
+// edge through the camera, from plain arrays, with a distance test.
+void BM_BaselineProject(benchmark::State& state) {
+  Fixture& f = tree();
+  const Camera& camera = f.scene.getLayer("Main")->getCamera();
+  std::array<float, 16> p = camera.getProjectionMatrix(), m = camera.getModelviewMatrix();
+  float mvp[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0.f;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
+      mvp[c * 4 + r] = sum;
+    }
+  const std::vector<Coord>& pos = f.positions;
+  for (auto _ : state) {
+    unsigned hits = 0;
+    auto near = [&](const Coord& q) {
+      float x = mvp[0] * q.x + mvp[4] * q.y + mvp[8] * q.z + mvp[12];
+      float y = mvp[1] * q.x + mvp[5] * q.y + mvp[9] * q.z + mvp[13];
+      return x * x + y * y < 1e-6f;
+    };
+    // Nodes once, edges (i's parent and i) twice: three projections per node.
+    for (std::size_t i = 0; i < pos.size(); ++i) hits += near(pos[i]) + near(pos[i]) + near(pos[i]);
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_BaselineProject)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

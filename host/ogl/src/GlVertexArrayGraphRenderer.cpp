@@ -37,7 +37,8 @@ bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// World to window coordinates with one matrix product per point.
+// World to window coordinates: the rows of the model-view-projection matrix
+// that give x, y and w, applied inline (picking projects every element).
 class Projector {
  public:
   explicit Projector(const Camera& camera) : viewport(camera.getViewport()) {
@@ -46,20 +47,24 @@ class Projector {
     Matrix p, m;
     p.m = camera.getProjectionMatrix();
     m.m = camera.getModelviewMatrix();
-    mvp = p * m;
+    Matrix mvp = p * m;
+    const int rows[3] = {0, 1, 3};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) row[r][c] = mvp.at(rows[r], c);
   }
-  void project(const Coord& world, float& x, float& y) const {
-    float w = 1.f;
-    Coord clip = mvp.transform(world, w);
+  void project(const Coord& p, float& x, float& y) const {
+    float cx = row[0][0] * p.x + row[0][1] * p.y + row[0][2] * p.z + row[0][3];
+    float cy = row[1][0] * p.x + row[1][1] * p.y + row[1][2] * p.z + row[1][3];
+    float w = row[2][0] * p.x + row[2][1] * p.y + row[2][2] * p.z + row[2][3];
     if (w == 0.f) w = 1.f;
-    x = viewport.x + (clip.x / w + 1.f) * viewport.width / 2.f;
-    y = viewport.y + (clip.y / w + 1.f) * viewport.height / 2.f;
+    x = viewport.x + (cx / w + 1.f) * viewport.width / 2.f;
+    y = viewport.y + (cy / w + 1.f) * viewport.height / 2.f;
   }
   const Viewport& getViewport() const { return viewport; }
 
  private:
   Viewport viewport;
-  Matrix mvp;
+  float row[3][4];
 };
 
 float squaredDistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
