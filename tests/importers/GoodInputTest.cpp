@@ -122,6 +122,7 @@ TEST(GoodInput, ProgressIsReportedAndCanCancel) {
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_GE(progress.calls, 2u);
   EXPECT_EQ(progress.lastMax, text.size());
+  EXPECT_EQ(progress.getComment(), "Importing p.csv");
 
   CountingProgress cancelling;
   cancelling.cancelAfter = 2;

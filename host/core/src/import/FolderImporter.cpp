@@ -31,6 +31,7 @@ class FolderWalker {
   FolderWalker(const std::string& rootPath, PluginProgress* progress)
       : rootPath(rootPath), progress(progress) {
     tree.valueName = "size";
+    if (progress) progress->setComment("Importing " + rootPath);
   }
 
   Graph* walk(unsigned& skipped) {

@@ -14,7 +14,9 @@ SourceText::SourceText(std::string_view text, const std::string& name, PluginPro
     : body(text),
       sourceName(name),
       progress(progress),
-      nextReport(progress ? 0 : static_cast<std::size_t>(-1)) {}
+      nextReport(progress ? 0 : static_cast<std::size_t>(-1)) {
+  if (progress) progress->setComment("Importing " + name);
+}
 
 std::size_t SourceText::lineOf(std::size_t offset) const {
   if (offset > body.size()) offset = body.size();
