@@ -40,6 +40,17 @@ TEST(Folder, NamesSizesAndLinksNotFollowed) {
   EXPECT_EQ(treeText(graph.get(), "size"), "top:20(a:10(empty:5(loop:5),inner.bin:5),b.txt:10)");
 }
 
+TEST(Folder, ALinkGivenAsTheFolderIsFollowedOnce) {
+  TempFolder temp;
+  ASSERT_EQ(mkdir((temp.path() + "/real").c_str(), 0755), 0);
+  writeFile(temp.path() + "/real/f", 2);
+  ASSERT_EQ(symlink("real", (temp.path() + "/alias").c_str()), 0);
+  ImportResult result = importTree(temp.path() + "/alias");
+  std::unique_ptr<Graph> graph(result.graph);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(treeText(graph.get(), "size"), "alias:2(f:2)");
+}
+
 TEST(Folder, DeepChainHasNoRecursion) {
   TempFolder temp;
   std::string path = temp.path() + "/d";

@@ -81,8 +81,9 @@ ImportResult importDelimited(std::string_view text, char delimiter, const std::s
                              PluginProgress* progress = nullptr);
 ImportResult importNewick(std::string_view text, const std::string& sourceName,
                           PluginProgress* progress = nullptr);
-/// Walks path with an explicit stack, without following symbolic links (a
-/// link is a leaf). Entries are sorted by name within each folder.
+/// Walks path with an explicit stack, without following the symbolic links
+/// inside it (a link is a leaf; path itself may be one). Entries are sorted
+/// by name within each folder.
 ImportResult importFolder(const std::string& path, PluginProgress* progress = nullptr);
 
 }  // namespace vornis

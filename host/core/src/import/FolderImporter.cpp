@@ -35,8 +35,9 @@ class FolderWalker {
   }
 
   Graph* walk(unsigned& skipped) {
+    // The folder asked for may itself be a link; links inside it are not followed.
     struct stat info;
-    if (lstat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
+    if (stat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) fail(rootPath, "not a folder");
     unsigned root = tree.addNode(TreeAssembly::NO_PARENT);
     tree.labels[root] = baseName(rootPath);
@@ -46,7 +47,7 @@ class FolderWalker {
     while (!pending.empty()) {
       auto [folder, path] = std::move(pending.back());
       pending.pop_back();
-      if (!list(path, entries)) {
+      if (!list(path, folder == root, entries)) {
         if (folder == root) fail(path, std::strerror(errno));
         dropped[folder] = true;  // it has no children yet: drop the node alone
         ++skippedCount;
@@ -82,9 +83,9 @@ class FolderWalker {
 
   // The entries of one folder, sorted by name; false when it cannot be
   // opened. Entries whose metadata cannot be read are counted and skipped.
-  bool list(const std::string& path, std::vector<Entry>& entries) {
+  bool list(const std::string& path, bool isRoot, std::vector<Entry>& entries) {
     entries.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
     if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (!dir) {
