@@ -27,8 +27,13 @@ std::string PluginDirectory::defaultDirectory(const std::string& applicationDir)
 unsigned PluginDirectory::load(const std::string& directory, std::ostream& err) {
   PluginLoader loader;
   loader.loadPluginsFromDir(directory);
-  for (const PluginLoader::Failure& failure : loader.failures())
-    err << "vornis: plugin " << failure.file << ": " << failure.reason << '\n';
+  for (const PluginLoader::Failure& failure : loader.failures()) {
+    // The dynamic loader's messages start with the path already.
+    std::string reason = failure.reason;
+    const std::string named = failure.file + ": ";
+    if (reason.compare(0, named.size(), named) == 0) reason.erase(0, named.size());
+    err << "vornis: plugin " << failure.file << ": " << reason << '\n';
+  }
   return static_cast<unsigned>(loader.loaded().size());
 }
 

@@ -1,5 +1,7 @@
 // The viewer: loads the interactor plugins, opens a tree, shows it in the
 // hierarchy view "Coravel" with an interactor, in a window or headless.
+#include <dlfcn.h>
+#include <link.h>
 #include <vornis/CoravelView.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/PluginLister.h>
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -96,6 +99,29 @@ void quietHeadlessMessages(QtMsgType type, const QMessageLogContext& context,
   defaultHandler(type, context, message);
 }
 
+// Keeps the OpenGL driver (Mesa's */dri/*_dri.so) loaded until the process
+// ends. It is unloaded when the X connection closes at exit otherwise, and the
+// few bytes it never frees are then reported by the leak checker of sanitizer
+// builds against an unknown module, which no suppression can name.
+void pinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* path = info->dlpi_name;
+        const size_t length = path ? std::strlen(path) : 0;
+        if (length > 7 && std::strstr(path, "/dri/") &&
+            std::strcmp(path + length - 7, "_dri.so") == 0)
+          dlopen(path, RTLD_NOW | RTLD_NOLOAD);  // one more reference, never released
+        return 0;
+      },
+      nullptr);
+}
+
+// Pins the driver when it goes out of scope: after the view is gone and
+// before the application closes the X connection.
+struct GlDriverPin {
+  ~GlDriverPin() { pinGlDriver(); }
+};
+
 void printStats(const Viewer& viewer, double firstFrameMs) {
   const nlohmann::ordered_json stats = {
       {"load", viewer.loadMs()}, {"layout", viewer.layoutMs()}, {"firstFrame", firstFrameMs}};
@@ -121,6 +147,7 @@ int main(int argc, char** argv) {
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vornis"));
+  GlDriverPin driverPin;
 
   const std::string pluginDir =
       options.pluginDir.empty()
