@@ -66,25 +66,33 @@ void AbstractProperty<N, E, C>::setEdgeValues(const std::vector<edge>& edges,
 template <typename N, typename E, typename C>
 AbstractProperty<N, E, C>& AbstractProperty<N, E, C>::operator=(const AbstractProperty& source) {
   if (this == &source || graph == nullptr) return *this;
-  // Values are copied one by one as the graph enumerates its elements, so
-  // the cost follows this graph's size, not the source's.
-  Iterator<node>* nodes = graph->getNodes();
-  while (nodes->hasNext()) {
-    node n = nodes->next();
-    nodeValues.set(n.id, source.nodeValues.get(n.id));
-  }
-  delete nodes;
-  Iterator<edge>* edges = graph->getEdges();
-  while (edges->hasNext()) {
-    edge e = edges->next();
-    edgeValues.set(e.id, source.edgeValues.get(e.id));
-  }
-  delete edges;
+  // Values are copied as the graph enumerates its elements, so the cost
+  // follows this graph's size, not the source's. They are taken in batches
+  // whose source values are prefetched: the ids of a small graph are often
+  // scattered over a large one.
+  copyValues(graph->getNodes(), nodeValues, source.nodeValues);
+  copyValues(graph->getEdges(), edgeValues, source.edgeValues);
   if (hasListeners()) {
     sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
     sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
   }
   return *this;
+}
+
+template <typename N, typename E, typename C>
+template <typename Element, typename V>
+void AbstractProperty<N, E, C>::copyValues(Iterator<Element>* elements, ValueStore<V>& to,
+                                           const ValueStore<V>& from) {
+  constexpr unsigned int BATCH = 32;
+  unsigned int ids[BATCH];
+  for (;;) {
+    unsigned int k = 0;
+    while (k < BATCH && elements->hasNext()) ids[k++] = elements->next().id;
+    if (k == 0) break;
+    for (unsigned int i = 0; i < k; ++i) from.prefetch(ids[i]);
+    for (unsigned int i = 0; i < k; ++i) to.set(ids[i], from.get(ids[i]));
+  }
+  delete elements;
 }
 
 template <typename N, typename E, typename C>

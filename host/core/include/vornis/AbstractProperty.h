@@ -59,6 +59,9 @@ class AbstractProperty : public PropertyInterface {
   const ValueStore<EdgeValue>& edgeStore() const { return edgeValues; }
 
  protected:
+  template <typename Element, typename V>
+  static void copyValues(Iterator<Element>* elements, ValueStore<V>& to, const ValueStore<V>& from);
+
   ValueStore<NodeValue> nodeValues;
   ValueStore<EdgeValue> edgeValues;
 };

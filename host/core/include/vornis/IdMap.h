@@ -35,6 +35,11 @@ class IdMap {
   }
   T* find(unsigned int id) { return const_cast<T*>(static_cast<const IdMap*>(this)->find(id)); }
 
+  /// Hints the processor to fetch the entry of id.
+  void prefetch(unsigned int id) const {
+    if (count != 0 && id != EMPTY) __builtin_prefetch(&table[home(id)]);
+  }
+
   /// The value under id, inserted as fill when absent. id must not be EMPTY.
   T& at(unsigned int id, const T& fill) {
     if ((count + 1) * 2 > table.size()) grow();

@@ -14,6 +14,13 @@ class ValueStore {
   explicit ValueStore(const T& defaultValue = T());
 
   const T& get(unsigned int id) const;
+  /// Hints the processor to fetch the value of id (batched random reads).
+  void prefetch(unsigned int id) const {
+    if (!dense)
+      sparseValues.prefetch(id);
+    else if (id < denseValues.size())
+      __builtin_prefetch(&denseValues[id]);
+  }
   void set(unsigned int id, const T& value);
   /// Every id takes value, which becomes the default.
   void setAll(const T& value);
