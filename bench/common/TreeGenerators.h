@@ -2,6 +2,7 @@
 // Generated trees for the benchmarks, as parent tables: parents[v] is the
 // parent of node v, and the root's entry is NO_PARENT (UINT_MAX). A graph
 // built from a table with buildGraph() has node ids equal to the indices.
+#include <vornis/Graph.h>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <vornis/Graph.h>
 
 namespace vornis::bench {
 
