@@ -3,7 +3,8 @@
 // the display graph does), getSource() (as the mouse handling does, through
 // the host's implementation, which calls indeg on the view) and getNodes().
 // The figure is the time with 200,000 children over the time with 2,000;
-// linear cost gives 100.
+// linear cost gives 100. Names follow scripts/bench: each family's 2,000
+// children run is its "_Baseline", so the script prints the ratio too.
 #include <benchmark/benchmark.h>
 
 #include <vornis/Graph.h>
@@ -31,8 +32,8 @@ struct StarGraph {
   }
 };
 
-void BM_NavigatorNeighborhood(benchmark::State& state) {
-  const StarGraph star(static_cast<unsigned int>(state.range(0)));
+void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
+  const StarGraph star(children);
   for (auto _ : state) {
     auto* view = new NodeNeighborhoodView(star.graph.get(), star.centre,
                                           NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
@@ -47,15 +48,14 @@ void BM_NavigatorNeighborhood(benchmark::State& state) {
     delete nodes;
     delete static_cast<vornis::Graph*>(view);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * children);
 }
-BENCHMARK(BM_NavigatorNeighborhood)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same queries on the star graph itself (outdeg of every node,
 // getSource(), getNodes()), to show how the host's own answers scale on this
 // machine in the same run.
-void BM_HostStarQueries(benchmark::State& state) {
-  const StarGraph star(static_cast<unsigned int>(state.range(0)));
+void hostStarQueries(benchmark::State& state, unsigned int children) {
+  const StarGraph star(children);
   const vornis::Graph* graph = star.graph.get();
   for (auto _ : state) {
     unsigned long degrees = 0;
@@ -68,32 +68,45 @@ void BM_HostStarQueries(benchmark::State& state) {
     benchmark::DoNotOptimize(nodes->hasNext());
     delete nodes;
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * children);
 }
-BENCHMARK(BM_HostStarQueries)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-/// Keeps each run's time per iteration so that main can print the ratio.
+void registerFamily(const std::string& family, void (*run)(benchmark::State&, unsigned int)) {
+  // Five repetitions: the ratio printed at the end is that of the medians,
+  // which a busy machine disturbs less than single runs.
+  benchmark::RegisterBenchmark((family + "_Baseline").c_str(), run, 2000u)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark((family + "_Children200000").c_str(), run, 200000u)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+}
+
+/// Keeps each benchmark's median time per iteration so that main can print
+/// the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.error_occurred == false)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> medians;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  registerFamily("StarNeighborhood", navigatorNeighborhood);
+  registerFamily("StarHostQueries", hostStarQueries);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"BM_NavigatorNeighborhood", "BM_HostStarQueries"}) {
-    const auto small = reporter.times.find(std::string(name) + "/2000");
-    const auto large = reporter.times.find(std::string(name) + "/200000");
-    if (small != reporter.times.end() && large != reporter.times.end())
+  for (const char* name : {"StarNeighborhood", "StarHostQueries"}) {
+    const auto small = reporter.medians.find(std::string(name) + "_Baseline");
+    const auto large = reporter.medians.find(std::string(name) + "_Children200000");
+    if (small != reporter.medians.end() && large != reporter.medians.end())
       std::printf("%s: 200,000 children / 2,000 children = %.1f (linear: 100)\n", name,
                   large->second / small->second);
   }
