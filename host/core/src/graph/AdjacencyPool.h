@@ -60,8 +60,6 @@ class AdjacencyPool {
   }
   /// Removes the entry at index, keeping the order of the others.
   void erase(AdjacencyList& l, unsigned int index);
-  /// Room for about count more pooled entries.
-  void reservePool(std::size_t count) { pool.reserve(pool.size() + count); }
   std::size_t size() const { return pool.size(); }
 
  private:
