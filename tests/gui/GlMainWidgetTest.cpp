@@ -243,7 +243,7 @@ TEST(GlMainWidgetAlone, PaintsAnEmptySceneAndNoScene) {
   GlMainWidget widget;
   widget.resize(100, 80);
   widget.show();
-  QTest::qWaitForWindowExposed(&widget);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
   widget.draw();
   widget.redraw();
   SelectedEntity hit;

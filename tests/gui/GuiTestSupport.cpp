@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include <gtest/gtest.h>
 #include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
 #include <vornis/GlLayer.h>
@@ -34,7 +35,7 @@ void showView(vornis::CoravelView& view, int width, int height) {
   vornis::GlMainWidget* w = view.getGlMainWidget();
   w->resize(width, height);
   w->show();
-  QTest::qWaitForWindowExposed(w);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
   QApplication::processEvents();
   view.fitToScene();
   w->draw();

@@ -233,7 +233,7 @@ TEST_F(InteractorFramework, WidgetRedrawCallsComputeThenDraw) {
   GlMainWidget* widget = view.getGlMainWidget();
   widget->resize(120, 90);
   widget->show();
-  QTest::qWaitForWindowExposed(widget);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
   journal.clear();
   widget->draw();
   widget->redraw();

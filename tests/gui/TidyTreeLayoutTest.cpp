@@ -35,8 +35,9 @@ void expectNoOverlap(const TidyTreeLayout& layout, double minDistance) {
   for (uint32_t id : layout.bfsOrder()) {
     const uint32_t d = layout.depthOf(id);
     auto it = lastXOfLevel.find(d);
-    if (it != lastXOfLevel.end())
+    if (it != lastXOfLevel.end()) {
       ASSERT_GE(layout.xOf(id) - it->second, minDistance - 1e-9) << "node " << id << " level " << d;
+    }
     lastXOfLevel[d] = layout.xOf(id);
   }
 }
@@ -50,8 +51,9 @@ void expectParentsCentred(const TidyTreeLayout& layout, const std::vector<uint32
       maxChild[parents[i]] = std::max(maxChild[parents[i]], layout.xOf(i));
     }
   for (uint32_t i = 0; i < n; ++i)
-    if (std::isfinite(minChild[i]))
+    if (std::isfinite(minChild[i])) {
       ASSERT_NEAR(layout.xOf(i), 0.5 * (minChild[i] + maxChild[i]), 1e-6) << "node " << i;
+    }
 }
 
 }  // namespace

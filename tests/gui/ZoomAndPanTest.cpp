@@ -189,7 +189,7 @@ TEST_F(Animator, DeletingTheWidgetDuringTheAnimationEndsIt) {
   own->getScene()->setBackgroundColor(Color(0, 0, 0));
   own->resize(200, 100);
   own->show();
-  QTest::qWaitForWindowExposed(own);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(own));
   QTimer::singleShot(20, [&] { delete own; });
   QtGlSceneZoomAndPanAnimator animator(own, target, 1000);
   QElapsedTimer clock;
