@@ -2,7 +2,9 @@
 // view: a re-centring (neighbourhood build and the subtree's bounding box,
 // without the animation), a hover over a child (pick, recolouring and the
 // widget's redraw) and one frame of the overlay. Figures are compared as
-// ratios between trees of different sizes measured in the same run.
+// ratios between trees of different sizes measured in the same run: each
+// family's "_Baseline" is the small tree (2,000-child star, 1,000-node random
+// tree, 2,000-node path). The re-centrings have no baseline.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -127,18 +129,18 @@ void recentre(benchmark::State& state, const std::string& name, node target) {
   }
 }
 
-void BM_RecentreRootRandomTree1M(benchmark::State& state) {
+void Recentre_RootRrt1m(benchmark::State& state) {
   recentre(state, "rrt1M", node(bench::rootOf(scene("rrt1M").parents)));
 }
-void BM_RecentreStar200k(benchmark::State& state) {
+void Recentre_Star200k(benchmark::State& state) {
   recentre(state, "star200k", node(0));
 }
-void BM_RecentreMiddleOfPath200k(benchmark::State& state) {
+void Recentre_PathMiddle200k(benchmark::State& state) {
   recentre(state, "path200k", node(100000));
 }
-BENCHMARK(BM_RecentreRootRandomTree1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecentreStar200k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecentreMiddleOfPath200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Recentre_RootRrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(Recentre_Star200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Recentre_PathMiddle200k)->Unit(benchmark::kMillisecond);
 
 // --- Hover over a child ------------------------------------------------------------
 
@@ -154,22 +156,22 @@ void hover(benchmark::State& state, const std::string& name, node centre) {
   for (auto _ : state) QCoreApplication::sendEvent(&s.widget(), &move);
 }
 
-void BM_HoverStar200k(benchmark::State& state) {
+void HoverStar_200k(benchmark::State& state) {
   hover(state, "star200k", node(0));
 }
-void BM_HoverStar2k(benchmark::State& state) {
+void HoverStar_Baseline(benchmark::State& state) {
   hover(state, "star2k", node(0));
 }
-void BM_HoverTenChildNodeRandomTree1M(benchmark::State& state) {
+void HoverTenChildNode_Rrt1m(benchmark::State& state) {
   hover(state, "rrt1M", nodeWithChildren(scene("rrt1M").parents, 10));
 }
-void BM_HoverTenChildNodeRandomTree1k(benchmark::State& state) {
+void HoverTenChildNode_Baseline(benchmark::State& state) {
   hover(state, "rrt1k", nodeWithChildren(scene("rrt1k").parents, 10));
 }
-BENCHMARK(BM_HoverStar200k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoverStar2k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoverTenChildNodeRandomTree1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoverTenChildNodeRandomTree1k)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverStar_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverStar_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverTenChildNode_Rrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverTenChildNode_Baseline)->Unit(benchmark::kMillisecond);
 
 // --- One overlay frame ----------------------------------------------------------------
 
@@ -185,14 +187,14 @@ void overlayFrame(benchmark::State& state, const std::string& name) {
   }
 }
 
-void BM_OverlayFramePath200k(benchmark::State& state) {
+void OverlayFramePath_200k(benchmark::State& state) {
   overlayFrame(state, "path200k");
 }
-void BM_OverlayFramePath2k(benchmark::State& state) {
+void OverlayFramePath_Baseline(benchmark::State& state) {
   overlayFrame(state, "path2k");
 }
-BENCHMARK(BM_OverlayFramePath200k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverlayFramePath2k)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayFramePath_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayFramePath_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornis

@@ -347,7 +347,7 @@ void Brevant::findRoot() {
 
 bool Brevant::compute(GlMainWidget* glMainWidget) {
   const bool usable = canUseInteractor;
-  if (!usable) return false;
+  if (!usable || !glMainWidget) return false;
   GlGraphComposite* bound = sceneComposite(glWidget);
   if (originalGraph != compositeGraph(bound) || bound != originalGlGraphComposite)
     viewChanged(view());

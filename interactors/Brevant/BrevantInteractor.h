@@ -106,7 +106,7 @@ class Brevant : public GLInteractorComponent {
   /// True only when glMainWidget shows another graph than the bound one.
   bool compute(GlMainWidget* glMainWidget) override;
 
- public slots:
+ public Q_SLOTS:
   /// Rebuilds the neighbourhood around the current central node and redraws.
   void updateNeighborhoodGraph();
 
