@@ -103,25 +103,36 @@ TEST_F(CompositeUpdate, ArraysAreRebuiltOnlyWhenTheGraphOrAnInputChanges) {
   EXPECT_EQ(builds(composite), 1u);
   scene.getLayer("Main")->getCamera().setZoomFactor(1.0);
 
-  // A value of an input property.
+  // One colour of one element: patched in place, no rebuild.
   graph->getProperty<ColorProperty>("viewColor")->setNodeValue(nodes[1], green);
   render(composite);
-  EXPECT_EQ(builds(composite), 2u);
+  EXPECT_EQ(builds(composite), 1u);
   EXPECT_TRUE(near(at(Coord(-6, -5)), green));
-  // Several changes between two frames cost one build.
+  // Positions and sizes rebuild; several changes between two frames cost one build.
   auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
   layout->setNodeValue(nodes[2], Coord(-2, 0));
   graph->getProperty<SizeProperty>("viewSize")->setNodeValue(nodes[2], Size(2, 2, 1));
   render(composite);
-  EXPECT_EQ(builds(composite), 3u);
+  EXPECT_EQ(builds(composite), 2u);
   EXPECT_TRUE(near(at(Coord(-2, 0)), red));
   EXPECT_TRUE(near(at(Coord(-2, -5)), white));
+  // So do all the values at once.
+  graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  render(composite);
+  EXPECT_EQ(builds(composite), 3u);
+  EXPECT_TRUE(near(at(Coord(-6, -5)), red));
   // An element added.
   node extra = graph->addNode();
   layout->setNodeValue(extra, Coord(7, 7));
   render(composite);
   EXPECT_EQ(builds(composite), 4u);
   EXPECT_TRUE(near(at(Coord(7, 7)), red));
+  // A colour patched between a change and the next build is not lost.
+  layout->setNodeValue(extra, Coord(7, 2));
+  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(extra, green);
+  render(composite);
+  EXPECT_EQ(builds(composite), 5u);
+  EXPECT_TRUE(near(at(Coord(7, 2)), green));
 }
 
 TEST_F(CompositeUpdate, ReplacedAndDestroyedInputPropertiesAreFollowed) {

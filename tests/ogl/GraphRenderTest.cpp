@@ -115,13 +115,25 @@ TEST_F(TreeRender, DisplaySwitchesNeedNoRebuild) {
 }
 
 TEST_F(TreeRender, TransparentFillShowsTheEdgeUnderIt) {
+  render();
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
+  unsigned int builds = renderer->getBuildCount();
   // As the hover highlight does: a fully transparent fill and a green border.
   graph->getProperty<ColorProperty>("viewColor")->setNodeValue(right, Color(0, 0, 0, 0));
   graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(right, Color(0, 255, 0));
   render();
+  EXPECT_EQ(renderer->getBuildCount(), builds);  // patched in place
   EXPECT_TRUE(near(at(Coord(10.5f, -8.5f)), white));
   EXPECT_TRUE(around(Coord(12, -10), Color(0, 255, 0)));
   EXPECT_TRUE(around(Coord(9.5f, -9), green, 2));  // the edge runs into the node's centre
+  // An edge colour too.
+  edge toRight = graph->existEdge(root, right);
+  graph->getProperty<ColorProperty>("viewColor")->setEdgeValue(toRight, blue);
+  render();
+  EXPECT_EQ(renderer->getBuildCount(), builds);
+  EXPECT_TRUE(around(Coord(5, 0), blue));
+  EXPECT_FALSE(around(Coord(5, 0), green));
+  EXPECT_TRUE(around(Coord(-5, 0), green));
 }
 
 TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {

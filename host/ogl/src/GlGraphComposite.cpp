@@ -117,6 +117,18 @@ void GlGraphComposite::treatEvent(const Event& event) {
     if (changesElements(*graphEvent)) renderer->invalidate();
     return;
   }
+  // One colour of one element (a hover highlight): patched, not rebuilt.
+  const auto* propertyEvent = dynamic_cast<const PropertyEvent*>(&event);
+  bool colors =
+      sender == inputData.getElementColor() || sender == inputData.getElementBorderColor();
+  if (propertyEvent && colors && propertyEvent->getType() == PropertyEvent::NODE_VALUE) {
+    renderer->colorChanged(inputData, propertyEvent->getNode(), edge());
+    return;
+  }
+  if (propertyEvent && colors && propertyEvent->getType() == PropertyEvent::EDGE_VALUE) {
+    renderer->colorChanged(inputData, node(), propertyEvent->getEdge());
+    return;
+  }
   renderer->invalidate();
 }
 

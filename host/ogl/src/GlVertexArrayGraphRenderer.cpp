@@ -31,7 +31,8 @@ const Color defaultEdge(0, 0, 0, 255);
 constexpr float nodePickTolerance = 1.f;  // pixels
 constexpr float edgePickTolerance = 3.f;  // pixels
 constexpr float labelBoxShare = 0.9f;     // of the node box a label may use
-constexpr double tinyNodePixels = 1.5;    // below this on screen, nodes are drawn as points
+constexpr double tinyNodePixels = 1.5;
+constexpr unsigned int noIndex = 0xFFFFFFFFu;  // below this on screen, nodes are drawn as points
 
 bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -113,6 +114,8 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   segmentColors.clear();
   edgeIds.clear();
   edgeFirstSegment.assign(1, 0u);
+  nodeIndex.clear();
+  edgeIndex.clear();
   if (!data.getGraph()) return;
   buildNodes(data);
   buildEdges(data);
@@ -159,6 +162,8 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
     Color borderColor = border ? border->getNodeValue(n) : defaultBorder;
     nodeFill.insert(nodeFill.end(), 4, fillColor);
     nodeBorder.insert(nodeBorder.end(), 4, borderColor);
+    if (n.id >= nodeIndex.size()) nodeIndex.resize(std::size_t(n.id) + 1, noIndex);
+    nodeIndex[n.id] = unsigned(nodeIds.size());
     nodeIds.push_back(n.id);
     maxNodeExtent = std::max(maxNodeExtent, 2.f * std::max(halfW, halfH));
   }
@@ -221,8 +226,28 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
         if (finite(bend)) addSegment(bend);
     addSegment(to);
     box.expand(from);
+    if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
+    edgeIndex[e.id] = unsigned(edgeIds.size());
     edgeIds.push_back(e.id);
     edgeFirstSegment.push_back(unsigned(segmentPoints.size() / 2));
+  }
+}
+
+void GlVertexArrayGraphRenderer::colorChanged(const GlGraphInputData& data, node n, edge e) {
+  if (stale) return;  // the next build reads every colour anyway
+  if (n.isValid() && n.id < nodeIndex.size() && nodeIndex[n.id] != noIndex) {
+    std::size_t first = 4 * std::size_t(nodeIndex[n.id]);
+    const ColorProperty* fill = data.getElementColor();
+    const ColorProperty* border = data.getElementBorderColor();
+    std::fill_n(nodeFill.begin() + first, 4, fill ? fill->getNodeValue(n) : defaultFill);
+    std::fill_n(nodeBorder.begin() + first, 4, border ? border->getNodeValue(n) : defaultBorder);
+  }
+  if (e.isValid() && e.id < edgeIndex.size() && edgeIndex[e.id] != noIndex) {
+    unsigned int i = edgeIndex[e.id];
+    const ColorProperty* colors = data.getElementColor();
+    Color color = colors ? colors->getEdgeValue(e) : defaultEdge;
+    std::fill(segmentColors.begin() + 2 * std::size_t(edgeFirstSegment[i]),
+              segmentColors.begin() + 2 * std::size_t(edgeFirstSegment[i + 1]), color);
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <vornis/BoundingBox.h>
+#include <vornis/Edge.h>
 #include <vornis/ElementType.h>
+#include <vornis/Node.h>
 
 namespace vornis {
 
@@ -31,6 +33,9 @@ class GlGraphRenderer {
 
   /// The graph or an input property changed: cached geometry is stale.
   virtual void invalidate() = 0;
+  /// Only the colour or border colour of one element changed (n or e is
+  /// valid): a renderer may patch it in place; by default it invalidates.
+  virtual void colorChanged(const GlGraphInputData& data, node n, edge e) { invalidate(); }
 };
 
 }  // namespace vornis

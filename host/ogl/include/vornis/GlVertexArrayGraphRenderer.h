@@ -18,7 +18,8 @@ namespace vornis {
 /// The arrays are rebuilt on the first use after invalidate(), from the
 /// elements the graph enumerates; elements that are not (or no longer)
 /// elements of the graph or of its root are skipped. A frame then costs no
-/// allocation and no per-element virtual call.
+/// allocation and no per-element virtual call, and a colour change of one
+/// element (a hover highlight) patches the arrays instead of rebuilding them.
 class GlVertexArrayGraphRenderer : public GlGraphRenderer {
  public:
   GlVertexArrayGraphRenderer() = default;
@@ -29,6 +30,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
             bool pickEdges, ElementType& type, unsigned int& id) override;
   BoundingBox getBoundingBox(const GlGraphInputData& data) override;
   void invalidate() override { stale = true; }
+  /// Rewrites the element's colours in the arrays, in constant time.
+  void colorChanged(const GlGraphInputData& data, node n, edge e) override;
 
   /// Builds the arrays now if they are stale.
   void update(const GlGraphInputData& data);
@@ -61,12 +64,14 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::vector<Color> nodeFill;
   std::vector<Color> nodeBorder;
   std::vector<unsigned int> nodeIds;
+  std::vector<unsigned int> nodeIndex;  // by node id: its place in the arrays, or none
   // Edges as line segments: two points per segment, two colours, and the
   // first segment of every edge (edgeFirstSegment[i] .. [i + 1]).
   std::vector<Coord> segmentPoints;
   std::vector<Color> segmentColors;
   std::vector<unsigned int> edgeIds;
   std::vector<unsigned int> edgeFirstSegment;
+  std::vector<unsigned int> edgeIndex;  // by edge id: its place in edgeIds, or none
 };
 
 }  // namespace vornis
