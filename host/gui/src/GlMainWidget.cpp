@@ -215,7 +215,9 @@ QImage GlMainWidget::createPicture(int width, int height) {
   glFinish();
   target.release();
   scene->setViewport(saved);
-  return target.toImage().convertToFormat(QImage::Format_ARGB32);
+  // The frame is opaque: its alpha only records how overlays were blended, and
+  // un-premultiplying by it would brighten their colours.
+  return target.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace vornis
