@@ -419,53 +419,53 @@ void NodeNeighborhoodView::clearAll() {
 unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
   if (count == 0) return absent;
   for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    if (slots[i].key == id) return slots[i].value;
-    if (slots[i].key == EMPTY) return absent;
+    if (table[i].key == id) return table[i].value;
+    if (table[i].key == EMPTY) return absent;
   }
 }
 
 unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fill) {
-  if ((count + 1) * 2 > slots.size()) grow();
+  if ((count + 1) * 2 > table.size()) grow();
   std::size_t i = home(id);
-  while (slots[i].key != id) {
-    if (slots[i].key == EMPTY) {
-      slots[i] = {id, fill};
+  while (table[i].key != id) {
+    if (table[i].key == EMPTY) {
+      table[i] = {id, fill};
       ++count;
       break;
     }
     i = (i + 1) & mask;
   }
-  return slots[i].value;
+  return table[i].value;
 }
 
 void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
-  std::size_t size = slots.empty() ? 16 : slots.size();
+  std::size_t size = table.empty() ? 16 : table.size();
   while ((count + extra) * 2 > size) size *= 2;
-  if (size > slots.size()) rehash(size);
+  if (size > table.size()) rehash(size);
 }
 
 void NodeNeighborhoodView::IdTable::clear() {
-  std::vector<Slot>().swap(slots);
+  std::vector<Slot>().swap(table);
   count = 0;
   mask = 0;
   bits = 0;
 }
 
 void NodeNeighborhoodView::IdTable::grow() {
-  rehash(slots.empty() ? 16 : slots.size() * 2);
+  rehash(table.empty() ? 16 : table.size() * 2);
 }
 
 void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
   std::vector<Slot> old(size, Slot{EMPTY, 0});
-  old.swap(slots);
-  mask = slots.size() - 1;
+  old.swap(table);
+  mask = table.size() - 1;
   bits = 0;
-  while ((std::size_t(1) << bits) < slots.size()) ++bits;
+  while ((std::size_t(1) << bits) < table.size()) ++bits;
   for (const Slot& slot : old) {
     if (slot.key == EMPTY) continue;
     std::size_t i = home(slot.key);
-    while (slots[i].key != EMPTY) i = (i + 1) & mask;
-    slots[i] = slot;
+    while (table[i].key != EMPTY) i = (i + 1) & mask;
+    table[i] = slot;
   }
 }
 

@@ -161,12 +161,12 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     static constexpr unsigned int EMPTY = 4294967295u;
     std::size_t home(unsigned int id) const { return (id ^ (id >> bits)) & mask; }
     void grow();
-    /// Moves the entries to a table of size slots (a power of two).
+    /// Moves the entries to a table of the given size (a power of two).
     void rehash(std::size_t size);
     struct Slot {
       unsigned int key, value;
     };
-    std::vector<Slot> slots;
+    std::vector<Slot> table;
     std::size_t count = 0, mask = 0;
     unsigned int bits = 0;
   };
