@@ -613,17 +613,23 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   caption.setText("Depth : ");
   caption.draw(0, camera2D);
 
+  // With more levels than pixels (W / levels == 0) every box collapses onto
+  // the same vertical segment and every label gets no width: the first box
+  // draws all there is to see, so the others are not built at all.
+  const bool collapsed = W / levels == 0;
+  const int drawnLevels = collapsed ? 1 : levels;
+
   // The central node and its ancestors, collected in one upward walk:
   // chain[k] is k levels above the central node; the walk stops at the root.
   std::vector<node> chain{neighborhoodGraphCentralNode};
-  for (long long step = 0; step < lastAncestorLevel; ++step) {
+  for (long long step = 0; !collapsed && step < lastAncestorLevel; ++step) {
     node parent = getRootNode(chain.back(), originalGraph);
     if (parent == chain.back()) break;
     chain.push_back(parent);
   }
   PropertyInterface* viewLabel = originalGraph ? originalGraph->getProperty("viewLabel") : nullptr;
 
-  for (int i = 0; i < levels; ++i) {
+  for (int i = 0; i < drawnLevels; ++i) {
     const int x = startOffset + i * boxWidth;
     std::vector<Coord> points{Coord(x, boxHeight + heightOffset, 0),
                               Coord(x + arrowOffset, boxHeight / 2 + heightOffset, 0),
@@ -637,7 +643,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
       fill = ANCESTOR_LEVEL_COLOR;
       const std::size_t steps = static_cast<std::size_t>(lastAncestorLevel - i);
       const node levelNode = chain[std::min(steps, chain.size() - 1)];
-      if (viewLabel) label = viewLabel->getNodeStringValue(levelNode);
+      if (viewLabel && !collapsed) label = viewLabel->getNodeStringValue(levelNode);
     } else if (i <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }

@@ -155,6 +155,28 @@ TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
   }
 }
 
+// A path deeper than the widget is wide: every box collapses onto the
+// vertical segment at x = 400 and no label or number has room.
+TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
+  std::vector<int> parents(1000);
+  std::vector<std::string> labels(1000);
+  for (int i = 0; i < 1000; ++i) {
+    parents[i] = i - 1;
+    labels[i] = "n" + std::to_string(i);
+  }
+  tree = makeTree(parents, labels);
+  show(tree.graph.get());
+  ASSERT_EQ(A::maxDepth(f->brevant()), 1000);
+  A::buildNeighborhoodGraph(f->brevant(), tree.nodes[999], tree.graph.get());
+  grab();
+  EXPECT_LT(lineDarkness(400, 55), 110) << "the collapsed outline";
+  EXPECT_TRUE(near(VEILED, 380, 55));
+  EXPECT_TRUE(near(VEILED, 420, 55));
+  EXPECT_FALSE(hasText(0, 390, 22, 75)) << "no label has room";
+  EXPECT_FALSE(hasText(410, 799, 0, 75)) << "nor a number";
+  EXPECT_TRUE(hasText(40, 360, 0, 20)) << "the caption";
+}
+
 TEST_F(BrevantOverlay, UnusableComponentDrawsNothing) {
   tree = workedExampleTree();
   show(tree.graph.get());

@@ -100,7 +100,9 @@ GlComplexPolygon::GlComplexPolygon(const std::vector<Coord>& input, Color fillCo
     points.push_back(p);
     box.expand(p);
   }
-  tessellate(points, triangles);
+  // A polygon without area (a depth bar with more levels than pixels has
+  // many) has nothing to fill: only its outline shows.
+  if (box.isValid() && box.width() > 0.f && box.height() > 0.f) tessellate(points, triangles);
 }
 
 void GlComplexPolygon::draw(float, Camera*) {

@@ -14,6 +14,8 @@ void drawFittedText(GlTextureCache& cache, const std::string& text, const Coord&
   if (text.empty() || !(boxWidth > 0.f) || !(boxHeight > 0.f) || !(pixelSize > 0.0)) return;
   double screenHeight = boxHeight / pixelSize;
   if (!std::isfinite(screenHeight) || screenHeight < 1.0) return;
+  // Text squeezed below one pixel of width shows nothing; skip rasterising it.
+  if (!(boxWidth / pixelSize >= 1.0)) return;
   const GlTextureCache::Texture* texture =
       cache.getTextTexture(text, int(std::min(screenHeight, 1024.0)));
   if (!texture || texture->height <= 0) return;
