@@ -4,7 +4,7 @@
 // widget's redraw) and one frame of the overlay. Figures are compared as
 // ratios between trees of different sizes measured in the same run: each
 // family's "_Baseline" is the small tree (2,000-child star, 1,000-node random
-// tree, 2,000-node path). The re-centrings have no baseline.
+// tree, 2,000-node path). The re-centrings and the binding have no baseline.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -172,6 +172,25 @@ BENCHMARK(HoverStar_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverStar_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverTenChildNode_Rrt1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverTenChildNode_Baseline)->Unit(benchmark::kMillisecond);
+
+// --- Binding ------------------------------------------------------------------------
+
+// Binding the component to the 1,000,000-node tree as a fresh view does: the
+// tree test, "Depth" and "Dag Level" (their properties are removed first, out
+// of the timing), the largest level, the root and the first neighbourhood.
+// Compare with TreePasses_Baseline of bench_core (the same passes over CSR arrays).
+void Bind_Rrt1m(benchmark::State& state) {
+  Scene& s = scene("rrt1M");
+  Brevant& b = s.brevant();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.graph->delLocalProperty("Depth");
+    s.graph->delLocalProperty("DagLevel");
+    state.ResumeTiming();
+    b.viewChanged(s.view.get());
+  }
+}
+BENCHMARK(Bind_Rrt1m)->Unit(benchmark::kMillisecond);
 
 // --- One overlay frame ----------------------------------------------------------------
 
