@@ -41,7 +41,10 @@ void AdjacencyPool::release(unsigned int offset, unsigned int capacity) {
 }
 
 void AdjacencyPool::moveToBlock(AdjacencyList& l, unsigned int capacity) {
-  unsigned int offset = allocate(capacity);  // may move the pool: copy after
+  placeInBlock(l, allocate(capacity), capacity);  // allocate may move the pool: copy after
+}
+
+void AdjacencyPool::placeInBlock(AdjacencyList& l, unsigned int offset, unsigned int capacity) {
   unsigned int n = l.count();
   if (l.pooled()) {
     std::copy(pool.begin() + l.slot.edge, pool.begin() + l.slot.edge + n, pool.begin() + offset);
@@ -90,18 +93,9 @@ void AdjacencyPool::reserveMany(std::vector<AdjacencyList>& lists,
   pool.resize(pool.size() + grow);
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (!needsBlock(i, total)) continue;
-    AdjacencyList& l = lists[i];
-    unsigned int capacity = blockFor(total), n = l.count();
-    unsigned int offset = static_cast<unsigned int>(next);
+    unsigned int capacity = blockFor(total);
+    placeInBlock(lists[i], static_cast<unsigned int>(next), capacity);
     next += capacity;
-    if (l.pooled()) {
-      std::copy(pool.begin() + l.slot.edge, pool.begin() + l.slot.edge + n, pool.begin() + offset);
-      release(l.slot.edge, l.slot.node);
-    } else if (n == 1) {
-      pool[offset] = l.slot;
-    }
-    l.slot = AdjEntry{offset, capacity};
-    l.meta = n | AdjacencyList::POOLED;
   }
 }
 

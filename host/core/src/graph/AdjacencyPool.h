@@ -67,6 +67,9 @@ class AdjacencyPool {
   unsigned int allocate(unsigned int capacity);
   void release(unsigned int offset, unsigned int capacity);
   void moveToBlock(AdjacencyList& l, unsigned int capacity);
+  /// Copies l's entries into the block at offset (already in the pool) and
+  /// frees the block it had.
+  void placeInBlock(AdjacencyList& l, unsigned int offset, unsigned int capacity);
 
   std::vector<AdjEntry> pool;
   std::vector<unsigned int> freeHeads;  ///< per log2(capacity): first free block, or NONE
