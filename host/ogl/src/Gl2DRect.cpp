@@ -5,6 +5,8 @@
 #include <vornis/Camera.h>
 #include <vornis/GlTextureCache.h>
 
+#include "FlatFill.h"
+
 namespace vornis {
 
 Gl2DRect::Gl2DRect(float top, float bottom, float left, float right, const std::string& textureName,
@@ -48,22 +50,7 @@ void Gl2DRect::draw(float, Camera* camera) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
-               GL_POLYGON_BIT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (texture) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
-  glColor4ub(fillColor.r, fillColor.g, fillColor.b, fillColor.a);
+  beginFlatFill(texture, fillColor);
   glBegin(GL_QUADS);
   glTexCoord2f(0.f, 0.f);
   glVertex2f(x0, y0);

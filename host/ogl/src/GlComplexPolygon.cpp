@@ -7,6 +7,8 @@
 #include <cmath>
 #include <deque>
 
+#include "FlatFill.h"
+
 namespace vornis {
 
 namespace {
@@ -111,23 +113,8 @@ void GlComplexPolygon::draw(float, Camera*) {
   if (!textureName.empty())
     if (GlTextureCache* cache = GlTextureCache::forCurrentContext())
       texture = cache->getImageTexture(textureName);
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
-               GL_POLYGON_BIT | GL_LINE_BIT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (texture) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  beginFlatFill(texture, fillColor, GL_LINE_BIT);
   float w = box.width() > 0.f ? box.width() : 1.f, h = box.height() > 0.f ? box.height() : 1.f;
-  glColor4ub(fillColor.r, fillColor.g, fillColor.b, fillColor.a);
   glBegin(GL_TRIANGLES);
   for (const Coord& p : triangles) {
     glTexCoord2f((p.x - box.min.x) / w, (p.y - box.min.y) / h);
