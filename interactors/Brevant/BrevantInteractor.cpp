@@ -17,6 +17,7 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/NavigationState.h>
 #include <vornis/PluginLister.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
@@ -302,6 +303,7 @@ void Brevant::viewChanged(View* view) {
   neighborhoodGraph = new NodeNeighborhoodView(
       originalGraph, rootNode, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
   updateGlNeighborhoodGraph();
+  reportNavigation();
 }
 
 // Uses the graph's own double "Depth" (and its "DagLevel") as they stand;
@@ -391,6 +393,14 @@ void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
       new NodeNeighborhoodView(g, n, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
   neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
   updateGlNeighborhoodGraph();
+  reportNavigation();
+}
+
+// Tells the host where the user now is, for its title, status and scripts.
+void Brevant::reportNavigation() {
+  if (!glWidget) return;
+  glWidget->navigation().setCentre(neighborhoodGraphCentralNode);
+  glWidget->navigation().setHovered(selectedNode);
 }
 
 void Brevant::updateGlNeighborhoodGraph() {
@@ -458,6 +468,7 @@ bool Brevant::handleMouseMove(int x, int y) {
   if (selectInAugmentedDisplayGraph(x, y, type, n, e) && type == NODE &&
       n != neighborhoodGraphCentralNode)
     highlight(n);
+  glWidget->navigation().setHovered(selectedNode);
   return true;
 }
 

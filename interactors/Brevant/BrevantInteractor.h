@@ -128,6 +128,7 @@ class Brevant : public GLInteractorComponent {
   bool handleMouseMove(int x, int y);
   bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void highlight(node child);
+  void reportNavigation();
   void drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D);
 
   Graph* originalGraph;

@@ -1,11 +1,15 @@
 #include <GL/gl.h>
+#include <vornis/Camera.h>
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Interactor.h>
+#include <vornis/NavigationState.h>
 #include <vornis/SelectedEntity.h>
+#include <QElapsedTimer>
 #include <QGLFramebufferObject>
+#include <cmath>
 
 namespace vornis {
 
@@ -24,7 +28,9 @@ QGLFormat widgetFormat() {
 }  // namespace
 
 GlMainWidget::GlMainWidget(QWidget* parent)
-    : QGLWidget(widgetFormat(), parent), scene(std::make_unique<GlScene>()) {
+    : QGLWidget(widgetFormat(), parent),
+      scene(std::make_unique<GlScene>()),
+      navigationState(new NavigationState(this)) {
   // Painting is entirely ours: no background fill by Qt before paintGL.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoBufferSwap(true);
@@ -85,12 +91,15 @@ void GlMainWidget::syncViewport() {
 }
 
 void GlMainWidget::paintGL() {
+  QElapsedTimer clock;
+  clock.start();
   syncViewport();
   const Viewport& viewport = scene->getViewport();
   const bool render = renderSceneNext || !sceneImageValid || imageWidth != viewport.width ||
                       imageHeight != viewport.height;
   renderSceneNext = false;
   renderFrame(viewport.width, viewport.height, render, true);
+  Q_EMIT frameDrawn(clock.nsecsElapsed() / 1e6);
 }
 
 void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool keepImage) {
@@ -189,6 +198,26 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
   return composite->pickNodesEdges(target->getCamera(), static_cast<int>(x * ratio),
                                    static_cast<int>(y * ratio), pickNodes, pickEdges,
                                    selectedEntity);
+}
+
+bool GlMainWidget::worldToWidget(const Coord& world, QPoint& widgetPoint, GlLayer* layer) {
+  syncViewport();
+  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  if (!target) return false;
+  const Camera& camera = target->getCamera();
+  const Coord window = camera.worldTo2DViewport(world);
+  const Viewport vp = camera.getViewport();
+  // Picking tests the centre of device pixel (column, row), row counted down
+  // from the viewport's top: the pixel containing the point is the nearest.
+  const double column = std::floor(double(window.x));
+  const double row = std::floor(double(vp.y) + vp.height - double(window.y));
+  const double ratio = devicePixelRatioF();
+  const double x = std::floor(column / ratio), y = std::floor(row / ratio);
+  constexpr double limit = 1e9;
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > limit || std::fabs(y) > limit)
+    return false;
+  widgetPoint = QPoint(static_cast<int>(x), static_cast<int>(y));
+  return true;
 }
 
 QImage GlMainWidget::grabFrame() {

@@ -11,6 +11,14 @@ namespace vornis {
 namespace {
 
 double scaleOfDurations = 1.0;
+int runningAnimations = 0;  // nested runs count (one animation may start in another's loop)
+
+struct RunningAnimation {
+  RunningAnimation() { ++runningAnimations; }
+  ~RunningAnimation() { --runningAnimations; }
+  RunningAnimation(const RunningAnimation&) = delete;
+  RunningAnimation& operator=(const RunningAnimation&) = delete;
+};
 
 constexpr double FRAMES_PER_SECOND = 40.0;
 // A long path must not turn into a long wait.
@@ -24,6 +32,10 @@ void QtGlSceneZoomAndPanAnimator::setDurationScale(double scale) {
 
 double QtGlSceneZoomAndPanAnimator::durationScale() {
   return scaleOfDurations;
+}
+
+bool QtGlSceneZoomAndPanAnimator::isAnimating() {
+  return runningAnimations > 0;
 }
 
 QtGlSceneZoomAndPanAnimator::QtGlSceneZoomAndPanAnimator(
@@ -47,6 +59,7 @@ double QtGlSceneZoomAndPanAnimator::animationDuration() const {
 
 void QtGlSceneZoomAndPanAnimator::animateZoomAndPan() {
   if (!glWidget || !isUsable()) return;
+  RunningAnimation running;
   const int steps = getNbAnimationSteps();
   const double total = animationDuration();
   if (steps <= 1 || total <= 0) {

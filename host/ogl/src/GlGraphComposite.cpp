@@ -144,6 +144,12 @@ BoundingBox GlGraphComposite::getBoundingBox() const {
   return renderer->getBoundingBox(inputData);
 }
 
+float GlGraphComposite::getMaxNodeExtent() const {
+  syncInputs();
+  if (!inputData.getGraph()) return 0.f;
+  return renderer->getMaxNodeExtent(inputData);
+}
+
 bool GlGraphComposite::pickNodesEdges(const Camera& camera, int x, int y, bool pickNodes,
                                       bool pickEdges, SelectedEntity& result) const {
   syncInputs();

@@ -401,4 +401,9 @@ BoundingBox GlVertexArrayGraphRenderer::getBoundingBox(const GlGraphInputData& d
   return box;
 }
 
+float GlVertexArrayGraphRenderer::getMaxNodeExtent(const GlGraphInputData& data) {
+  update(data);
+  return maxNodeExtent;
+}
+
 }  // namespace vornis

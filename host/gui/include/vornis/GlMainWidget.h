@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Coord.h>
 #include <vornis/Interactor.h>
 #include <QGLWidget>
 #include <QImage>
@@ -9,6 +10,7 @@ namespace vornis {
 
 class GlLayer;
 class GlScene;
+class NavigationState;
 class SelectedEntity;
 
 /// The OpenGL widget of a view: renders its scene, then lets the active
@@ -60,6 +62,23 @@ class GlMainWidget : public QGLWidget {
   /// How many times the scene itself was rendered (not redraws).
   unsigned long sceneRenderCount() const { return sceneRenders; }
 
+  /// The widget pixel (x from the left, y down from the top, in the units of
+  /// mouse events) whose centre is nearest to the world point as the camera
+  /// of layer (the layer "Main" when null) shows it: the exact inverse of
+  /// pickNodesEdges, which tests that pixel's centre. False, leaving
+  /// widgetPoint alone, when there is no such layer or the point is not
+  /// finite or lies beyond the range of int coordinates; a point outside the
+  /// widget gives a pixel outside rect().
+  bool worldToWidget(const Coord& world, QPoint& widgetPoint, GlLayer* layer = nullptr);
+
+  /// Where the user is, as the active interactor reports it.
+  NavigationState& navigation() const { return *navigationState; }
+
+ Q_SIGNALS:
+  /// After every frame painted on screen (scene pass or redraw), with the
+  /// milliseconds it took.
+  void frameDrawn(double milliseconds);
+
  protected:
   void initializeGL() override;
   void resizeGL(int width, int height) override;
@@ -74,6 +93,7 @@ class GlMainWidget : public QGLWidget {
   void releaseImageTexture();
 
   std::unique_ptr<GlScene> scene;
+  NavigationState* navigationState;  // a child QObject
   QPointer<Interactor> interactor;
   bool sceneImageValid = false;
   bool renderSceneNext = true;

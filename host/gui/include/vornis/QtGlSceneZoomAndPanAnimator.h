@@ -34,6 +34,8 @@ class QtGlSceneZoomAndPanAnimator : public GlSceneZoomAndPan {
   /// (1 by default; 0 jumps to the end in one step). Plugins never set it.
   static void setDurationScale(double scale);
   static double durationScale();
+  /// Whether some animation of the process is running now (in animateZoomAndPan).
+  static bool isAnimating();
 
  private:
   QPointer<GlMainWidget> glWidget;

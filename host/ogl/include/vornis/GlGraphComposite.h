@@ -47,6 +47,8 @@ class GlGraphComposite : public GlSimpleEntity, public Observable {
   /// camera->initGl(); the camera sizes the labels (none when it is null).
   void draw(float lod, Camera* camera) override;
   BoundingBox getBoundingBox() const override;
+  /// The largest width or height of a node in world units (0 without nodes).
+  float getMaxNodeExtent() const;
 
   /// The element under the widget point (x from the left, y down from the
   /// TOP of the viewport) as camera shows it: nodes first, the topmost

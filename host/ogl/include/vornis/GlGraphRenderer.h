@@ -30,6 +30,8 @@ class GlGraphRenderer {
                     bool pickNodes, bool pickEdges, ElementType& type, unsigned int& id) = 0;
   /// The box of the nodes (with their sizes and rotations) and edge bends.
   virtual BoundingBox getBoundingBox(const GlGraphInputData& data) = 0;
+  /// The largest width or height of a node, in world units (0 without nodes).
+  virtual float getMaxNodeExtent(const GlGraphInputData& data) = 0;
 
   /// The graph or an input property changed: cached geometry is stale.
   virtual void invalidate() = 0;

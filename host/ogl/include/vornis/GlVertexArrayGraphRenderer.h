@@ -29,6 +29,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   bool pick(const GlGraphInputData& data, const Camera& camera, float x, float y, bool pickNodes,
             bool pickEdges, ElementType& type, unsigned int& id) override;
   BoundingBox getBoundingBox(const GlGraphInputData& data) override;
+  float getMaxNodeExtent(const GlGraphInputData& data) override;
   void invalidate() override { stale = true; }
   /// Rewrites the element's colours in the arrays, in constant time.
   void colorChanged(const GlGraphInputData& data, node n, edge e) override;
