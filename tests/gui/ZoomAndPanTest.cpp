@@ -352,3 +352,56 @@ TEST_F(Animator, AFlightTakesItsDurationWhateverItsLength) {
   }
   EXPECT_GT(longest, 5 * shortest);  // the cases really differ in length
 }
+
+namespace {
+
+struct BatchCase {
+  const char* name;
+  bool posted;  // queued as from the window system, rather than sent one by one
+  int notches;  // per event
+  int events;
+};
+
+}  // namespace
+
+// A batch of wheel events moves the camera by every notch at once and
+// renders the scene once, after the batch.
+TEST_F(Animator, AWheelBatchZoomsByEveryNotchAndRendersOnce) {
+  const BatchCase cases[] = {
+      {"40 notches sent", false, 1, 40},
+      {"40 notches posted", true, 1, 40},
+      {"25 double notches out, posted", true, -2, 25},
+  };
+  NavigatorInteractor interactor;
+  interactor.construct();
+  view->setInteractor(&interactor);
+  Camera& camera = mainCamera(widget->getScene());
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->fitToScene();
+    widget->draw();
+    QApplication::processEvents();
+    const double zoom = camera.getZoomFactor();
+    const unsigned long renders = widget->sceneRenderCount();
+    for (int i = 0; i < c.events; ++i) {
+      auto* wheel = new QWheelEvent(QPointF(200, 150), widget->mapToGlobal(QPoint(200, 150)),
+                                    QPoint(), QPoint(0, 120 * c.notches), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      if (c.posted) {
+        QCoreApplication::postEvent(widget, wheel);
+      } else {
+        QCoreApplication::sendEvent(widget, wheel);
+        delete wheel;
+      }
+    }
+    EXPECT_EQ(widget->sceneRenderCount(), renders);  // nothing rendered while the batch comes in
+    // Two turns of the event loop: a request posted while posted events are
+    // delivered waits for the next turn.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const double expected = zoom * std::pow(1.1, c.notches * c.events);
+    EXPECT_NEAR(camera.getZoomFactor(), expected, 1e-9 * expected);
+    EXPECT_EQ(widget->sceneRenderCount(), renders + 1);
+  }
+  view->setInteractor(nullptr);
+}
