@@ -67,7 +67,7 @@ void NavigatorFixture::destroyView() {
 namespace vornis {
 
 void NavigatorFixture::removePanAndZoom() {
-  widget().removeEventFilter(navigator->components().at(0));
+  navigator->stopFiltering(navigator->components().at(0));
 }
 
 QPoint NavigatorFixture::screenPoint(node n) {

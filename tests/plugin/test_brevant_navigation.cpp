@@ -97,8 +97,12 @@ class BrevantNavigation : public ::testing::Test {
     EXPECT_GE(visible.height(), box.height() - tolerance);
     const bool tight = std::abs(visible.width() - box.width()) <= tolerance ||
                        std::abs(visible.height() - box.height()) <= tolerance;
-    EXPECT_TRUE(tight) << "visible " << visible.width() << "x" << visible.height() << ", box "
-                       << box.width() << "x" << box.height();
+    // A box too small for that (a leaf) is shown with its largest node at a
+    // third of the shorter side.
+    const float capped = 3.f * f->widget().getScene()->getGlGraphComposite()->getMaxNodeExtent();
+    const bool atCap = std::abs(std::min(visible.width(), visible.height()) - capped) <= tolerance;
+    EXPECT_TRUE(tight || atCap) << "visible " << visible.width() << "x" << visible.height()
+                                << ", box " << box.width() << "x" << box.height();
   }
 
   // Marks the current neighbourhood's display colours; a rebuild copies
