@@ -96,9 +96,9 @@ void MainWindow::exportPng() {
   const QString path = QFileDialog::getSaveFileName(
       this, tr("Export the view"), QStringLiteral("vornis.png"), tr("PNG (*.png)"));
   if (path.isEmpty()) return;
-  const QImage image = Snapshot::opaqueFrame(viewer.widget());
-  if (image.isNull() || !image.save(path, "PNG"))
-    QMessageBox::warning(this, tr("Export failed"), tr("Cannot write %1").arg(path));
+  std::string error;
+  if (!Snapshot::save(viewer.widget(), path.toStdString(), error))
+    QMessageBox::warning(this, tr("Export failed"), QString::fromStdString(error));
 }
 
 void MainWindow::activate(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
 #include <vornis/TreeImporter.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -54,16 +55,16 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-bool Viewer::open(const std::string& path, std::string& error) {
+bool Viewer::open(const std::string& path, std::string& error, PluginProgress* progress) {
   QElapsedTimer timer;
   timer.start();
   ImportResult result;
   if (path.empty()) {
     result = importSample();
-  } else if (!QFileInfo::exists(QString::fromStdString(path))) {
+  } else if (path != "-" && !QFileInfo::exists(QString::fromStdString(path))) {
     result.error = path + ": no such file or folder";
   } else {
-    result = importTree(path);
+    result = importTree(path, progress);
   }
   if (!result.ok()) {
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
@@ -83,10 +84,15 @@ bool Viewer::open(const std::string& path, std::string& error) {
   lastLayoutMs = elapsedMs(timer);
   previous.reset();
 
-  shownName = path.empty() ? "animals.json"
-                           : QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  shownName =
+      path.empty() ? "animals.json"
+      : path == "-"
+          ? "standard input"
+          : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
   shownLevels = ViewerState::levels(shown.get());
+  index = TreeIndex(shown.get());
+  skipped = result.skippedEntries;
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);
