@@ -115,7 +115,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
       {"resize", "W H", "resize the view", &ScriptRunner::resize},
       {"wait", "MS", "process events for MS milliseconds, so that animations progress",
        &ScriptRunner::wait},
-      {"snapshot", "FILE",
+      {"snapshot", "FILE.png|FILE.jpg",
        "save the view as PNG or JPEG, as FILE's extension (.png, .jpg, .jpeg) says",
        &ScriptRunner::snapshot},
       {"state", "", "print the view's state as one JSON line", &ScriptRunner::state},

@@ -55,6 +55,10 @@ class ScriptRunner {
   /// Runs one line; blank lines and '#' comments do nothing. False with a
   /// message (without position) when the line fails.
   bool runLine(const std::string& line, std::string& error);
+  /// Walks to target as a person would: climbs to the common ancestor with
+  /// the central node, then clicks down one level at a time. False with a
+  /// message when the interactor does not navigate or a step fails.
+  bool walkTo(node target, std::string& error);
 
  private:
   bool move(const Line& line, std::string& error);
@@ -75,9 +79,6 @@ class ScriptRunner {
   /// Moves onto n (it must be on screen), then presses and releases the left button.
   bool clickNode(node n, std::string& error);
   bool hoverNode(node n, std::string& error);
-  /// Walks to target as a person would: climbs to the common ancestor with
-  /// the central node, then clicks down one level at a time.
-  bool walkTo(node target, std::string& error);
   /// The node a label means here: a child of the central node, else the
   /// central node or one of its ancestors, else the first in node order.
   node resolve(const std::string& label, std::string& error) const;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include "InteractorCatalog.h"
+#include "LoadProgress.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -55,9 +56,10 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-bool Viewer::open(const std::string& path, std::string& error, PluginProgress* progress) {
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
+  if (progress) progress->phase("reading");
   ImportResult result;
   if (path.empty()) {
     result = importSample();
@@ -80,6 +82,7 @@ bool Viewer::open(const std::string& path, std::string& error, PluginProgress* p
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
   timer.restart();
+  if (progress) progress->phase("laying out");
   coravel->setGraph(shown.get());
   lastLayoutMs = elapsedMs(timer);
   previous.reset();

@@ -10,7 +10,7 @@ class CoravelView;
 class GlMainWidget;
 class Graph;
 class Interactor;
-class PluginProgress;
+class LoadProgress;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -25,8 +25,8 @@ class Viewer {
   /// Imports path (empty: the built-in sample; "-": standard input) and
   /// shows it; the active interactor is created anew for the new graph.
   /// False with the importer's message when the input cannot be read or
-  /// progress cancelled the import; what was shown stays.
-  bool open(const std::string& path, std::string& error, PluginProgress* progress = nullptr);
+  /// progress (when given: told each phase) cancelled it; what was shown stays.
+  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
   /// message when no interactor has that name.
   bool activate(const std::string& name, std::string& error);
