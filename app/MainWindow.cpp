@@ -34,6 +34,11 @@ namespace {
 constexpr unsigned shownMatches = 10;
 const QString separator = QStringLiteral(" \u203a ");  // "›"
 
+// "1 child", "2 children": the viewer ships no translations, so plurals are ours.
+QString counted(unsigned count, const char* one, const char* many) {
+  return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
 QString joinedPath(const std::vector<std::string>& labels) {
   QStringList parts;
   for (const std::string& label : labels) parts << QString::fromStdString(label);
@@ -143,7 +148,7 @@ void MainWindow::searchChanged(const QString& text) {
     rows << QString::fromStdString(viewer.tree().label(n)) + QStringLiteral("  —  ") +
                 joinedPath(viewer.tree().pathLabels(n));
   completions->setStringList(rows);
-  matchesLabel->setText(text.isEmpty() ? QString() : tr("%n match(es)", nullptr, found.count));
+  matchesLabel->setText(text.isEmpty() ? QString() : counted(found.count, "match", "matches"));
   if (!rows.isEmpty()) completer->complete();
 }
 
@@ -243,9 +248,9 @@ QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
   const node hovered = viewer.widget()->navigation().hovered();
   if (tree.contains(hovered))
-    return tr("%1 — %n child(ren)", nullptr, static_cast<int>(tree.children(hovered)))
-               .arg(QString::fromStdString(tree.label(hovered))) +
-           tr(", %n descendant(s)", nullptr, static_cast<int>(tree.descendants(hovered)));
+    return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
+           counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
+           counted(tree.descendants(hovered), "descendant", "descendants");
   const node centre = viewer.widget()->navigation().centre();
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));

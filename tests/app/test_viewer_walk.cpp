@@ -11,7 +11,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString flare = QStringLiteral(VORNIS_TEST_FIXTURES "/flare.json");
+const QString flare = QStringLiteral(VORNIS_APP_FIXTURES "/flare.json");
 
 class ViewerWalk : public ::testing::Test {
  protected:
