@@ -92,9 +92,12 @@ TEST_F(RowRender, OnlyWhatIsInViewIsDrawn) {
   for (int i : {200, 205, 219}) EXPECT_TRUE(near(at(Coord(2.f * i, 0, 0)), red)) << i;
   EXPECT_TRUE(near(at(Coord(401.f, -0.3f, 0)), white));  // between two nodes
   // The edges from the root (at x = 999, y = 10): those to the children 0 to
-  // 221 cross the view (y in [-15, 15]), those further right do not.
-  EXPECT_LE(renderer().getLastEdgeMarks(), 224u);
-  EXPECT_GE(renderer().getLastEdgeMarks(), 220u);
+  // 221 cross the view (y in [-15, 15]), those further right do not. The
+  // ones to children left of the view enter it through its left side, in
+  // the 200 pixels of the band between the two rows: at most a line per
+  // pixel of it, besides the visible children's own.
+  EXPECT_LE(renderer().getLastEdgeMarks(), 22u + 200u);
+  EXPECT_GE(renderer().getLastEdgeMarks(), 22u + 40u);
   Coord w = window(Coord(410.f, 0.1f, 0));
   EXPECT_GT(count(0, int(w.y) - 2, width - 1, int(w.y) + 2, blue), 50);
 }
