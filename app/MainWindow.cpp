@@ -107,7 +107,7 @@ void MainWindow::buildSearch(QToolBar* bar) {
   search = new QLineEdit(bar);
   search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
   search->setClearButtonEnabled(true);
-  search->setMinimumWidth(220);
+  search->setFixedWidth(170);
   completions = new QStringListModel(this);
   completer = new QCompleter(completions, this);
   // The matches are ours (a substring without case); the completer only lists them.
@@ -197,8 +197,9 @@ void MainWindow::open(const QString& path) {
   completions->setStringList({});
   matchesLabel->clear();
   if (viewer.skippedEntries() > 0)
-    std::cerr << "vornis: " << path.toStdString() << ": " << viewer.skippedEntries()
-              << " entries could not be read and were left out\n";
+    std::cerr << "vornis: " << path.toStdString() << ": "
+              << counted(viewer.skippedEntries(), "entry", "entries").toStdString()
+              << " could not be read and left out\n";
   updateTitle();
   updateInfo();
   updateWhere();

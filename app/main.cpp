@@ -150,8 +150,10 @@ std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
 
 void reportSkipped(const Viewer& viewer, const std::string& input) {
   if (viewer.skippedEntries() == 0) return;
-  std::cerr << "vornis: " << input << ": " << viewer.skippedEntries()
-            << " entries could not be read and were left out\n";
+  const unsigned count = viewer.skippedEntries();
+  std::cerr << "vornis: " << input << ": " << count
+            << (count == 1 ? " entry could not be read and was left out\n"
+                           : " entries could not be read and were left out\n");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The viewer's command line: options, plugin listing, timings, bad input files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "ViewerTestSupport.h"
 
@@ -105,6 +109,72 @@ TEST(ViewerCli, BadInputFilesGiveTheImportersMessageAndStatus2) {
       runViewer({"--plugins", dir.path(), "--headless", dir.filePath("absent.json")});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("absent.json"), std::string::npos) << missing.err;
+}
+
+TEST(ViewerCli, DemoTakesRelativePathsPassesOptionsAndKeepsEachInputsPictures) {
+  QTemporaryDir out;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VORNIS_VIEWER", viewerPath());
+  environment.insert("VORNIS_DEMO_OUT", out.path());
+  environment.insert("DISPLAY", ":4242");  // set but dead: the demo runs headless
+  auto demo = [&](const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(VORNIS_EXAMPLES);
+    process.setProcessEnvironment(environment);
+    process.start("bash", QStringList{"../scripts/demo"} + arguments);
+    EXPECT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  };
+  const QString relative = demo({"animals.json", "--size", "640x480"});
+  EXPECT_TRUE(relative.contains("animals.json/view.png")) << relative.toStdString();
+  const QString tour = demo({"--size", "500x400"});
+  EXPECT_TRUE(tour.contains("sample/13-zoom-out.png")) << "options do not skip the tour";
+  EXPECT_EQ(QImage(out.filePath("animals.json/view.png")).size(), QSize(640, 480));
+  EXPECT_EQ(QImage(out.filePath("sample/01-root.png")).size(), QSize(500, 400));
+  EXPECT_EQ(QDir(out.filePath("sample")).entryList({"*.png"}).size(), 13);
+}
+
+TEST(ViewerCli, VersionAndEveryDocumentedExitStatus) {
+  const ViewerResult version = runViewer({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("vornis ", 0), 0u) << version.out;
+  QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+  noDisplay.remove("DISPLAY");
+  noDisplay.remove("WAYLAND_DISPLAY");
+  noDisplay.remove("QT_QPA_PLATFORM");
+  const ViewerResult window = runViewer({}, QString(), noDisplay);
+  EXPECT_EQ(window.exitCode, 1);
+  EXPECT_NE(window.err.find("no display"), std::string::npos) << window.err;
+}
+
+TEST(ViewerCli, UnreadableFolderEntriesAreReported) {
+  // A folder path beyond PATH_MAX cannot be opened, not even by the superuser
+  // (who reads past permissions): 24 nested folders of 200-byte names.
+  QTemporaryDir dir;
+  const std::string name(200, 'd');
+  int fd = open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int depth = 0; depth < 24; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+  }
+  close(fd);
+  const ViewerResult result = runViewer({"--plugins", dir.path(), "--headless", dir.path()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find(": 1 entry could not be read and was left out"), std::string::npos)
+      << result.err;
+  // Removed from the deepest up through descriptors: the paths are too long to name.
+  std::vector<int> chain{open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY)};
+  for (int depth = 0; depth < 23; ++depth)
+    chain.push_back(openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+  for (size_t i = chain.size(); i-- > 0;) {
+    EXPECT_EQ(unlinkat(chain[i], name.c_str(), AT_REMOVEDIR), 0);
+    close(chain[i]);
+  }
 }
 
 TEST(ViewerCli, UnknownInteractorIsAnError) {
