@@ -24,8 +24,10 @@
 #include "MainWindow.h"
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
+#include "ScriptRunner.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
+#include "ViewerOptions.h"
 
 using namespace vornis;
 
@@ -135,6 +137,41 @@ unsigned flareMatches(const QString& text) {
     for (const QJsonValue& child : n["children"].toArray()) pending.push_back(child.toObject());
   }
   return count;
+}
+
+// The first words of the first column of README.md's table whose header is
+// header ("| option | meaning |"), in order.
+std::vector<std::string> readmeTable(const std::string& header) {
+  QFile file(VORNIS_SOURCE_DIR "/README.md");
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  std::vector<std::string> names;
+  bool inside = false;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+    if (line.trimmed() == QString::fromStdString(header)) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (!line.startsWith('|')) break;
+    const QString cell = line.section('|', 1, 1).trimmed();
+    if (cell.startsWith("---")) continue;
+    names.push_back(cell.mid(1).section(QRegExp("[ `]"), 0, 0).toStdString());
+  }
+  EXPECT_FALSE(names.empty()) << "no table " << header;
+  return names;
+}
+
+TEST(ViewerDocumentation, TheReadmeTablesNameEveryOptionAndCommandInOrder) {
+  std::vector<std::string> options, commands;
+  for (const ViewerOptions::Option& option : ViewerOptions::table()) options.push_back(option.name);
+  for (const ScriptRunner::Command& command : ScriptRunner::commands())
+    commands.push_back(command.name);
+  EXPECT_EQ(readmeTable("| option | meaning |"), options);
+  EXPECT_EQ(readmeTable("| command | effect |"), commands);
+  // And --help prints both tables.
+  const std::string usage = ViewerOptions::usage();
+  for (const std::string& name : options) EXPECT_NE(usage.find("  " + name), std::string::npos);
+  for (const std::string& name : commands) EXPECT_NE(usage.find("  " + name), std::string::npos);
 }
 
 class ViewerWindow : public ::testing::Test {
