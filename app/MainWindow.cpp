@@ -23,7 +23,6 @@
 
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
-#include "PanZoomInteractor.h"
 #include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
@@ -87,13 +86,10 @@ void MainWindow::buildToolBar() {
   interactors->setExclusive(true);
   std::vector<InteractorCatalog::Entry> entries =
       InteractorCatalog::compatible(viewer.view().name());
-  PanZoomInteractor fallback;
-  entries.push_back(
-      {InteractorCatalog::fallbackName(), fallback.action()->icon(), fallback.action()->text(), 0});
   for (const InteractorCatalog::Entry& entry : entries) {
     QAction* action = bar->addAction(entry.icon, entry.text);
     action->setCheckable(true);
-    action->setToolTip(QString::fromStdString(entry.name));
+    action->setToolTip(entry.toolTip);
     action->setChecked(entry.name == viewer.interactorName());
     interactors->addAction(action);
     const std::string name = entry.name;

@@ -104,11 +104,8 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
 }
 
 bool Viewer::activate(const std::string& name, std::string& error) {
-  std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get());
-  if (!next) {
-    error = "no interactor named \"" + name + "\"";
-    return false;
-  }
+  std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get(), error);
+  if (!next) return false;
   coravel->setInteractor(next.get());
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;

@@ -28,9 +28,7 @@ namespace vornis {
 class BrevantTestAccess {
  public:
   static void build(Brevant& b, node n) { b.buildNeighborhoodGraph(n, b.originalGraph); }
-  static bool subTreeBox(Brevant& b, node n, BoundingBox& box) {
-    return b.subTreeBoundingBox(n, box);
-  }
+  static BoundingBox subTreeBox(Brevant& b, node n) { return b.subTreeBoundingBox(n); }
   static node central(const Brevant& b) { return b.neighborhoodGraphCentralNode; }
   static bool hovered(const Brevant& b, node n) { return b.selectedNode == n; }
 };
@@ -123,8 +121,7 @@ void recentre(benchmark::State& state, const std::string& name, node target) {
   Brevant& b = s.brevant();
   for (auto _ : state) {
     A::build(b, target);
-    BoundingBox box;
-    benchmark::DoNotOptimize(A::subTreeBox(b, target, box));
+    BoundingBox box = A::subTreeBox(b, target);
     benchmark::DoNotOptimize(box);
   }
 }

@@ -1,4 +1,4 @@
-// Mouse navigation on a real Coravel view, through real Qt events sent to its
+// The navigator on a real Coravel view, driven by real Qt mouse events sent to its
 // widget: hovering, re-centring, climbing, the animated zoom and what the
 // mouse may do while it runs.
 #include <gtest/gtest.h>
@@ -70,36 +70,8 @@ class BrevantNavigation : public ::testing::Test {
     return f->mouse(QEvent::MouseButtonPress, QPoint(5, 5), buttons, modifiers);
   }
 
-  // The camera of "Main" is centred on the box and fits it in its tighter dimension.
-  void expectCameraOnSubtree(node top) {
-    std::vector<node> nodes;
-    dfs(top, tree.graph.get(), nodes);
-    BoundingBox box = computeBoundingBox(
-        [&] {
-          struct It : Iterator<node> {
-            std::vector<node> v;
-            size_t i = 0;
-            node next() override { return v[i++]; }
-            bool hasNext() override { return i < v.size(); }
-          }* it = new It;
-          it->v = nodes;
-          return it;
-        }(),
-        nullptr, tree.graph->getProperty<LayoutProperty>("viewLayout"),
-        tree.graph->getProperty<SizeProperty>("viewSize"),
-        tree.graph->getProperty<DoubleProperty>("viewRotation"));
-    const Camera& camera = f->widget().getScene()->getLayer("Main")->getCamera();
-    const float tolerance = 0.01f * std::max(box.width(), box.height()) + 1e-3f;
-    EXPECT_NEAR(camera.getCenter().x, box.center().x, tolerance);
-    EXPECT_NEAR(camera.getCenter().y, box.center().y, tolerance);
-    BoundingBox visible = camera.getVisibleBox();
-    EXPECT_GE(visible.width(), box.width() - tolerance);
-    EXPECT_GE(visible.height(), box.height() - tolerance);
-    const bool tight = std::abs(visible.width() - box.width()) <= tolerance ||
-                       std::abs(visible.height() - box.height()) <= tolerance;
-    EXPECT_TRUE(tight) << "visible " << visible.width() << "x" << visible.height() << ", box "
-                       << box.width() << "x" << box.height();
-  }
+  // After the flight the subtree fills the widget's free area, clear of the depth bar.
+  void expectCameraOnSubtree(node top) { EXPECT_TRUE(f->framedInFreeArea(top)); }
 
   // Marks the current neighbourhood's display colours; a rebuild copies
   // fresh ones from the view, which drops the mark (addresses may be reused).
