@@ -59,6 +59,13 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   NavigationState& navigation = viewer.widget()->navigation();
   connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
   connect(&navigation, &NavigationState::hoveredChanged, this, &MainWindow::updateHovered);
+  // After the viewer has put pan and zoom in place of a failed interactor.
+  connect(&viewer.view(), &View::interactorFailed, this, [this] {
+    for (QAction* action : interactors->actions())
+      action->setChecked(action->data().toString().toStdString() == this->viewer.interactorName());
+    updateInfo();
+    updateWhere();
+  });
   updateTitle();
   updateInfo();
   updateWhere();
@@ -91,6 +98,7 @@ void MainWindow::buildToolBar() {
     action->setCheckable(true);
     action->setToolTip(entry.toolTip);
     action->setChecked(entry.name == viewer.interactorName());
+    action->setData(QString::fromStdString(entry.name));
     interactors->addAction(action);
     const std::string name = entry.name;
     connect(action, &QAction::triggered, this, [this, name] { activate(name); });
@@ -192,10 +200,7 @@ void MainWindow::open(const QString& path) {
   matches.clear();
   completions->setStringList({});
   matchesLabel->clear();
-  if (viewer.skippedEntries() > 0)
-    std::cerr << "vornis: " << path.toStdString() << ": "
-              << counted(viewer.skippedEntries(), "entry", "entries").toStdString()
-              << " could not be read and left out\n";
+  viewer.reportSkipped(std::cerr);
   updateTitle();
   updateInfo();
   updateWhere();
@@ -235,10 +240,15 @@ void MainWindow::updateInfo() {
                      .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
                      .arg(viewer.levels())
                      .arg(QString::fromStdString(viewer.interactorName()));
+  QStringList skipped;
+  for (const SkippedEntry& entry : viewer.skippedList())
+    skipped << QString::fromStdString(entry.path + ": " + entry.reason);
   if (viewer.skippedEntries() > 0)
-    text +=
-        tr(" — %n unreadable entries left out", nullptr, static_cast<int>(viewer.skippedEntries()));
+    text += QStringLiteral(" — ") +
+            counted(viewer.skippedEntries(), "unreadable entry", "unreadable entries") +
+            QStringLiteral(" left out");
   info->setText(text);
+  info->setToolTip(skipped.join('\n'));
 }
 
 QString MainWindow::whereText() const {

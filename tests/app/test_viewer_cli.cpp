@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "ViewerTestSupport.h"
 
@@ -149,32 +150,45 @@ TEST(ViewerCli, VersionAndEveryDocumentedExitStatus) {
 }
 
 TEST(ViewerCli, UnreadableFolderEntriesAreReported) {
-  // A folder path beyond PATH_MAX cannot be opened, not even by the superuser
-  // (who reads past permissions): 24 nested folders of 200-byte names.
+  // A folder without permissions: the superuser reads past them, so as root
+  // the viewer runs as the user nobody (setpriv), with a display of its own.
   QTemporaryDir dir;
-  const std::string name(200, 'd');
-  int fd = open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  for (int depth = 0; depth < 24; ++depth) {
-    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-    close(fd);
-    ASSERT_GE(next, 0);
-    fd = next;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("tree/open/inner") && QDir(dir.path()).mkpath("tree/locked"));
+  writeFile(dir.filePath("tree/locked"), "hidden.txt", "x");
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
+  ASSERT_TRUE(QFile::setPermissions(dir.filePath("tree/locked"), QFileDevice::Permissions()));
+  QString program = viewerPath();
+  QStringList arguments = {"--plugins", dir.filePath("tree/open"), "--headless",
+                           dir.filePath("tree")};
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (geteuid() == 0) {
+    if (QStandardPaths::findExecutable("setpriv").isEmpty() ||
+        QStandardPaths::findExecutable("Xvfb").isEmpty())
+      GTEST_SKIP() << "running as root without setpriv or Xvfb: permissions cannot stop a read";
+    arguments =
+        QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+    program = "setpriv";
+    environment.remove("DISPLAY");  // the root user's X authority is not nobody's
   }
-  close(fd);
-  const ViewerResult result = runViewer({"--plugins", dir.path(), "--headless", dir.path()});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find(": 1 entry could not be read and was left out"), std::string::npos)
-      << result.err;
-  // Removed from the deepest up through descriptors: the paths are too long to name.
-  std::vector<int> chain{open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY)};
-  for (int depth = 0; depth < 23; ++depth)
-    chain.push_back(openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
-  for (size_t i = chain.size(); i-- > 0;) {
-    EXPECT_EQ(unlinkat(chain[i], name.c_str(), AT_REMOVEDIR), 0);
-    close(chain[i]);
-  }
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  ASSERT_TRUE(process.waitForFinished(120000));
+  const std::string err = process.readAllStandardError().toStdString();
+  QFile::setPermissions(dir.filePath("tree/locked"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_EQ(process.exitCode(), 0) << err;
+  EXPECT_NE(
+      err.find(dir.filePath("tree").toStdString() + ": 1 entry could not be read and was left out"),
+      std::string::npos)
+      << err;
+  // The first unreadable paths follow, each with the system's reason.
+  EXPECT_NE(
+      err.find("vornis:   " + dir.filePath("tree/locked").toStdString() + ": Permission denied"),
+      std::string::npos)
+      << err;
 }
 
 TEST(ViewerCli, UnknownInteractorIsAnError) {
