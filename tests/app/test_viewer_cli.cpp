@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <regex>
 
 #include "ViewerTestSupport.h"
 
@@ -26,9 +27,9 @@ TEST(ViewerCli, HelpDescribesOptionsAndScriptCommands) {
 
 TEST(ViewerCli, BadArgumentsExitWithStatus2) {
   const std::vector<QStringList> cases = {
-      {"--size", "800"},          {"--size", "0x600"}, {"--size", "80x60x3"},
-      {"--no-such-option"},       {"--plugins"},       {"first.json", "second.json"},
-      {"--animation-scale", "-1"}};
+      {"--size", "800"},           {"--size", "0x600"},   {"--size", "80x60x3"},
+      {"--no-such-option"},        {"--plugins"},         {"first.json", "second.json"},
+      {"--animation-scale", "-1"}, {"--script", "-", "-"}};
   for (const QStringList& arguments : cases) {
     const ViewerResult result = runViewer(arguments);
     EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
@@ -189,6 +190,40 @@ TEST(ViewerCli, UnreadableFolderEntriesAreReported) {
       err.find("vornis:   " + dir.filePath("tree/locked").toStdString() + ": Permission denied"),
       std::string::npos)
       << err;
+}
+
+TEST(ViewerCli, ProgressIsReportedPhaseByPhaseAndATreeComesFromStandardInput) {
+  // A CSV of about 3 MB: the importer reports each MiB it has parsed.
+  QTemporaryDir dir;
+  QByteArray csv = "id,parent,name\n0,,root\n";
+  for (int i = 1; i < 150000; ++i)
+    csv += QByteArray::number(i) + "," + QByteArray::number(i / 8) + ",node number " +
+           QByteArray::number(i) + "\n";
+  const QString big = writeFile(dir.path(), "big.csv", csv);
+  const ViewerResult result = runViewer({"--plugins", dir.path(), "--headless", "--progress", big});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  size_t at = 0;
+  for (const char* line : {"vornis: reading\n", "vornis: parsing\n", "%\nvornis: parsing ",
+                           "vornis: laying out\n", "vornis: first frame\n", "vornis: done\n"}) {
+    const size_t found = result.err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in order in:\n" << result.err;
+    at = found;
+  }
+  EXPECT_TRUE(std::regex_search(result.err, std::regex("\nvornis: parsing [1-9][0-9]?%\n")))
+      << result.err;
+  EXPECT_EQ(runViewer({"--plugins", dir.path(), "--headless", big}).err.find("parsing"),
+            std::string::npos)
+      << "quiet off a terminal without --progress";
+
+  QProcess viewer;
+  const QString script = writeFile(dir.path(), "s.script", "state\n");
+  viewer.start(viewerPath(), {"--plugins", dir.path(), "--headless", "--script", script, "-"});
+  ASSERT_TRUE(viewer.waitForStarted(30000));
+  viewer.write(R"({"name": "piped", "children": [{"name": "a"}, {"name": "b"}]})");
+  viewer.closeWriteChannel();
+  ASSERT_TRUE(viewer.waitForFinished(30000));
+  EXPECT_EQ(viewer.exitCode(), 0) << viewer.readAllStandardError().toStdString();
+  EXPECT_TRUE(viewer.readAllStandardOutput().contains("\"nodes\":3"));
 }
 
 TEST(ViewerCli, UnknownInteractorIsAnError) {

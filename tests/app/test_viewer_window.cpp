@@ -21,6 +21,9 @@
 #include <QTest>
 #include <iostream>
 
+#include <sstream>
+
+#include "LoadProgress.h"
 #include "MainWindow.h"
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
@@ -255,6 +258,21 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith("fl")) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith("ta")) << shown.toStdString();
+}
+
+TEST_F(ViewerWindow, ACancelledLoadKeepsTheTreeThatWasShown) {
+  const Graph* before = viewer.graph();
+  std::ostringstream lines;
+  LoadProgress progress(lines);
+  progress.cancel();  // as the dialog's Cancel does
+  std::string error;
+  EXPECT_FALSE(viewer.open(VORNIS_EXAMPLES "/animals.json", error, &progress));
+  EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+  EXPECT_EQ(viewer.graph(), before);
+  EXPECT_EQ(viewer.fileName(), "flare.json");
+  EXPECT_EQ(viewer.tree().label(viewer.tree().root()), "flare");
+  EXPECT_EQ(viewer.interactorName(), "BrevantInteractor");
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("flare.json — Vornis"));
 }
 
 TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
