@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -134,6 +135,14 @@ void MainWindow::buildSearch(QToolBar* bar) {
           });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, &MainWindow::showSearch);
+  // Escape in the field puts it away and gives the keys back to the view.
+  auto* away =
+      new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(away, &QShortcut::activated, this, [this] {
+    searchAction->setVisible(false);
+    matchesAction->setVisible(false);
+    viewer.widget()->setFocus();
+  });
 }
 
 void MainWindow::showSearch() {
@@ -280,6 +289,18 @@ void MainWindow::updateHovered() {
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(name);
   if (name.isEmpty()) QToolTip::hideText();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the search field puts it away and gives the keys back to the view.
+  if (watched == search && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    searchAction->setVisible(false);
+    matchesAction->setVisible(false);
+    viewer.widget()->setFocus();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

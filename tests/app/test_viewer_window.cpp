@@ -309,6 +309,13 @@ TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
   QTest::keyClick(popup, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(centrePath(), (std::vector<std::string>{"flare", "vis", "data"}));
+
+  // Escape puts the field away.
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Escape);
+  QApplication::processEvents();  // the tool bar lays itself out again
+  EXPECT_FALSE(field->isVisible());
+  EXPECT_TRUE(viewer.widget()->hasFocus());
 }
 
 }  // namespace
