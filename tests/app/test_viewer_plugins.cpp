@@ -124,6 +124,14 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
 
 // ---- Hostile plugins beside the real navigator ----
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
 const char* const walk = "click Chordates\nclick Birds\nstate\n";
 
@@ -176,11 +184,7 @@ TEST_F(HostilePlugins, EachIsReportedAndTheNavigatorWalksTheSample) {
     std::vector<const char*> reasonContains;
   };
   // Sanitizer builds turn a crash into an exit with a report.
-#if defined(__SANITIZE_ADDRESS__)
-  const char* crash = "while loading";
-#else
-  const char* crash = "crashes while loading (SIGSEGV)";
-#endif
+  const char* crash = sanitized ? "while loading" : "crashes while loading (SIGSEGV)";
   const Case cases[] = {
       {"ThrowingInitialiser", {"throws an exception while loading: hostile initialiser"}},
       {"AbortingInitialiser", {"aborts while loading (SIGABRT)"}},
