@@ -4,11 +4,14 @@
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
 #include <vornis/TreeImporter.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
 #include "InteractorCatalog.h"
+#include "LoadProgress.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -37,7 +40,29 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {}
+Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+  // Queued by the view: the failed interactor's call has returned, so it may go.
+  QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
+                   [this](const QString& name, const QString& what) {
+                     std::cerr << "vornis: the interactor " << name.toStdString() << " failed ("
+                               << what.toStdString() << "); switching to pan and zoom\n";
+                     std::string error;
+                     if (!activate(InteractorCatalog::fallbackName(), error))
+                       std::cerr << "vornis: " << error << '\n';
+                     coravel->draw();
+                   });
+}
+
+void Viewer::reportSkipped(std::ostream& err) const {
+  if (skipped == 0) return;
+  err << "vornis: " << shownPath << ": " << skipped
+      << (skipped == 1 ? " entry could not be read and was left out\n"
+                       : " entries could not be read and were left out\n");
+  for (const SkippedEntry& entry : firstSkipped)
+    err << "vornis:   " << entry.path << ": " << entry.reason << '\n';
+  if (firstSkipped.size() < skipped)
+    err << "vornis:   and " << skipped - firstSkipped.size() << " more\n";
+}
 
 Viewer::~Viewer() {
   coravel->setInteractor(nullptr);
@@ -54,16 +79,17 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-bool Viewer::open(const std::string& path, std::string& error) {
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
+  if (progress) progress->phase("reading");
   ImportResult result;
   if (path.empty()) {
     result = importSample();
-  } else if (!QFileInfo::exists(QString::fromStdString(path))) {
+  } else if (path != "-" && !QFileInfo::exists(QString::fromStdString(path))) {
     result.error = path + ": no such file or folder";
   } else {
-    result = importTree(path);
+    result = importTree(path, progress);
   }
   if (!result.ok()) {
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
@@ -79,14 +105,22 @@ bool Viewer::open(const std::string& path, std::string& error) {
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
   timer.restart();
+  if (progress) progress->phase("laying out");
   coravel->setGraph(shown.get());
   lastLayoutMs = elapsedMs(timer);
   previous.reset();
 
-  shownName = path.empty() ? "animals.json"
-                           : QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  shownName =
+      path.empty() ? "animals.json"
+      : path == "-"
+          ? "standard input"
+          : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
   shownLevels = ViewerState::levels(shown.get());
+  index = TreeIndex(shown.get());
+  skipped = result.skippedEntries;
+  firstSkipped = result.skipped;
+  shownPath = path;
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);

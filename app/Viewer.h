@@ -1,6 +1,11 @@
 #pragma once
+#include <vornis/TreeImporter.h>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
+
+#include "TreeIndex.h"
 
 namespace vornis {
 
@@ -8,6 +13,7 @@ class CoravelView;
 class GlMainWidget;
 class Graph;
 class Interactor;
+class LoadProgress;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -19,12 +25,15 @@ class Viewer {
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
-  /// Imports path (empty: the built-in sample) and shows it; the active
-  /// interactor is created anew for the new graph. False with the
-  /// importer's message when the input cannot be read; what was shown stays.
-  bool open(const std::string& path, std::string& error);
+  /// Imports path (empty: the built-in sample; "-": standard input) and
+  /// shows it; the active interactor is created anew for the new graph.
+  /// False with the importer's message when the input cannot be read or
+  /// progress (when given: told each phase) cancelled it; what was shown stays.
+  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
-  /// message when no interactor has that name.
+  /// message when no interactor has that name. An interactor that fails
+  /// later (the view's interactorFailed) is reported on standard error and
+  /// replaced by the host's pan-and-zoom navigator, so the view stays usable.
   bool activate(const std::string& name, std::string& error);
 
   CoravelView& view() const { return *coravel; }
@@ -36,6 +45,15 @@ class Viewer {
   const std::string& fileName() const { return shownName; }
   /// Levels of the shown tree (1 + the largest depth; 0 when empty).
   unsigned levels() const { return shownLevels; }
+  /// The shape of the shown tree (parents, descendant counts, paths).
+  const TreeIndex& tree() const { return index; }
+  /// Folder entries that could not be read in the last import, and were left out.
+  unsigned skippedEntries() const { return skipped; }
+  /// The first of them with the reason each could not be read.
+  const std::vector<SkippedEntry>& skippedList() const { return firstSkipped; }
+  /// Writes the count and the first paths of the skipped entries to err
+  /// (nothing when there are none).
+  void reportSkipped(std::ostream& err) const;
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
@@ -46,7 +64,11 @@ class Viewer {
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;
+  TreeIndex index;
   unsigned shownLevels = 0;
+  unsigned skipped = 0;
+  std::vector<SkippedEntry> firstSkipped;
+  std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
 };
 

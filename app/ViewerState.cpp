@@ -6,6 +6,8 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
+#include <vornis/GraphLevels.h>
+#include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -36,6 +38,20 @@ nlohmann::ordered_json camera(const Viewer& viewer) {
   return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
 }
 
+// The central node's label and the labels from the root down to it; null
+// when the interactor reports none.
+nlohmann::ordered_json centre(const Viewer& viewer) {
+  const node n = viewer.widget()->navigation().centre();
+  if (!viewer.tree().contains(n)) return nullptr;
+  return {{"label", viewer.tree().label(n)}, {"path", viewer.tree().pathLabels(n)}};
+}
+
+nlohmann::ordered_json hovered(const Viewer& viewer) {
+  const node n = viewer.widget()->navigation().hovered();
+  if (!viewer.tree().contains(n)) return nullptr;
+  return viewer.tree().label(n);
+}
+
 }  // namespace
 
 std::string ViewerState::toJson(const Viewer& viewer) {
@@ -44,34 +60,14 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"levels", levels(graph)},
                                   {"labels", polygonLabels(graph)},
                                   {"camera", camera(viewer)},
-                                  {"interactor", viewer.interactorName()}};
+                                  {"interactor", viewer.interactorName()},
+                                  {"centre", centre(viewer)},
+                                  {"hovered", hovered(viewer)}};
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 unsigned ViewerState::levels(const Graph* graph) {
-  if (!graph || graph->numberOfNodes() == 0) return 0;
-  node root = graph->getSource();
-  if (!root.isValid()) root = graph->getOneNode();  // a cycle through every node
-  // Distances by node id; ids are those of the root graph, dense from 0.
-  std::vector<unsigned> depth;
-  auto depthOf = [&](node n) -> unsigned& {
-    if (n.id >= depth.size()) depth.resize(n.id + 1, 0);
-    return depth[n.id];
-  };
-  std::vector<node> queue{root};
-  depthOf(root) = 1;
-  unsigned deepest = 1;
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const unsigned next = depthOf(queue[head]) + 1;
-    forEach(graph->getOutNodes(queue[head]), [&](node child) {
-      unsigned& d = depthOf(child);
-      if (d != 0) return;  // seen already (not a tree): count each node once
-      d = next;
-      deepest = std::max(deepest, next);
-      queue.push_back(child);
-    });
-  }
-  return deepest;
+  return GraphLevels::numberOfLevels(graph);
 }
 
 }  // namespace vornis

@@ -23,11 +23,13 @@
 #include <vornis/SelectedEntity.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
+#include <vornis/SubtreeExtents.h>
 #include <vornis/TreeTest.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
@@ -71,6 +73,11 @@ const char* const MAIN_LAYER = "Main";
 const char* const GRAPH_ENTITY = "graph";
 const char* const INTERACTOR_GRAPH = "interactor graph";
 
+// Height of the depth bar's boxes' bottom edge above the widget's bottom edge.
+const int BAR_BOTTOM = 40;
+// The share of the widget kept free on each side of a subtree after a flight.
+const double FRAME_MARGIN = 0.05;
+
 const Color VEIL_COLOR(255, 255, 255, 100);
 const Color ANCESTOR_LEVEL_COLOR(0, 255, 0, 150);
 const Color SUBTREE_LEVEL_COLOR(255, 85, 0, 150);
@@ -106,29 +113,153 @@ int truncateToInt(double value) {
   return static_cast<int>(value);
 }
 
-bool isMouseEvent(const QEvent* e) {
-  switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-      return dynamic_cast<const QMouseEvent*>(e) != nullptr;
-    default:
-      return false;
+// The depth bar's geometry in widget pixels (x from the left, y up from the
+// bottom) for a widget of W x H and a number of levels (at least 1). Every
+// division is an integer one; arrowOffset comes from the full share
+// W / levels, before boxWidth is reduced by it.
+struct DepthBarGeometry {
+  int offset, boxHeight, arrowOffset, boxWidth, startOffset;
+
+  DepthBarGeometry(int W, int H, int levels)
+      : offset(W / 40),
+        boxHeight(H / 20),
+        arrowOffset((W / levels) / 8),
+        boxWidth(W / levels - arrowOffset),
+        startOffset((W - levels * boxWidth) / 2 - arrowOffset / 2) {}
+
+  // The outline of level i's box: notched on the left, pointed on the right,
+  // so that each box's point fills the next box's notch.
+  std::vector<Coord> box(int i) const {
+    const int x = startOffset + i * boxWidth;
+    return {Coord(x, boxHeight + BAR_BOTTOM, 0),
+            Coord(x + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+            Coord(x, BAR_BOTTOM, 0),
+            Coord(x + boxWidth, BAR_BOTTOM, 0),
+            Coord(x + boxWidth + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+            Coord(x + boxWidth, boxHeight + BAR_BOTTOM, 0)};
+  }
+};
+
+// Draws the outline of a polygon without area `times` times, in one polygon
+// whose outline runs through the points that many times.
+void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* camera2D) {
+  std::vector<Coord> outline;
+  outline.reserve(points.size() * times);
+  for (std::size_t k = 0; k < times; ++k)
+    outline.insert(outline.end(), points.begin(), points.end());
+  GlComplexPolygon box(outline, ANCESTOR_LEVEL_COLOR, 0, "");
+  box.setOutlineMode(true);
+  box.setOutlineColor(BLACK);
+  box.draw(0, camera2D);
+}
+
+// The framebuffer being drawn, as floats (exact for any channel depth), in
+// the rectangle of widget pixels [x0, x1] x [y0, y1] (y up) of a W x H widget.
+std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double sx = double(viewport[2]) / W, sy = double(viewport[3]) / H;
+  const int left = std::max(0, int(std::floor(x0 * sx)));
+  const int right = std::min(viewport[2] - 1, int(std::ceil(x1 * sx)));
+  const int bottom = std::max(0, int(std::floor(y0 * sy)));
+  const int top = std::min(viewport[3] - 1, int(std::ceil(y1 * sy)));
+  if (right < left || top < bottom) return {};
+  std::vector<float> pixels(std::size_t(right - left + 1) * (top - bottom + 1) * 4);
+  GLint drawBuffer = GL_BACK, readBuffer = GL_BACK;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glReadBuffer(static_cast<GLenum>(drawBuffer));
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(viewport[0] + left, viewport[1] + bottom, right - left + 1, top - bottom + 1,
+               GL_RGBA, GL_FLOAT, pixels.data());
+  glPopClientAttrib();
+  glReadBuffer(static_cast<GLenum>(readBuffer));
+  return pixels;
+}
+
+// With more levels than pixels (W / levels == 0) every box is the same
+// vertical segment at the same x: the polygons have no area, so their fill
+// colours draw nothing, and labels and numbers get no width. What the levels
+// leave is the same black outline blended `levels` times onto the same
+// pixels. Each repetition maps every channel of a pixel through the same
+// non-decreasing function (blending), so the channel's values after k
+// repetitions form a monotone sequence: when the pixels after k and after 2k
+// repetitions are equal, every repetition in between changed nothing and no
+// later one will. The outlines are drawn in doubling batches until that
+// happens (or all levels are drawn), reading back the few pixels around the
+// segment after each batch; a smoothed line's blending settles within a few
+// repetitions, so a bar of any depth costs a handful of draws.
+void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H,
+                           Camera* camera2D) {
+  const std::vector<Coord> segment = bar.box(0);
+  // The segment's pixels and those its smoothing reaches.
+  const int x = bar.startOffset;
+  auto around = [&] {
+    return readBack(x - 4, x + 4, BAR_BOTTOM - 4, BAR_BOTTOM + bar.boxHeight + 4, W, H);
+  };
+  drawOutlines(segment, 1, camera2D);
+  std::size_t drawn = 1;
+  std::vector<float> before = around();
+  while (drawn < static_cast<std::size_t>(levels)) {
+    const std::size_t batch = std::min(drawn, static_cast<std::size_t>(levels) - drawn);
+    drawOutlines(segment, batch, camera2D);
+    drawn += batch;
+    std::vector<float> after = around();
+    if (after == before) break;
+    before.swap(after);
   }
 }
 
-// Hands out the nodes of a vector that outlives the iterator, without a copy.
-class NodeVectorIterator : public Iterator<node> {
- public:
-  explicit NodeVectorIterator(const std::vector<node>& nodes) : nodes(nodes) {}
-  node next() override { return nodes[position++]; }
-  bool hasNext() override { return position < nodes.size(); }
+// Even-odd crossing test of a point against a closed polygon.
+bool insidePolygon(const std::vector<Coord>& polygon, float x, float y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Coord& a = polygon[i];
+    const Coord& b = polygon[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
 
- private:
-  const std::vector<node>& nodes;
-  std::size_t position = 0;
-};
+// The box grown about its centre to sides of at least side.
+BoundingBox atLeastSide(const BoundingBox& box, float side) {
+  if (!box.isValid() || !(side > 0.f)) return box;
+  const Coord centre = box.center();
+  const float halfW = std::max(box.width(), side) / 2.f, halfH = std::max(box.height(), side) / 2.f;
+  BoundingBox grown;
+  grown.expand(Coord(centre.x - halfW, centre.y - halfH, box.min.z));
+  grown.expand(Coord(centre.x + halfW, centre.y + halfH, box.max.z));
+  return grown;
+}
+
+// The box the animator is given for a subtree. The animator centres its box
+// and fits it to the viewport in the tighter dimension; a box of the
+// viewport's aspect thus maps onto the whole widget. Grown (in world units)
+// and shifted so, the subtree lands in the widget's free area: a margin of
+// FRAME_MARGIN of the widget on each side, and at the bottom the depth bar's
+// band (from the bottom edge up to the top of its boxes, the level numbers
+// included) plus the same margin. viewportAspect is width over height.
+BoundingBox frameInFreeArea(const BoundingBox& subtree, int W, int H, double viewportAspect) {
+  if (!subtree.isValid() || W <= 0 || H <= 0 || !(viewportAspect > 0)) return subtree;
+  const double left = FRAME_MARGIN, right = 1 - FRAME_MARGIN, top = 1 - FRAME_MARGIN;
+  const double bottom = (BAR_BOTTOM + H / 20) / double(H) + FRAME_MARGIN;
+  // A widget too small for the bar and the margins: fit the subtree alone.
+  if (!(top > bottom)) return subtree;
+  const double width = std::max(subtree.width() / (right - left),
+                                subtree.height() / (top - bottom) * viewportAspect);
+  const double height = width / viewportAspect;
+  const Coord centre = subtree.center();
+  // The subtree's centre sits at the free area's centre, above the middle.
+  const double frameCentreY = centre.y + (0.5 - (bottom + top) / 2) * height;
+  BoundingBox frame;
+  frame.expand(Coord(float(centre.x - width / 2), float(frameCentreY - height / 2), subtree.min.z));
+  frame.expand(Coord(float(centre.x + width / 2), float(frameCentreY + height / 2), subtree.max.z));
+  return frame;
+}
 
 // Removes the discard filter and clears the animation flag when the
 // animation ends, also when the widget died meanwhile or something threw.
@@ -248,7 +379,7 @@ bool MouseEventDiscardFilter::eventFilter(QObject*, QEvent* e) {
   }
 }
 
-// --- Navigator component: state and binding ------------------------------------
+// --- Brevant: binding to a view, the per-frame check, releasing -----------------
 
 Brevant::Brevant()
     : originalGraph(nullptr),
@@ -267,10 +398,12 @@ Brevant::Brevant()
       glNeighborhoodGraphBorderColors(nullptr),
       dagLevel(nullptr),
       depth(nullptr),
-      maxDepth(0) {}
+      maxDepth(0),
+      subtreeExtents(nullptr) {}
 
 Brevant::~Brevant() {
   cleanupNeighborhoodGraph();
+  delete subtreeExtents;
 }
 
 void Brevant::viewChanged(View* view) {
@@ -295,7 +428,8 @@ void Brevant::viewChanged(View* view) {
     canUseInteractor = false;
     return;
   }
-  findRoot();
+  // The first node, in node order, without a parent.
+  rootNode = originalGraph->getSource();
   // First neighbourhood, around the root.
   cleanupNeighborhoodGraph();
   neighborhoodGraphCentralNode = rootNode;
@@ -334,19 +468,6 @@ bool Brevant::bindDepthProperties() {
   return true;
 }
 
-void Brevant::findRoot() {
-  rootNode = node();
-  Iterator<node>* nodes = originalGraph->getNodes();
-  while (nodes->hasNext()) {
-    node n = nodes->next();
-    if (originalGraph->indeg(n) == 0) {
-      rootNode = n;
-      break;
-    }
-  }
-  delete nodes;
-}
-
 bool Brevant::compute(GlMainWidget* glMainWidget) {
   const bool usable = canUseInteractor;
   if (!usable || !glMainWidget) return false;
@@ -382,7 +503,7 @@ void Brevant::cleanupNeighborhoodGraph() {
   glNeighborhoodGraphBorderColors = nullptr;
 }
 
-// --- Neighbourhood display graph ----------------------------------------------
+// --- Brevant: the neighbourhood graph and the composite that draws it ----------
 
 void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
   neighborhoodGraphCentralNode = node();
@@ -441,23 +562,36 @@ void Brevant::updateNeighborhoodGraph() {
   glWidget->redraw();
 }
 
-// --- Mouse navigation --------------------------------------------------------
+// --- Brevant: hovering, re-centring by mouse and keys, the flight ---------------
 
 bool Brevant::eventFilter(QObject*, QEvent* e) {
-  if (!e || !isMouseEvent(e)) return false;
+  if (!e) return false;
+  if (e->type() == QEvent::KeyPress) {
+    const auto* key = dynamic_cast<const QKeyEvent*>(e);
+    return key && handleKeyPress(*key);
+  }
+  // Every mouse event class, the non-client-area ones included.
+  const auto* mouse = dynamic_cast<const QMouseEvent*>(e);
+  if (!mouse) return false;
   // With no widget bound there is nothing to check or to navigate.
   if (!glWidget) return false;
+  checkView();
+  if (!canNavigate()) return false;
+  if (e->type() == QEvent::MouseMove) return handleMouseMove(mouse->x(), mouse->y());
+  if (e->type() == QEvent::MouseButtonPress)
+    return handleMousePress(mouse->buttons(), mouse->modifiers(), mouse->x(), mouse->y());
+  return false;
+}
+
+void Brevant::checkView() {
   GlGraphComposite* shown = sceneComposite(glWidget);
   if (compositeGraph(shown) != originalGraph || shown != originalGlGraphComposite)
     viewChanged(view());
-  if (!canUseInteractor || inZoomAnPan) return false;
+}
+
+bool Brevant::canNavigate() const {
   // After clear() there is no neighbourhood to hover or click until the next binding.
-  if (!glNeighborhoodGraph || !neighborhoodGraph) return false;
-  auto* mouse = static_cast<QMouseEvent*>(e);
-  if (e->type() == QEvent::MouseMove) return handleMouseMove(mouse->x(), mouse->y());
-  if (e->type() == QEvent::MouseButtonPress)
-    return handleMousePress(mouse->buttons(), mouse->modifiers());
-  return false;
+  return canUseInteractor && !inZoomAnPan && glNeighborhoodGraph && neighborhoodGraph;
 }
 
 bool Brevant::handleMouseMove(int x, int y) {
@@ -484,23 +618,86 @@ void Brevant::highlight(node child) {
   Observable::unholdObservers();
 }
 
-bool Brevant::handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+bool Brevant::handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
+                               int y) {
+  if (buttons == Qt::LeftButton && modifiers == Qt::ControlModifier &&
+      neighborhoodGraphCentralNode.isValid()) {
+    climb();
+    return true;
+  }
+  const int level = ancestorLevelAt(x, y);
+  if (level >= 0)
+    recentre(ancestorAtLevel(level));
+  else if (selectedNode.isValid())
+    recentre(selectedNode);
+  return true;
+}
+
+// Backspace climbs as control+left does, Home goes back to the root. Other
+// keys, and these with a modifier, are left to the other components (the
+// pan-and-zoom navigator takes the arrows, + and -).
+bool Brevant::handleKeyPress(const QKeyEvent& key) {
+  const bool backspace = key.key() == Qt::Key_Backspace;
+  if (!backspace && key.key() != Qt::Key_Home) return false;
+  if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  if (!glWidget) return false;
+  checkView();
+  // During a flight the key goes on to the others: a second flight must not start.
+  if (!canNavigate() || !neighborhoodGraphCentralNode.isValid()) return false;
+  if (backspace)
+    climb();
+  else
+    recentre(rootNode);
+  return true;
+}
+
+void Brevant::climb() {
+  node parent = getRootNode(neighborhoodGraphCentralNode, originalGraph);
+  neighborhoodGraphCentralNode = parent;
+  buildNeighborhoodGraph(parent, originalGraph);
+  zoomAndPanOnSubTree(parent);
+}
+
+void Brevant::recentre(node target) {
   // The animation runs a nested event loop in which the component may be
   // destroyed (its view closed); nothing is written to it afterwards then.
   QPointer<Brevant> alive(this);
-  if (buttons == Qt::LeftButton && modifiers == Qt::ControlModifier &&
-      neighborhoodGraphCentralNode.isValid()) {
-    node parent = getRootNode(neighborhoodGraphCentralNode, originalGraph);
-    neighborhoodGraphCentralNode = parent;
-    buildNeighborhoodGraph(parent, originalGraph);
-    zoomAndPanOnSubTree(parent);
-  } else if (selectedNode.isValid()) {
-    node target = selectedNode;
-    buildNeighborhoodGraph(target, originalGraph);
-    zoomAndPanOnSubTree(target);
-    if (alive) neighborhoodGraphCentralNode = target;
+  buildNeighborhoodGraph(target, originalGraph);
+  zoomAndPanOnSubTree(target);
+  if (alive) neighborhoodGraphCentralNode = target;
+}
+
+int Brevant::ancestorLevelAt(int x, int y) const {
+  if (!glWidget || !dagLevel || !neighborhoodGraphCentralNode.isValid()) return -1;
+  const int levels = maxDepth < 1 ? 1 : maxDepth;
+  const int W = glWidget->width();
+  const int H = glWidget->height();
+  const DepthBarGeometry bar(W, H, levels);
+  // Without width every box is a segment: nothing to press.
+  if (bar.boxWidth <= 0) return -1;
+  // The centre of the pixel under the mouse, in the bar's coordinates (y up).
+  const float px = x + 0.5f, py = H - y - 0.5f;
+  const int lastGreen = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
+  // The box whose rectangle holds px, or the one before it, whose point
+  // reaches into that box's notch.
+  const long long column =
+      static_cast<long long>(std::floor((px - bar.startOffset) / bar.boxWidth));
+  for (long long i = column; i >= column - 1; --i) {
+    if (i < 0 || i >= levels || i > lastGreen) continue;
+    if (insidePolygon(bar.box(static_cast<int>(i)), px, py)) return static_cast<int>(i);
   }
-  return true;
+  return -1;
+}
+
+node Brevant::ancestorAtLevel(int level) const {
+  node n = neighborhoodGraphCentralNode;
+  const int centreLevel = truncateToInt(dagLevel->getNodeValue(n));
+  for (long long step = level; step < centreLevel; ++step) {
+    node parent = getRootNode(n, originalGraph);
+    if (parent == n) break;  // the root: no higher level
+    n = parent;
+  }
+  return n;
 }
 
 bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementType& type, node& n,
@@ -530,21 +727,36 @@ bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementTyp
 }
 
 void Brevant::zoomAndPanOnSubTree(node root) {
-  BoundingBox box;
-  if (subTreeBoundingBox(root, box)) performZoomAndPan(box, nullptr);
+  BoundingBox box = subTreeBoundingBox(root);
+  GlLayer* layer = glWidget ? glWidget->getScene()->getLayer(MAIN_LAYER) : nullptr;
+  if (layer) {
+    // A hidden widget has had no resize: its viewport is set here, as the animator does.
+    glWidget->syncViewport();
+    const Viewport viewport = layer->getCamera().getViewport();
+    // The host stops magnifying where one node spans a third of the view;
+    // a subtree smaller than that (a leaf) is framed at that size already,
+    // so that the cap does not move it off the free area's centre.
+    if (GlGraphComposite* shown = sceneComposite(glWidget))
+      box = atLeastSide(box, 3.f * shown->getMaxNodeExtent());
+    if (viewport.width > 0 && viewport.height > 0)
+      box = frameInFreeArea(box, glWidget->width(), glWidget->height(),
+                            double(viewport.width) / viewport.height);
+  }
+  performZoomAndPan(box, nullptr);
 }
 
-bool Brevant::subTreeBoundingBox(node root, BoundingBox& box) {
-  if (!originalGraph) return false;
-  std::vector<node> nodes;
-  dfs(root, originalGraph, nodes);
+BoundingBox Brevant::subTreeBoundingBox(node root) {
+  if (!originalGraph) return BoundingBox();
+  // A name taken by another type gives null, which the box takes as a missing
+  // property: no rotation, no size, or nothing to enclose without a layout.
   auto* rotation = originalGraph->getProperty<DoubleProperty>("viewRotation");
   auto* size = originalGraph->getProperty<SizeProperty>("viewSize");
   auto* layout = originalGraph->getProperty<LayoutProperty>("viewLayout");
-  // A name taken by another type leaves no geometry to zoom onto.
-  if (!rotation || !size || !layout) return false;
-  box = computeBoundingBox(new NodeVectorIterator(nodes), nullptr, layout, size, rotation, nullptr);
-  return true;
+  if (!subtreeExtents || subtreeExtents->graph() != originalGraph) {
+    delete subtreeExtents;
+    subtreeExtents = new SubtreeExtents(originalGraph);
+  }
+  return subtreeExtents->box(root, layout, size, rotation);
 }
 
 void Brevant::performZoomAndPan(const BoundingBox& destBB,
@@ -557,7 +769,7 @@ void Brevant::performZoomAndPan(const BoundingBox& destBB,
   animator.animateZoomAndPan();
 }
 
-// --- Depth overlay -------------------------------------------------------------
+// --- Brevant: veil, neighbourhood and depth bar over the frame -----------------
 
 bool Brevant::draw(GlMainWidget* glMainWidget) {
   if (!canUseInteractor) return false;
@@ -607,72 +819,61 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   const int levels = maxDepth < 1 ? 1 : maxDepth;
   const int W = glMainWidget->width();
   const int H = glMainWidget->height();
-  const int offset = W / 40;
-  const int heightOffset = 40;
-  const int boxHeight = H / 20;
-  const int arrowOffset = (W / levels) / 8;
-  const int boxWidth = W / levels - arrowOffset;
-  const int startOffset = (W - levels * boxWidth) / 2 - arrowOffset / 2;
+  const DepthBarGeometry bar(W, H, levels);
   const int currentDepth = truncateToInt(depth->getNodeValue(neighborhoodGraphCentralNode));
   const int dagLevele = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
   // Level bounds in 64 bits: stale values near the int range must not overflow.
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
 
-  GlLabel caption(Coord(startOffset / 2, offset / 2, 0), Size(startOffset * 0.8, offset * 0.8, 0),
-                  BLACK, false);
+  GlLabel caption(Coord(bar.startOffset / 2, bar.offset / 2, 0),
+                  Size(bar.startOffset * 0.8, bar.offset * 0.8, 0), BLACK, false);
   caption.setText("Depth : ");
   caption.draw(0, camera2D);
 
-  // With more levels than pixels (W / levels == 0) every box collapses onto
-  // the same vertical segment and every label gets no width: the first box
-  // draws all there is to see, so the others are not built at all.
-  const bool collapsed = W / levels == 0;
-  const int drawnLevels = collapsed ? 1 : levels;
+  if (W / levels == 0) {
+    drawCollapsedDepthBar(bar, levels, W, H, camera2D);
+    return;
+  }
 
   // The central node and its ancestors, collected in one upward walk:
   // chain[k] is k levels above the central node; the walk stops at the root.
   std::vector<node> chain{neighborhoodGraphCentralNode};
-  for (long long step = 0; !collapsed && step < lastAncestorLevel; ++step) {
+  for (long long step = 0; step < lastAncestorLevel; ++step) {
     node parent = getRootNode(chain.back(), originalGraph);
     if (parent == chain.back()) break;
     chain.push_back(parent);
   }
   PropertyInterface* viewLabel = originalGraph ? originalGraph->getProperty("viewLabel") : nullptr;
 
-  for (int i = 0; i < drawnLevels; ++i) {
-    const int x = startOffset + i * boxWidth;
-    std::vector<Coord> points{Coord(x, boxHeight + heightOffset, 0),
-                              Coord(x + arrowOffset, boxHeight / 2 + heightOffset, 0),
-                              Coord(x, heightOffset, 0),
-                              Coord(x + boxWidth, heightOffset, 0),
-                              Coord(x + boxWidth + arrowOffset, boxHeight / 2 + heightOffset, 0),
-                              Coord(x + boxWidth, boxHeight + heightOffset, 0)};
+  for (int i = 0; i < levels; ++i) {
+    const int x = bar.startOffset + i * bar.boxWidth;
     std::string label;
     Color fill = OTHER_LEVEL_COLOR;
     if (i <= lastAncestorLevel) {
       fill = ANCESTOR_LEVEL_COLOR;
       const std::size_t steps = static_cast<std::size_t>(lastAncestorLevel - i);
       const node levelNode = chain[std::min(steps, chain.size() - 1)];
-      if (viewLabel && !collapsed) label = viewLabel->getNodeStringValue(levelNode);
+      if (viewLabel) label = viewLabel->getNodeStringValue(levelNode);
     } else if (i <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }
-    GlComplexPolygon box(points, fill, 0, "");
+    GlComplexPolygon box(bar.box(i), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);
     box.draw(0, camera2D);
 
-    const float centreX = x + boxWidth / 2 + arrowOffset / 2;
+    const float centreX = x + bar.boxWidth / 2 + bar.arrowOffset / 2;
     if (!label.empty()) {
-      GlLabel text(Coord(centreX, boxHeight / 2 + heightOffset, 0),
-                   Size(boxWidth / 1.5, boxHeight, 0), BLACK, false);
+      GlLabel text(Coord(centreX, bar.boxHeight / 2 + BAR_BOTTOM, 0),
+                   Size(bar.boxWidth / 1.5, bar.boxHeight, 0), BLACK, false);
       text.setText(label);
       text.draw(0, camera2D);
     }
     std::ostringstream number;
     number << i;
-    GlLabel levelNumber(Coord(centreX, 20, 0), Size(boxWidth / 1.5, offset * 0.8, 0), BLACK, false);
+    GlLabel levelNumber(Coord(centreX, 20, 0), Size(bar.boxWidth / 1.5, bar.offset * 0.8, 0), BLACK,
+                        false);
     levelNumber.setText(number.str());
     levelNumber.draw(0, camera2D);
   }

@@ -12,6 +12,7 @@
 
 class NodeNeighborhoodView;
 class QEvent;
+class QKeyEvent;
 
 namespace vornis {
 
@@ -24,6 +25,7 @@ class GlMainWidget;
 class Graph;
 class PluginContext;
 class StringProperty;
+class SubtreeExtents;
 class View;
 
 /// The navigator interactor "BrevantInteractor" of the hierarchy view
@@ -65,16 +67,26 @@ class BrevantInteractorFactory : public FactoryInterface {
 
 /// The navigator component. Bound to a Coravel view whose graph is a tree, it
 /// keeps a small neighbourhood graph (a central node and its children) drawn
-/// undimmed over the view, highlights the child under the mouse, re-centres
-/// on a clicked child (control+left climbs one level) with an animated
-/// zoom-and-pan onto the new subtree, and draws a depth bar along the bottom
-/// of the widget.
+/// undimmed over the view, highlights the child under the mouse and draws a
+/// depth bar along the bottom of the widget. It re-centres, each time with
+/// one animated zoom-and-pan onto the new central node's subtree, framed so
+/// that the subtree keeps clear of the widget's edges and of the depth bar:
+/// - on a press while a child is highlighted: on that child;
+/// - on control+left or Backspace: one level up;
+/// - on Home: on the root;
+/// - on a press inside a green box of the depth bar (the central node's level
+///   or an ancestor's): on the node of that level. The bar is drawn over the
+///   graph, so such a press goes to the box even when a child is highlighted;
+///   only control+left climbs instead.
+/// Presses anywhere else change nothing. While an animation runs the mouse is
+/// swallowed and the keys are left to others, so no second flight starts.
 ///
-/// It owns exactly four objects, created together by a neighbourhood build
+/// It owns the four objects of a neighbourhood, created together by a build
 /// and released together by cleanupNeighborhoodGraph(): the neighbourhood
 /// graph, its display composite and the display composite's two colour
-/// properties. Every other pointer it holds belongs to the host or to the
-/// bound graph.
+/// properties. It also owns the subtree extents of the bound graph, which
+/// give the box of any subtree without walking it. Every other pointer it
+/// holds belongs to the host or to the bound graph.
 ///
 /// Tests read the private state through a class BrevantTestAccess that they
 /// define themselves; the friend declaration changes neither the layout nor
@@ -89,9 +101,9 @@ class Brevant : public GLInteractorComponent {
   /// Releases the neighbourhood objects still held.
   ~Brevant() override;
 
-  /// Mouse moves highlight the child under the cursor; presses re-centre.
-  /// Everything that is not a mouse event, and every mouse event while the
-  /// component is unusable or an animation runs, passes through.
+  /// Mouse moves highlight the child under the cursor; presses, Backspace and
+  /// Home re-centre. Every other event, and every event while the component
+  /// is unusable or an animation runs, passes through.
   bool eventFilter(QObject* watched, QEvent* e) override;
   /// Empties "viewLabelPolygon" and releases the neighbourhood objects.
   void clear() override;
@@ -120,13 +132,26 @@ class Brevant : public GLInteractorComponent {
                          AdditionalGlSceneAnimation* additionalAnimation);
 
   // Helpers of the operations above.
-  /// The box of root and everything below it in the view's layout; false
-  /// when the layout, size or rotation property has another type.
-  bool subTreeBoundingBox(node root, BoundingBox& box);
+  /// The box of root and everything below it in the view's layout (invalid
+  /// without a layout), from the subtree extents.
+  BoundingBox subTreeBoundingBox(node root);
   bool bindDepthProperties();
-  void findRoot();
+  /// Binds again when the bound widget now shows another graph or composite.
+  void checkView();
+  /// Whether hovering and re-centring may run now.
+  bool canNavigate() const;
   bool handleMouseMove(int x, int y);
-  bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+  bool handleKeyPress(const QKeyEvent& key);
+  /// One level up (the root stays where it is), with the flight.
+  void climb();
+  /// Makes target the central node, with the flight.
+  void recentre(node target);
+  /// The level of the green depth-bar box under widget point (x, y), y from
+  /// the top edge; -1 for none.
+  int ancestorLevelAt(int x, int y) const;
+  /// The central node's ancestor at that level (the central node at its own).
+  node ancestorAtLevel(int level) const;
   void highlight(node child);
   void reportNavigation();
   void drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D);
@@ -148,6 +173,8 @@ class Brevant : public GLInteractorComponent {
   DoubleProperty* dagLevel;
   DoubleProperty* depth;
   int maxDepth;
+  /// Owned: the boxes of the subtrees of originalGraph, made at the first zoom.
+  SubtreeExtents* subtreeExtents;
 };
 
 /// Installed on the widget while an animated zoom-and-pan runs: swallows

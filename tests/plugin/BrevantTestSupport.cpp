@@ -4,18 +4,19 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include "TestApplication.h"
 
 namespace vornis {
 
 QApplication& testApplication() {
-  static int argc = 1;
-  static char name[] = "brevant-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  return testsupport::testApplication();
 }
 
 TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels) {
@@ -67,7 +68,7 @@ void NavigatorFixture::destroyView() {
 namespace vornis {
 
 void NavigatorFixture::removePanAndZoom() {
-  widget().removeEventFilter(navigator->components().at(0));
+  navigator->stopFiltering(navigator->components().at(0));
 }
 
 QPoint NavigatorFixture::screenPoint(node n) {
@@ -90,6 +91,59 @@ bool NavigatorFixture::mouse(QEvent::Type type, QPoint at, Qt::MouseButtons butt
   const int before = eventSpy.count(type);
   QCoreApplication::sendEvent(&widget(), &event);
   return eventSpy.count(type) == before;
+}
+
+bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers);
+  const int before = eventSpy.count(QEvent::KeyPress);
+  QCoreApplication::sendEvent(&widget(), &event);
+  return eventSpy.count(QEvent::KeyPress) == before;
+}
+
+::testing::AssertionResult NavigatorFixture::framedInFreeArea(node top) {
+  Graph* g = coravel->graph();
+  auto* layout = g->getProperty<LayoutProperty>("viewLayout");
+  auto* size = g->getProperty<SizeProperty>("viewSize");
+  const double W = widget().width(), H = widget().height();
+  const double left = 0.05 * W, right = 0.95 * W, topEdge = 0.05 * H;
+  const double band = H - (40 + widget().height() / 20);  // the bar's band starts below this
+  const double bottom = band - 0.05 * H;
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9, largestNode = 0;
+  std::vector<node> nodes;
+  dfs(top, g, nodes);
+  for (node n : nodes) {
+    const Coord c = layout->getNodeValue(n);
+    const Size s = size->getNodeValue(n);
+    QPoint a, b;
+    if (!widget().worldToWidget(c - Coord(s.getW() / 2, s.getH() / 2, 0), a) ||
+        !widget().worldToWidget(c + Coord(s.getW() / 2, s.getH() / 2, 0), b))
+      return ::testing::AssertionFailure() << "node " << n.id << " does not project";
+    minX = std::min({minX, double(a.x()), double(b.x())});
+    maxX = std::max({maxX, double(a.x()), double(b.x())});
+    minY = std::min({minY, double(a.y()), double(b.y())});
+    maxY = std::max({maxY, double(a.y()), double(b.y())});
+    largestNode =
+        std::max({largestNode, std::abs(double(a.x() - b.x())), std::abs(double(a.y() - b.y()))});
+  }
+  std::ostringstream where;
+  where << "subtree of " << nodes.size() << " nodes at x " << minX << ".." << maxX << ", y " << minY
+        << ".." << maxY << "; free area x " << left << ".." << right << ", y " << topEdge << ".."
+        << bottom << " (bar band from " << band << ")";
+  const double slack = 2;
+  if (maxY >= band) return ::testing::AssertionFailure() << "under the depth bar: " << where.str();
+  if (minX < left - slack || maxX > right + slack || minY < topEdge - slack ||
+      maxY > bottom + slack)
+    return ::testing::AssertionFailure() << "outside the free area: " << where.str();
+  if (std::abs((minX + maxX) / 2 - (left + right) / 2) > slack ||
+      std::abs((minY + maxY) / 2 - (topEdge + bottom) / 2) > slack)
+    return ::testing::AssertionFailure() << "not centred: " << where.str();
+  // A subtree smaller than the magnification cap (a leaf) is framed with its
+  // node at a third of the free area's smaller side.
+  const bool capped = largestNode >= std::min(right - left, bottom - topEdge) / 3 - slack;
+  const bool tight =
+      maxX - minX >= right - left - 2 * slack || maxY - minY >= bottom - topEdge - 2 * slack;
+  if (!tight && !capped) return ::testing::AssertionFailure() << "not filling: " << where.str();
+  return ::testing::AssertionSuccess();
 }
 
 bool EventSpy::eventFilter(QObject*, QEvent* e) {

@@ -2,6 +2,8 @@
 // Shared fixtures of the navigator's white-box tests: the application, small
 // trees, a Coravel view carrying the interactor, and BrevantTestAccess, the
 // friend of vornis::Brevant that reads and calls its private members.
+#include <gtest/gtest.h>
+
 #include <vornis/CoravelView.h>
 #include <vornis/Graph.h>
 #include <vornis/Node.h>
@@ -71,6 +73,15 @@ class NavigatorFixture {
   /// Sends a mouse event to the widget; true when a filter consumed it.
   bool mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  /// Sends a key press to the widget; true when a filter consumed it.
+  bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  /// Whether the subtree below top (top included), as the camera of "Main"
+  /// shows it now, lies in the part of the widget that a flight keeps free
+  /// (5 % of the widget on each side; at the bottom the depth bar's band, up
+  /// to 40 + H/20 pixels, plus 5 %), centred in it and filling it in one
+  /// dimension (unless the host caps the zoom on a large node).
+  ::testing::AssertionResult framedInFreeArea(node top);
 
  private:
   EventSpy eventSpy;
@@ -107,6 +118,11 @@ class BrevantTestAccess {
   static void buildNeighborhoodGraph(Brevant& b, node n, Graph* g) {
     b.buildNeighborhoodGraph(n, g);
   }
+  static void drawDepthBar(Brevant& b, GlMainWidget* widget, Camera* camera2D) {
+    b.drawDepthBar(widget, camera2D);
+  }
+  /// Re-centres on n as a press on a highlighted child does, with the flight.
+  static void recentre(Brevant& b, node n) { b.recentre(n); }
   static bool select(Brevant& b, int x, int y, ElementType& type, node& n, edge& e) {
     return b.selectInAugmentedDisplayGraph(x, y, type, n, e);
   }

@@ -6,6 +6,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Interactor.h>
 #include <vornis/NavigationState.h>
+#include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
@@ -36,6 +37,9 @@ GlMainWidget::GlMainWidget(QWidget* parent)
   setAutoBufferSwap(true);
   setFocusPolicy(Qt::StrongFocus);
   scene->setViewport(0, 0, width(), height());
+  // Labels are drawn at the end of each frame, over the interactor, and are
+  // not part of the kept scene image.
+  scene->getLabelBoard().setDeferred(true);
 }
 
 GlMainWidget::~GlMainWidget() {
@@ -55,8 +59,24 @@ void GlMainWidget::setInteractor(Interactor* interactor) {
   this->interactor = interactor;
 }
 
+bool GlMainWidget::repaintAfterRelease() {
+  if (!Observable::observersHeld()) return false;
+  if (!repaintPending) {
+    repaintPending = true;
+    QPointer<GlMainWidget> self(this);
+    Observable::afterRelease([self] {
+      if (!self) return;
+      self->repaintPending = false;
+      self->redraw();
+    });
+  }
+  return true;
+}
+
 void GlMainWidget::draw(bool) {
   renderSceneNext = true;
+  // The composites hear of changes made during a hold only at its release.
+  if (repaintAfterRelease()) return;
   if (painting) {
     update();  // asked from inside a paint: the scene is rendered on the next one
     return;
@@ -65,6 +85,7 @@ void GlMainWidget::draw(bool) {
 }
 
 void GlMainWidget::redraw() {
+  if (repaintAfterRelease()) return;
   if (painting) {
     update();
     return;
@@ -93,6 +114,8 @@ void GlMainWidget::syncViewport() {
 void GlMainWidget::paintGL() {
   QElapsedTimer clock;
   clock.start();
+  // A paint Qt asks for during a hold shows older state: repaint after it.
+  repaintAfterRelease();
   syncViewport();
   const Viewport& viewport = scene->getViewport();
   const bool render = renderSceneNext || !sceneImageValid || imageWidth != viewport.width ||
@@ -115,7 +138,10 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  GlLabelBoard& labels = scene->getLabelBoard();
+  labels.beginOverlay();
   drawInteractor();
+  labels.draw(scene->getViewport());
   painting = false;
 }
 
@@ -239,11 +265,14 @@ QImage GlMainWidget::createPicture(int width, int height) {
   QGLFramebufferObject target(width, height, format);
   if (!target.isValid() || !target.bind()) return QImage();
   const Viewport saved = scene->getViewport();
+  // The labels of the scene image the widget keeps are those of its own size.
+  const GlLabelBoard savedLabels = scene->getLabelBoard();
   scene->setViewport(0, 0, width, height);
   renderFrame(width, height, true, false);
   glFinish();
   target.release();
   scene->setViewport(saved);
+  scene->getLabelBoard() = savedLabels;
   // The frame is opaque: its alpha only records how overlays were blended, and
   // un-premultiplying by it would brighten their colours.
   return target.toImage().convertToFormat(QImage::Format_RGB32);

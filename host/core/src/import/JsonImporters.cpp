@@ -2,14 +2,13 @@
 // table of {"id", "parent", "name"} rows. Both read tokens from JsonReader
 // and keep their own nesting on explicit stacks.
 #include <vornis/TreeImporter.h>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 
+#include "IdText.h"
 #include "ImportRun.h"
 #include "JsonReader.h"
 #include "SourceText.h"
 #include "TableTree.h"
+#include "TextImport.h"
 #include "TreeAssembly.h"
 
 namespace vornis {
@@ -91,24 +90,12 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
   reader.next();  // fails unless the input ends here
 }
 
-// An id as text: strings as they are; numbers the way JavaScript prints
-// them when they are integers (so 7, 7.0 and "7" are the same id).
-std::string_view idText(JsonReader& reader, JsonReader::Token token, TableTree& table) {
+// An id as text, compared by value when it is a number (see canonicalId).
+std::string_view idText(JsonReader& reader, SourceText& source, TableTree& table) {
   std::string_view text = reader.value();
-  if (token == JsonReader::NUMBER) {
-    bool integer = true;
-    for (char c : text) integer = integer && c != '.' && c != 'e' && c != 'E';
-    if (integer) return text;
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    char buffer[40];
-    if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value))
-      std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-      std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return table.keep(buffer);
-  }
-  return reader.valueIsInSource() ? text : table.keep(std::string(text));
+  std::string_view id = canonicalId(text, reader.offset(), source, table);
+  if (id.data() == text.data() && !reader.valueIsInSource()) return table.keep(std::string(text));
+  return id;
 }
 
 enum class RowKey { ID, PARENT, NAME, LABEL, OTHER };
@@ -123,7 +110,10 @@ RowKey classify(std::string_view key) {
 
 void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   std::size_t rowStart = reader.offset();
-  TableTree::Row row{{}, {}, {}, rowStart, rowStart};
+  struct {
+    std::string_view id, parent, label;
+    std::size_t idOffset, parentOffset;
+  } row{{}, {}, {}, rowStart, rowStart};
   bool hasId = false, namedByName = false;
   for (;;) {
     JsonReader::Token token = reader.next();
@@ -137,8 +127,9 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
           source.fail(reader.offset(),
                       std::string("expected a string or a number for \"id\", found ") +
                           JsonReader::describe(token));
-        row.id = idText(reader, token, table);
+        row.id = idText(reader, source, table);
         row.idOffset = reader.offset();
+        if (row.id.empty()) source.fail(row.idOffset, "expected an id, found an empty string");
         hasId = true;
         break;
       case RowKey::PARENT:
@@ -148,7 +139,7 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
                       std::string("expected a string, a number or null for \"parent\", found ") +
                           JsonReader::describe(token));
         row.parent =
-            token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, token, table);
+            token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, source, table);
         row.parentOffset = reader.offset();
         break;
       case RowKey::NAME:
@@ -167,11 +158,13 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   }
   if (!hasId) source.fail(rowStart, "expected an \"id\" member in this object");
   if (row.label.empty() && !namedByName) row.label = row.id;
-  table.add(row);
+  table.add(row.id, row.parent, row.label, row.idOffset, row.parentOffset);
 }
 
 void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
   if (isBlank(source.text())) source.failWhole("empty input; expected a JSON array");
+  if (source.text().size() > TableTree::MAX_TEXT)
+    source.failWhole("too large; expected at most 4 GiB");
   JsonReader::Token token = reader.next();
   if (token != JsonReader::BEGIN_ARRAY)
     source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
@@ -194,7 +187,7 @@ void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
 
 ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
                               PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_NESTED, [&] {
+  return runImport(TreeFormat::JSON_NESTED, sourceName, text.size(), [&] {
     SourceText source(withoutBom(text), sourceName, progress);
     JsonReader reader(source);
     TreeAssembly tree;
@@ -203,15 +196,20 @@ ImportResult importJsonNested(std::string_view text, const std::string& sourceNa
   });
 }
 
-ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
-                             PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_TABLE, [&] {
-    SourceText source(withoutBom(text), sourceName, progress);
+ImportResult importJsonTableText(std::string_view text, std::string* owner,
+                                 const std::string& sourceName, PluginProgress* progress) {
+  return runImport(TreeFormat::JSON_TABLE, sourceName, text.size(), [&] {
+    SourceText source(withoutBom(text), sourceName, progress, owner);
     JsonReader reader(source);
     TableTree table;
     readTable(reader, source, table);
     return table.build(source);
   });
+}
+
+ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
+                             PluginProgress* progress) {
+  return importJsonTableText(text, nullptr, sourceName, progress);
 }
 
 }  // namespace vornis

@@ -12,11 +12,14 @@ class PluginProgress;
 /// byte offsets on their hot paths.
 class SourceText {
  public:
-  SourceText(std::string_view text, const std::string& name, PluginProgress* progress);
+  /// owner, when given, is the string that holds text, handed over by the
+  /// caller: releaseText() frees it.
+  SourceText(std::string_view text, const std::string& name, PluginProgress* progress,
+             std::string* owner = nullptr);
 
   std::string_view text() const { return body; }
   const std::string& name() const { return sourceName; }
-  /// The 1-based line of offset.
+  /// The 1-based line of offset; "\n", "\r\n" and a bare "\r" each end a line.
   std::size_t lineOf(std::size_t offset) const;
   /// "name:line:column" of offset; the column counts characters (UTF-8
   /// sequences) from 1.
@@ -26,6 +29,11 @@ class SourceText {
   /// Throws ImportFailure("name: message").
   [[noreturn]] void failWhole(const std::string& message) const;
 
+  /// Frees the text (its owner's memory, when there is one) once a parser
+  /// is done with it and can no longer fail at a position: a large import
+  /// then builds its graph without the text alongside.
+  void releaseText();
+
   /// Tells the progress how far offset is; throws when it cancels. Cheap
   /// to call often: it reports once per 1 MiB.
   void progressAt(std::size_t offset) {
@@ -34,11 +42,13 @@ class SourceText {
 
  private:
   void report(std::size_t offset);
+  bool endsLine(std::size_t i) const;
 
   std::string_view body;
   std::string sourceName;
   PluginProgress* progress;
   std::size_t nextReport;
+  std::string* owner;
 };
 
 /// text with a leading UTF-8 byte order mark removed.
