@@ -223,6 +223,23 @@ TEST_F(HostilePlugins, ThrowingConstructOnTheViewIsReportedWhenChosen) {
       << chosen.err;
 }
 
+// An event filter that throws is caught at the host's dispatch: the viewer
+// reports it, goes on with the host's navigator and ends the walk normally.
+// Beside the real navigator, not asked for, it changes nothing.
+TEST_F(HostilePlugins, ThrowingEventFilterStopsOnlyItsInteractor) {
+  addHostile("ThrowingEventFilter");
+  expectTheWalkWithTheNavigator(run());
+  const ViewerResult chosen = run({"--interactor", "HostileThrowingEventFilter"});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_NE(chosen.err.find("vornis: interactor \"HostileThrowingEventFilter\" stopped: "
+                            "eventFilter threw: hostile event filter"),
+            std::string::npos)
+      << chosen.err;
+  const std::vector<nlohmann::json> states = stateLines(chosen);
+  ASSERT_EQ(states.size(), 1u) << chosen.out;
+  EXPECT_EQ(states[0]["interactor"], "MousePanNZoomNavigator");
+}
+
 // A verdict is kept by file identity: the second start does not try the
 // library again (the cached reason is what it reports), a changed file is
 // tried anew, and a corrupt or unwritable cache changes nothing but speed.
