@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include "TestApplication.h"
 
 namespace vornis {
 
 QApplication& testApplication() {
-  static int argc = 1;
-  static char name[] = "brevant-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  return testsupport::testApplication();
 }
 
 TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels) {
@@ -140,7 +137,9 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
   if (std::abs((minX + maxX) / 2 - (left + right) / 2) > slack ||
       std::abs((minY + maxY) / 2 - (topEdge + bottom) / 2) > slack)
     return ::testing::AssertionFailure() << "not centred: " << where.str();
-  const bool capped = largestNode >= std::min(W, H) / 3 - slack;
+  // A subtree smaller than the magnification cap (a leaf) is framed with its
+  // node at a third of the free area's smaller side.
+  const bool capped = largestNode >= std::min(right - left, bottom - topEdge) / 3 - slack;
   const bool tight =
       maxX - minX >= right - left - 2 * slack || maxY - minY >= bottom - topEdge - 2 * slack;
   if (!tight && !capped) return ::testing::AssertionFailure() << "not filling: " << where.str();
