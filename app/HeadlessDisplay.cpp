@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -31,7 +32,35 @@ bool readDisplayNumber(int fd, std::string& number) {
   return !number.empty();
 }
 
+const char* connectionError(int code) {
+  switch (code) {
+    case XCB_CONN_ERROR:
+      return "the connection failed (no server there)";
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+      return "an extension is missing";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "out of memory";
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+      return "a request was too long";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "the display name is malformed";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the server has no such screen";
+    default:
+      return "the server refused the connection";
+  }
+}
+
 }  // namespace
+
+bool HeadlessDisplay::reachable(const std::string& display, std::string& reason) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const int code = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (code == 0) return true;
+  reason = "cannot connect to the X display \"" + display + "\": " + connectionError(code);
+  return false;
+}
 
 HeadlessDisplay::~HeadlessDisplay() {
   if (server <= 0) return;
@@ -42,7 +71,8 @@ HeadlessDisplay::~HeadlessDisplay() {
 
 bool HeadlessDisplay::ensure(int width, int height, std::string& error) {
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) return true;
+  std::string unreachable;
+  if (display && *display && reachable(display, unreachable)) return true;
 
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {

@@ -19,9 +19,13 @@ class HeadlessDisplay {
   HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
 
   /// Starts Xvfb with a screen of at least width x height pixels when DISPLAY
-  /// is unset; does nothing when it is set. False with a message when no
-  /// server could be started.
+  /// is unset or names a server that does not answer; does nothing when the
+  /// display answers. False with a message when no server could be started.
   bool ensure(int width, int height, std::string& error);
+  /// Whether an X server answers at display (e.g. ":0"): Qt aborts the
+  /// process when it cannot connect, so the viewer asks first. False with
+  /// the reason otherwise.
+  static bool reachable(const std::string& display, std::string& reason);
   /// Whether this object started a server.
   bool started() const { return server > 0; }
 

@@ -3,30 +3,65 @@
 #include <vornis/CoravelView.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
+#include <vornis/NavigationState.h>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QCompleter>
 #include <QFileDialog>
-#include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolTip>
+#include <iostream>
 
 #include "InteractorCatalog.h"
-#include "PanZoomInteractor.h"
+#include "LoadProgress.h"
+#include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
 
 namespace vornis {
+namespace {
 
-MainWindow::MainWindow(Viewer& viewer, QWidget* parent) : QMainWindow(parent), viewer(viewer) {
-  setWindowTitle(QStringLiteral("Vornis"));
+constexpr unsigned shownMatches = 10;
+const QString separator = QStringLiteral(" \u203a ");  // "›"
+
+// "1 child", "2 children": the viewer ships no translations, so plurals are ours.
+QString counted(unsigned count, const char* one, const char* many) {
+  return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+QString joinedPath(const std::vector<std::string>& labels) {
+  QStringList parts;
+  for (const std::string& label : labels) parts << QString::fromStdString(label);
+  return parts.join(separator);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
+    : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
   buildToolBar();
-  status = new QLabel(this);
-  statusBar()->addWidget(status);
-  updateStatus();
+  where = new QLabel(this);
+  where->setMinimumWidth(50);
+  where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  info = new QLabel(this);
+  statusBar()->addWidget(where, 1);
+  statusBar()->addPermanentWidget(info);
+  NavigationState& navigation = viewer.widget()->navigation();
+  connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
+  connect(&navigation, &NavigationState::hoveredChanged, this, &MainWindow::updateHovered);
+  updateTitle();
+  updateInfo();
+  updateWhere();
 }
 
 MainWindow::~MainWindow() {
@@ -44,25 +79,90 @@ void MainWindow::buildToolBar() {
   bar->addAction(style->standardIcon(QStyle::SP_DirOpenIcon), tr("Open folder"), this,
                  &MainWindow::openFolder);
   bar->addAction(style->standardIcon(QStyle::SP_BrowserReload), tr("Fit"), this, &MainWindow::fit);
-  bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export PNG"), this,
-                 &MainWindow::exportPng);
+  bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export image"), this,
+                 &MainWindow::exportImage);
   bar->addSeparator();
   interactors = new QActionGroup(this);
   interactors->setExclusive(true);
   std::vector<InteractorCatalog::Entry> entries =
       InteractorCatalog::compatible(viewer.view().name());
-  PanZoomInteractor fallback;
-  entries.push_back(
-      {InteractorCatalog::fallbackName(), fallback.action()->icon(), fallback.action()->text(), 0});
   for (const InteractorCatalog::Entry& entry : entries) {
     QAction* action = bar->addAction(entry.icon, entry.text);
     action->setCheckable(true);
-    action->setToolTip(QString::fromStdString(entry.name));
+    action->setToolTip(entry.toolTip);
     action->setChecked(entry.name == viewer.interactorName());
     interactors->addAction(action);
     const std::string name = entry.name;
     connect(action, &QAction::triggered, this, [this, name] { activate(name); });
   }
+  bar->addSeparator();
+  buildSearch(bar);
+}
+
+void MainWindow::buildSearch(QToolBar* bar) {
+  search = new QLineEdit(bar);
+  search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
+  search->setClearButtonEnabled(true);
+  search->setMinimumWidth(220);
+  completions = new QStringListModel(this);
+  completer = new QCompleter(completions, this);
+  // The matches are ours (a substring without case); the completer only lists them.
+  completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  completer->setMaxVisibleItems(static_cast<int>(shownMatches));
+  search->setCompleter(completer);
+  matchesLabel = new QLabel(bar);
+  // Hidden until Ctrl+F asks for it: the tool bar stays as narrow as the view.
+  searchAction = bar->addWidget(search);
+  matchesAction = bar->addWidget(matchesLabel);
+  searchAction->setVisible(false);
+  matchesAction->setVisible(false);
+  connect(search, &QLineEdit::textEdited, this, &MainWindow::searchChanged);
+  connect(search, &QLineEdit::returnPressed, this, &MainWindow::searchEntered);
+  connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
+          [this](const QModelIndex& chosen) {
+            std::string error;
+            if (!walkToMatch(chosen.row(), error))
+              statusBar()->showMessage(QString::fromStdString(error), 5000);
+          });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, &MainWindow::showSearch);
+}
+
+void MainWindow::showSearch() {
+  searchAction->setVisible(true);
+  matchesAction->setVisible(true);
+  search->setFocus(Qt::ShortcutFocusReason);
+  search->selectAll();
+}
+
+void MainWindow::searchChanged(const QString& text) {
+  if (!index) index = std::make_unique<NodeSearch>(viewer.graph());
+  const NodeSearch::Result found = index->find(text.toStdString(), shownMatches);
+  matches = found.first;
+  QStringList rows;
+  for (node n : matches)
+    rows << QString::fromStdString(viewer.tree().label(n)) + QStringLiteral("  —  ") +
+                joinedPath(viewer.tree().pathLabels(n));
+  completions->setStringList(rows);
+  matchesLabel->setText(text.isEmpty() ? QString() : counted(found.count, "match", "matches"));
+  if (!rows.isEmpty()) completer->complete();
+}
+
+void MainWindow::searchEntered() {
+  if (matches.empty()) return;
+  std::string error;
+  if (!walkToMatch(0, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
+}
+
+bool MainWindow::walkToMatch(int i, std::string& error) {
+  if (i < 0 || static_cast<size_t>(i) >= matches.size()) {
+    error = "no such match";
+    return false;
+  }
+  const node target = matches[static_cast<size_t>(i)];
+  completer->popup()->hide();
+  viewer.widget()->setFocus();
+  return hand->walkTo(target, error);
 }
 
 void MainWindow::openFile() {
@@ -79,12 +179,25 @@ void MainWindow::openFolder() {
 
 void MainWindow::open(const QString& path) {
   std::string error;
-  if (!viewer.open(path.toStdString(), error)) {
+  LoadProgress progress(this);
+  if (!viewer.open(path.toStdString(), error, &progress)) {
+    progress.finish();
     QMessageBox::warning(this, tr("Cannot open"), QString::fromStdString(error));
     return;
   }
+  progress.phase("first frame");
   viewer.widget()->draw();
-  updateStatus();
+  progress.finish();
+  index.reset();
+  matches.clear();
+  completions->setStringList({});
+  matchesLabel->clear();
+  if (viewer.skippedEntries() > 0)
+    std::cerr << "vornis: " << path.toStdString() << ": " << viewer.skippedEntries()
+              << " entries could not be read and were left out\n";
+  updateTitle();
+  updateInfo();
+  updateWhere();
 }
 
 void MainWindow::fit() {
@@ -92,13 +205,14 @@ void MainWindow::fit() {
   viewer.widget()->draw(false);
 }
 
-void MainWindow::exportPng() {
-  const QString path = QFileDialog::getSaveFileName(
-      this, tr("Export the view"), QStringLiteral("vornis.png"), tr("PNG (*.png)"));
+void MainWindow::exportImage() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, tr("Export the view"), QStringLiteral("vornis.png"),
+                                   tr("PNG (*.png);;JPEG (*.jpg *.jpeg)"));
   if (path.isEmpty()) return;
-  const QImage image = Snapshot::opaqueFrame(viewer.widget());
-  if (image.isNull() || !image.save(path, "PNG"))
-    QMessageBox::warning(this, tr("Export failed"), tr("Cannot write %1").arg(path));
+  std::string error;
+  if (!Snapshot::save(viewer.widget(), path.toStdString(), error))
+    QMessageBox::warning(this, tr("Export failed"), QString::fromStdString(error));
 }
 
 void MainWindow::activate(const std::string& name) {
@@ -106,15 +220,60 @@ void MainWindow::activate(const std::string& name) {
   if (!viewer.activate(name, error))
     QMessageBox::warning(this, tr("Interactor"), QString::fromStdString(error));
   viewer.widget()->draw(false);
-  updateStatus();
+  updateInfo();
+  updateWhere();
 }
 
-void MainWindow::updateStatus() {
-  status->setText(tr("%1 — %2 nodes, %3 levels — %4")
-                      .arg(QString::fromStdString(viewer.fileName()))
-                      .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
-                      .arg(viewer.levels())
-                      .arg(QString::fromStdString(viewer.interactorName())));
+void MainWindow::updateTitle() {
+  setWindowTitle(QString::fromStdString(viewer.fileName()) + QStringLiteral(" \u2014 Vornis"));
+}
+
+void MainWindow::updateInfo() {
+  QString text = tr("%1 — %2 nodes, %3 levels — %4")
+                     .arg(QString::fromStdString(viewer.fileName()))
+                     .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
+                     .arg(viewer.levels())
+                     .arg(QString::fromStdString(viewer.interactorName()));
+  if (viewer.skippedEntries() > 0)
+    text +=
+        tr(" — %n unreadable entries left out", nullptr, static_cast<int>(viewer.skippedEntries()));
+  info->setText(text);
+}
+
+QString MainWindow::whereText() const {
+  const TreeIndex& tree = viewer.tree();
+  const node hovered = viewer.widget()->navigation().hovered();
+  if (tree.contains(hovered))
+    return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
+           counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
+           counted(tree.descendants(hovered), "descendant", "descendants");
+  const node centre = viewer.widget()->navigation().centre();
+  if (!tree.contains(centre)) return QString();
+  return joinedPath(tree.pathLabels(centre));
+}
+
+void MainWindow::updateWhere() {
+  const QString text = whereText();
+  where->setToolTip(text);
+  // A long path keeps its root and its end: the middle gives way.
+  where->setText(
+      where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
+}
+
+void MainWindow::updateHovered() {
+  updateWhere();
+  const node hovered = viewer.widget()->navigation().hovered();
+  const QString name = viewer.tree().contains(hovered)
+                           ? QString::fromStdString(viewer.tree().label(hovered))
+                           : QString();
+  // Qt shows it after the usual delay, where the pointer rests.
+  viewer.widget()->setToolTip(name);
+  if (name.isEmpty()) QToolTip::hideText();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  updateWhere();
 }
 
 }  // namespace vornis

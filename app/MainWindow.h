@@ -1,39 +1,86 @@
 #pragma once
+#include <vornis/Node.h>
 #include <QMainWindow>
+#include <memory>
+#include <vector>
 
+#include "NodeSearch.h"
+
+class QAction;
 class QActionGroup;
+class QCompleter;
 class QLabel;
+class QLineEdit;
+class QStringListModel;
+class QToolBar;
 
 namespace vornis {
 
+class ScriptRunner;
 class Viewer;
 
 /// The viewer's window: the view in the middle; a tool bar with open (file
-/// or folder), fit, export to PNG and one checkable button per interactor
-/// compatible with the view; a status bar with the file, the node count and
-/// the number of levels. The view's widget stays owned by the view.
+/// or folder), fit, export, one checkable button per interactor compatible
+/// with the view, and a search field (shown by Ctrl+F) that walks to a node found by
+/// a part of its label; a status bar with where the user is (the path from
+/// the root to the central node, and the hovered node's name and counts),
+/// and on the right the file, node count, levels and interactor. The title
+/// names the file. The view's widget stays owned by the view.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit MainWindow(Viewer& viewer, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  /// The search field and what it found (for tests and scripts).
+  QLineEdit* searchField() const { return search; }
+  QLabel* searchCount() const { return matchesLabel; }
+  QCompleter* searchCompleter() const { return completer; }
+  /// The status bar's left part (where the user is) and right part (what is shown).
+  QLabel* whereLabel() const { return where; }
+  QLabel* infoLabel() const { return info; }
+  /// The text the "where" label shows elided: "root › … › centre", or the
+  /// hovered node's name and counts while one is hovered.
+  QString whereText() const;
+  /// Walks to the i-th match of the current search (0: the first). False
+  /// with a message when there is none or the walk fails.
+  bool walkToMatch(int i, std::string& error);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private slots:
   void openFile();
   void openFolder();
   void fit();
-  void exportPng();
+  void exportImage();
+  void showSearch();
+  void searchChanged(const QString& text);
+  void searchEntered();
 
  private:
   void buildToolBar();
-  void addInteractorButtons();
+  void buildSearch(QToolBar* bar);
   void open(const QString& path);
   void activate(const std::string& name);
-  void updateStatus();
+  void updateTitle();
+  void updateInfo();
+  void updateWhere();
+  void updateHovered();
 
   Viewer& viewer;
+  std::unique_ptr<ScriptRunner> hand;  // walks as a person's mouse would
   QActionGroup* interactors = nullptr;
-  QLabel* status = nullptr;
+  QLabel* where = nullptr;
+  QLabel* info = nullptr;
+  QAction* searchAction = nullptr;
+  QAction* matchesAction = nullptr;
+  QLineEdit* search = nullptr;
+  QLabel* matchesLabel = nullptr;
+  QCompleter* completer = nullptr;
+  QStringListModel* completions = nullptr;
+  std::unique_ptr<NodeSearch> index;  // built at the first query after an open
+  std::vector<node> matches;          // the nodes the completer lists, in its order
 };
 
 }  // namespace vornis

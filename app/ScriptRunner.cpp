@@ -1,37 +1,30 @@
 #include "ScriptRunner.h"
 
-#include <vornis/Camera.h>
-#include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
-#include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
-#include <vornis/StringProperty.h>
+#include <vornis/NavigationState.h>
 #include <QApplication>
 #include <QEventLoop>
-#include <QImage>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
-#include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "Snapshot.h"
+#include "TreeIndex.h"
 #include "Viewer.h"
 #include "ViewerState.h"
 
 namespace vornis {
 namespace {
-
-std::vector<std::string> splitWords(const std::string& line) {
-  std::istringstream stream(line);
-  std::vector<std::string> words;
-  for (std::string word; stream >> word;) words.push_back(word);
-  return words;
-}
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -40,105 +33,175 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// What follows the command word, blanks inside kept.
-std::string restOfLine(const std::string& line, const std::string& command) {
-  const std::string text = trimmed(line);
-  return trimmed(text.substr(command.size()));
-}
-
-bool parseNumber(const std::string& text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && *end == '\0' && std::isfinite(value);
+ScriptRunner::Line splitLine(const std::string& text) {
+  ScriptRunner::Line line;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) line.words.push_back(word);
+  if (!line.words.empty()) {
+    const std::string whole = trimmed(text);
+    line.rest = trimmed(whole.substr(line.words[0].size()));
+  }
+  return line;
 }
 
 bool parseInteger(const std::string& text, long min, long max, long& value) {
+  errno = 0;
   char* end = nullptr;
   value = std::strtol(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && value >= min && value <= max;
+  return !text.empty() && *end == '\0' && errno == 0 && value >= min && value <= max;
 }
 
-bool parsePoint(const std::vector<std::string>& words, QPointF& point, std::string& error) {
-  double x = 0, y = 0;
-  if (words.size() < 3 || !parseNumber(words[1], x) || !parseNumber(words[2], y)) {
-    error = words[0] + " expects X Y";
+// "X Y" as whole numbers of pixels in a range no event can overflow.
+bool parsePoint(const ScriptRunner::Line& line, QPoint& point, std::string& error) {
+  long x = 0, y = 0;
+  const long limit = ScriptRunner::maxCoordinate;
+  if (line.words.size() < 3 || !parseInteger(line.words[1], -limit, limit, x) ||
+      !parseInteger(line.words[2], -limit, limit, y)) {
+    error = line.words[0] + " expects X Y, whole numbers from -" + std::to_string(limit) + " to " +
+            std::to_string(limit);
     return false;
   }
-  point = QPointF(x, y);
+  point = QPoint(static_cast<int>(x), static_cast<int>(y));
   return true;
+}
+
+bool noArguments(const ScriptRunner::Line& line, std::string& error) {
+  if (line.words.size() == 1) return true;
+  error = line.words[0] + " takes no argument";
+  return false;
+}
+
+// Reads one line of at most limit bytes (without its '\n'). False at the end
+// of the input; tooLong when the line goes on past the limit.
+bool readLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (line.size() == limit) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
 }
 
 }  // namespace
 
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+  static const std::vector<Command> table = {
+      {"move", "X Y", "move the mouse to (X, Y), with the buttons currently held",
+       &ScriptRunner::move},
+      {"press", "X Y [left|right|middle] [ctrl] [shift] [alt]",
+       "move there and press a button (default left) with those modifiers", &ScriptRunner::press},
+      {"release", "X Y [left|right|middle] [ctrl] [shift] [alt]", "release it",
+       &ScriptRunner::release},
+      {"wheel", "X Y DELTA", "turn the wheel at (X, Y); 120 is one notch away from the user",
+       &ScriptRunner::wheel},
+      {"hover", "LABEL",
+       "move onto the node labelled LABEL (the rest of the line): a child of the central node, "
+       "else the central node or an ancestor, else the first in node order",
+       &ScriptRunner::hover},
+      {"click", "LABEL", "hover LABEL, then press and release the left button",
+       &ScriptRunner::click},
+      {"climb", "", "control+left press and release at the mouse's position", &ScriptRunner::climb},
+      {"goto", "PATH",
+       "walk to the node of PATH (labels from the root joined by \"/\"): climb to the common "
+       "ancestor, then click down one level at a time",
+       &ScriptRunner::goTo},
+      {"resize", "W H", "resize the view", &ScriptRunner::resize},
+      {"wait", "MS", "process events for MS milliseconds, so that animations progress",
+       &ScriptRunner::wait},
+      {"snapshot", "FILE.png|FILE.jpg",
+       "save the view as PNG or JPEG, as FILE's extension (.png, .jpg, .jpeg) says",
+       &ScriptRunner::snapshot},
+      {"state", "", "print the view's state as one JSON line", &ScriptRunner::state},
+  };
+  return table;
+}
+
 ScriptRunner::ScriptRunner(Viewer& viewer, std::ostream& out) : viewer(viewer), out(out) {}
 
 bool ScriptRunner::runFile(const std::string& path, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = path + ": cannot read the script";
+  if (path == "-") return runStream(std::cin, "<stdin>", error);
+  if (QFileInfo(QString::fromStdString(path)).isDir()) {
+    error = path + ": is a folder, not a script";
     return false;
   }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot read the script: " + std::strerror(errno);
+    return false;
+  }
+  return runStream(file, path, error);
+}
+
+bool ScriptRunner::runStream(std::istream& in, const std::string& name, std::string& error) {
   std::string line;
-  for (unsigned number = 1; std::getline(file, line); ++number) {
-    std::string message;
-    if (!runLine(line, message)) {
-      error = path + ":" + std::to_string(number) + ": " + message;
+  bool tooLong = false;
+  for (unsigned number = 1; readLine(in, line, maxLineBytes, tooLong); ++number) {
+    const std::string where = name + ":" + std::to_string(number) + ": ";
+    if (tooLong) {
+      error = where + "line longer than " + std::to_string(maxLineBytes) + " bytes (not a script)";
       return false;
     }
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    std::string message;
+    if (!runLine(line, message)) {
+      error = where + message;
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = name + ": cannot read the script: " + std::strerror(errno);
+    return false;
   }
   return true;
 }
 
-bool ScriptRunner::runLine(const std::string& line, std::string& error) {
-  const std::vector<std::string> words = splitWords(line);
-  if (words.empty() || words[0][0] == '#') return true;
-  const std::string& command = words[0];
-  bool ok = true;
-  if (command == "move" || command == "press" || command == "release") {
-    ok = mouseCommand(command, words, error);
-  } else if (command == "wheel") {
-    ok = wheel(words, error);
-  } else if (command == "hover") {
-    ok = hover(restOfLine(line, command), error);
-  } else if (command == "click") {
-    ok = click(restOfLine(line, command), error);
-  } else if (command == "climb" && words.size() == 1) {
-    climb();
-  } else if (command == "resize") {
-    ok = resize(words, error);
-  } else if (command == "wait") {
-    ok = wait(words, error);
-  } else if (command == "snapshot") {
-    ok = snapshot(restOfLine(line, command), error);
-  } else if (command == "state" && words.size() == 1) {
-    out << ViewerState::toJson(viewer) << std::endl;
-  } else if (command == "climb" || command == "state") {
-    error = command + " takes no argument";
-    ok = false;
-  } else {
-    error = "unknown command \"" + command + "\"";
-    ok = false;
-  }
-  if (ok) QCoreApplication::processEvents();
-  return ok;
-}
-
-bool ScriptRunner::mouseCommand(const std::string& command, const std::vector<std::string>& words,
-                                std::string& error) {
-  QPointF point;
-  if (!parsePoint(words, point, error)) return false;
-  if (command == "move") {
-    if (words.size() != 3) {
-      error = "move expects X Y only";
-      return false;
-    }
-    sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
+bool ScriptRunner::runLine(const std::string& text, std::string& error) {
+  const Line line = splitLine(text);
+  if (line.words.empty() || line.words[0][0] == '#') return true;
+  for (const Command& command : commands()) {
+    if (line.words[0] != command.name) continue;
+    if (!(this->*command.run)(line, error)) return false;
+    QCoreApplication::processEvents();
     return true;
   }
+  error = "unknown command \"" + line.words[0] + "\"";
+  return false;
+}
+
+bool ScriptRunner::move(const Line& line, std::string& error) {
+  QPoint point;
+  if (!parsePoint(line, point, error)) return false;
+  if (line.words.size() != 3) {
+    error = "move expects X Y only";
+    return false;
+  }
+  sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
+  return true;
+}
+
+bool ScriptRunner::press(const Line& line, std::string& error) {
+  return button(line, true, error);
+}
+
+bool ScriptRunner::release(const Line& line, std::string& error) {
+  return button(line, false, error);
+}
+
+bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
+  QPoint point;
+  if (!parsePoint(line, point, error)) return false;
   Qt::MouseButton button = Qt::LeftButton;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-  for (size_t i = 3; i < words.size(); ++i) {
-    const std::string& word = words[i];
+  for (size_t i = 3; i < line.words.size(); ++i) {
+    const std::string& word = line.words[i];
     if (word == "left")
       button = Qt::LeftButton;
     else if (word == "right")
@@ -152,58 +215,74 @@ bool ScriptRunner::mouseCommand(const std::string& command, const std::vector<st
     else if (word == "alt")
       modifiers |= Qt::AltModifier;
     else {
-      error = "unknown " + command + " argument \"" + word +
+      error = "unknown " + line.words[0] + " argument \"" + word +
               "\" (expected left, right, middle, ctrl, shift or alt)";
       return false;
     }
   }
   // A person's mouse moves to the point before pressing or releasing there.
   if (point != mouse) sendMouse(QEvent::MouseMove, point, Qt::NoButton, modifiers);
-  sendMouse(command == "press" ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, point,
-            button, modifiers);
+  sendMouse(pressing ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, point, button,
+            modifiers);
   return true;
 }
 
-bool ScriptRunner::wheel(const std::vector<std::string>& words, std::string& error) {
-  QPointF point;
+bool ScriptRunner::wheel(const Line& line, std::string& error) {
+  QPoint point;
   long delta = 0;
-  if (words.size() != 4 || !parsePoint(words, point, error) ||
-      !parseInteger(words[3], -1000000, 1000000, delta)) {
-    error = "wheel expects X Y DELTA";
+  if (line.words.size() != 4 || !parsePoint(line, point, error) ||
+      !parseInteger(line.words[3], -1000000, 1000000, delta)) {
+    error = "wheel expects X Y DELTA (whole numbers from -1000000 to 1000000)";
     return false;
   }
   if (point != mouse) sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
   QWidget* widget = viewer.widget();
-  QWheelEvent event(point, widget->mapToGlobal(point.toPoint()), QPoint(),
+  QWheelEvent event(QPointF(point), QPointF(widget->mapToGlobal(point)), QPoint(),
                     QPoint(0, static_cast<int>(delta)), held, Qt::NoModifier, Qt::NoScrollPhase,
                     false);
   QCoreApplication::sendEvent(widget, &event);
   return true;
 }
 
-bool ScriptRunner::hover(const std::string& label, std::string& error) {
-  QPointF point;
-  if (!nodeCentre(label, point, error)) return false;
-  sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
+bool ScriptRunner::hover(const Line& line, std::string& error) {
+  const node n = resolve(line.rest, error);
+  return n.isValid() && hoverNode(n, error);
+}
+
+bool ScriptRunner::click(const Line& line, std::string& error) {
+  const node n = resolve(line.rest, error);
+  return n.isValid() && clickNode(n, error);
+}
+
+bool ScriptRunner::climb(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  climbOnce();
   return true;
 }
 
-bool ScriptRunner::click(const std::string& label, std::string& error) {
-  if (!hover(label, error)) return false;
-  sendMouse(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::NoModifier);
-  sendMouse(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::NoModifier);
-  return true;
+bool ScriptRunner::goTo(const Line& line, std::string& error) {
+  if (line.rest.empty()) {
+    error = "goto expects a PATH (labels from the root joined by \"/\")";
+    return false;
+  }
+  std::vector<std::string> labels;
+  std::string rest = line.rest;
+  for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
+    labels.push_back(rest.substr(0, slash));
+  labels.push_back(rest);
+  std::string why;
+  const node target = viewer.tree().find(labels, why);
+  if (!target.isValid()) {
+    error = "no node at \"" + line.rest + "\": " + why;
+    return false;
+  }
+  return walkTo(target, error);
 }
 
-void ScriptRunner::climb() {
-  sendMouse(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::ControlModifier);
-  sendMouse(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::ControlModifier);
-}
-
-bool ScriptRunner::resize(const std::vector<std::string>& words, std::string& error) {
+bool ScriptRunner::resize(const Line& line, std::string& error) {
   long width = 0, height = 0;
-  if (words.size() != 3 || !parseInteger(words[1], 1, 16384, width) ||
-      !parseInteger(words[2], 1, 16384, height)) {
+  if (line.words.size() != 3 || !parseInteger(line.words[1], 1, 16384, width) ||
+      !parseInteger(line.words[2], 1, 16384, height)) {
     error = "resize expects W H (1 to 16384)";
     return false;
   }
@@ -216,9 +295,9 @@ bool ScriptRunner::resize(const std::vector<std::string>& words, std::string& er
   return true;
 }
 
-bool ScriptRunner::wait(const std::vector<std::string>& words, std::string& error) {
+bool ScriptRunner::wait(const Line& line, std::string& error) {
   long ms = 0;
-  if (words.size() != 2 || !parseInteger(words[1], 0, 3600000, ms)) {
+  if (line.words.size() != 2 || !parseInteger(line.words[1], 0, 3600000, ms)) {
     error = "wait expects MS (0 to 3600000)";
     return false;
   }
@@ -228,66 +307,127 @@ bool ScriptRunner::wait(const std::vector<std::string>& words, std::string& erro
   return true;
 }
 
-bool ScriptRunner::snapshot(const std::string& file, std::string& error) {
-  if (file.empty()) {
-    error = "snapshot expects FILE.png";
+bool ScriptRunner::snapshot(const Line& line, std::string& error) {
+  if (line.rest.empty()) {
+    error = "snapshot expects FILE.png or FILE.jpg";
     return false;
   }
-  const QImage image = Snapshot::opaqueFrame(viewer.widget());
-  if (image.isNull()) {
-    error = "cannot render the view (no OpenGL context)";
+  return Snapshot::save(viewer.widget(), line.rest, error);
+}
+
+bool ScriptRunner::state(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  out << ViewerState::toJson(viewer) << std::endl;
+  return true;
+}
+
+void ScriptRunner::climbOnce() {
+  sendMouse(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::ControlModifier);
+  sendMouse(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::ControlModifier);
+}
+
+bool ScriptRunner::hoverNode(node n, std::string& error) {
+  GlMainWidget* widget = viewer.widget();
+  auto* layout = dynamic_cast<LayoutProperty*>(viewer.graph()->getProperty("viewLayout"));
+  QPoint point;
+  const std::string name = "\"" + viewer.tree().label(n) + "\"";
+  if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
+    error = name + " has no place on screen (nothing is laid out)";
     return false;
   }
-  if (!image.save(QString::fromStdString(file), "PNG")) {
-    error = "cannot write " + file;
+  if (!widget->rect().contains(point)) {
+    error = name + " is outside the view (at " + std::to_string(point.x()) + ", " +
+            std::to_string(point.y()) + ")";
     return false;
+  }
+  sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
+  return true;
+}
+
+bool ScriptRunner::clickNode(node n, std::string& error) {
+  if (!hoverNode(n, error)) return false;
+  sendMouse(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::NoModifier);
+  sendMouse(QEvent::MouseButtonRelease, mouse, Qt::LeftButton, Qt::NoModifier);
+  return true;
+}
+
+bool ScriptRunner::walkTo(node target, std::string& error) {
+  const TreeIndex& tree = viewer.tree();
+  NavigationState& navigation = viewer.widget()->navigation();
+  if (!tree.contains(navigation.centre())) {
+    error = "goto needs a navigating interactor (no central node)";
+    return false;
+  }
+  const node meeting = tree.commonAncestor(navigation.centre(), target);
+  while (navigation.centre() != meeting) {
+    const node before = navigation.centre();
+    climbOnce();
+    QCoreApplication::processEvents();
+    if (navigation.centre() == before) {
+      error = "climbing from \"" + tree.label(before) + "\" did not change the central node";
+      return false;
+    }
+  }
+  const std::vector<node> down = tree.path(target);
+  for (size_t i = tree.path(meeting).size(); i < down.size(); ++i) {
+    if (!clickNode(down[i], error)) return false;
+    QCoreApplication::processEvents();
+    if (navigation.centre() != down[i]) {
+      error = "clicking \"" + tree.label(down[i]) + "\" did not make it the central node";
+      return false;
+    }
   }
   return true;
 }
 
-void ScriptRunner::sendMouse(int type, const QPointF& point, Qt::MouseButton button,
+node ScriptRunner::resolve(const std::string& label, std::string& error) const {
+  if (label.empty()) {
+    error = "expects a LABEL";
+    return node();
+  }
+  const TreeIndex& tree = viewer.tree();
+  const node centre = viewer.widget()->navigation().centre();
+  if (tree.contains(centre)) {
+    node child;
+    unsigned matches = 0;
+    forEach(viewer.graph()->getOutNodes(centre), [&](node n) {
+      if (tree.label(n) != label) return;
+      if (!child.isValid()) child = n;
+      ++matches;
+    });
+    if (matches > 1) {
+      error = std::to_string(matches) + " children of the central node \"" + tree.label(centre) +
+              "\" are labelled \"" + label + "\"";
+      return node();
+    }
+    if (child.isValid()) return child;
+    for (node at = centre; at.isValid(); at = tree.parent(at))
+      if (tree.label(at) == label) return at;
+  }
+  node first;
+  Iterator<node>* nodes = viewer.graph()->getNodes();
+  while (nodes->hasNext() && !first.isValid()) {
+    const node n = nodes->next();
+    if (tree.label(n) == label) first = n;
+  }
+  delete nodes;
+  if (!first.isValid()) error = "no node labelled \"" + label + "\"";
+  return first;
+}
+
+void ScriptRunner::sendMouse(int type, const QPoint& point, Qt::MouseButton button,
                              Qt::KeyboardModifiers modifiers) {
   Qt::MouseButtons buttons = held;
   if (type == QEvent::MouseButtonPress) buttons |= button;
   if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
   QWidget* widget = viewer.widget();
-  const QPointF inWindow = widget->mapTo(widget->window(), point.toPoint());
-  const QPointF global = widget->mapToGlobal(point.toPoint());
-  QMouseEvent event(static_cast<QEvent::Type>(type), point, inWindow, global, button, buttons,
-                    modifiers);
+  const QPointF inWindow = widget->mapTo(widget->window(), point);
+  const QPointF global = widget->mapToGlobal(point);
+  QMouseEvent event(static_cast<QEvent::Type>(type), QPointF(point), inWindow, global, button,
+                    buttons, modifiers);
   mouse = point;
   held = buttons;
   QCoreApplication::sendEvent(widget, &event);
-}
-
-bool ScriptRunner::nodeCentre(const std::string& label, QPointF& point, std::string& error) const {
-  Graph* graph = viewer.graph();
-  auto* labels = graph ? dynamic_cast<StringProperty*>(graph->getProperty("viewLabel")) : nullptr;
-  auto* layout = graph ? dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")) : nullptr;
-  GlLayer* layer = viewer.widget()->getScene()->getLayer("Main");
-  if (label.empty()) {
-    error = "expects a LABEL";
-    return false;
-  }
-  if (!labels || !layout || !layer) {
-    error = "no node labelled \"" + label + "\" (nothing is laid out)";
-    return false;
-  }
-  node found;
-  Iterator<node>* nodes = graph->getNodes();
-  while (nodes->hasNext() && !found.isValid()) {
-    const node n = nodes->next();
-    if (labels->getNodeValue(n) == label) found = n;
-  }
-  delete nodes;
-  if (!found.isValid()) {
-    error = "no node labelled \"" + label + "\"";
-    return false;
-  }
-  // Window coordinates have y up from the bottom; script coordinates y down from the top.
-  const Coord window = layer->getCamera().worldTo2DViewport(layout->getNodeValue(found));
-  point = QPointF(std::round(window[0]), std::round(viewer.widget()->height() - window[1]));
-  return true;
 }
 
 }  // namespace vornis

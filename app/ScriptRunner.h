@@ -1,6 +1,8 @@
 #pragma once
-#include <QPointF>
+#include <vornis/Node.h>
+#include <QPoint>
 #include <Qt>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,41 +18,79 @@ class Viewer;
 /// real input; pending events are processed after each command.
 ///
 /// The runner remembers the mouse position and the buttons held, so a
-/// `move` after a `press` is a drag.
+/// `move` after a `press` is a drag. Labels are resolved where a person
+/// would look for them: among the children of the central node first.
 class ScriptRunner {
  public:
+  /// One line of a script, split: words[0] is the command; rest is what
+  /// follows it with inner blanks kept (labels may hold blanks).
+  struct Line {
+    std::vector<std::string> words;
+    std::string rest;
+  };
+  /// One command of the language: how usage() and the README show it, and
+  /// what runs it.
+  struct Command {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    bool (ScriptRunner::*run)(const Line& line, std::string& error);
+  };
+  /// Every command, in the order the help lists them.
+  static const std::vector<Command>& commands();
+  /// The longest line a script may have (a longer one is not a script).
+  static constexpr size_t maxLineBytes = 1 << 20;
+  /// The largest coordinate a script may name, either way.
+  static constexpr long maxCoordinate = 1000000;
+
   /// `state` lines go to out.
   ScriptRunner(Viewer& viewer, std::ostream& out);
 
-  /// Runs the lines of the file at path. False on the first failing line,
-  /// with "PATH:LINE: message" in error (or "PATH: ..." when it cannot be read).
+  /// Runs the lines of the file at path ("-": standard input, line by line
+  /// as they arrive). False on the first failing line, with
+  /// "PATH:LINE: message" in error, or "PATH: reason" when it cannot be read.
   bool runFile(const std::string& path, std::string& error);
+  /// Runs the lines of in, named name in messages.
+  bool runStream(std::istream& in, const std::string& name, std::string& error);
   /// Runs one line; blank lines and '#' comments do nothing. False with a
   /// message (without position) when the line fails.
   bool runLine(const std::string& line, std::string& error);
+  /// Walks to target as a person would: climbs to the common ancestor with
+  /// the central node, then clicks down one level at a time. False with a
+  /// message when the interactor does not navigate or a step fails.
+  bool walkTo(node target, std::string& error);
 
  private:
-  bool mouseCommand(const std::string& command, const std::vector<std::string>& words,
-                    std::string& error);
-  bool wheel(const std::vector<std::string>& words, std::string& error);
-  bool hover(const std::string& label, std::string& error);
-  bool click(const std::string& label, std::string& error);
-  void climb();
-  bool resize(const std::vector<std::string>& words, std::string& error);
-  bool wait(const std::vector<std::string>& words, std::string& error);
-  bool snapshot(const std::string& file, std::string& error);
+  bool move(const Line& line, std::string& error);
+  bool press(const Line& line, std::string& error);
+  bool release(const Line& line, std::string& error);
+  bool wheel(const Line& line, std::string& error);
+  bool hover(const Line& line, std::string& error);
+  bool click(const Line& line, std::string& error);
+  bool climb(const Line& line, std::string& error);
+  bool goTo(const Line& line, std::string& error);
+  bool resize(const Line& line, std::string& error);
+  bool wait(const Line& line, std::string& error);
+  bool snapshot(const Line& line, std::string& error);
+  bool state(const Line& line, std::string& error);
+
+  bool button(const Line& line, bool pressing, std::string& error);
+  void climbOnce();
+  /// Moves onto n (it must be on screen), then presses and releases the left button.
+  bool clickNode(node n, std::string& error);
+  bool hoverNode(node n, std::string& error);
+  /// The node a label means here: a child of the central node, else the
+  /// central node or one of its ancestors, else the first in node order.
+  node resolve(const std::string& label, std::string& error) const;
 
   /// Sends one mouse event at point; a press adds button to the buttons
   /// held, a release takes it away, a move keeps them.
-  void sendMouse(int type, const QPointF& point, Qt::MouseButton button,
+  void sendMouse(int type, const QPoint& point, Qt::MouseButton button,
                  Qt::KeyboardModifiers modifiers);
-  /// The widget position of the first node, in node order, whose
-  /// "viewLabel" is label, projected with the camera of the layer "Main".
-  bool nodeCentre(const std::string& label, QPointF& point, std::string& error) const;
 
   Viewer& viewer;
   std::ostream& out;
-  QPointF mouse{0, 0};
+  QPoint mouse{0, 0};
   Qt::MouseButtons held = Qt::NoButton;
 };
 

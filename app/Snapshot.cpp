@@ -1,12 +1,47 @@
 #include "Snapshot.h"
 
 #include <vornis/GlMainWidget.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 
 namespace vornis {
 
 QImage Snapshot::opaqueFrame(GlMainWidget* widget) {
   const QImage frame = widget->grabFrame();
   return frame.isNull() ? frame : frame.convertToFormat(QImage::Format_RGB32);
+}
+
+const char* Snapshot::formatOf(const std::string& path) {
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  if (suffix == QLatin1String("png")) return "PNG";
+  if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "JPEG";
+  return nullptr;
+}
+
+bool Snapshot::save(GlMainWidget* widget, const std::string& path, std::string& error) {
+  const char* format = formatOf(path);
+  if (!format) {
+    error = path + ": a snapshot is written as PNG (.png) or JPEG (.jpg, .jpeg)";
+    return false;
+  }
+  const QImage image = opaqueFrame(widget);
+  if (image.isNull()) {
+    error = path + ": cannot render the view (no OpenGL context)";
+    return false;
+  }
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    error = path + ": cannot write: " + file.errorString().toStdString();
+    return false;
+  }
+  QImageWriter writer(&file, format);
+  if (!writer.write(image)) {
+    error = path + ": cannot write: " + writer.errorString().toStdString();
+    file.remove();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vornis

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <string>
 
 namespace vornis {
 
@@ -12,6 +13,14 @@ class Snapshot {
   /// (the screen shows no alpha, so a file must not either). Null when
   /// nothing can be rendered.
   static QImage opaqueFrame(GlMainWidget* widget);
+  /// The image format that path's extension names: "PNG" for .png, "JPEG"
+  /// for .jpg and .jpeg (any case); null for any other.
+  static const char* formatOf(const std::string& path);
+  /// Writes the current frame to path in the format its extension names.
+  /// False with a message naming the path and the system's reason when the
+  /// extension names no format we write, nothing renders or the file cannot
+  /// be written.
+  static bool save(GlMainWidget* widget, const std::string& path, std::string& error);
 };
 
 }  // namespace vornis

@@ -4,11 +4,13 @@
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
 #include <vornis/TreeImporter.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include "InteractorCatalog.h"
+#include "LoadProgress.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -54,16 +56,17 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-bool Viewer::open(const std::string& path, std::string& error) {
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
+  if (progress) progress->phase("reading");
   ImportResult result;
   if (path.empty()) {
     result = importSample();
-  } else if (!QFileInfo::exists(QString::fromStdString(path))) {
+  } else if (path != "-" && !QFileInfo::exists(QString::fromStdString(path))) {
     result.error = path + ": no such file or folder";
   } else {
-    result = importTree(path);
+    result = importTree(path, progress);
   }
   if (!result.ok()) {
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
@@ -79,14 +82,20 @@ bool Viewer::open(const std::string& path, std::string& error) {
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
   timer.restart();
+  if (progress) progress->phase("laying out");
   coravel->setGraph(shown.get());
   lastLayoutMs = elapsedMs(timer);
   previous.reset();
 
-  shownName = path.empty() ? "animals.json"
-                           : QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  shownName =
+      path.empty() ? "animals.json"
+      : path == "-"
+          ? "standard input"
+          : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
   shownLevels = ViewerState::levels(shown.get());
+  index = TreeIndex(shown.get());
+  skipped = result.skippedEntries;
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);
@@ -95,11 +104,8 @@ bool Viewer::open(const std::string& path, std::string& error) {
 }
 
 bool Viewer::activate(const std::string& name, std::string& error) {
-  std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get());
-  if (!next) {
-    error = "no interactor named \"" + name + "\"";
-    return false;
-  }
+  std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get(), error);
+  if (!next) return false;
   coravel->setInteractor(next.get());
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;

@@ -2,12 +2,15 @@
 #include <memory>
 #include <string>
 
+#include "TreeIndex.h"
+
 namespace vornis {
 
 class CoravelView;
 class GlMainWidget;
 class Graph;
 class Interactor;
+class LoadProgress;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -19,10 +22,11 @@ class Viewer {
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
-  /// Imports path (empty: the built-in sample) and shows it; the active
-  /// interactor is created anew for the new graph. False with the
-  /// importer's message when the input cannot be read; what was shown stays.
-  bool open(const std::string& path, std::string& error);
+  /// Imports path (empty: the built-in sample; "-": standard input) and
+  /// shows it; the active interactor is created anew for the new graph.
+  /// False with the importer's message when the input cannot be read or
+  /// progress (when given: told each phase) cancelled it; what was shown stays.
+  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
   /// message when no interactor has that name.
   bool activate(const std::string& name, std::string& error);
@@ -36,6 +40,10 @@ class Viewer {
   const std::string& fileName() const { return shownName; }
   /// Levels of the shown tree (1 + the largest depth; 0 when empty).
   unsigned levels() const { return shownLevels; }
+  /// The shape of the shown tree (parents, descendant counts, paths).
+  const TreeIndex& tree() const { return index; }
+  /// Folder entries that could not be read in the last import, and were left out.
+  unsigned skippedEntries() const { return skipped; }
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
@@ -46,7 +54,9 @@ class Viewer {
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;
+  TreeIndex index;
   unsigned shownLevels = 0;
+  unsigned skipped = 0;
   double lastLoadMs = 0, lastLayoutMs = 0;
 };
 

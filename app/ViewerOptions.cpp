@@ -1,6 +1,10 @@
 #include "ViewerOptions.h"
 
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+#include "ScriptRunner.h"
 
 namespace vornis {
 namespace {
@@ -20,52 +24,88 @@ bool parseSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+bool setSize(ViewerOptions& options, const std::string& size, std::string& error) {
+  if (parseSize(size, options.width, options.height)) return true;
+  error = "--size expects WxH with sides from 1 to 16384, not \"" + size + "\"";
+  return false;
+}
+
+bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::string& error) {
+  char* end = nullptr;
+  options.animationScale = std::strtod(factor.c_str(), &end);
+  if (factor.empty() || *end != '\0' || !(options.animationScale >= 0) ||
+      options.animationScale > 100) {
+    error = "--animation-scale expects a factor from 0 to 100, not \"" + factor + "\"";
+    return false;
+  }
+  return true;
+}
+
+// Left column of a help table, padded to a common width.
+void helpRow(std::ostream& out, const std::string& left, const std::string& help) {
+  out << "  " << std::left << std::setw(22) << left;
+  if (left.size() >= 22) out << "\n  " << std::setw(22) << "";
+  out << help << '\n';
+}
+
+std::string joined(const char* name, const char* argument) {
+  return *argument ? std::string(name) + " " + argument : std::string(name);
+}
+
 }  // namespace
+
+const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
+  using O = ViewerOptions;
+  using S = const std::string&;
+  static const std::vector<Option> options = {
+      {"--plugins", "DIR", "load the plugins of DIR instead of the default directory",
+       [](O& o, S v, std::string&) { return o.pluginDir = v, true; }},
+      {"--interactor", "NAME",
+       "activate this interactor (default: the compatible one of highest priority, else the "
+       "pan-and-zoom navigator)",
+       [](O& o, S v, std::string&) { return o.interactor = v, true; }},
+      {"--list-plugins", "", "print name, group and release of every plugin and exit",
+       [](O& o, S, std::string&) { return o.listPlugins = true; }},
+      {"--headless", "", "render off screen (starts a private Xvfb without a usable display)",
+       [](O& o, S, std::string&) { return o.headless = true; }},
+      {"--size", "WxH", "size of the view in pixels (default 800x600)", &setSize},
+      {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
+       [](O& o, S v, std::string&) { return o.script = v, true; }},
+      {"--animation-scale", "F",
+       "factor on the duration of camera animations (default 1, 0 jumps to the end)",
+       &setAnimationScale},
+      {"--stats", "",
+       "at the end, print the load, layout and first-frame times, frame and input latencies (ms) "
+       "as JSON",
+       [](O& o, S, std::string&) { return o.stats = true; }},
+      {"--progress", "", "report the progress of long work on standard error (also off a terminal)",
+       [](O& o, S, std::string&) { return o.progress = true; }},
+      {"--version", "", "print the version and exit",
+       [](O& o, S, std::string&) { return o.version = true; }},
+      {"--help", "", "print this text and exit",
+       [](O& o, S, std::string&) { return o.help = true; }},
+  };
+  return options;
+}
 
 bool ViewerOptions::parse(const std::vector<std::string>& arguments, ViewerOptions& options,
                           std::string& error) {
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= arguments.size()) {
-        error = arg + " needs a value";
-        return false;
+    const std::string& arg = arguments[i] == "-h" ? std::string("--help") : arguments[i];
+    const Option* known = nullptr;
+    for (const Option& option : table())
+      if (arg == option.name) known = &option;
+    if (known) {
+      std::string value;
+      if (*known->argument) {
+        if (i + 1 >= arguments.size()) {
+          error = arg + " needs a value (" + known->argument + ")";
+          return false;
+        }
+        value = arguments[++i];
       }
-      into = arguments[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--list-plugins") {
-      options.listPlugins = true;
-    } else if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--stats") {
-      options.stats = true;
-    } else if (arg == "--plugins") {
-      if (!value(options.pluginDir)) return false;
-    } else if (arg == "--interactor") {
-      if (!value(options.interactor)) return false;
-    } else if (arg == "--script") {
-      if (!value(options.script)) return false;
-    } else if (arg == "--animation-scale") {
-      std::string factor;
-      if (!value(factor)) return false;
-      char* end = nullptr;
-      options.animationScale = std::strtod(factor.c_str(), &end);
-      if (factor.empty() || *end != '\0' || !(options.animationScale >= 0) ||
-          options.animationScale > 100) {
-        error = "--animation-scale expects a factor from 0 to 100, not \"" + factor + "\"";
-        return false;
-      }
-    } else if (arg == "--size") {
-      std::string size;
-      if (!value(size)) return false;
-      if (!parseSize(size, options.width, options.height)) {
-        error = "--size expects WxH with sides from 1 to 16384, not \"" + size + "\"";
-        return false;
-      }
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      if (!known->apply(options, value, error)) return false;
+    } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return false;
     } else if (options.input.empty()) {
@@ -79,29 +119,25 @@ bool ViewerOptions::parse(const std::vector<std::string>& arguments, ViewerOptio
 }
 
 std::string ViewerOptions::usage() {
-  return "Usage: vornis [options] [FILE|FOLDER]\n"
+  std::ostringstream out;
+  out << "Usage: vornis [options] [FILE|FOLDER|-]\n"
          "Shows a tree in the hierarchy view \"Coravel\" with an interactor plugin.\n"
-         "With no FILE or FOLDER, the built-in sample (a taxonomy of animals) is shown.\n"
+         "With no FILE or FOLDER, the built-in sample (a taxonomy of animals) is shown;\n"
+         "\"-\" reads the tree from standard input.\n"
          "\n"
-         "Options:\n"
-         "  --plugins DIR       load the plugins of DIR instead of the default directory\n"
-         "  --interactor NAME   activate this interactor (default: the compatible one of\n"
-         "                      highest priority, else the pan-and-zoom navigator)\n"
-         "  --list-plugins      print name, group and release of every plugin and exit\n"
-         "  --headless          render off screen (starts a private Xvfb without DISPLAY)\n"
-         "  --size WxH          size of the view in pixels (default 800x600)\n"
-         "  --script FILE       run the commands of FILE, then exit\n"
-         "  --animation-scale F factor on the duration of camera animations (default 1,\n"
-         "                      0 jumps to the end)\n"
-         "  --stats             print the load, layout and first-frame times (ms) as JSON\n"
-         "  --help              print this text\n"
-         "\n"
-         "Script commands (one per line, '#' starts a comment, y grows downwards):\n"
-         "  move X Y | press X Y [left|right|middle] [ctrl] [shift] [alt] |\n"
-         "  release X Y [...] | wheel X Y DELTA | hover LABEL | click LABEL | climb |\n"
-         "  resize W H | wait MS | snapshot FILE.png | state\n"
-         "\n"
-         "Exit status: 0 on success, 2 for bad arguments, a bad input file or a script error.\n";
+         "Options:\n";
+  for (const Option& option : table())
+    helpRow(out, joined(option.name, option.argument), option.help);
+  out << "\nScript commands (one per line, '#' starts a comment, y grows downwards):\n";
+  for (const ScriptRunner::Command& command : ScriptRunner::commands())
+    helpRow(out, joined(command.name, command.arguments), command.help);
+  out << "\nExit status: 0 on success; 1 when no display can be had; 2 for bad arguments,\n"
+         "an unreadable or bad input, a cancelled load or a script error.\n";
+  return out.str();
+}
+
+std::string ViewerOptions::versionText() {
+  return std::string("vornis ") + VORNIS_VERSION + "\n";
 }
 
 }  // namespace vornis

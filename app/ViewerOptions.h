@@ -9,22 +9,38 @@ struct ViewerOptions {
   std::string input;       ///< file or folder to open; empty for the built-in sample
   std::string pluginDir;   ///< --plugins DIR; empty for the default directory
   std::string interactor;  ///< --interactor NAME; empty for the best compatible one
-  std::string script;      ///< --script FILE
+  std::string script;      ///< --script FILE ("-": standard input)
   bool listPlugins = false;
   bool headless = false;
   bool stats = false;
+  bool progress = false;  ///< --progress: report progress on standard error even off a terminal
   bool help = false;
+  bool version = false;
   /// --animation-scale: factor on the duration of camera animations (0 jumps).
   double animationScale = 1.0;
   int width = 800;  ///< --size WxH
   int height = 600;
 
+  /// One option of the command line: how usage() and the README show it,
+  /// and what it sets. value is the option's argument (empty when it takes none).
+  struct Option {
+    const char* name;
+    const char* argument;  ///< "" for a flag
+    const char* help;
+    bool (*apply)(ViewerOptions& options, const std::string& value, std::string& error);
+  };
+  /// Every option, in the order the help lists them.
+  static const std::vector<Option>& table();
+
   /// Reads the arguments (without the program name). False with a message
   /// naming the offending argument when they are not understood.
   static bool parse(const std::vector<std::string>& arguments, ViewerOptions& options,
                     std::string& error);
-  /// The text printed by --help.
+  /// The text printed by --help: both tables (options and script commands)
+  /// and the exit statuses.
   static std::string usage();
+  /// The text printed by --version.
+  static std::string versionText();
 };
 
 }  // namespace vornis

@@ -6,6 +6,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
+#include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -36,6 +37,20 @@ nlohmann::ordered_json camera(const Viewer& viewer) {
   return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
 }
 
+// The central node's label and the labels from the root down to it; null
+// when the interactor reports none.
+nlohmann::ordered_json centre(const Viewer& viewer) {
+  const node n = viewer.widget()->navigation().centre();
+  if (!viewer.tree().contains(n)) return nullptr;
+  return {{"label", viewer.tree().label(n)}, {"path", viewer.tree().pathLabels(n)}};
+}
+
+nlohmann::ordered_json hovered(const Viewer& viewer) {
+  const node n = viewer.widget()->navigation().hovered();
+  if (!viewer.tree().contains(n)) return nullptr;
+  return viewer.tree().label(n);
+}
+
 }  // namespace
 
 std::string ViewerState::toJson(const Viewer& viewer) {
@@ -44,7 +59,9 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"levels", levels(graph)},
                                   {"labels", polygonLabels(graph)},
                                   {"camera", camera(viewer)},
-                                  {"interactor", viewer.interactorName()}};
+                                  {"interactor", viewer.interactorName()},
+                                  {"centre", centre(viewer)},
+                                  {"hovered", hovered(viewer)}};
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

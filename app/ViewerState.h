@@ -8,7 +8,9 @@ class Viewer;
 
 /// The state a script prints with `state`, as one line of JSON:
 /// {"nodes": N, "levels": L, "labels": [...], "camera": {"center": [x, y, z],
-/// "zoom": z}, "interactor": "name"}.
+/// "zoom": z}, "interactor": "name", "centre": {"label": "...", "path":
+/// ["root", ..., "label"]}, "hovered": "label"}; centre and hovered are null
+/// when the interactor reports none.
 class ViewerState {
  public:
   /// One JSON object on one line (no newline).

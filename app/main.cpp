@@ -2,6 +2,7 @@
 // hierarchy view "Coravel" with an interactor, in a window or headless.
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 #include <vornis/CoravelView.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/PluginLister.h>
@@ -16,9 +17,11 @@
 
 #include "HeadlessDisplay.h"
 #include "InteractorCatalog.h"
+#include "LoadProgress.h"
 #include "MainWindow.h"
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
+#include "SessionStats.h"
 #include "Viewer.h"
 #include "ViewerOptions.h"
 
@@ -42,12 +45,11 @@ bool prepareDisplay(const ViewerOptions& options, HeadlessDisplay& display) {
       hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("QT_QPA_PLATFORM");
   if (options.headless) {
     std::string error;
-    const bool hadDisplay = hasEnv("DISPLAY");
     if (!display.ensure(options.width, options.height, error)) {
       std::cerr << "vornis: " << error << '\n';
       return false;
     }
-    if (!hadDisplay && !hasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (display.started() && !hasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
   }
   if (options.listPlugins && !hasScreen) {
@@ -56,6 +58,14 @@ bool prepareDisplay(const ViewerOptions& options, HeadlessDisplay& display) {
   }
   if (!hasScreen) {
     std::cerr << "vornis: no display (set DISPLAY, or use --headless)\n";
+    return false;
+  }
+  // Qt's X platform aborts the process when the server does not answer: ask first.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool x11 = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
+  std::string reason;
+  if (x11 && hasEnv("DISPLAY") && !HeadlessDisplay::reachable(std::getenv("DISPLAY"), reason)) {
+    std::cerr << "vornis: " << reason << " (check DISPLAY, or use --headless)\n";
     return false;
   }
   return true;
@@ -122,10 +132,26 @@ struct GlDriverPin {
   ~GlDriverPin() { pinGlDriver(); }
 };
 
-void printStats(const Viewer& viewer, double firstFrameMs) {
-  const nlohmann::ordered_json stats = {
-      {"load", viewer.loadMs()}, {"layout", viewer.layoutMs()}, {"firstFrame", firstFrameMs}};
+void printStats(const Viewer& viewer, double firstFrameMs, const SessionStats& session) {
+  const nlohmann::ordered_json stats = {{"load", viewer.loadMs()},
+                                        {"layout", viewer.layoutMs()},
+                                        {"firstFrame", firstFrameMs},
+                                        {"frames", session.frames()},
+                                        {"inputs", session.inputs()}};
   std::cout << stats.dump() << std::endl;
+}
+
+// Headless progress goes to standard error when a person watches it, or when asked.
+std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
+  if (!options.headless) return std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
+  if (options.progress || isatty(STDERR_FILENO)) return std::make_unique<LoadProgress>(std::cerr);
+  return nullptr;
+}
+
+void reportSkipped(const Viewer& viewer, const std::string& input) {
+  if (viewer.skippedEntries() == 0) return;
+  std::cerr << "vornis: " << input << ": " << viewer.skippedEntries()
+            << " entries could not be read and were left out\n";
 }
 
 }  // namespace
@@ -139,6 +165,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << ViewerOptions::usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << ViewerOptions::versionText();
     return 0;
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
@@ -161,10 +191,12 @@ int main(int argc, char** argv) {
   QtGlSceneZoomAndPanAnimator::setDurationScale(options.animationScale);
 
   Viewer viewer;
-  if (!viewer.open(options.input, error)) {
+  std::unique_ptr<LoadProgress> progress = makeProgress(options);
+  if (!viewer.open(options.input, error, progress.get())) {
     std::cerr << error << '\n';
     return exitBadInput;
   }
+  reportSkipped(viewer, options.input);
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return exitBadInput;
@@ -185,22 +217,27 @@ int main(int argc, char** argv) {
     widget->draw();
   }
 
+  SessionStats session(widget);
+  if (progress) progress->phase("first frame");
   QElapsedTimer frame;
   frame.start();
   const QImage first = widget->grabFrame();
   const double firstFrameMs = frame.nsecsElapsed() / 1e6;
+  if (progress) progress->finish();
+  progress.reset();
   if (first.isNull()) std::cerr << "vornis: warning: no OpenGL context, nothing rendered\n";
-  if (options.stats) printStats(viewer, firstFrameMs);
 
   // A script is a whole session, in a window as well as headless.
+  int status = 0;
   if (!options.script.empty()) {
     ScriptRunner runner(viewer, std::cout);
     if (!runner.runFile(options.script, error)) {
       std::cerr << error << '\n';
-      return exitBadInput;
+      status = exitBadInput;
     }
-    return 0;
+  } else if (!options.headless) {
+    status = QApplication::exec();
   }
-  if (options.headless) return 0;
-  return QApplication::exec();
+  if (options.stats) printStats(viewer, firstFrameMs, session);
+  return status;
 }

@@ -225,6 +225,17 @@ bool insidePolygon(const std::vector<Coord>& polygon, float x, float y) {
   return inside;
 }
 
+// The box grown about its centre to sides of at least side.
+BoundingBox atLeastSide(const BoundingBox& box, float side) {
+  if (!box.isValid() || !(side > 0.f)) return box;
+  const Coord centre = box.center();
+  const float halfW = std::max(box.width(), side) / 2.f, halfH = std::max(box.height(), side) / 2.f;
+  BoundingBox grown;
+  grown.expand(Coord(centre.x - halfW, centre.y - halfH, box.min.z));
+  grown.expand(Coord(centre.x + halfW, centre.y + halfH, box.max.z));
+  return grown;
+}
+
 // The box the animator is given for a subtree. The animator centres its box
 // and fits it to the viewport in the tighter dimension; a box of the
 // viewport's aspect thus maps onto the whole widget. Grown (in world units)
@@ -722,6 +733,11 @@ void Brevant::zoomAndPanOnSubTree(node root) {
     // A hidden widget has had no resize: its viewport is set here, as the animator does.
     glWidget->syncViewport();
     const Viewport viewport = layer->getCamera().getViewport();
+    // The host stops magnifying where one node spans a third of the view;
+    // a subtree smaller than that (a leaf) is framed at that size already,
+    // so that the cap does not move it off the free area's centre.
+    if (GlGraphComposite* shown = sceneComposite(glWidget))
+      box = atLeastSide(box, 3.f * shown->getMaxNodeExtent());
     if (viewport.width > 0 && viewport.height > 0)
       box = frameInFreeArea(box, glWidget->width(), glWidget->height(),
                             double(viewport.width) / viewport.height);

@@ -50,19 +50,33 @@ TEST(ViewerCli, ListPluginsWorksWithoutDisplay) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
-TEST(ViewerCli, StatsPrintLoadLayoutAndFirstFrameTimes) {
-  QTemporaryDir empty;
-  const ViewerResult result = runViewer({"--plugins", empty.path(), "--headless", "--stats"});
+TEST(ViewerCli, StatsPrintLoadLayoutFirstFrameAndSessionLatencies) {
+  QTemporaryDir dir;
+  // Two hovers and a wheel turn: inputs that each paint a frame.
+  const QString script = writeFile(dir.path(), "s.script", "move 400 300\nwheel 400 300 120\n");
+  const ViewerResult result =
+      runViewer({"--plugins", dir.path(), "--headless", "--stats", "--script", script});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const QStringList lines = result.linesStartingWith("{");
   ASSERT_EQ(lines.size(), 1) << result.out;
   const nlohmann::json stats = nlohmann::json::parse(lines[0].toStdString());
-  ASSERT_EQ(stats.size(), 3u) << stats;
+  ASSERT_EQ(stats.size(), 5u) << stats;
   for (const char* key : {"load", "layout", "firstFrame"}) {
     ASSERT_TRUE(stats.contains(key) && stats[key].is_number()) << key;
     EXPECT_GE(stats[key].get<double>(), 0.0) << key;
     EXPECT_LT(stats[key].get<double>(), 60000.0) << key;
   }
+  const nlohmann::json& frames = stats["frames"];
+  ASSERT_TRUE(frames.is_object()) << stats;
+  EXPECT_GE(frames["count"].get<int>(), 1) << stats;
+  EXPECT_GT(frames["median"].get<double>(), 0.0);
+  EXPECT_GE(frames["p95"].get<double>(), frames["median"].get<double>());
+  const nlohmann::json& inputs = stats["inputs"];
+  ASSERT_TRUE(inputs.is_object()) << stats;
+  EXPECT_GE(inputs["count"].get<int>(), 1) << stats;
+  EXPECT_GT(inputs["median"].get<double>(), 0.0);
+  EXPECT_GE(inputs["max"].get<double>(), inputs["median"].get<double>());
+  EXPECT_LT(inputs["max"].get<double>(), 60000.0);
 }
 
 TEST(ViewerCli, BadInputFilesGiveTheImportersMessageAndStatus2) {

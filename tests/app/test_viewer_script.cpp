@@ -2,6 +2,8 @@
 // the probe plugin), node positions, snapshots, state lines and script errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "ViewerTestSupport.h"
@@ -9,6 +11,11 @@
 using namespace vornis::testing;
 
 namespace {
+
+// The longest script line the viewer reads.
+struct ScriptLimits {
+  static constexpr int maxLineBytes = 1 << 20;
+};
 
 class ViewerScript : public ::testing::Test {
  protected:
@@ -146,6 +153,16 @@ TEST_F(ViewerScript, ScriptErrorsStopWithFileLineAndStatus2) {
       {"resize 0 10\n", 1, "resize expects W H"},
       {"move 1 2\nstate now\n", 2, "takes no argument"},
       {"hover\n", 1, "LABEL"},
+      // No event may carry a coordinate that overflows or is not a pixel.
+      {"move -4294967297 0\n", 1, "move expects X Y, whole numbers from -1000000 to 1000000"},
+      {"move 1000001 0\n", 1, "whole numbers"},
+      {"press 10.5 20\n", 1, "whole numbers"},
+      {"wheel 1e9 0 120\n", 1, "wheel expects X Y DELTA"},
+      {"move nan 3\n", 1, "whole numbers"},
+      {"snapshot view.bmp\n", 1, "view.bmp: a snapshot is written as PNG (.png) or JPEG"},
+      {"snapshot no/such/folder/view.png\n", 1,
+       "no/such/folder/view.png: cannot write: No such file or directory"},
+      {"goto Animals\n", 1, "goto needs a navigating interactor"},
   };
   for (const Case& c : cases) {
     const ViewerResult result = run(c.script);
@@ -161,6 +178,86 @@ TEST_F(ViewerScript, ScriptErrorsStopWithFileLineAndStatus2) {
       runViewer({"--plugins", dir.path(), "--headless", "--script", dir.filePath("none.script")});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("none.script"), std::string::npos);
+}
+
+TEST_F(ViewerScript, ScriptsThatCannotBeReadStopWithStatus2AndTheReason) {
+  QByteArray longLine(ScriptLimits::maxLineBytes + 10, 'x');
+  longLine.prepend("hover ");
+  const QString tooLong = writeFile(dir.path(), "long.script", "state\n" + longLine + "\nstate\n");
+  const QString unreadable = writeFile(dir.path(), "locked.script", "state\n");
+  QFile::setPermissions(unreadable, QFileDevice::Permissions());
+  struct Case {
+    QString path;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {dir.path(), "is a folder, not a script"},
+      {tooLong, "long.script:2: line longer than 1048576 bytes"},
+      {"/dev/zero", "/dev/zero:1: line longer than 1048576 bytes"},
+  };
+  // The superuser reads a file without permissions, so that case needs another user.
+  if (geteuid() != 0) cases.push_back({unreadable, "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const ViewerResult result =
+        runViewer({"--plugins", dir.path(), "--headless", "--script", c.path});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(runViewer({"--plugins", dir.path(), "--headless", "--script", tooLong}).out.find("{"),
+            0u)
+      << "the lines before the long one ran";
+}
+
+TEST_F(ViewerScript, AByteOrderMarkIsAcceptedAndStandardInputDrivesTheViewer) {
+  const ViewerResult marked = run("\xEF\xBB\xBFhover Birds\nstate\n");
+  ASSERT_EQ(marked.exitCode, 0) << marked.err;
+  EXPECT_EQ(probe(marked, "move")[0].mid(7).join(' '), "<Birds>");
+
+  // Another program writes commands one by one and reads each state line back.
+  QProcess viewer;
+  viewer.start(viewerPath(), {"--plugins", dir.path(), "--headless", "--script", "-"});
+  ASSERT_TRUE(viewer.waitForStarted(30000));
+  viewer.write("hover Fish\nstate\n");
+  QByteArray seen;
+  while (!seen.contains("{") && viewer.waitForReadyRead(30000))
+    seen += viewer.readAllStandardOutput();
+  EXPECT_TRUE(seen.contains("<Fish>")) << seen.toStdString();
+  EXPECT_TRUE(seen.contains("\"nodes\":361")) << seen.toStdString();
+  viewer.write("frobnicate\n");
+  viewer.closeWriteChannel();
+  ASSERT_TRUE(viewer.waitForFinished(30000));
+  EXPECT_EQ(viewer.exitCode(), 2);
+  EXPECT_TRUE(viewer.readAllStandardError().contains("<stdin>:3: unknown command"));
+}
+
+TEST_F(ViewerScript, SnapshotsAreWrittenInTheFormatTheirExtensionNames) {
+  const ViewerResult result = run("snapshot a.png\nsnapshot b.JPG\nsnapshot c.jpeg\n");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const struct {
+    const char* name;
+    QByteArray magic;
+  } files[] = {{"a.png", "\x89PNG"}, {"b.JPG", "\xFF\xD8\xFF"}, {"c.jpeg", "\xFF\xD8\xFF"}};
+  for (const auto& f : files) {
+    QFile file(dir.filePath(f.name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+    EXPECT_TRUE(file.read(4).startsWith(f.magic)) << f.name;
+    EXPECT_EQ(image(f.name).size(), QSize(800, 600)) << f.name;
+  }
+}
+
+TEST_F(ViewerScript, ADeadDisplayIsAnErrorInAWindowAndReplacedHeadless) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", ":4242");
+  environment.remove("QT_QPA_PLATFORM");
+  const ViewerResult window = runViewer({"--plugins", dir.path()}, dir.path(), environment);
+  EXPECT_EQ(window.exitCode, 1) << "no abort: " << window.err;
+  EXPECT_NE(window.err.find("vornis: cannot connect to the X display \":4242\""), std::string::npos)
+      << window.err;
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "no Xvfb";
+  const ViewerResult headless = run("hover Birds\nstate\n", {}, environment);
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  EXPECT_EQ(stateLines(headless).size(), 1u);
 }
 
 TEST_F(ViewerScript, WindowModeRunsTheSameScriptOnTheViewInTheWindow) {

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vornis/Algorithm.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
 #include <vornis/PluginLister.h>
 #include <vornis/PluginLoader.h>
+
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace vornis;
 
@@ -90,11 +98,20 @@ TEST(PluginLister, RegistrationReadsMetadataOnceAndKeepsTheFactory) {
   EXPECT_EQ(lister.getPluginObject<Algorithm>("Registry Probe", nullptr), nullptr);
   EXPECT_EQ(lister.getPluginObject("Nobody", nullptr), nullptr);
 
+  // The first registration of a name wins: a later one cannot shadow it.
   CountingFactory newer;
   newer.release = "2.0";
-  PluginLister::registerPlugin(&newer);  // same name: replaces, in place
-  EXPECT_EQ(info->release, "2.0");
+  PluginLister::registerPlugin(&newer);
+  EXPECT_EQ(info->release, "1.0");
   EXPECT_EQ(lister.availablePlugins("Test").size(), 1u);
+  ASSERT_EQ(lister.registrations().size(), before + 2);
+  EXPECT_TRUE(lister.registrations()[before].accepted);
+  EXPECT_FALSE(lister.registrations()[before + 1].accepted);
+  EXPECT_EQ(lister.registrations()[before + 1].name, "Registry Probe");
+  const int createdBefore = factory.created;
+  made.reset(lister.getPluginObject("Registry Probe", nullptr));
+  EXPECT_EQ(factory.created, createdBefore + 1);
+  EXPECT_EQ(newer.created, 1) << "only the first factory makes instances";
   lister.removePlugin("Registry Probe");
   EXPECT_FALSE(lister.pluginExists("Registry Probe"));
   PluginLister::registerPlugin(nullptr);
@@ -159,6 +176,87 @@ TEST(PluginLoader, LoadsGoodLibrariesAndReportsEachFailure) {
   loader.loadPluginsFromDir(dir + "/missing");
   ASSERT_TRUE(reasonFor(loader, dir + "/missing", reason));
   EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A copy of the good plugin with some bytes of its ELF header replaced.
+void writePatched(const std::string& path, std::initializer_list<std::pair<int, char>> patches) {
+  std::string bytes = bytesOf(pluginPath("good"));
+  for (const auto& [at, value] : patches) bytes[at] = value;
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Each kind of file in a plugin folder that must be refused before the
+// dynamic loader sees it, with the words its reason must contain. The
+// loader must not block on the FIFO (a blocking open would hang the test).
+TEST(PluginLoader, RefusesWhatIsNoLibraryOfThisHostWithTheRealCause) {
+  const std::string dir = std::string(VORNIS_BINARY_DIR) + "/core-loader-kinds";
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/libfolder.so'").c_str()),
+            0);
+  ASSERT_EQ(mkfifo((dir + "/libfifo.so").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir + "/libsocket.so";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir + "/libdevice.so").c_str()), 0);
+  writePatched(dir + "/libarm.so", {{18, char(EM_AARCH64)}, {19, 0}});
+  writePatched(dir + "/libclass32.so", {{EI_CLASS, ELFCLASS32}, {18, EM_386}, {19, 0}});
+  writePatched(dir + "/libbigendian.so", {{EI_DATA, ELFDATA2MSB}, {18, 0}, {19, EM_X86_64}});
+  writePatched(dir + "/libexecutable.so", {{16, ET_EXEC}, {17, 0}});
+
+  struct Case {
+    const char* file;
+    const char* reasonContains;
+  };
+  const Case cases[] = {
+      {"libfolder.so", "a folder, not a library file"},
+      {"libfifo.so", "a FIFO, not a library file"},
+      {"libsocket.so", "a socket, not a library file"},
+      {"libdevice.so", "a device, not a library file"},
+      {"libarm.so", "built for AArch64, this is x86-64"},
+      {"libclass32.so", "32-bit library built for x86, this is x86-64"},
+      {"libbigendian.so", "big-endian library, this is x86-64"},
+      {"libexecutable.so", "an executable, not a shared library"},
+  };
+  PluginLoader loader;
+  loader.loadPluginsFromDir(dir);
+  close(sock);
+  EXPECT_TRUE(loader.loaded().empty());
+  EXPECT_EQ(loader.failures().size(), std::size(cases));
+  for (const Case& c : cases) {
+    std::string reason;
+    ASSERT_TRUE(reasonFor(loader, std::string("/") + c.file, reason)) << c.file;
+    EXPECT_NE(reason.find(c.reasonContains), std::string::npos) << c.file << ": " << reason;
+    EXPECT_EQ(reason.find("No such file"), std::string::npos) << c.file << ": " << reason;
+  }
+}
+
+// A second name for a library already loaded is refused with the first
+// name; a symbolic link to a library not loaded yet loads it.
+TEST(PluginLoader, LinksToLoadedLibrariesAreNamedAsSuch) {
+  const std::string dir = std::string(VORNIS_BINARY_DIR) + "/core-loader-links";
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  const std::string copy = dir + "/liboriginal.so";
+  ASSERT_EQ(std::system(("cp '" + pluginPath("empty") + "' '" + copy + "'").c_str()), 0);
+  ASSERT_EQ(symlink(pluginPath("linked").c_str(), (dir + "/liblink.so").c_str()), 0);
+  ASSERT_EQ(symlink(pluginPath("linked").c_str(), (dir + "/libsecondlink.so").c_str()), 0);
+
+  PluginLoader loader;
+  loader.loadPluginsFromDir(dir);
+  ASSERT_EQ(loader.loaded().size(), 1u);
+  EXPECT_EQ(loader.loaded()[0], dir + "/liblink.so");
+  std::string reason;
+  ASSERT_TRUE(reasonFor(loader, "libsecondlink.so", reason));
+  EXPECT_EQ(reason, "already loaded as " + dir + "/liblink.so");
+  ASSERT_TRUE(reasonFor(loader, "liboriginal.so", reason));
+  EXPECT_NE(reason.find("registers no plugin"), std::string::npos) << reason;
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/GlSceneZoomAndPan.h>
+#include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <vornis/SizeProperty.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -72,7 +75,8 @@ class Animator : public ::testing::Test {
   std::unique_ptr<Graph> graph;
   std::unique_ptr<CoravelView> view;
   GlMainWidget* widget = nullptr;
-  const BoundingBox target{Coord(3.f, -6.f, 0.f), Coord(4.f, -5.5f, 0.f)};
+  // Larger than the magnification bound (a node of size 1 at a third of the view).
+  const BoundingBox target{Coord(3.f, -6.f, 0.f), Coord(9.f, -3.f, 0.f)};
 };
 
 }  // namespace
@@ -242,5 +246,162 @@ TEST_F(Animator, NavigatorZoomsAtTheCursorAndPans) {
   QCoreApplication::sendEvent(widget, &release);
   EXPECT_NEAR(camera.getCenter().x, beforeDrag.x - 40 * dragPixel, 1e-4);
   EXPECT_NEAR(camera.getCenter().y, beforeDrag.y + 20 * dragPixel, 1e-4);
+  view->setInteractor(nullptr);
+}
+
+namespace {
+
+// The world extent of the shorter viewport side.
+double shorterVisibleSide(const Camera& camera) {
+  const BoundingBox visible = camera.getVisibleBox();
+  return std::min(visible.width(), visible.height());
+}
+
+struct CapCase {
+  const char* name;
+  Size biggestNode;    // given to node 3 (a leaf); the others keep (1, 1, 1)
+  float boxHalfWidth;  // the target, centred on the leaf
+  double expectedShorterSide;
+};
+
+}  // namespace
+
+// The view is 400 x 300: a box fills it when its width spans 4/3 of its
+// height; the end view never shows the largest node bigger than a third of 300 pixels.
+TEST_F(Animator, EndViewNeverMagnifiesANodeBeyondAThirdOfTheView) {
+  const CapCase cases[] = {
+      {"the leaf's own box", Size(1, 1, 1), 0.5f, 3.0},
+      {"a bigger node widens the bound", Size(2, 4, 1), 0.5f, 12.0},
+      {"a box larger than the bound fits as usual", Size(1, 1, 1), 4.f, 6.0},
+  };
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* size = graph->getProperty<SizeProperty>("viewSize");
+  const Coord leaf = layout->getNodeValue(node(3));
+  for (const CapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    size->setNodeValue(node(3), c.biggestNode);
+    view->fitToScene();
+    const Coord half(c.boxHalfWidth, c.boxHalfWidth * 0.75f, 0.f);
+    GlSceneZoomAndPan path(widget->getScene(), BoundingBox(leaf - half, leaf + half));
+    ASSERT_TRUE(path.isUsable());
+    path.moveCameraAt(1.0);
+    const Camera& camera = mainCamera(widget->getScene());
+    EXPECT_NEAR(camera.getCenter().x, leaf.x, 1e-4);
+    EXPECT_NEAR(camera.getCenter().y, leaf.y, 1e-4);
+    EXPECT_NEAR(shorterVisibleSide(camera), c.expectedShorterSide, 1e-4);
+    EXPECT_NEAR(path.endVisibleWidth(), c.expectedShorterSide, 1e-4);
+  }
+  size->setNodeValue(node(3), Size(1, 1, 1));
+
+  // As drawn: the leaf, centred, spans a third of the 300 pixels.
+  view->fitToScene();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  QtGlSceneZoomAndPanAnimator flight(
+      widget, BoundingBox(leaf - Coord(0.5f, 0.5f, 0.f), leaf + Coord(0.5f, 0.5f, 0.f)));
+  flight.animateZoomAndPan();
+  const QImage frame = widget->grabFrame();
+  const QRgb nodeColour = qRgb(106, 160, 222);
+  // The run of node colour through the centre (a sibling may show beside it).
+  int left = 200, right = 200;
+  while (left > 0 && guitest::near(frame.pixel(left - 1, 150), nodeColour, 40)) --left;
+  while (right < frame.width() && guitest::near(frame.pixel(right, 150), nodeColour, 40)) ++right;
+  const int covered = right - left;
+  EXPECT_NEAR(covered, 100, 6);
+}
+
+namespace {
+
+struct DurationCase {
+  const char* name;
+  BoundingBox target;
+  double velocity;
+};
+
+}  // namespace
+
+// A flight lasts the duration its caller gives, whether it crosses the tree
+// or moves a little; velocity changes nothing in the timing.
+TEST_F(Animator, AFlightTakesItsDurationWhateverItsLength) {
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
+  const DurationCase cases[] = {
+      {"short", BoundingBox(Coord(-2.f, -4.f, 0.f), Coord(2.f, -1.f, 0.f)), 1.1},
+      {"long", BoundingBox(Coord(5000.f, -4.f, 0.f), Coord(5008.f, 2.f, 0.f)), 1.1},
+      {"long, slow velocity", BoundingBox(Coord(-5000.f, 8.f, 0.f), Coord(-4992.f, 14.f, 0.f)),
+       0.01},
+  };
+  constexpr double duration = 400;
+  double shortest = 1e9, longest = 0;
+  for (const DurationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->fitToScene();
+    QtGlSceneZoomAndPanAnimator animator(widget, c.target, duration, "Main", true, c.velocity);
+    EXPECT_EQ(animator.animationDuration(), duration);
+    shortest = std::min(shortest, animator.pathLength());
+    longest = std::max(longest, animator.pathLength());
+    CountingAnimation extra;
+    animator.setAdditionalGlSceneAnimation(&extra);
+    QElapsedTimer clock;
+    clock.start();
+    animator.animateZoomAndPan();
+    const double elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, duration);
+    EXPECT_LE(elapsed, duration * 1.5 + 100);
+    expectOnBox(mainCamera(widget->getScene()), c.target);
+    ASSERT_FALSE(extra.steps.empty());
+    EXPECT_EQ(extra.steps.back(), animator.getNbAnimationSteps());
+  }
+  EXPECT_GT(longest, 5 * shortest);  // the cases really differ in length
+}
+
+namespace {
+
+struct BatchCase {
+  const char* name;
+  bool posted;  // queued as from the window system, rather than sent one by one
+  int notches;  // per event
+  int events;
+};
+
+}  // namespace
+
+// A batch of wheel events moves the camera by every notch at once and
+// renders the scene once, after the batch.
+TEST_F(Animator, AWheelBatchZoomsByEveryNotchAndRendersOnce) {
+  const BatchCase cases[] = {
+      {"40 notches sent", false, 1, 40},
+      {"40 notches posted", true, 1, 40},
+      {"25 double notches out, posted", true, -2, 25},
+  };
+  NavigatorInteractor interactor;
+  interactor.construct();
+  view->setInteractor(&interactor);
+  Camera& camera = mainCamera(widget->getScene());
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->fitToScene();
+    widget->draw();
+    QApplication::processEvents();
+    const double zoom = camera.getZoomFactor();
+    const unsigned long renders = widget->sceneRenderCount();
+    for (int i = 0; i < c.events; ++i) {
+      auto* wheel = new QWheelEvent(QPointF(200, 150), widget->mapToGlobal(QPoint(200, 150)),
+                                    QPoint(), QPoint(0, 120 * c.notches), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      if (c.posted) {
+        QCoreApplication::postEvent(widget, wheel);
+      } else {
+        QCoreApplication::sendEvent(widget, wheel);
+        delete wheel;
+      }
+    }
+    EXPECT_EQ(widget->sceneRenderCount(), renders);  // nothing rendered while the batch comes in
+    // Two turns of the event loop: a request posted while posted events are
+    // delivered waits for the next turn.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const double expected = zoom * std::pow(1.1, c.notches * c.events);
+    EXPECT_NEAR(camera.getZoomFactor(), expected, 1e-9 * expected);
+    EXPECT_EQ(widget->sceneRenderCount(), renders + 1);
+  }
   view->setInteractor(nullptr);
 }

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <vornis/DoubleProperty.h>
 #include <vornis/TreeImporter.h>
 #include <fstream>
 #include <memory>
@@ -51,15 +54,64 @@ TEST(Folder, ALinkGivenAsTheFolderIsFollowedOnce) {
   EXPECT_EQ(treeText(graph.get(), "size"), "alias:2(f:2)");
 }
 
-TEST(Folder, DeepChainHasNoRecursion) {
+// A chain of folders "d/d/d/...", each holding a file "f" but the last,
+// made relative to descriptors (its full path is far beyond PATH_MAX).
+void makeChain(const std::string& top, int depth) {
+  ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 1; i < depth; ++i) {
+    int file = openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+    ASSERT_EQ(write(file, "xy", 2), 2);
+    close(file);
+    ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << i;
+    int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  close(fd);
+}
+
+TEST(Folder, DeepChainsImportWhole) {
+  // 600 levels keep the full path below PATH_MAX, 10,000 go far beyond it
+  // and beyond the descriptors a process may hold open.
+  for (int depth : {600, 10000}) {
+    TempFolder temp;
+    makeChain(temp.path() + "/d", depth);
+    ImportResult result = importFolder(temp.path() + "/d");
+    std::unique_ptr<Graph> graph(result.graph);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.skippedEntries, 0u);
+    EXPECT_EQ(graph->numberOfNodes(), unsigned(2 * depth - 1));
+    // Sizes add up along the whole chain: every level was read.
+    DoubleProperty* size = graph->getProperty<DoubleProperty>("size");
+    EXPECT_EQ(size->getNodeValue(graph->getSource()), 2.0 * (depth - 1));
+  }
+}
+
+TEST(Folder, DeepWalkReturnsUpThroughClosedAncestors) {
+  // A chain of 300 levels whose every level also holds an empty folder "e"
+  // that sorts after "d": the walk goes to the bottom first, then reads each
+  // "e" on the way back up, past ancestors whose descriptors it closed.
   TempFolder temp;
-  std::string path = temp.path() + "/d";
-  const int depth = 600;  // the full path stays below PATH_MAX
-  for (int i = 0; i < depth; ++i, path += "/d") ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << i;
-  ImportResult result = importFolder(temp.path() + "/d");
+  std::string top = temp.path() + "/t";
+  const int depth = 300;
+  makeChain(top, depth);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 1; i < depth; ++i) {
+    ASSERT_EQ(mkdirat(fd, "e", 0755), 0);
+    int inner = openat(fd, "e", O_RDONLY | O_DIRECTORY);
+    close(openat(inner, "g", O_CREAT | O_WRONLY, 0644));
+    close(inner);
+    int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  close(fd);
+  ImportResult result = importFolder(top);
   std::unique_ptr<Graph> graph(result.graph);
   ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(graph->numberOfNodes(), unsigned(depth));
+  EXPECT_EQ(result.skippedEntries, 0u);
+  EXPECT_EQ(graph->numberOfNodes(), unsigned(2 * depth - 1 + 2 * (depth - 1)));
 }
 
 TEST(Folder, MissingOrNotAFolderIsAnError) {
@@ -76,6 +128,8 @@ TEST(Folder, MissingOrNotAFolderIsAnError) {
 struct Outcome {
   bool ok;
   unsigned skipped, nodes;
+  char firstSkipped[256];
+  char firstReason[64];
 };
 
 // Imports path in a child process that runs as "nobody" when we are root,
@@ -89,12 +143,18 @@ Outcome importAsUnprivileged(const std::string& path) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     ImportResult result = importFolder(path);
     Outcome outcome{result.ok(), result.skippedEntries,
-                    result.graph ? result.graph->numberOfNodes() : 0};
+                    result.graph ? result.graph->numberOfNodes() : 0, "", ""};
+    if (!result.skipped.empty()) {
+      snprintf(outcome.firstSkipped, sizeof outcome.firstSkipped, "%s",
+               result.skipped[0].path.c_str());
+      snprintf(outcome.firstReason, sizeof outcome.firstReason, "%s",
+               result.skipped[0].reason.c_str());
+    }
     delete result.graph;
     _exit(write(fds[1], &outcome, sizeof outcome) == sizeof outcome ? 0 : 4);
   }
   close(fds[1]);
-  Outcome outcome{false, 0, 0};
+  Outcome outcome{false, 0, 0, "", ""};
   EXPECT_EQ(read(fds[0], &outcome, sizeof outcome), ssize_t(sizeof outcome));
   close(fds[0]);
   int status = 0;
@@ -117,6 +177,26 @@ TEST(Folder, UnreadableFolderIsCountedAndSkipped) {
   EXPECT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.skipped, 1u);
   EXPECT_EQ(outcome.nodes, 2u);  // r and ok.txt; "locked" is left out
+  EXPECT_STREQ(outcome.firstSkipped, (root + "/locked").c_str());
+  EXPECT_STREQ(outcome.firstReason, "Permission denied");
+}
+
+TEST(Folder, SkippedEntriesKeepTheFirstPathsAndReasons) {
+  TempFolder temp;
+  std::string root = temp.path() + "/r";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+  for (int i = 0; i < 12; ++i) {
+    std::string locked = root + "/sub/locked" + std::to_string(10 + i);
+    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+  }
+  Outcome outcome = importAsUnprivileged(root);
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.skipped, 12u);  // all counted, the first ten kept
+  EXPECT_EQ(outcome.nodes, 2u);
+  EXPECT_STREQ(outcome.firstSkipped, (root + "/sub/locked10").c_str());
+  EXPECT_STREQ(outcome.firstReason, "Permission denied");
 }
 
 }  // namespace

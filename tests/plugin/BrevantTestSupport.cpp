@@ -71,7 +71,7 @@ void NavigatorFixture::destroyView() {
 namespace vornis {
 
 void NavigatorFixture::removePanAndZoom() {
-  widget().removeEventFilter(navigator->components().at(0));
+  navigator->stopFiltering(navigator->components().at(0));
 }
 
 QPoint NavigatorFixture::screenPoint(node n) {
@@ -140,7 +140,9 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
   if (std::abs((minX + maxX) / 2 - (left + right) / 2) > slack ||
       std::abs((minY + maxY) / 2 - (topEdge + bottom) / 2) > slack)
     return ::testing::AssertionFailure() << "not centred: " << where.str();
-  const bool capped = largestNode >= std::min(W, H) / 3 - slack;
+  // A subtree smaller than the magnification cap (a leaf) is framed with its
+  // node at a third of the free area's smaller side.
+  const bool capped = largestNode >= std::min(right - left, bottom - topEdge) / 3 - slack;
   const bool tight =
       maxX - minX >= right - left - 2 * slack || maxY - minY >= bottom - topEdge - 2 * slack;
   if (!tight && !capped) return ::testing::AssertionFailure() << "not filling: " << where.str();

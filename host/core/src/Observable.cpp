@@ -21,6 +21,7 @@ struct ObserverState {
   unsigned int holdDepth = 0;
   std::vector<std::unique_ptr<Event>> queue;
   std::vector<Delivery*> deliveries;
+  std::vector<std::function<void()>> afterRelease;
 };
 
 // Never destroyed: observables that die during static destruction still
@@ -97,12 +98,7 @@ void Observable::holdObservers() {
   ++state().holdDepth;
 }
 
-void Observable::unholdObservers() {
-  ObserverState& s = state();
-  if (s.holdDepth == 0 || --s.holdDepth > 0) return;
-  std::vector<std::unique_ptr<Event>> pending;
-  pending.swap(s.queue);
-  if (pending.empty()) return;
+void Observable::deliver(const std::vector<std::unique_ptr<Event>>& pending) {
   // One batch per listener, in the order each listener was first concerned;
   // within a batch the events keep the order in which they were sent.
   Delivery d;
@@ -124,6 +120,29 @@ void Observable::unholdObservers() {
     std::vector<const Event*> batch = d.batches[i];
     target->treatEvents(batch);
   }
+}
+
+void Observable::unholdObservers() {
+  ObserverState& s = state();
+  if (s.holdDepth == 0 || --s.holdDepth > 0) return;
+  std::vector<std::unique_ptr<Event>> pending;
+  pending.swap(s.queue);
+  if (!pending.empty()) deliver(pending);
+  // A listener may have held again while handling its batch: the callbacks
+  // then wait for that release.
+  if (s.holdDepth > 0) return;
+  std::vector<std::function<void()>> callbacks;
+  callbacks.swap(s.afterRelease);
+  for (auto& callback : callbacks) callback();
+}
+
+void Observable::afterRelease(std::function<void()> callback) {
+  if (!callback) return;
+  if (state().holdDepth == 0) {
+    callback();
+    return;
+  }
+  state().afterRelease.push_back(std::move(callback));
 }
 
 bool Observable::observersHeld() {

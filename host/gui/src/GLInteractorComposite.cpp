@@ -11,14 +11,16 @@ GLInteractorComposite::~GLInteractorComposite() = default;
 bool GLInteractorComposite::compute(GlMainWidget* widget) {
   bool any = false;
   for (InteractorComponent* c : components())
-    if (auto* gl = qobject_cast<GLInteractorComponent*>(c)) any = gl->compute(widget) || any;
+    if (auto* gl = qobject_cast<GLInteractorComponent*>(c))
+      any = guarded("compute", [&] { return gl->compute(widget); }) || any;
   return any;
 }
 
 bool GLInteractorComposite::draw(GlMainWidget* widget) {
   bool any = false;
   for (InteractorComponent* c : components())
-    if (auto* gl = qobject_cast<GLInteractorComponent*>(c)) any = gl->draw(widget) || any;
+    if (auto* gl = qobject_cast<GLInteractorComponent*>(c))
+      any = guarded("draw", [&] { return gl->draw(widget); }) || any;
   return any;
 }
 

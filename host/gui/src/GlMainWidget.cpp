@@ -6,6 +6,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Interactor.h>
 #include <vornis/NavigationState.h>
+#include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
@@ -55,8 +56,24 @@ void GlMainWidget::setInteractor(Interactor* interactor) {
   this->interactor = interactor;
 }
 
+bool GlMainWidget::repaintAfterRelease() {
+  if (!Observable::observersHeld()) return false;
+  if (!repaintPending) {
+    repaintPending = true;
+    QPointer<GlMainWidget> self(this);
+    Observable::afterRelease([self] {
+      if (!self) return;
+      self->repaintPending = false;
+      self->redraw();
+    });
+  }
+  return true;
+}
+
 void GlMainWidget::draw(bool) {
   renderSceneNext = true;
+  // The composites hear of changes made during a hold only at its release.
+  if (repaintAfterRelease()) return;
   if (painting) {
     update();  // asked from inside a paint: the scene is rendered on the next one
     return;
@@ -65,6 +82,7 @@ void GlMainWidget::draw(bool) {
 }
 
 void GlMainWidget::redraw() {
+  if (repaintAfterRelease()) return;
   if (painting) {
     update();
     return;
@@ -93,6 +111,8 @@ void GlMainWidget::syncViewport() {
 void GlMainWidget::paintGL() {
   QElapsedTimer clock;
   clock.start();
+  // A paint Qt asks for during a hold shows older state: repaint after it.
+  repaintAfterRelease();
   syncViewport();
   const Viewport& viewport = scene->getViewport();
   const bool render = renderSceneNext || !sceneImageValid || imageWidth != viewport.width ||

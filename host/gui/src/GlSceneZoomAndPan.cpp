@@ -1,5 +1,6 @@
 #include <vornis/AdditionalGlSceneAnimation.h>
 #include <vornis/Camera.h>
+#include <vornis/GlGraphComposite.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlScene.h>
 #include <vornis/GlSceneZoomAndPan.h>
@@ -57,6 +58,7 @@ void GlSceneZoomAndPan::setUpPath(const BoundingBox& box) {
   // The box fills the viewport in its tighter dimension.
   w1 = std::max(box.width() * shorter / viewport.width, box.height() * shorter / viewport.height);
   if (!(w1 > 0) || !std::isfinite(w1)) w1 = w0;  // a point: pan only
+  w1 = std::max(w1, narrowestEndWidth());
   if (!(w0 > 0) || !std::isfinite(w0)) return;
   u1 = std::hypot(c1x - c0x, c1y - c0y);
 
@@ -73,6 +75,13 @@ void GlSceneZoomAndPan::setUpPath(const BoundingBox& box) {
     S = std::fabs(std::log(w1 / w0)) / rho;
   }
   usable = true;
+}
+
+double GlSceneZoomAndPan::narrowestEndWidth() const {
+  const GlGraphComposite* composite = scene->getGlGraphComposite();
+  if (!composite) return 0;
+  const double extent = composite->getMaxNodeExtent();
+  return std::isfinite(extent) && extent > 0 ? extent / MAX_NODE_SHARE : 0;
 }
 
 void GlSceneZoomAndPan::pathPoint(double s, double& u, double& w) const {

@@ -70,7 +70,7 @@ bool MousePanNZoomNavigator::wheel(GlMainWidget* widget, QEvent* event) {
   Camera* camera = mainCamera(widget);
   if (!camera || notches == 0.0) return false;
   zoomAt(*camera, std::pow(ZOOM_STEP, notches), windowPoint(widget, e->position()));
-  widget->draw(false);
+  scheduleDraw(widget);
   return true;
 }
 
@@ -104,7 +104,7 @@ bool MousePanNZoomNavigator::key(GlMainWidget* widget, QEvent* event) {
     default:
       return false;
   }
-  widget->draw(false);
+  scheduleDraw(widget);
   return true;
 }
 
@@ -129,8 +129,24 @@ bool MousePanNZoomNavigator::mouse(GlMainWidget* widget, QEvent* event) {
   lastPosition = e->pos();
   const qreal ratio = widget->devicePixelRatioF();
   panPixels(*camera, delta.x() * ratio, -delta.y() * ratio);
-  widget->draw(false);
+  scheduleDraw(widget);
   return true;
+}
+
+void MousePanNZoomNavigator::scheduleDraw(GlMainWidget* widget) {
+  pendingDraw = widget;
+  if (drawPosted) return;  // the request already posted covers this event
+  drawPosted = true;
+  // The request is delivered to this object, so it goes with the navigator.
+  QMetaObject::invokeMethod(
+      this, [this] { drawScheduled(); }, Qt::QueuedConnection);
+}
+
+void MousePanNZoomNavigator::drawScheduled() {
+  drawPosted = false;
+  GlMainWidget* widget = pendingDraw.data();
+  pendingDraw = nullptr;
+  if (widget) widget->draw(false);
 }
 
 }  // namespace vornis

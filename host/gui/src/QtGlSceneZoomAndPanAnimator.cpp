@@ -21,8 +21,6 @@ struct RunningAnimation {
 };
 
 constexpr double FRAMES_PER_SECOND = 40.0;
-// A long path must not turn into a long wait.
-constexpr double MAX_DURATION_FACTOR = 3.0;
 
 }  // namespace
 
@@ -40,13 +38,11 @@ bool QtGlSceneZoomAndPanAnimator::isAnimating() {
 
 QtGlSceneZoomAndPanAnimator::QtGlSceneZoomAndPanAnimator(
     GlMainWidget* glWidget, const BoundingBox& boundingBox, double duration,
-    const std::string& layerName, bool optimalPath, double velocity, double p)
+    const std::string& layerName, bool optimalPath, double /*velocity*/, double p)
     : GlSceneZoomAndPan(glWidget ? glWidget->getScene() : nullptr, boundingBox, layerName, 1,
                         optimalPath, p),
       glWidget(glWidget),
       durationMsec(std::isfinite(duration) ? std::max(0.0, duration) : 1000.0) {
-  if (optimalPath && velocity > 0 && std::isfinite(velocity))
-    durationMsec *= std::min(pathLength() / velocity, MAX_DURATION_FACTOR);
   const double steps = std::ceil(animationDuration() / 1000.0 * FRAMES_PER_SECOND);
   setNbAnimationSteps(static_cast<int>(std::clamp(steps, 1.0, 1e6)));
 }
@@ -72,19 +68,22 @@ void QtGlSceneZoomAndPanAnimator::animateZoomAndPan() {
   QElapsedTimer clock;
   int done = 0;
   // Steps follow the clock, so slow frames skip steps instead of
-  // stretching the animation; every tick advances at least one step.
+  // stretching the animation, and a step is never shown before its time:
+  // the last one comes once the whole duration has passed.
   QObject::connect(&timer, &QTimer::timeout, &loop, [&]() {
     if (!glWidget) {
       loop.quit();
       return;
     }
-    const int due = static_cast<int>(std::ceil(clock.elapsed() / total * steps));
-    done = std::min(steps, std::max(done + 1, due));
+    const int due = static_cast<int>(std::floor(clock.elapsed() / total * steps));
+    if (due <= done) return;  // a tick ahead of the clock
+    done = std::min(steps, due);
     zoomAndPanAnimationStep(done);
     if (glWidget) glWidget->draw(false);
     if (done >= steps || !glWidget) loop.quit();
   });
   QObject::connect(glWidget.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+  timer.setTimerType(Qt::PreciseTimer);
   timer.start(std::max(1, static_cast<int>(total / steps)));
   clock.start();
   loop.exec();

@@ -15,11 +15,13 @@ View::~View() {
 void View::setInteractor(Interactor* interactor) {
   if (Interactor* previous = active.data()) {
     if (previous == interactor) return;
+    disconnect(previous, &Interactor::failed, this, &View::interactorFailed);
     previous->uninstall();
     previous->setView(nullptr);
   }
   active = interactor;
   if (interactor) {
+    connect(interactor, &Interactor::failed, this, &View::interactorFailed, Qt::QueuedConnection);
     interactor->setView(this);
     interactor->install(graphicsWidget());
   }

@@ -18,6 +18,16 @@ Viewport usable(Viewport vp) {
   return vp;
 }
 
+bool finite(const Coord& c) {
+  return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
+}
+
+// The nearest float to value within [low, high] (computed in double: the
+// bounds of a far home point may not fit a float exactly).
+float clampedFloat(double value, double low, double high) {
+  return static_cast<float>(std::clamp(value, low, high));
+}
+
 }  // namespace
 
 Camera::Camera(GlScene* scene, bool d3) : scene(scene), d3(d3) {}
@@ -27,16 +37,33 @@ Viewport Camera::getViewport() const {
 }
 
 void Camera::setCenter(const Coord& c) {
-  eye = eye + (c - center);
-  center = c;
+  if (!finite(c)) return;
+  const double reach = MAX_CENTRE_OFFSET * sceneRadius;
+  auto near = [reach](float v, float h) { return clampedFloat(v, h - reach, h + reach); };
+  const Coord kept(near(c.x, home.x), near(c.y, home.y), near(c.z, home.z));
+  const Coord moved = eye + (kept - center);
+  // An eye pushed out of float range would break the view direction.
+  if (!finite(moved)) return;
+  eye = moved;
+  center = kept;
+}
+
+void Camera::setEye(const Coord& e) {
+  if (finite(e) && e != center && finite(Coord(e - center))) eye = e;
+}
+
+void Camera::setUp(const Coord& u) {
+  if (finite(u) && u != Coord(0.f, 0.f, 0.f)) up = u;
 }
 
 void Camera::setZoomFactor(double z) {
-  if (std::isfinite(z) && z > 0.0) zoomFactor = z;
+  if (std::isfinite(z) && z > 0.0) zoomFactor = std::clamp(z, MIN_ZOOM_FACTOR, MAX_ZOOM_FACTOR);
 }
 
 void Camera::setSceneRadius(double r) {
-  if (std::isfinite(r) && r > 0.0) sceneRadius = r;
+  if (!std::isfinite(r) || r <= 0.0) return;
+  sceneRadius = std::clamp(r, MIN_SCENE_RADIUS, MAX_SCENE_RADIUS);
+  setCenter(center);  // a smaller radius shortens the centre's reach
 }
 
 double Camera::getPixelSize() const {
@@ -46,14 +73,16 @@ double Camera::getPixelSize() const {
 }
 
 void Camera::fitBox(const BoundingBox& box) {
-  if (!box.isValid()) return;
+  if (!box.isValid() || !finite(box.min) || !finite(box.max)) return;
   Viewport vp = usable(getViewport());
   double shortSide = std::min(vp.width, vp.height);
-  double radius =
-      std::max(double(box.width()) / vp.width, double(box.height()) / vp.height) * shortSide / 2.0;
-  radius = std::max(radius, 1e-6);
-  Coord c = box.center();
+  const double width = double(box.max.x) - box.min.x, height = double(box.max.y) - box.min.y;
+  double radius = std::max(width / vp.width, height / vp.height) * shortSide / 2.0;
+  radius = std::clamp(radius, 1e-6, MAX_SCENE_RADIUS);
+  const Coord c((double(box.min.x) + box.max.x) / 2, (double(box.min.y) + box.max.y) / 2,
+                (double(box.min.z) + box.max.z) / 2);
   center = c;
+  home = c;
   eye = Coord(c.x, c.y, c.z + float(std::max(2.0 * radius, 1.0)));
   up = Coord(0.f, 1.f, 0.f);
   zoomFactor = 1.0;

@@ -62,6 +62,8 @@ class RecordingFactory : public vornis::FactoryInterface {
 RecordingFactory recordingFactory;
 
 TEST(ReachableSubGraphParameters, AreTheDistanceDirectionTwoAndTheCentre) {
+  // The first registration of a name wins: the built-in goes first.
+  vornis::PluginLister::instance().removePlugin("Reachable Sub-Graph");
   vornis::PluginLister::registerPlugin(&recordingFactory);
   std::vector<node> n;
   auto graph = neighborhood_test::graphWithNodes(3, n);

@@ -22,8 +22,10 @@ class AbstractProperty : public PropertyInterface {
   AbstractProperty(Graph* graph, const std::string& name, const NodeValue& nodeDefault,
                    const EdgeValue& edgeDefault);
 
-  const NodeValue& getNodeValue(node n) const { return nodeValues.get(n.id); }
-  const EdgeValue& getEdgeValue(edge e) const { return edgeValues.get(e.id); }
+  /// The value of n (the default for an invalid or foreign node): a
+  /// reference, or for texts a copy (they are kept in one arena).
+  typename ValueStore<NodeValue>::Read getNodeValue(node n) const { return nodeValues.get(n.id); }
+  typename ValueStore<EdgeValue>::Read getEdgeValue(edge e) const { return edgeValues.get(e.id); }
   const NodeValue& getNodeDefaultValue() const { return nodeValues.getDefault(); }
   const EdgeValue& getEdgeDefaultValue() const { return edgeValues.getDefault(); }
   /// Stores the value and sends a NODE_VALUE event; an invalid node is ignored.

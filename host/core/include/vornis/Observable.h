@@ -1,6 +1,8 @@
 #pragma once
-#include <vector>
 #include <vornis/Event.h>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace vornis {
 
@@ -32,12 +34,19 @@ class Observable {
   static void holdObservers();
   static void unholdObservers();
   static bool observersHeld();
+  /// Runs callback once the last hold is released and the queued events are
+  /// delivered (at once when nothing is held): work that must see the state
+  /// as of the release, such as a repaint asked for during a hold.
+  static void afterRelease(std::function<void()> callback);
 
  protected:
   /// Delivers now, or queues while observers are held.
   void sendEvent(const Event& event);
 
  private:
+  /// Delivers the events queued during a hold, one batch per listener.
+  static void deliver(const std::vector<std::unique_ptr<Event>>& pending);
+
   mutable std::vector<Observable*> listeners;
   mutable std::vector<const Observable*> observed;
 };

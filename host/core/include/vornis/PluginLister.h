@@ -15,8 +15,9 @@ struct PluginInformation {
 };
 
 /// The process's registry of plugins. registerPlugin creates one instance to
-/// read the metadata, then keeps the factory under the plugin's name (a
-/// later registration of the same name replaces the earlier one).
+/// read the metadata, then keeps the factory under the plugin's name. The
+/// first registration of a name wins: a later one of the same name is refused
+/// (so a library cannot shadow a plugin already there) and only logged.
 class PluginLister {
  public:
   static PluginLister& instance();
@@ -33,9 +34,16 @@ class PluginLister {
   T* getPluginObject(const std::string& name, PluginContext* context) const;
   /// Forgets a plugin (for instance before its library goes away).
   void removePlugin(const std::string& name);
-  /// Number of registerPlugin calls so far; lets the loader tell a library
-  /// that registers nothing.
-  unsigned long registrationCount() const { return registrations; }
+  /// Number of registerPlugin calls so far that gave a plugin, accepted or
+  /// refused; lets the loader tell a library that registers nothing.
+  unsigned long registrationCount() const { return log.size(); }
+  /// One registerPlugin call that gave a plugin.
+  struct Registration {
+    std::string name;
+    bool accepted;  ///< false: the name was taken already
+  };
+  /// Every such call, in order; the loader reads what one library registered.
+  const std::vector<Registration>& registrations() const { return log; }
 
  private:
   PluginLister() = default;
@@ -49,7 +57,7 @@ class PluginLister {
   // Entries stay where they are, so pluginInformation() pointers survive
   // later registrations.
   std::vector<std::unique_ptr<Entry>> entries;
-  unsigned long registrations = 0;
+  std::vector<Registration> log;
 };
 
 template <typename T>

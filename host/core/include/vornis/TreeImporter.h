@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornis {
 
@@ -33,13 +35,25 @@ const char* treeFormatName(TreeFormat format);
 /// the branch above each node, 0 where none is given) and "size"
 /// (DoubleProperty, folders: a file's size in bytes; a folder's size is the
 /// sum of the sizes of everything below it).
+/// An entry of a folder that could not be read, and why ("Permission
+/// denied", ...).
+struct SkippedEntry {
+  std::string path;
+  std::string reason;
+};
+
 struct ImportResult {
+  /// How many skipped entries are kept with their path and reason.
+  static constexpr std::size_t SKIPPED_KEPT = 10;
+
   Graph* graph = nullptr;
   std::string error;
   TreeFormat format = TreeFormat::UNKNOWN;
-  /// Folders: entries that could not be read (no permission, vanished,
-  /// path too long) and were left out of the tree.
+  /// Folders: entries that could not be read (no permission, vanished)
+  /// and were left out of the tree.
   unsigned skippedEntries = 0;
+  /// The first SKIPPED_KEPT of them, in walk order.
+  std::vector<SkippedEntry> skipped;
 
   bool ok() const { return graph != nullptr; }
 };
@@ -47,14 +61,20 @@ struct ImportResult {
 /// The format of path: FOLDER for a directory, else from the extension
 /// (.json, .csv, .tsv/.tab, .nwk/.newick/.tre/.tree; a .json file is a
 /// table when it starts with '[', nested otherwise), else from the content.
-/// UNKNOWN when the file cannot be read or its content fits no format.
+/// UNKNOWN when the file cannot be read or its content fits no format. A
+/// pipe, FIFO or device is not read (its bytes would be lost): only its
+/// extension counts.
 TreeFormat detectFormat(const std::string& path);
 /// The text format that the content looks like: JSON_NESTED for '{',
 /// JSON_TABLE for '[', NEWICK for '(' or a single "label;", TSV or CSV when
 /// the first line holds tabs or commas; UNKNOWN otherwise.
 TreeFormat detectFormatFromContent(std::string_view text);
 
-/// Detects the format of path and imports it. progress, when given, is told
+/// Detects the format of path and imports it. path "-" is standard input.
+/// The file is opened and read once: a pipe or FIFO is told by its first
+/// bytes (a FIFO without a writer waits for one, as cat would), a regular
+/// file is refused by its size before reading when above 4 GiB, a stream
+/// as soon as it passes 4 GiB or when its first bytes name no format. progress, when given, is told
 /// how far the import is and may cancel it (the result is then an error).
 ImportResult importTree(const std::string& path, PluginProgress* progress = nullptr);
 /// Imports path in the given format (UNKNOWN: detect it).
@@ -83,7 +103,9 @@ ImportResult importNewick(std::string_view text, const std::string& sourceName,
                           PluginProgress* progress = nullptr);
 /// Walks path with an explicit stack, without following the symbolic links
 /// inside it (a link is a leaf; path itself may be one). Entries are sorted
-/// by name within each folder.
+/// by name within each folder. Folders are opened relative to their
+/// parent's descriptor, so any depth is read whatever the length of the
+/// full path, with a bounded number of descriptors open.
 ImportResult importFolder(const std::string& path, PluginProgress* progress = nullptr);
 
 }  // namespace vornis

@@ -18,6 +18,10 @@ const T& ValueStore<T>::get(unsigned int id) const {
 template <typename T>
 void ValueStore<T>::set(unsigned int id, const T& value) {
   if (id == IdMap<T>::EMPTY) return;
+  if (value == defaultValue) {
+    reset(id);
+    return;
+  }
   if (dense) {
     if (id >= denseValues.size()) denseValues.resize(std::size_t(id) + 1, Slot<T>{defaultValue});
     denseValues[id].value = value;

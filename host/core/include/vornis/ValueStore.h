@@ -7,10 +7,16 @@ namespace vornis {
 
 /// Values indexed by element id with a default value. The store is a hash
 /// map while few values differ from the default and a dense vector once
-/// many do; setAll() costs time proportional to the values it discards.
+/// many do; a value equal to the default is never stored, so a property
+/// that is constant in fact stays sparse. setAll() costs time proportional
+/// to the values it discards. Texts have a store of their own
+/// (StringValueStore.h).
 template <typename T>
 class ValueStore {
  public:
+  /// What get() returns.
+  using Read = const T&;
+
   explicit ValueStore(const T& defaultValue = T());
 
   const T& get(unsigned int id) const;
@@ -55,4 +61,5 @@ class ValueStore {
 
 }  // namespace vornis
 
+#include <vornis/StringValueStore.h>
 #include <vornis/ValueStore.cxx>

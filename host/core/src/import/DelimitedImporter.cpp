@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "IdText.h"
 #include "ImportRun.h"
 #include "SourceText.h"
 #include "TableTree.h"
@@ -30,8 +31,7 @@ class RecordReader {
   /// Empty lines are skipped.
   bool read(std::vector<Field>& fields) {
     fields.clear();
-    while (at < text.size() && (text[at] == '\n' || (text[at] == '\r' && next(at) == '\n')))
-      at += text[at] == '\r' ? 2 : 1;
+    while (at < text.size() && isLineEnd(at)) skipLineEnd();
     if (at >= text.size()) return false;
     source.progressAt(at);
     for (;;) {
@@ -46,16 +46,16 @@ class RecordReader {
         }
         continue;
       }
-      at += c == '\r' ? 2 : 1;  // "\r\n" or "\n": readers stop only there
+      skipLineEnd();  // readers stop only at a line end
       return true;
     }
   }
 
  private:
   char next(std::size_t i) const { return i + 1 < text.size() ? text[i + 1] : '\0'; }
-  bool isLineEnd(std::size_t i) const {
-    return text[i] == '\n' || (text[i] == '\r' && next(i) == '\n');
-  }
+  // "\n", "\r\n" and a bare "\r" (old Mac files) all end a line.
+  bool isLineEnd(std::size_t i) const { return text[i] == '\n' || text[i] == '\r'; }
+  void skipLineEnd() { at += text[at] == '\r' && next(at) == '\n' ? 2 : 1; }
 
   Field readPlain() {
     std::size_t start = at;
@@ -101,27 +101,32 @@ class RecordReader {
   std::size_t at = 0;
 };
 
-// Lower case without '_', '-' and spaces: "Parent_ID" -> "parentid".
+constexpr std::size_t LONGEST_COLUMN_NAME = 10;  // "parentnode"
+
+// Lower case without '_', '-' and spaces: "Parent_ID" -> "parentid". A
+// name longer than every column name is cut there (it matches none), so a
+// huge header field costs one pass.
 std::string normalizedName(std::string_view name) {
   std::string out;
   for (char c : name) {
     if (c == '_' || c == '-' || c == ' ' || c == '\t' || c == '\r') continue;
     out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (out.size() > LONGEST_COLUMN_NAME) break;
   }
   return out;
 }
 
-int findColumn(const std::vector<Field>& header, std::initializer_list<const char*> names) {
+int findColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names) {
   for (const char* name : names) {
     for (std::size_t i = 0; i < header.size(); ++i)
-      if (normalizedName(header[i].text) == name) return static_cast<int>(i);
+      if (header[i] == name) return static_cast<int>(i);
   }
   return -1;
 }
 
 char chooseDelimiter(std::string_view text, char delimiter) {
   if (delimiter != ',') return delimiter;
-  std::string_view firstLine = text.substr(0, text.find('\n'));
+  std::string_view firstLine = text.substr(0, text.find_first_of("\r\n"));
   bool hasComma = firstLine.find(',') != std::string_view::npos;
   return !hasComma && firstLine.find(';') != std::string_view::npos ? ';' : ',';
 }
@@ -131,9 +136,11 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
   std::vector<Field> fields;
   if (!reader.read(fields)) source.failWhole("empty input; expected a header row");
   const std::vector<Field> header = fields;
-  int idColumn = findColumn(header, {"id", "nodeid", "node", "key"});
-  int parentColumn = findColumn(header, {"parent", "parentid", "pid", "parentnode"});
-  int labelColumn = findColumn(header, {"name", "label", "title"});
+  std::vector<std::string> names;
+  for (const Field& field : header) names.push_back(normalizedName(field.text));
+  int idColumn = findColumn(names, {"id", "nodeid", "node", "key"});
+  int parentColumn = findColumn(names, {"parent", "parentid", "pid", "parentnode"});
+  int labelColumn = findColumn(names, {"name", "label", "title"});
   if (idColumn < 0)
     source.fail(header.front().offset,
                 "expected a header naming an id column (id, node_id or key)");
@@ -150,7 +157,9 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
     if (id.text.empty()) source.fail(id.offset, "expected an id, found an empty field");
     const Field& parent = fields[parentColumn];
     std::string_view label = labelColumn >= 0 ? fields[labelColumn].text : id.text;
-    table.add({id.text, parent.text, label, id.offset, parent.offset});
+    table.add({canonicalId(id.text, id.offset, source, table),
+               canonicalId(parent.text, parent.offset, source, table), label, id.offset,
+               parent.offset});
   }
 }
 
@@ -159,7 +168,7 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
 ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
                              PluginProgress* progress) {
   TreeFormat format = delimiter == '\t' ? TreeFormat::TSV : TreeFormat::CSV;
-  return runImport(format, [&] {
+  return runImport(format, sourceName, text.size(), [&] {
     SourceText source(withoutBom(text), sourceName, progress);
     TableTree table;
     readTable(source, chooseDelimiter(source.text(), delimiter), table);

@@ -1,7 +1,8 @@
 // A folder as a tree: one node per entry, label = entry name, "size" =
 // bytes (a folder: the sum of everything below it). Symbolic links are
 // leaves, never followed. The walk keeps pending folders on an explicit
-// stack and holds only one directory open at a time.
+// stack and opens each folder relative to its parent's descriptor, never by
+// its full path, so depth is not bounded by PATH_MAX.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,60 +21,72 @@ namespace vornis {
 
 namespace {
 
+// Descriptors held open along the current path at most; deeper walks
+// reopen an ancestor through "..", checked against its identity.
+constexpr std::size_t MAX_OPEN_FOLDERS = 64;
+
 struct Entry {
   std::string name;
   bool isFolder;
   double size;
 };
 
+// A folder on the path from the root to the one being read.
+struct OpenFolder {
+  unsigned node;
+  int fd;  // -1 while closed to save descriptors
+  dev_t device;
+  ino_t inode;
+};
+
 class FolderWalker {
  public:
-  FolderWalker(const std::string& rootPath, PluginProgress* progress)
-      : rootPath(rootPath), progress(progress) {
+  FolderWalker(const std::string& rootPath, PluginProgress* progress, ImportResult& result)
+      : rootPath(rootPath), progress(progress), result(result) {
     tree.valueName = "size";
     if (progress) progress->setComment("Importing " + rootPath);
   }
+  ~FolderWalker() {
+    for (OpenFolder& folder : path)
+      if (folder.fd >= 0) close(folder.fd);
+  }
+  FolderWalker(const FolderWalker&) = delete;
+  FolderWalker& operator=(const FolderWalker&) = delete;
 
-  Graph* walk(unsigned& skipped) {
+  Graph* walk() {
     // The folder asked for may itself be a link; links inside it are not followed.
     struct stat info;
     if (stat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) fail(rootPath, "not a folder");
     unsigned root = tree.addNode(TreeAssembly::NO_PARENT);
     tree.labels[root] = baseName(rootPath);
-    std::vector<std::pair<unsigned, std::string>> pending{{root, rootPath}};
-    std::vector<bool> dropped{false};
+    int fd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      int saved = errno;
+      if (fd >= 0) close(fd);
+      fail(rootPath, std::strerror(saved));
+    }
+    path.push_back({root, fd, info.st_dev, info.st_ino});
+    dropped.push_back(false);
     std::vector<Entry> entries;
+    if (!list(fd, root, entries)) fail(rootPath, std::strerror(errno));
+    addEntries(root, entries);
     while (!pending.empty()) {
-      auto [folder, path] = std::move(pending.back());
+      unsigned folder = pending.back();
       pending.pop_back();
-      if (!list(path, folder == root, entries)) {
-        if (folder == root) fail(path, std::strerror(errno));
+      climbTo(tree.parents[folder]);
+      if (!enter(folder, entries)) {
         dropped[folder] = true;  // it has no children yet: drop the node alone
-        ++skippedCount;
+        skip(folder, "", std::strerror(errno));
         continue;
       }
-      for (Entry& entry : entries) {
-        unsigned child = tree.addNode(folder);
-        dropped.push_back(false);
-        tree.values[child] = entry.size;
-        if (entry.isFolder) pending.emplace_back(child, path + "/" + entry.name);
-        tree.labels[child] = std::move(entry.name);
-      }
-      // Visit the first entry's folder first, so the walk goes in name order.
-      std::reverse(pending.end() - static_cast<long>(countFolders(entries)), pending.end());
+      addEntries(folder, entries);
       tell();
     }
-    skipped = skippedCount;
-    return assembleTree(withoutDropped(dropped));
+    return assembleTree(withoutDropped());
   }
 
  private:
-  static std::size_t countFolders(const std::vector<Entry>& entries) {
-    return static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.isFolder; }));
-  }
-
   static std::string baseName(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -81,37 +94,141 @@ class FolderWalker {
     return slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1);
   }
 
-  // The entries of one folder, sorted by name; false when it cannot be
-  // opened. Entries whose metadata cannot be read are counted and skipped.
-  bool list(const std::string& path, bool isRoot, std::vector<Entry>& entries) {
-    entries.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+  void addEntries(unsigned folder, std::vector<Entry>& entries) {
+    std::size_t firstPending = pending.size();
+    for (Entry& entry : entries) {
+      unsigned child = tree.addNode(folder);
+      dropped.push_back(false);
+      tree.values[child] = entry.size;
+      tree.labels[child] = std::move(entry.name);
+      if (entry.isFolder) pending.push_back(child);
+    }
+    // Visit the first entry's folder first, so the walk goes in name order.
+    std::reverse(pending.begin() + static_cast<long>(firstPending), pending.end());
+  }
+
+  // Opens folder (a child of the folder at the end of the path) and lists
+  // it; false with errno set when it cannot be opened or read.
+  bool enter(unsigned folder, std::vector<Entry>& entries) {
+    int fd = openat(path.back().fd, tree.labels[folder].c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
     if (fd < 0) return false;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
+    if (fstat(fd, &info) != 0 || !list(fd, folder, entries)) {
+      int saved = errno;
       close(fd);
+      errno = saved;
       return false;
     }
+    path.push_back({folder, fd, info.st_dev, info.st_ino});
+    // Keep the root and the deepest folders open; close the one above them.
+    if (path.size() - firstOpen + 1 > MAX_OPEN_FOLDERS) {
+      close(path[firstOpen].fd);
+      path[firstOpen].fd = -1;
+      ++firstOpen;
+    }
+    return true;
+  }
+
+  // Leaves the folders below ancestor, reopening the ancestors on the way
+  // whose descriptors were closed.
+  void climbTo(unsigned ancestor) {
+    while (path.back().node != ancestor) {
+      std::size_t last = path.size() - 1;
+      if (last - 1 >= 1 && last - 1 < firstOpen) {
+        reopenParentOf(last);
+        firstOpen = last - 1;
+      }
+      close(path[last].fd);
+      path.pop_back();
+    }
+  }
+
+  // Opens path[k - 1] as ".." of path[k], checked to be the same folder
+  // (it may have been moved meanwhile); else by its name from the nearest
+  // open ancestor. Left closed (-1) when neither works: its remaining
+  // entries are then reported as skipped.
+  void reopenParentOf(std::size_t k) {
+    OpenFolder& parent = path[k - 1];
+    int fd = openat(path[k].fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && sameFolder(fd, parent)) {
+      parent.fd = fd;
+      return;
+    }
+    if (fd >= 0) close(fd);
+    std::size_t from = k - 1;
+    while (path[from].fd < 0) --from;  // path[0], the root, is always open
+    int at = path[from].fd;
+    for (std::size_t i = from + 1; i < k && at >= 0; ++i) {
+      int next = openat(at, tree.labels[path[i].node].c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (at != path[from].fd) close(at);
+      at = next;
+    }
+    if (at >= 0 && !sameFolder(at, parent)) {
+      close(at);
+      at = -1;
+    }
+    parent.fd = at;
+  }
+
+  static bool sameFolder(int fd, const OpenFolder& folder) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && info.st_dev == folder.device && info.st_ino == folder.inode;
+  }
+
+  // The entries of folder, open at fd, sorted by name; false when it
+  // cannot be read. Entries whose metadata cannot be read are skipped.
+  bool list(int fd, unsigned folder, std::vector<Entry>& entries) {
+    entries.clear();
+    int listing = fd >= 0 ? dup(fd) : -1;
+    if (listing < 0) return false;
+    DIR* dir = fdopendir(listing);
+    if (!dir) {
+      int saved = errno;
+      close(listing);
+      errno = saved;
+      return false;
+    }
+    errno = 0;
     while (dirent* item = readdir(dir)) {
       if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
       struct stat info;
-      if (fstatat(dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        ++skippedCount;
+      if (fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        skip(folder, item->d_name, std::strerror(errno));
+        errno = 0;
         continue;
       }
       bool isFolder = S_ISDIR(info.st_mode);
       entries.push_back({item->d_name, isFolder, isFolder ? 0.0 : double(info.st_size)});
     }
+    int readError = errno;
     closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return true;
+    errno = readError;
+    return readError == 0;
+  }
+
+  // Counts an entry left out; the first few keep their path and reason.
+  // name is the entry inside folder, or empty for folder itself.
+  void skip(unsigned folder, const std::string& name, const std::string& reason) {
+    ++result.skippedEntries;
+    if (result.skipped.size() >= ImportResult::SKIPPED_KEPT) return;
+    std::vector<unsigned> chain;
+    for (unsigned at = folder; at != 0 && at != TreeAssembly::NO_PARENT; at = tree.parents[at])
+      chain.push_back(at);
+    std::string where = rootPath;
+    while (!where.empty() && where.back() == '/') where.pop_back();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) where += "/" + tree.labels[*it];
+    if (!name.empty()) where += "/" + name;
+    result.skipped.push_back({where, reason});
   }
 
   // The tree without the folders that could not be opened, with each
   // folder's size the sum of its contents. Children come after their
   // parent, so one backward pass adds sizes up.
-  TreeAssembly withoutDropped(const std::vector<bool>& dropped) {
+  TreeAssembly withoutDropped() {
     TreeAssembly kept;
     kept.valueName = tree.valueName;
     std::vector<unsigned> newIndex(tree.size(), TreeAssembly::NO_PARENT);
@@ -137,18 +254,23 @@ class FolderWalker {
 
   std::string rootPath;
   PluginProgress* progress;
+  ImportResult& result;
   TreeAssembly tree;
-  unsigned skippedCount = 0;
+  std::vector<bool> dropped;
+  std::vector<unsigned> pending;  // folders still to read, the next on top
+  std::vector<OpenFolder> path;   // the root down to the folder read last
+  std::size_t firstOpen = 1;      // path[1, firstOpen) have their descriptors closed
 };
 
 }  // namespace
 
 ImportResult importFolder(const std::string& path, PluginProgress* progress) {
-  unsigned skipped = 0;
-  ImportResult result =
-      runImport(TreeFormat::FOLDER, [&] { return FolderWalker(path, progress).walk(skipped); });
-  result.skippedEntries = skipped;
-  return result;
+  ImportResult result;
+  ImportResult walked = runImport(TreeFormat::FOLDER, path, 0,
+                                  [&] { return FolderWalker(path, progress, result).walk(); });
+  walked.skippedEntries = result.skippedEntries;
+  walked.skipped = std::move(result.skipped);
+  return walked;
 }
 
 }  // namespace vornis

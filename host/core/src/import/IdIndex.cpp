@@ -2,24 +2,24 @@
 
 namespace vornis {
 
-IdIndex::IdIndex(const std::vector<std::string_view>& ids) : ids(ids) {
+IdIndex::IdIndex(const std::vector<TableTree::Row>& rows) : rows(rows) {
   std::uint32_t largest = 0, value = 0;
   direct = true;
-  for (std::string_view id : ids) {
-    if (!smallInteger(id, value)) {
+  for (const TableTree::Row& row : rows) {
+    if (!smallInteger(row.id, value)) {
       direct = false;
       break;
     }
     if (value > largest) largest = value;
   }
   // Dense enough integer ids: an array. Otherwise a table at most half full.
-  if (direct && largest <= 4 * ids.size() + 1024) {
+  if (direct && largest <= 4 * rows.size() + 1024) {
     byValue.assign(std::size_t(largest) + 1, NONE);
     return;
   }
   direct = false;
   std::size_t size = 16;
-  while (size < 2 * ids.size()) size *= 2;
+  while (size < 2 * rows.size()) size *= 2;
   slots.assign(size, 0);
   mask = size - 1;
 }
@@ -48,7 +48,7 @@ std::uint64_t IdIndex::hash(std::string_view text) {
 }
 
 unsigned IdIndex::insert(unsigned row) {
-  std::string_view id = ids[row];
+  std::string_view id = rows[row].id;
   if (direct) {
     std::uint32_t value = 0;
     smallInteger(id, value);
@@ -65,7 +65,7 @@ unsigned IdIndex::insert(unsigned row) {
       return NONE;
     }
     unsigned other = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
-    if ((entry >> 32) == tag && ids[other] == id) return other;
+    if ((entry >> 32) == tag && rows[other].id == id) return other;
   }
 }
 
@@ -80,7 +80,7 @@ unsigned IdIndex::find(std::string_view id) const {
     std::uint64_t entry = slots[at];
     if (entry == 0) return NONE;
     unsigned row = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
-    if ((entry >> 32) == tag && ids[row] == id) return row;
+    if ((entry >> 32) == tag && rows[row].id == id) return row;
   }
 }
 

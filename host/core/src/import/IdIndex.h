@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TableTree.h"
+
 namespace vornis {
 
 /// Maps the ids of table rows to row numbers. When every id is a small
@@ -15,8 +17,8 @@ class IdIndex {
  public:
   static constexpr unsigned NONE = 0xFFFFFFFFu;
 
-  /// ids[i] is the id of row i; the views must outlive the index.
-  explicit IdIndex(const std::vector<std::string_view>& ids);
+  /// rows[i].id is the id of row i; the rows must outlive the index.
+  explicit IdIndex(const std::vector<TableTree::Row>& rows);
 
   /// Adds row i (its id from the constructor); returns NONE, or the row
   /// that has the same id already.
@@ -28,7 +30,7 @@ class IdIndex {
   static bool smallInteger(std::string_view text, std::uint32_t& value);
   static std::uint64_t hash(std::string_view text);
 
-  const std::vector<std::string_view>& ids;
+  const std::vector<TableTree::Row>& rows;
   bool direct = false;
   std::vector<unsigned> byValue;     // direct: row by integer id
   std::vector<std::uint64_t> slots;  // hashed: tag << 32 | (row + 1); 0 = empty

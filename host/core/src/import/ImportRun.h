@@ -1,16 +1,21 @@
 #pragma once
 #include <vornis/TreeImporter.h>
 #include <new>
+#include <stdexcept>
 
 #include "ImportFailure.h"
+#include "InputFile.h"
 
 namespace vornis {
 
 /// Runs an importer body that returns a new graph or throws, and turns a
 /// failure into the result's error. Whatever the body built on the way is
-/// owned by its locals and freed by the unwinding.
+/// owned by its locals and freed by the unwinding, an allocation that fails
+/// included: it is reported as "sourceName: out of memory after N MB" (N
+/// the megabytes of input), never an abort.
 template <typename Body>
-ImportResult runImport(TreeFormat format, Body body) {
+ImportResult runImport(TreeFormat format, const std::string& sourceName, std::size_t inputBytes,
+                       Body body) {
   ImportResult result;
   result.format = format;
   try {
@@ -18,7 +23,9 @@ ImportResult runImport(TreeFormat format, Body body) {
   } catch (const ImportFailure& failure) {
     result.error = failure.what();
   } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
+    result.error = outOfMemoryMessage(sourceName, inputBytes);
+  } catch (const std::length_error&) {
+    result.error = outOfMemoryMessage(sourceName, inputBytes);
   }
   return result;
 }

@@ -2,10 +2,8 @@
 // table of {"id", "parent", "name"} rows. Both read tokens from JsonReader
 // and keep their own nesting on explicit stacks.
 #include <vornis/TreeImporter.h>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 
+#include "IdText.h"
 #include "ImportRun.h"
 #include "JsonReader.h"
 #include "SourceText.h"
@@ -91,24 +89,12 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
   reader.next();  // fails unless the input ends here
 }
 
-// An id as text: strings as they are; numbers the way JavaScript prints
-// them when they are integers (so 7, 7.0 and "7" are the same id).
-std::string_view idText(JsonReader& reader, JsonReader::Token token, TableTree& table) {
+// An id as text, compared by value when it is a number (see canonicalId).
+std::string_view idText(JsonReader& reader, SourceText& source, TableTree& table) {
   std::string_view text = reader.value();
-  if (token == JsonReader::NUMBER) {
-    bool integer = true;
-    for (char c : text) integer = integer && c != '.' && c != 'e' && c != 'E';
-    if (integer) return text;
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    char buffer[40];
-    if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value))
-      std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-      std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return table.keep(buffer);
-  }
-  return reader.valueIsInSource() ? text : table.keep(std::string(text));
+  std::string_view id = canonicalId(text, reader.offset(), source, table);
+  if (id.data() == text.data() && !reader.valueIsInSource()) return table.keep(std::string(text));
+  return id;
 }
 
 enum class RowKey { ID, PARENT, NAME, LABEL, OTHER };
@@ -137,8 +123,9 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
           source.fail(reader.offset(),
                       std::string("expected a string or a number for \"id\", found ") +
                           JsonReader::describe(token));
-        row.id = idText(reader, token, table);
+        row.id = idText(reader, source, table);
         row.idOffset = reader.offset();
+        if (row.id.empty()) source.fail(row.idOffset, "expected an id, found an empty string");
         hasId = true;
         break;
       case RowKey::PARENT:
@@ -148,7 +135,7 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
                       std::string("expected a string, a number or null for \"parent\", found ") +
                           JsonReader::describe(token));
         row.parent =
-            token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, token, table);
+            token == JsonReader::NULL_VALUE ? std::string_view() : idText(reader, source, table);
         row.parentOffset = reader.offset();
         break;
       case RowKey::NAME:
@@ -194,7 +181,7 @@ void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
 
 ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
                               PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_NESTED, [&] {
+  return runImport(TreeFormat::JSON_NESTED, sourceName, text.size(), [&] {
     SourceText source(withoutBom(text), sourceName, progress);
     JsonReader reader(source);
     TreeAssembly tree;
@@ -205,7 +192,7 @@ ImportResult importJsonNested(std::string_view text, const std::string& sourceNa
 
 ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
                              PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_TABLE, [&] {
+  return runImport(TreeFormat::JSON_TABLE, sourceName, text.size(), [&] {
     SourceText source(withoutBom(text), sourceName, progress);
     JsonReader reader(source);
     TableTree table;

@@ -164,7 +164,7 @@ class NewickReader {
 
 ImportResult importNewick(std::string_view text, const std::string& sourceName,
                           PluginProgress* progress) {
-  return runImport(TreeFormat::NEWICK, [&] {
+  return runImport(TreeFormat::NEWICK, sourceName, text.size(), [&] {
     SourceText source(withoutBom(text), sourceName, progress);
     TreeAssembly tree;
     tree.valueName = "branchLength";

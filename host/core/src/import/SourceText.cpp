@@ -18,10 +18,16 @@ SourceText::SourceText(std::string_view text, const std::string& name, PluginPro
   if (progress) progress->setComment("Importing " + name);
 }
 
+// Whether a line ends at i: "\n", or a '\r' not followed by '\n' (the
+// "\r" of "\r\n" is counted with its '\n').
+bool SourceText::endsLine(std::size_t i) const {
+  return body[i] == '\n' || (body[i] == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n'));
+}
+
 std::size_t SourceText::lineOf(std::size_t offset) const {
   if (offset > body.size()) offset = body.size();
   std::size_t line = 1;
-  for (std::size_t i = 0; i < offset; ++i) line += body[i] == '\n';
+  for (std::size_t i = 0; i < offset; ++i) line += endsLine(i);
   return line;
 }
 
@@ -29,7 +35,7 @@ std::string SourceText::where(std::size_t offset) const {
   if (offset > body.size()) offset = body.size();
   std::size_t line = 1, lineStart = 0;
   for (std::size_t i = 0; i < offset; ++i) {
-    if (body[i] == '\n') {
+    if (endsLine(i)) {
       ++line;
       lineStart = i + 1;
     }

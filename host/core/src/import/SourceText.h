@@ -16,7 +16,7 @@ class SourceText {
 
   std::string_view text() const { return body; }
   const std::string& name() const { return sourceName; }
-  /// The 1-based line of offset.
+  /// The 1-based line of offset; "\n", "\r\n" and a bare "\r" each end a line.
   std::size_t lineOf(std::size_t offset) const;
   /// "name:line:column" of offset; the column counts characters (UTF-8
   /// sequences) from 1.
@@ -34,6 +34,7 @@ class SourceText {
 
  private:
   void report(std::size_t offset);
+  bool endsLine(std::size_t i) const;
 
   std::string_view body;
   std::string sourceName;

@@ -30,10 +30,7 @@ Graph* TableTree::build(const SourceText& source) const {
 }
 
 std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
-  std::vector<std::string_view> ids;
-  ids.reserve(rows_.size());
-  for (const Row& row : rows_) ids.push_back(row.id);
-  IdIndex index(ids);
+  IdIndex index(rows_);
   for (unsigned i = 0; i < rows_.size(); ++i) {
     unsigned first = index.insert(i);
     if (first != IdIndex::NONE)

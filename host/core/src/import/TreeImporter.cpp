@@ -1,24 +1,23 @@
 // Format detection and the file-level entry points.
 #include <vornis/TreeImporter.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "FormatSniffer.h"
+#include "ImportFailure.h"
+#include "InputFile.h"
 #include "SourceText.h"
 
 namespace vornis {
 
 namespace {
-
-constexpr std::size_t SNIFF_BYTES = 4096;
-// Node ids are 32-bit, and a device such as /dev/zero never ends: refuse
-// more than this.
-constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 32;
 
 std::string lowerExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -30,41 +29,55 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// The first line of text, ended by "\n", "\r\n" or a bare "\r".
+std::string_view firstLine(std::string_view text) {
+  return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// Reads up to limit bytes; false with errno set on failure.
-bool readFile(const std::string& path, std::string& content, std::size_t limit) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  content.clear();
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
-    content.reserve(std::min<std::size_t>(limit, info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    std::size_t want = std::min(sizeof buffer, limit - content.size());
-    std::size_t got = want ? std::fread(buffer, 1, want, file) : 0;
-    content.append(buffer, got);
-    if (got < want || content.size() >= limit) break;
+// After a Newick comment ("[...]", nesting) at the start of text: the rest,
+// or npos when the comment does not close within text.
+std::size_t afterComment(std::string_view text, std::size_t at) {
+  int depth = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '[') ++depth;
+    if (text[at] == ']' && --depth == 0) return at + 1;
   }
-  bool failed = std::ferror(file);
-  int savedErrno = errno;
-  std::fclose(file);
-  errno = failed ? (savedErrno ? savedErrno : EIO) : 0;
-  return !failed;
+  return std::string_view::npos;
 }
 
-TreeFormat formatFromExtension(const std::string& ext) {
+// The format of content that starts at first with a character other than
+// '[': objects, Newick, or a delimited header.
+TreeFormat formatAfterBlanks(std::string_view text, std::size_t first) {
+  char c = text[first];
+  if (c == '{') return TreeFormat::JSON_NESTED;
+  if (c == '(') return TreeFormat::NEWICK;
+  std::string_view line = firstLine(text.substr(first));
+  if (line.find('\t') != std::string_view::npos) return TreeFormat::TSV;
+  if (line.find(',') != std::string_view::npos || line.find(';') < line.size() - 1)
+    return TreeFormat::CSV;
+  std::size_t last = text.find_last_not_of(" \t\r\n");
+  if (text[last] == ';') return TreeFormat::NEWICK;  // a one-node tree: "label;"
+  return TreeFormat::UNKNOWN;
+}
+
+}  // namespace
+
+TreeFormat formatFromExtension(const std::string& path) {
+  std::string ext = lowerExtension(path);
   if (ext == "csv") return TreeFormat::CSV;
   if (ext == "tsv" || ext == "tab") return TreeFormat::TSV;
   if (ext == "nwk" || ext == "newick" || ext == "tre" || ext == "tree") return TreeFormat::NEWICK;
   return TreeFormat::UNKNOWN;
 }
 
-}  // namespace
+TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head) {
+  TreeFormat byExtension = formatFromExtension(name);
+  if (byExtension != TreeFormat::UNKNOWN) return byExtension;
+  TreeFormat byContent = detectFormatFromContent(head);
+  if (lowerExtension(name) == "json")
+    return byContent == TreeFormat::JSON_TABLE ? TreeFormat::JSON_TABLE : TreeFormat::JSON_NESTED;
+  return byContent;
+}
 
 const char* treeFormatName(TreeFormat format) {
   switch (format) {
@@ -90,30 +103,36 @@ TreeFormat detectFormatFromContent(std::string_view text) {
   text = withoutBom(text);
   std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return TreeFormat::UNKNOWN;
-  char c = text[first];
-  if (c == '{') return TreeFormat::JSON_NESTED;
-  if (c == '[') return TreeFormat::JSON_TABLE;
-  if (c == '(') return TreeFormat::NEWICK;
-  std::string_view line = text.substr(first, text.find('\n', first) - first);
-  if (line.find('\t') != std::string_view::npos) return TreeFormat::TSV;
-  if (line.find(',') != std::string_view::npos || line.find(';') < line.size() - 1)
-    return TreeFormat::CSV;
-  std::size_t last = text.find_last_not_of(" \t\r\n");
-  if (text[last] == ';') return TreeFormat::NEWICK;  // a one-node tree: "label;"
-  return TreeFormat::UNKNOWN;
+  if (text[first] != '[') return formatAfterBlanks(text, first);
+  // '[' opens a JSON table, or a Newick comment before the tree: a table
+  // row is an object, so anything else followed by a Newick tree is one.
+  std::size_t next = text.find_first_not_of(" \t\r\n", first + 1);
+  if (next == std::string_view::npos || text[next] == '{' || text[next] == ']')
+    return TreeFormat::JSON_TABLE;
+  std::size_t rest = first;
+  while (rest < text.size() && text[rest] == '[') {
+    rest = afterComment(text, rest);
+    if (rest == std::string_view::npos) return TreeFormat::JSON_TABLE;
+    rest = text.find_first_not_of(" \t\r\n", rest);
+  }
+  if (rest != std::string_view::npos && formatAfterBlanks(text, rest) == TreeFormat::NEWICK)
+    return TreeFormat::NEWICK;
+  return TreeFormat::JSON_TABLE;
 }
 
 TreeFormat detectFormat(const std::string& path) {
-  if (isDirectory(path)) return TreeFormat::FOLDER;
-  std::string ext = lowerExtension(path);
-  TreeFormat byExtension = formatFromExtension(ext);
-  if (byExtension != TreeFormat::UNKNOWN) return byExtension;
-  std::string head;
-  if (!readFile(path, head, SNIFF_BYTES)) return TreeFormat::UNKNOWN;
-  TreeFormat byContent = detectFormatFromContent(head);
-  if (ext == "json")
-    return byContent == TreeFormat::JSON_TABLE ? TreeFormat::JSON_TABLE : TreeFormat::JSON_NESTED;
-  return byContent;
+  struct stat info;
+  if (path != "-" && stat(path.c_str(), &info) != 0) return TreeFormat::UNKNOWN;
+  if (path != "-" && S_ISDIR(info.st_mode)) return TreeFormat::FOLDER;
+  // A stream's first bytes would be gone once read: its name is all there is.
+  if (path == "-" || !S_ISREG(info.st_mode)) return formatFromExtension(path);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return TreeFormat::UNKNOWN;
+  char head[InputFile::SNIFF_BYTES];
+  ssize_t got = read(fd, head, sizeof head);
+  close(fd);
+  if (got < 0) return TreeFormat::UNKNOWN;
+  return formatFromNameAndContent(path, std::string_view(head, static_cast<std::size_t>(got)));
 }
 
 ImportResult importTree(const std::string& path, PluginProgress* progress) {
@@ -121,20 +140,20 @@ ImportResult importTree(const std::string& path, PluginProgress* progress) {
 }
 
 ImportResult importTree(const std::string& path, TreeFormat format, PluginProgress* progress) {
-  if (format == TreeFormat::UNKNOWN) format = detectFormat(path);
-  if (format == TreeFormat::FOLDER) return importFolder(path, progress);
+  struct stat info;
+  bool folder = path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (folder && (format == TreeFormat::UNKNOWN || format == TreeFormat::FOLDER))
+    return importFolder(path, progress);
   ImportResult result;
-  std::string content;
-  if (!readFile(path, content, MAX_FILE_BYTES)) {
-    result.error = path + ": cannot read: " + std::strerror(errno);
+  result.format = format;
+  InputFile input;
+  try {
+    input = InputFile::read(path, format);
+  } catch (const ImportFailure& failure) {
+    result.error = failure.what();
     return result;
   }
-  if (content.size() >= MAX_FILE_BYTES) {
-    result.error = path + ": too large; expected at most 4 GiB";
-    return result;
-  }
-  if (format == TreeFormat::UNKNOWN) format = detectFormatFromContent(content);
-  return importTreeFromString(content, format, path, progress);
+  return importTreeFromString(input.content, input.format, input.name, progress);
 }
 
 ImportResult importTreeFromString(std::string_view text, TreeFormat format,

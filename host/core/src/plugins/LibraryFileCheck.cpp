@@ -1,22 +1,102 @@
 #include "LibraryFileCheck.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace vornis {
 namespace {
 
-// Reads the program header table and checks that every loadable segment
-// lies within the file. Header and Phdr are the Elf32 or Elf64 types.
+#if defined(__x86_64__)
+constexpr unsigned hostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned hostMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr unsigned hostMachine = EM_386;
+#elif defined(__arm__)
+constexpr unsigned hostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr unsigned hostMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr unsigned hostMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr unsigned hostMachine = EM_S390;
+#else
+constexpr unsigned hostMachine = EM_NONE;  // unknown: the machine is not checked
+#endif
+constexpr unsigned char hostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr unsigned char hostByteOrder = ELFDATA2MSB;
+#else
+constexpr unsigned char hostByteOrder = ELFDATA2LSB;
+#endif
+
+std::string machineName(unsigned machine) {
+  switch (machine) {
+    case EM_X86_64:
+      return "x86-64";
+    case EM_386:
+      return "x86";
+    case EM_AARCH64:
+      return "AArch64";
+    case EM_ARM:
+      return "ARM";
+    case EM_RISCV:
+      return "RISC-V";
+    case EM_PPC64:
+      return "PowerPC 64";
+    case EM_PPC:
+      return "PowerPC";
+    case EM_S390:
+      return "s390";
+    case EM_MIPS:
+      return "MIPS";
+    case EM_SPARCV9:
+      return "SPARC V9";
+    case EM_LOONGARCH:
+      return "LoongArch";
+    default:
+      return "machine " + std::to_string(machine);
+  }
+}
+
+std::string fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+bool readAt(int fd, void* buffer, std::size_t size, unsigned long long offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got, size -= static_cast<std::size_t>(got), offset += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Checks that every loadable segment lies within the file. Header and Phdr
+// are the Elf32 or Elf64 types of the host's own class and byte order.
 template <typename Header, typename Phdr>
-bool segmentsWithinFile(std::ifstream& file, unsigned long long size, std::string& reason) {
+bool segmentsWithinFile(int fd, unsigned long long size, std::string& reason) {
   Header header;
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) {
+  if (!readAt(fd, &header, sizeof header, 0)) {
     reason = "truncated ELF header";
+    return false;
+  }
+  if (header.e_type != ET_DYN) {
+    reason = header.e_type == ET_EXEC  ? "an executable, not a shared library"
+             : header.e_type == ET_REL ? "an object file, not a shared library"
+                                       : "not a shared library";
     return false;
   }
   const unsigned long long tableEnd =
@@ -27,10 +107,8 @@ bool segmentsWithinFile(std::ifstream& file, unsigned long long size, std::strin
     return false;
   }
   std::vector<Phdr> segments(header.e_phnum);
-  file.seekg(static_cast<std::streamoff>(header.e_phoff));
   if (!segments.empty() &&
-      !file.read(reinterpret_cast<char*>(segments.data()),
-                 static_cast<std::streamsize>(segments.size() * sizeof(Phdr)))) {
+      !readAt(fd, segments.data(), segments.size() * sizeof(Phdr), header.e_phoff)) {
     reason = "unreadable program headers";
     return false;
   }
@@ -47,23 +125,62 @@ bool segmentsWithinFile(std::ifstream& file, unsigned long long size, std::strin
   return true;
 }
 
+// The class, byte order and processor a library is built for, from the
+// identification bytes and e_machine (which sits at byte 18 in both classes).
+bool builtForThisHost(const unsigned char* start, std::string& reason) {
+  const unsigned char fileClass = start[EI_CLASS], order = start[EI_DATA];
+  const unsigned machine =
+      order == ELFDATA2MSB ? (start[18] << 8) | start[19] : start[18] | (start[19] << 8);
+  const std::string thisHost = ", this is " + hostArchitectureName();
+  if (fileClass != hostClass) {
+    const char* bits = fileClass == ELFCLASS32 ? "32-bit" : fileClass == ELFCLASS64 ? "64-bit" : "";
+    reason = *bits ? std::string(bits) + " library built for " + machineName(machine) + thisHost
+                   : "unknown ELF class " + std::to_string(fileClass);
+    return false;
+  }
+  if (hostMachine != EM_NONE && machine != hostMachine) {
+    reason = "built for " + machineName(machine) + thisHost;
+    return false;
+  }
+  if (order != hostByteOrder) {
+    reason =
+        std::string(order == ELFDATA2MSB ? "big-endian" : "little-endian") + " library" + thisHost;
+    return false;
+  }
+  return true;
+}
+
+bool elfFileIsLoadable(int fd, unsigned long long size, std::string& reason) {
+  unsigned char start[20] = {};
+  if (!readAt(fd, start, sizeof start, 0)) return true;  // too short: the loader says so
+  if (std::memcmp(start, ELFMAG, SELFMAG) != 0) return true;
+  if (!builtForThisHost(start, reason)) return false;
+  if (hostClass == ELFCLASS64) return segmentsWithinFile<Elf64_Ehdr, Elf64_Phdr>(fd, size, reason);
+  return segmentsWithinFile<Elf32_Ehdr, Elf32_Phdr>(fd, size, reason);
+}
+
 }  // namespace
 
-bool libraryFileIsComplete(const std::string& path, std::string& reason) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return true;
-  const auto end = file.tellg();
-  if (end < 0) return true;
-  const auto size = static_cast<unsigned long long>(end);
-  unsigned char ident[EI_NIDENT] = {};
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(ident), EI_NIDENT)) return true;
-  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return true;
-  if (ident[EI_CLASS] == ELFCLASS64)
-    return segmentsWithinFile<Elf64_Ehdr, Elf64_Phdr>(file, size, reason);
-  if (ident[EI_CLASS] == ELFCLASS32)
-    return segmentsWithinFile<Elf32_Ehdr, Elf32_Phdr>(file, size, reason);
-  return true;
+bool isRegularFile(const struct stat& status, std::string& reason) {
+  if (S_ISREG(status.st_mode)) return true;
+  reason = fileKind(status.st_mode) + ", not a library file";
+  return false;
+}
+
+std::string hostArchitectureName() {
+  return machineName(hostMachine);
+}
+
+bool libraryFileIsLoadable(const std::string& path, std::string& reason) {
+  // Non-blocking: opening a FIFO must not wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat status;
+  bool loadable = fstat(fd, &status) == 0 && isRegularFile(status, reason);
+  if (loadable)
+    loadable = elfFileIsLoadable(fd, static_cast<unsigned long long>(status.st_size), reason);
+  close(fd);
+  return loadable || reason.empty();
 }
 
 }  // namespace vornis

@@ -25,25 +25,25 @@ void PluginLister::registerPlugin(FactoryInterface* factory) {
 
 void PluginLister::add(FactoryInterface* factory) {
   if (!factory) return;
+  // A plugin whose factory or metadata throws is not registered: the
+  // exception must not escape into the library's static initialisation.
   Plugin* plugin = nullptr;
+  PluginInformation info;
   try {
     plugin = factory->createPluginObject(nullptr);
+    if (plugin)
+      info = {plugin->name(),    plugin->category(),      plugin->group(),
+              plugin->author(),  plugin->date(),          plugin->info(),
+              plugin->release(), plugin->vornisRelease(), plugin->icon()};
   } catch (...) {
-    plugin = nullptr;
+    delete plugin;
+    return;
   }
   if (!plugin) return;
-  PluginInformation info{plugin->name(),    plugin->category(),      plugin->group(),
-                         plugin->author(),  plugin->date(),          plugin->info(),
-                         plugin->release(), plugin->vornisRelease(), plugin->icon()};
   delete plugin;
-  ++registrations;
-  for (auto& entry : entries)
-    if (entry->information.name == info.name) {
-      entry->factory = factory;
-      entry->information = info;
-      return;
-    }
-  entries.push_back(std::make_unique<Entry>(Entry{factory, info}));
+  const bool taken = pluginInformation(info.name) != nullptr;
+  log.push_back({info.name, !taken});
+  if (!taken) entries.push_back(std::make_unique<Entry>(Entry{factory, info}));
 }
 
 std::vector<std::string> PluginLister::availablePlugins(const std::string& category) const {

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <vornis/PluginCheck.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "LibraryFileCheck.h"
+#include "PluginCheckCache.h"
 
 namespace vornis {
 
@@ -17,7 +20,21 @@ bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
 }  // namespace
+
+PluginLoader::PluginLoader() = default;
+PluginLoader::~PluginLoader() = default;
+
+void PluginLoader::checkFirst(const std::string& checkerPath, double limitSeconds,
+                              const std::string& cacheFile) {
+  checker = checkerPath;
+  timeLimitSeconds = limitSeconds;
+  cache = std::make_unique<PluginCheckCache>(cacheFile, checker);
+}
 
 void PluginLoader::loadPluginsFromDir(const std::string& directory) {
   DIR* dir = opendir(directory.c_str());
@@ -38,28 +55,91 @@ void PluginLoader::loadPluginsFromDir(const std::string& directory) {
 
 bool PluginLoader::loadPluginLibrary(const std::string& path) {
   if (std::find(loadedFiles.begin(), loadedFiles.end(), path) != loadedFiles.end()) return true;
-  PluginLister& lister = PluginLister::instance();
-  unsigned long before = lister.registrationCount();
-  std::string damage;
-  if (!libraryFileIsComplete(path, damage)) {
-    failed.push_back({path, damage});
-    return false;
-  }
+  // Looked at before anything opens it: opening a FIFO blocks, opening a
+  // device may do something.
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return refuse(path, std::strerror(errno));
+  std::string reason;
+  if (!isRegularFile(status, reason)) return refuse(path, reason);
+  if (const Library* same = alreadyLoaded(status.st_dev, status.st_ino, nullptr))
+    return refuse(path, "already loaded as " + same->path);
+  if (!libraryFileIsLoadable(path, reason)) return refuse(path, reason);
+  if (!passesCheck(path)) return false;
+
+  const std::size_t before = PluginLister::instance().registrations().size();
   dlerror();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!handle) {
-    const char* reason = dlerror();
-    failed.push_back({path, reason ? reason : "the library could not be loaded"});
-    return false;
+    const char* error = dlerror();
+    return refuse(path, error ? error : "the library could not be loaded");
   }
-  if (lister.registrationCount() == before) {
+  if (const Library* same = alreadyLoaded(0, 0, handle)) {
+    dlclose(handle);  // only the reference just taken
+    return refuse(path, "already loaded as " + same->path);
+  }
+  if (!keepRegistrations(path, before)) {
     // Nothing of it is in use: it can go again.
     dlclose(handle);
-    failed.push_back({path, "the library registers no plugin"});
     return false;
   }
+  libraries.push_back({path, status.st_dev, status.st_ino, handle});
   loadedFiles.push_back(path);
   return true;
+}
+
+bool PluginLoader::refuse(const std::string& path, const std::string& reason) {
+  failed.push_back({path, reason});
+  return false;
+}
+
+// The child's verdict, cached or fresh, and the names it would register
+// against those taken already.
+bool PluginLoader::passesCheck(const std::string& path) {
+  if (checker.empty()) return true;
+  PluginCheck::Verdict verdict;
+  if (!cache->find(path, verdict)) {
+    verdict = PluginCheck::run(checker, path, timeLimitSeconds);
+    cache->store(path, verdict);
+    cache->save();
+  }
+  if (!verdict.loadable) return refuse(path, verdict.reason);
+  if (verdict.names.empty()) return refuse(path, "the library registers no plugin");
+  const PluginLister& lister = PluginLister::instance();
+  for (const std::string& name : verdict.names)
+    if (lister.pluginExists(name))
+      return refuse(path,
+                    "registers " + quoted(name) + ", a name already taken by " + ownerOf(name));
+  return true;
+}
+
+const PluginLoader::Library* PluginLoader::alreadyLoaded(dev_t device, ino_t inode,
+                                                         void* handle) const {
+  for (const Library& library : libraries)
+    if (handle ? library.handle == handle : library.device == device && library.inode == inode)
+      return &library;
+  return nullptr;
+}
+
+std::string PluginLoader::ownerOf(const std::string& name) const {
+  const auto found = owners.find(name);
+  return found != owners.end() ? found->second : "the host";
+}
+
+// Records what the library registered since firstRegistration. False (and
+// reported) when it registered nothing that was kept.
+bool PluginLoader::keepRegistrations(const std::string& path, std::size_t firstRegistration) {
+  const auto& log = PluginLister::instance().registrations();
+  std::vector<std::string> accepted, refused;
+  for (std::size_t i = firstRegistration; i < log.size(); ++i)
+    (log[i].accepted ? accepted : refused).push_back(log[i].name);
+  for (const std::string& name : refused)
+    failed.push_back({path, "registers " + quoted(name) + ", a name already taken by " +
+                                ownerOf(name) +
+                                (accepted.empty() ? "" : "; that plugin is left out")});
+  for (const std::string& name : accepted) owners[name] = path;
+  if (accepted.empty() && refused.empty())
+    failed.push_back({path, "the library registers no plugin"});
+  return !accepted.empty();
 }
 
 }  // namespace vornis

@@ -4,7 +4,8 @@
 namespace vornis {
 
 /// A composite whose compute() and draw() call those of its
-/// GLInteractorComponent components, in push order.
+/// GLInteractorComponent components, in push order, each inside the
+/// composite's guard (a component that throws stops the whole interactor).
 class GLInteractorComposite : public InteractorComposite {
   Q_OBJECT
  public:

@@ -34,7 +34,10 @@ class GlMainWidget : public QGLWidget {
   Interactor* getInteractor() const { return interactor.data(); }
 
   /// Renders the scene and the interactor now (when the widget is visible).
-  /// graphChanged tells that the graph or its properties changed.
+  /// graphChanged tells that the graph or its properties changed. Asked
+  /// while observers are held (Observable::holdObservers), the paint waits
+  /// for the release, so that it shows the state as of the release; the
+  /// same holds for redraw().
   void draw(bool graphChanged = true);
   /// Repaints the interactor over the last scene image, without rendering
   /// the scene again; renders the scene when there is no image yet (first
@@ -91,6 +94,9 @@ class GlMainWidget : public QGLWidget {
   void drawSceneImage(int width, int height);
   void drawInteractor();
   void releaseImageTexture();
+  /// While observers are held: asks for one redraw after the release and
+  /// returns true.
+  bool repaintAfterRelease();
 
   std::unique_ptr<GlScene> scene;
   NavigationState* navigationState;  // a child QObject
@@ -101,6 +107,7 @@ class GlMainWidget : public QGLWidget {
   int imageWidth = 0, imageHeight = 0;
   unsigned long sceneRenders = 0;
   bool painting = false;
+  bool repaintPending = false;
 };
 
 }  // namespace vornis

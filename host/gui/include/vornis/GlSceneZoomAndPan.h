@@ -18,9 +18,17 @@ class GlScene;
 ///
 /// The camera keeps its direction: only its centre, eye and zoom factor
 /// change. At t = 1 the box is centred and fills the viewport in its
-/// tighter dimension.
+/// tighter dimension, unless that would magnify more than a node is worth:
+/// the end view is never closer than one where the scene graph's largest
+/// node (GlScene::getGlGraphComposite()->getMaxNodeExtent()) spans
+/// MAX_NODE_SHARE of the shorter viewport side; a box smaller than that
+/// (a leaf) is shown centred in that wider view. Without a graph composite
+/// there is no such bound.
 class GlSceneZoomAndPan {
  public:
+  /// The largest share of the shorter viewport side one node may take at the end.
+  static constexpr double MAX_NODE_SHARE = 1.0 / 3.0;
+
   GlSceneZoomAndPan(GlScene* scene, const BoundingBox& boundingBox,
                     const std::string& layerName = "Main", int nbAnimationSteps = 50,
                     bool optimalPath = true, double p = std::sqrt(1.6));
@@ -37,8 +45,10 @@ class GlSceneZoomAndPan {
   /// Moves the camera to the point of the path at t in [0, 1].
   void moveCameraAt(double t);
   /// The length of the path in van Wijk and Nuij's metric (0 when the
-  /// camera is already there); the time an animation takes grows with it.
+  /// camera is already there).
   double pathLength() const { return S; }
+  /// The world extent of the shorter viewport side at the end of the path.
+  double endVisibleWidth() const { return w1; }
   /// Whether there is a camera to move (the layer exists, the box and the viewport are not empty).
   bool isUsable() const { return usable; }
 
@@ -52,6 +62,8 @@ class GlSceneZoomAndPan {
 
  private:
   void setUpPath(const BoundingBox& boundingBox);
+  /// The visible width no end view may go below (0 for no bound).
+  double narrowestEndWidth() const;
   /// Centre offset u along the path and visible width w at path length s.
   void pathPoint(double s, double& u, double& w) const;
 

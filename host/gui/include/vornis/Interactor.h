@@ -58,6 +58,15 @@ class Interactor : public QObject, public Plugin {
   /// Draws over the scene of widget; its OpenGL context is current.
   virtual bool draw(GlMainWidget* widget);
 
+ Q_SIGNALS:
+  /// Emitted once, when the interactor stops working because a call into it
+  /// (an event it filtered, compute, draw) threw: name is its name(), what
+  /// tells the call and the exception. From then on it ignores the
+  /// widget's events and draws nothing. Emitted while the failing call
+  /// unwinds: a slot must not delete the interactor; View::interactorFailed
+  /// is the queued form for that.
+  void failed(const QString& name, const QString& what);
+
  private:
   View* boundView = nullptr;
 };

@@ -8,10 +8,13 @@ namespace vornis {
 
 class GlMainWidget;
 
-/// Runs a zoom-and-pan on a widget's scene in real time. duration is in
-/// milliseconds for a path of length velocity (van Wijk and Nuij's metric):
-/// with optimalPath the time grows with the path's length (at most three
-/// durations), otherwise it is duration.
+/// Runs a zoom-and-pan on a widget's scene in real time. A flight takes
+/// duration milliseconds (times the host's duration scale), whatever the
+/// length of its path: a press must feel the same on a near child and after
+/// a climb across the whole tree. The camera moves along the path at a
+/// constant rate of van Wijk and Nuij's perceived motion. velocity is
+/// accepted for callers written against the classic signature and shapes
+/// nothing: the path's shape is p's, its timing the duration's.
 ///
 /// animateZoomAndPan() blocks in a nested event loop, driven by a timer,
 /// until the camera is on the target: the widget repaints (draw) at every
@@ -27,7 +30,8 @@ class QtGlSceneZoomAndPanAnimator : public GlSceneZoomAndPan {
 
   /// Returns once the animation has ended (at once when there is nothing to move).
   void animateZoomAndPan();
-  /// The time the animation takes, in milliseconds, after the duration scale.
+  /// The time the animation takes, in milliseconds, after the duration
+  /// scale; the run ends on the first step at or after it.
   double animationDuration() const;
 
   /// Host-wide factor on every animation's duration, for tests and scripts

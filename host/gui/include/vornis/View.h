@@ -37,6 +37,13 @@ class View : public QObject {
   void setInteractor(Interactor* interactor);
   Interactor* currentInteractor() const { return active.data(); }
 
+ Q_SIGNALS:
+  /// The active interactor stopped working (Interactor::failed): name is its
+  /// name, what the call that threw and the exception. Queued: delivered
+  /// from the event loop once the failing call has returned, so a slot may
+  /// replace the interactor (say by pan-and-zoom) and delete the failed one.
+  void interactorFailed(const QString& name, const QString& what);
+
  protected:
   /// Called after the active interactor changed (null when removed).
   virtual void interactorChanged(Interactor* interactor);

@@ -24,8 +24,37 @@ class GlScene;
 ///
 /// The viewport is the scene's when the camera has a scene, otherwise the
 /// camera's own (setViewport).
+///
+/// The camera stays finite and precise whatever it is asked: setters ignore
+/// NaN and infinite values, the zoom factor stays within
+/// [MIN_ZOOM_FACTOR, MAX_ZOOM_FACTOR] (the shorter viewport side spans
+/// between 1e-6 and 1e7 scene radii), the scene radius within
+/// [MIN_SCENE_RADIUS, MAX_SCENE_RADIUS], and the centre within
+/// MAX_CENTRE_OFFSET scene radii of the home point (the centre of the last
+/// fitBox, the origin before any), per axis. So a storm of wheel notches
+/// or pans cannot push the view out of float range, and a fit always
+/// brings the scene back.
 class Camera {
  public:
+  /// Closest view: the shorter side spans 1e-6 scene radii. World
+  /// coordinates are floats (24-bit mantissa, relative step 6e-8): the
+  /// visible width is then still about 16 float steps of a coordinate as
+  /// large as the scene radius, so positions stay distinct, and a node
+  /// 1e-6 of the extent of a million-node tree can still fill a third of
+  /// the view.
+  static constexpr double MIN_VISIBLE_SHARE = 1e-6;
+  /// Farthest view: the shorter side spans 1e7 scene radii; the scene is
+  /// then far below a pixel on any screen, so zooming out further shows
+  /// nothing new, and 1e7 times the largest radius stays within float range.
+  static constexpr double MAX_VISIBLE_SHARE = 1e7;
+  static constexpr double MAX_ZOOM_FACTOR = 2.0 / MIN_VISIBLE_SHARE;
+  static constexpr double MIN_ZOOM_FACTOR = 2.0 / MAX_VISIBLE_SHARE;
+  static constexpr double MIN_SCENE_RADIUS = 1e-30;
+  static constexpr double MAX_SCENE_RADIUS = 1e30;
+  /// How far (in scene radii, per axis) the centre may go from the home
+  /// point: as far as the farthest view reaches.
+  static constexpr double MAX_CENTRE_OFFSET = MAX_VISIBLE_SHARE;
+
   explicit Camera(GlScene* scene = nullptr, bool d3 = true);
 
   GlScene* getScene() const { return scene; }
@@ -39,25 +68,37 @@ class Camera {
   void setViewport(const Viewport& viewport) { ownViewport = viewport; }
 
   const Coord& getCenter() const { return center; }
-  /// Moves the centre and the eye by the same offset: the view direction is kept.
+  /// Moves the centre and the eye by the same offset: the view direction is
+  /// kept. A centre with a non-finite coordinate is ignored; one farther than
+  /// MAX_CENTRE_OFFSET scene radii from the home point is brought back to
+  /// that distance, per axis.
   void setCenter(const Coord& center);
   const Coord& getEye() const { return eye; }
-  /// Sets the eye alone, which changes the view direction (eye towards centre).
-  void setEye(const Coord& eye) { this->eye = eye; }
+  /// Sets the eye alone, which changes the view direction (eye towards
+  /// centre). An eye that is not finite, or that is the centre, is ignored.
+  void setEye(const Coord& eye);
   const Coord& getUp() const { return up; }
-  void setUp(const Coord& up) { this->up = up; }
+  /// An up vector that is not finite or is zero is ignored.
+  void setUp(const Coord& up);
   double getZoomFactor() const { return zoomFactor; }
-  /// Values that are not strictly positive (or not finite) are ignored.
+  /// Values that are not strictly positive (or not finite) are ignored;
+  /// others are clamped to [MIN_ZOOM_FACTOR, MAX_ZOOM_FACTOR].
   void setZoomFactor(double zoomFactor);
   double getSceneRadius() const { return sceneRadius; }
-  /// Values that are not strictly positive (or not finite) are ignored.
+  /// Values that are not strictly positive (or not finite) are ignored;
+  /// others are clamped to [MIN_SCENE_RADIUS, MAX_SCENE_RADIUS]. The centre
+  /// is brought back within the new reach of the home point.
   void setSceneRadius(double sceneRadius);
+  /// The point the centre's bound is measured from: the centre of the last
+  /// fitBox (the origin before any).
+  const Coord& getHome() const { return home; }
 
   /// World units per pixel (1 for a 2D camera).
   double getPixelSize() const;
   /// Centres the camera on the box and sets the radius so that the whole box
   /// fits the viewport exactly (zoom factor 1, eye in front along +z, up +y).
-  /// An invalid box is ignored; a flat box keeps a radius of at least 1e-6.
+  /// An invalid or non-finite box is ignored; a flat box keeps a radius of
+  /// at least 1e-6. The box's centre becomes the home point.
   void fitBox(const BoundingBox& box);
   /// The world box the viewport shows, for a camera looking along -z with up +y.
   BoundingBox getVisibleBox() const;
@@ -86,6 +127,7 @@ class Camera {
   Coord up{0.f, 1.f, 0.f};
   double zoomFactor = 1.0;
   double sceneRadius = 10.0;
+  Coord home{0.f, 0.f, 0.f};
 };
 
 }  // namespace vornis

@@ -3,13 +3,18 @@
 
 namespace vornis {
 
-/// The host's own interactor, used when no plugin serves the view: the
-/// pan-and-zoom navigator alone. Compatible with every view.
+/// The host's own interactor: the pan-and-zoom navigator alone, compatible
+/// with every view. The host registers it as the plugin
+/// "MousePanNZoomNavigator" when vornis-gui is loaded, so that it is listed,
+/// found and created like any interactor plugin; a plugin of the same name
+/// is refused, since the first registration wins.
 class PanZoomInteractor : public GLInteractorComposite {
   Q_OBJECT
  public:
   static constexpr const char* interactorName = "MousePanNZoomNavigator";
 
+  /// Cheap, and safe before the application object exists: the icon is
+  /// drawn only when it is first shown.
   PanZoomInteractor();
 
   bool isCompatible(const std::string& viewName) const override { return true; }

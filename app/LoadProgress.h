@@ -1,0 +1,45 @@
+#pragma once
+#include <vornis/PluginProgress.h>
+#include <QElapsedTimer>
+#include <functional>
+#include <ostream>
+#include <string>
+
+class QProgressDialog;
+class QWidget;
+
+namespace vornis {
+
+/// The progress of opening a tree, phase by phase ("reading", "parsing",
+/// "laying out", "first frame"), shown in a progress dialog with a cancel
+/// button (a window) or as lines on a stream (headless). Cancelling stops the
+/// import; the viewer then keeps what it showed. Reports are throttled, so
+/// that showing progress costs nothing next to the work.
+class LoadProgress : public PluginProgress {
+ public:
+  /// Lines on out, one per tenth done or phase begun.
+  explicit LoadProgress(std::ostream& out);
+  /// A dialog over parent (null: a window of its own), shown only when the
+  /// work lasts longer than half a second.
+  explicit LoadProgress(QWidget* parent);
+  ~LoadProgress() override;
+  LoadProgress(const LoadProgress&) = delete;
+  LoadProgress& operator=(const LoadProgress&) = delete;
+
+  /// Starts a phase; what is opened is named once, in the first phase.
+  void phase(const std::string& name);
+  ProgressState progress(unsigned long step, unsigned long maxStep) override;
+  /// Ends the display (closes the dialog).
+  void finish();
+
+ private:
+  void show(int percent);
+
+  std::ostream* out = nullptr;
+  QProgressDialog* dialog = nullptr;
+  std::string current;
+  int lastPercent = -1;
+  QElapsedTimer sinceEvents;
+};
+
+}  // namespace vornis

@@ -1,0 +1,66 @@
+// vornis-plugin-check LIBRARY: the child process in which the viewer tries
+// a plugin library before loading it into itself. It loads the library as
+// the viewer would (with an application object, on the offscreen platform),
+// then creates each interactor it registers, asks it about the view
+// "Coravel" and constructs it, so that a library that crashes, aborts, exits,
+// hangs or throws at any of these steps takes only this process down and is
+// refused. The report goes to file descriptor 3 (see PluginCheck).
+#include <unistd.h>
+#include <vornis/Interactor.h>
+#include <vornis/PluginCheck.h>
+#include <vornis/PluginLister.h>
+#include <QApplication>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+using namespace vornis;
+
+namespace {
+
+std::string whatOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception that is not a std::exception";
+  }
+}
+
+// "" when the interactor answers every call the viewer makes before use.
+std::string tryInteractor(const std::string& name) {
+  std::unique_ptr<Interactor> interactor(
+      PluginLister::instance().getPluginObject<Interactor>(name, nullptr));
+  if (!interactor) return "";
+  const char* step = "isCompatible";
+  try {
+    interactor->isCompatible("Coravel");
+    step = "priority";
+    interactor->priority();
+    step = "construct";
+    interactor->construct();
+    step = "its destructor";
+    interactor.reset();
+  } catch (...) {
+    interactor.release();  // half made: leaving it is safer than deleting it
+    return std::string("throws in ") + step + ": " + whatOf(std::current_exception());
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: vornis-plugin-check LIBRARY (run by the viewer)\n";
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int status = PluginCheck::runInChild(argv[1], tryInteractor);
+  // The library's static destructors, and the leak check at exit of
+  // sanitizer builds, are not part of the check.
+  std::cout.flush();
+  _exit(status);
+}

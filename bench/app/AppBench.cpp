@@ -1,0 +1,88 @@
+// The viewer's search over the labels of a 1,000,000-node tree. Baseline: a
+// plain scan of a vector holding the same labels, comparing each character
+// without case (the query folded once). NodeSearch folds the labels once when
+// it is built, so a query is one substring search over one buffer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "NodeSearch.h"
+
+namespace {
+
+constexpr unsigned nodes = 1000000;
+
+// Labels as a taxonomy or a file tree has them: two or three capitalised
+// syllable words, some with a number.
+const std::vector<std::string>& labels() {
+  static const std::vector<std::string> all = [] {
+    const char* syllables[] = {"an",  "bel", "cor", "da",  "el", "fin", "gra", "hu",  "is",
+                               "jo",  "ka",  "lum", "mer", "no", "or",  "pra", "qui", "ros",
+                               "sta", "tu",  "ul",  "ver", "wo", "xa",  "yel", "zor"};
+    std::mt19937 random(7);
+    std::vector<std::string> made;
+    made.reserve(nodes);
+    for (unsigned i = 0; i < nodes; ++i) {
+      std::string label;
+      const unsigned words = 2 + random() % 2;
+      for (unsigned w = 0; w < words; ++w) {
+        if (w) label += ' ';
+        std::string word;
+        for (unsigned s = 0, n = 2 + random() % 2; s < n; ++s) word += syllables[random() % 26];
+        word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        label += word;
+      }
+      if (random() % 4 == 0) label += ' ' + std::to_string(random() % 1000);
+      made.push_back(label);
+    }
+    return made;
+  }();
+  return all;
+}
+
+const char* const queries[] = {"orno", "Stalum", "ver 12", "q"};
+
+void Search_Baseline(benchmark::State& state) {
+  const std::vector<std::string>& all = labels();
+  std::string query = queries[state.range(0)];
+  for (char& c : query) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+  };
+  for (auto _ : state) {
+    unsigned count = 0;
+    for (const std::string& label : all)
+      count +=
+          std::search(label.begin(), label.end(), query.begin(), query.end(), same) != label.end();
+    benchmark::DoNotOptimize(count);
+  }
+}
+
+void Search_NodeSearch(benchmark::State& state) {
+  static const vornis::NodeSearch search(labels());
+  const std::string query = queries[state.range(0)];
+  unsigned count = 0;
+  for (auto _ : state) {
+    count = search.find(query, 10).count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetLabel(std::to_string(count) + " matches");
+}
+
+void Build_NodeSearch(benchmark::State& state) {
+  for (auto _ : state) {
+    vornis::NodeSearch search(labels());
+    benchmark::DoNotOptimize(&search);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(Search_Baseline)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Search_NodeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Build_NodeSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

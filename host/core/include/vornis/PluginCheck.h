@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vornis {
+
+/// Tries a plugin library in a child process before the host loads it into
+/// its own, the way audio hosts scan their plug-ins: a library whose loading
+/// crashes, aborts, exits, throws or hangs takes only the child down.
+///
+/// The child is a checker executable run as `CHECKER LIBRARY`, with the
+/// write end of a pipe as file descriptor reportDescriptor; it calls
+/// runInChild, which loads the library and writes one line per step there:
+/// "loading", "plugin NAME" per registration, "trying NAME" before each
+/// plugin is exercised, "threw WHAT", "error MESSAGE", and "done" last.
+/// The last line read tells the parent where the child stopped.
+class PluginCheck {
+ public:
+  static constexpr int reportDescriptor = 3;
+
+  /// What trying one library found.
+  struct Verdict {
+    bool loadable = false;
+    std::vector<std::string> names;  ///< the plugin names it registers, in order
+    std::string reason;              ///< why it is not loadable
+    bool lasting = true;             ///< false for a time-out, which load may cause
+  };
+
+  /// Runs checker on library and waits at most timeLimitSeconds for its
+  /// report; a child still running then is killed with its process group.
+  /// The child gets QT_QPA_PLATFORM=offscreen: it needs no display.
+  static Verdict run(const std::string& checker, const std::string& library,
+                     double timeLimitSeconds);
+
+  /// The child's side: loads library with all its symbols resolved, reports
+  /// the names it registers, calls tryPlugin(name) for each (so that the
+  /// checker can exercise what the host will call; a problem it returns
+  /// makes the library refused) and reports "done". An
+  /// exception escaping the library's initialisation is reported before the
+  /// process terminates. Returns the exit status; the caller should leave
+  /// with _exit, since the library's static destructors are not the test.
+  static int runInChild(const std::string& library,
+                        const std::function<std::string(const std::string&)>& tryPlugin);
+};
+
+}  // namespace vornis

@@ -1,0 +1,265 @@
+#include <vornis/PluginCheck.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vornis/PluginLister.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace vornis {
+namespace {
+
+// ---- The child's side ----
+
+void report(std::string line) {
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  line += '\n';
+  const char* at = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t written = write(PluginCheck::reportDescriptor, at, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    at += written, left -= static_cast<std::size_t>(written);
+  }
+}
+
+// An exception that escapes a library's initialisation ends in terminate():
+// tell the parent what it was before the process aborts.
+[[noreturn]] void reportUncaughtException() {
+  std::string what = "an exception that is not a std::exception";
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+  }
+  report("threw " + what);
+  std::abort();
+}
+
+// ---- The parent's side ----
+
+using Clock = std::chrono::steady_clock;
+
+// The environment of the child: ours, with the offscreen Qt platform.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> variables;
+  for (char** variable = environ; variable && *variable; ++variable)
+    if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0) variables.emplace_back(*variable);
+  variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+  return variables;
+}
+
+struct Child {
+  pid_t pid = -1;
+  int reportFd = -1;
+  std::string error;  // why it could not be started
+};
+
+Child spawnChild(const std::string& checker, const std::string& library) {
+  Child child;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    child.error = std::strerror(errno);
+    return child;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], PluginCheck::reportDescriptor);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // What the library or Qt prints there is no part of the verdict.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A process group of its own, so that a time-out kills what it started too.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> environment = childEnvironment();
+  std::vector<char*> envp,
+      argv{const_cast<char*>(checker.c_str()), const_cast<char*>(library.c_str()), nullptr};
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const int failed =
+      posix_spawn(&child.pid, checker.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(fds[1]);
+  if (failed != 0) {
+    close(fds[0]);
+    child.pid = -1;
+    child.error = std::strerror(failed);
+    return child;
+  }
+  child.reportFd = fds[0];
+  return child;
+}
+
+// Reads the child's report until it closes it, says "done" or the deadline
+// passes. False on the deadline.
+bool readReport(int fd, Clock::time_point deadline, std::vector<std::string>& lines) {
+  std::string pending;
+  char buffer[4096];
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = poll(&watched, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready == 0 ? false : true;
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;  // closed: the child ended or gave up its report
+    pending.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      lines.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      if (lines.back() == "done") return true;
+    }
+    if (pending.size() > 65536) pending.clear();  // a line that long is no report
+  }
+}
+
+// Waits for the child until the deadline, then kills its process group.
+int reap(pid_t pid, Clock::time_point deadline) {
+  int status = 0;
+  while (Clock::now() < deadline) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      kill(-pid, SIGKILL);  // whatever it left running in its group
+      return status;
+    }
+    if (done < 0 && errno != EINTR) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+bool startsWith(const std::string& text, const char* prefix, std::string& rest) {
+  const std::size_t length = std::strlen(prefix);
+  if (text.compare(0, length, prefix) != 0) return false;
+  rest = text.substr(length);
+  return true;
+}
+
+std::string signalText(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
+}
+
+std::string seconds(double value) {
+  std::ostringstream text;
+  text << value << " s";
+  return text.str();
+}
+
+// Why a child that did not finish its report stopped, where it stopped.
+std::string failureReason(const std::vector<std::string>& lines, bool timedOut, int status,
+                          double timeLimit) {
+  std::string step = "while loading", rest;
+  for (const std::string& line : lines) {
+    if (startsWith(line, "trying ", rest)) step = "when its plugin \"" + rest + "\" is used";
+    if (startsWith(line, "threw ", rest)) return "throws an exception " + step + ": " + rest;
+  }
+  if (timedOut) return "hangs " + step + " (stopped after " + seconds(timeLimit) + ")";
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* what = signal == SIGABRT ? "aborts " : "crashes ";
+    return what + step + " (" + signalText(signal) + ")";
+  }
+  if (WIFEXITED(status))
+    return "ends the process " + step + " (exit status " + std::to_string(WEXITSTATUS(status)) +
+           ")";
+  return "stops " + step;
+}
+
+}  // namespace
+
+PluginCheck::Verdict PluginCheck::run(const std::string& checker, const std::string& library,
+                                      double timeLimitSeconds) {
+  Verdict verdict;
+  const Child child = spawnChild(checker, library);
+  if (child.pid < 0) {
+    verdict.reason = "cannot run the plugin check " + checker + ": " + child.error;
+    verdict.lasting = false;
+    return verdict;
+  }
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(timeLimitSeconds));
+  std::vector<std::string> lines;
+  const bool finished = readReport(child.reportFd, deadline, lines);
+  close(child.reportFd);
+  const int status = reap(child.pid, finished ? deadline : Clock::now());
+  if (lines.empty() || lines.back() != "done") {
+    verdict.reason = lines.empty() && finished
+                         ? "the plugin check " + checker + " failed to start"
+                         : failureReason(lines, !finished, status, timeLimitSeconds);
+    verdict.lasting = finished && !lines.empty();
+    return verdict;
+  }
+  std::string rest;
+  for (const std::string& line : lines) {
+    if (startsWith(line, "plugin ", rest)) verdict.names.push_back(rest);
+    if (startsWith(line, "error ", rest)) verdict.reason = rest;
+  }
+  verdict.loadable = verdict.reason.empty();
+  return verdict;
+}
+
+int PluginCheck::runInChild(const std::string& library,
+                            const std::function<std::string(const std::string&)>& tryPlugin) {
+  std::set_terminate(reportUncaughtException);
+  const PluginLister& lister = PluginLister::instance();
+  const std::size_t before = lister.registrations().size();
+  report("loading");
+  dlerror();
+  if (!dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+    const char* reason = dlerror();
+    report(std::string("error ") + (reason ? reason : "the library could not be loaded"));
+    report("done");
+    return 0;
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = before; i < lister.registrations().size(); ++i)
+    names.push_back(lister.registrations()[i].name);
+  for (const std::string& name : names) report("plugin " + name);
+  for (const std::string& name : names) {
+    report("trying " + name);
+    const std::string problem = tryPlugin ? tryPlugin(name) : std::string();
+    if (!problem.empty()) {
+      report("error its plugin \"" + name + "\" " + problem);
+      break;
+    }
+  }
+  report("done");
+  return 0;
+}
+
+}  // namespace vornis

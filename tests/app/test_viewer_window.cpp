@@ -1,0 +1,259 @@
+// The viewer in process: the tree index and the node search on their own,
+// and the window driven by real Qt events (mouse moves and presses on the
+// view, Ctrl+F, typing, Enter, choosing a completion).
+#include <gtest/gtest.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/NavigationState.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <vornis/StringProperty.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <iostream>
+
+#include "MainWindow.h"
+#include "NodeSearch.h"
+#include "PluginDirectory.h"
+#include "TreeIndex.h"
+#include "Viewer.h"
+
+using namespace vornis;
+
+namespace {
+
+const std::string flare = VORNIS_APP_FIXTURES "/flare.json";
+
+void ensureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "vornis-viewer-test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);
+  (void)application;
+}
+
+// A tree from parent indices (-1: the root), labelled by labels.
+std::unique_ptr<Graph> tree(const std::vector<int>& parents,
+                            const std::vector<std::string>& labels) {
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> nodes;
+  g->addNodes(static_cast<unsigned>(parents.size()), &nodes);
+  std::vector<std::pair<node, node>> ends;
+  for (size_t i = 0; i < parents.size(); ++i)
+    if (parents[i] >= 0) ends.emplace_back(nodes[static_cast<size_t>(parents[i])], nodes[i]);
+  g->addEdges(ends);
+  auto* property = g->getProperty<StringProperty>("viewLabel");
+  for (size_t i = 0; i < labels.size(); ++i) property->setNodeValue(nodes[i], labels[i]);
+  return g;
+}
+
+TEST(TreeIndex, ParentsCountsPathsAndLookupsByLabel) {
+  //        0 root
+  //      1 a     2 b
+  //    3 c 4 a     5 a
+  //    6 d
+  const auto g = tree({-1, 0, 0, 1, 1, 2, 3}, {"root", "a", "b", "c", "a", "a", "d"});
+  const TreeIndex index(g.get());
+  EXPECT_EQ(index.root(), node(0));
+  EXPECT_EQ(index.parent(node(6)), node(3));
+  EXPECT_FALSE(index.parent(node(0)).isValid());
+  const unsigned descendants[] = {6, 3, 1, 1, 0, 0, 0};
+  for (unsigned i = 0; i < 7; ++i) EXPECT_EQ(index.descendants(node(i)), descendants[i]) << i;
+  EXPECT_EQ(index.children(node(1)), 2u);
+  EXPECT_EQ(index.pathLabels(node(6)), (std::vector<std::string>{"root", "a", "c", "d"}));
+  EXPECT_EQ(index.commonAncestor(node(6), node(4)), node(1));
+  EXPECT_EQ(index.commonAncestor(node(6), node(5)), node(0));
+  EXPECT_EQ(index.commonAncestor(node(3), node(6)), node(3));
+  std::string error;
+  EXPECT_EQ(index.find({"root", "a", "a"}, error), node(4));
+  EXPECT_EQ(index.find({"root", "b", "a"}, error), node(5));
+  EXPECT_FALSE(index.find({"root", "b", "c"}, error).isValid());
+  EXPECT_EQ(error, "\"b\" has no child \"c\"");
+  EXPECT_FALSE(index.find({"a"}, error).isValid());
+  EXPECT_FALSE(index.contains(node(99)));
+  EXPECT_EQ(index.descendants(node(99)), 0u);
+}
+
+TEST(TreeIndex, ADeepPathIsIndexedWithoutRecursion) {
+  const int length = 300000;
+  std::vector<int> parents(length);
+  for (int i = 0; i < length; ++i) parents[static_cast<size_t>(i)] = i - 1;
+  const auto g = tree(parents, {});
+  const TreeIndex index(g.get());
+  EXPECT_EQ(index.descendants(node(0)), unsigned(length - 1));
+  EXPECT_EQ(index.path(node(length - 1)).size(), size_t(length));
+}
+
+TEST(NodeSearch, SubstringsWithoutCaseCountEveryMatchingNodeOnce) {
+  const NodeSearch search(std::vector<std::string>{"DataSet", "dataset data", "Big Data", "Date",
+                                                   "", "ÉCOLE data", "école"});
+  struct Case {
+    const char* query;
+    unsigned count;
+    std::vector<unsigned> first;  // with a limit of 2
+  };
+  const std::vector<Case> cases = {
+      {"data", 4, {0, 1}},  // "dataset data" counts once
+      {"DATASET", 2, {0, 1}},
+      {"t d", 1, {1}},       // across a blank, inside one label
+      {"ecole", 0, {}},      // folding keeps accents
+      {"école", 2, {5, 6}},  // Unicode case folding
+      {"adate", 0, {}},      // never across two labels
+      {"", 0, {}},
+      {"zzz", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const NodeSearch::Result result = search.find(c.query, 2);
+    EXPECT_EQ(result.count, c.count);
+    std::vector<unsigned> ids;
+    for (node n : result.first) ids.push_back(n.id);
+    EXPECT_EQ(ids, c.first);
+  }
+}
+
+// The labels of the flare fixture that contain text, without case.
+unsigned flareMatches(const QString& text) {
+  QFile file(QString::fromStdString(flare));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  unsigned count = 0;
+  std::vector<QJsonObject> pending{QJsonDocument::fromJson(file.readAll()).object()};
+  while (!pending.empty()) {
+    const QJsonObject n = pending.back();
+    pending.pop_back();
+    count += n["name"].toString().contains(text, Qt::CaseInsensitive);
+    for (const QJsonValue& child : n["children"].toArray()) pending.push_back(child.toObject());
+  }
+  return count;
+}
+
+class ViewerWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ensureApplication();
+    PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
+    QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  }
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(viewer.open(flare, error)) << error;
+    if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
+    window = std::make_unique<MainWindow>(viewer);
+    window->resize(900, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    viewer.widget()->draw();
+    QApplication::processEvents();
+  }
+  void TearDown() override { window.reset(); }
+
+  node centre() const { return viewer.widget()->navigation().centre(); }
+  std::vector<std::string> centrePath() const { return viewer.tree().pathLabels(centre()); }
+  node childOfCentre(const std::string& label) const {
+    node found;
+    forEach(viewer.graph()->getOutNodes(centre()), [&](node n) {
+      if (viewer.tree().label(n) == label) found = n;
+    });
+    return found;
+  }
+  // A real mouse event at the node's pixel, as the widget's picking sees it.
+  void mouse(QEvent::Type type, node n, Qt::MouseButton button = Qt::NoButton) {
+    auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+    QPoint at;
+    ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
+    QMouseEvent event(type, QPointF(at), viewer.widget()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewer.widget(), &event);
+    QApplication::processEvents();
+  }
+
+  Viewer viewer;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("flare.json — Vornis"));
+  EXPECT_EQ(window->whereText(), "flare");
+  EXPECT_TRUE(window->infoLabel()->text().contains("98 nodes"))
+      << window->infoLabel()->text().toStdString();
+
+  const node vis = childOfCentre("vis");
+  ASSERT_TRUE(vis.isValid());
+  mouse(QEvent::MouseMove, vis);
+  // vis: axis, controls, data, events, operator, Visualization, and 37 nodes below them.
+  const QString hovering = window->whereText();
+  EXPECT_EQ(hovering, QString("vis — %1 children, %2 descendants")
+                          .arg(viewer.tree().children(vis))
+                          .arg(viewer.tree().descendants(vis)));
+  EXPECT_EQ(viewer.tree().descendants(vis), 37u);
+  EXPECT_EQ(viewer.widget()->toolTip(), "vis");
+
+  mouse(QEvent::MouseButtonPress, vis, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, vis, Qt::LeftButton);
+  EXPECT_EQ(centrePath(), (std::vector<std::string>{"flare", "vis"}));
+  const node data = childOfCentre("data");
+  mouse(QEvent::MouseMove, data);
+  mouse(QEvent::MouseButtonPress, data, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, data, Qt::LeftButton);
+  mouse(QEvent::MouseMove, childOfCentre("render"));
+  mouse(QEvent::MouseMove, viewer.tree().root());  // off the children: nothing hovered
+  EXPECT_EQ(window->whereText(), QString::fromUtf8("flare › vis › data"));
+  EXPECT_EQ(window->whereLabel()->text(), window->whereText()) << "short paths are not elided";
+
+  // A narrow window keeps the root and the centre and elides the middle.
+  window->resize(260, 700);
+  QApplication::processEvents();
+  const QString shown = window->whereLabel()->text();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("fl")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("ta")) << shown.toStdString();
+}
+
+TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
+  QLineEdit* field = window->searchField();
+  EXPECT_FALSE(field->isVisible()) << "hidden until asked for";
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(field->isVisible());
+  EXPECT_TRUE(field->hasFocus());
+
+  QTest::keyClicks(field, "DATA");
+  EXPECT_EQ(window->searchCount()->text(), QString("%1 matches").arg(flareMatches("data")));
+  QAbstractItemModel* listed = window->searchCompleter()->completionModel();
+  ASSERT_GE(listed->rowCount(), 2);
+  EXPECT_EQ(listed->index(0, 0).data().toString(), QString::fromUtf8("data  —  flare › data"));
+
+  // Enter walks to the first match, flare/data.
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(centrePath(), (std::vector<std::string>{"flare", "data"}));
+
+  // Choosing vis/data in the list walks there from flare/data: up to flare, then down.
+  QTest::keyClicks(field, "");
+  field->clear();
+  QTest::keyClicks(field, "data");
+  QAbstractItemView* popup = window->searchCompleter()->popup();
+  int row = -1;
+  for (int i = 0; i < listed->rowCount(); ++i)
+    if (listed->index(i, 0).data().toString().endsWith(QString::fromUtf8("vis › data"))) row = i;
+  ASSERT_GE(row, 0);
+  popup->setCurrentIndex(listed->index(row, 0));
+  QTest::keyClick(popup, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(centrePath(), (std::vector<std::string>{"flare", "vis", "data"}));
+}
+
+}  // namespace
