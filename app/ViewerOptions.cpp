@@ -115,6 +115,10 @@ bool ViewerOptions::parse(const std::vector<std::string>& arguments, ViewerOptio
       return false;
     }
   }
+  if (options.input == "-" && options.script == "-") {
+    error = "standard input cannot hold both the tree and the script (\"-\" twice)";
+    return false;
+  }
   return true;
 }
 

@@ -155,7 +155,9 @@ TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
   EXPECT_GT(darkIn(Coord(0, 10)), 10);
   EXPECT_EQ(darkIn(Coord(10, -10)), 0);
 
-  // Zoomed far out, the nodes are a few pixels: no label is drawn at all.
+  // Zoomed far out, the nodes are a few pixels: with a minimum node height
+  // for labels, none is offered at all.
+  composite->getRenderingParametersPointer()->setMinLabelPixelHeight(10);
   scene.getLayer("Main")->getCamera().setZoomFactor(0.05);
   render();
   EXPECT_EQ(renderer->getLastLabelCount(), 0);

@@ -37,6 +37,9 @@ GlMainWidget::GlMainWidget(QWidget* parent)
   setAutoBufferSwap(true);
   setFocusPolicy(Qt::StrongFocus);
   scene->setViewport(0, 0, width(), height());
+  // Labels are drawn at the end of each frame, over the interactor, and are
+  // not part of the kept scene image.
+  scene->getLabelBoard().setDeferred(true);
 }
 
 GlMainWidget::~GlMainWidget() {
@@ -135,7 +138,10 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  GlLabelBoard& labels = scene->getLabelBoard();
+  labels.beginOverlay();
   drawInteractor();
+  labels.draw(scene->getViewport());
   painting = false;
 }
 
@@ -259,11 +265,14 @@ QImage GlMainWidget::createPicture(int width, int height) {
   QGLFramebufferObject target(width, height, format);
   if (!target.isValid() || !target.bind()) return QImage();
   const Viewport saved = scene->getViewport();
+  // The labels of the scene image the widget keeps are those of its own size.
+  const GlLabelBoard savedLabels = scene->getLabelBoard();
   scene->setViewport(0, 0, width, height);
   renderFrame(width, height, true, false);
   glFinish();
   target.release();
   scene->setViewport(saved);
+  scene->getLabelBoard() = savedLabels;
   // The frame is opaque: its alpha only records how overlays were blended, and
   // un-premultiplying by it would brighten their colours.
   return target.toImage().convertToFormat(QImage::Format_RGB32);

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <vornis/Camera.h>
+#include <vornis/GlScene.h>
 #include <vornis/GlTextureCache.h>
 #include <cmath>
 #include <deque>
@@ -107,8 +109,14 @@ GlComplexPolygon::GlComplexPolygon(const std::vector<Coord>& input, Color fillCo
   if (box.isValid() && box.width() > 0.f && box.height() > 0.f) tessellate(points, triangles);
 }
 
-void GlComplexPolygon::draw(float, Camera*) {
+void GlComplexPolygon::draw(float, Camera* camera) {
   if (points.empty()) return;
+  // A shape of a 2D overlay keeps the scene's graph labels off its box.
+  if (camera && !camera->is3D() && camera->getScene() && box.isValid()) {
+    const Viewport vp = camera->getViewport();
+    camera->getScene()->getLabelBoard().reserve(vp.x + box.min.x, vp.y + box.min.y,
+                                                vp.x + box.max.x, vp.y + box.max.y);
+  }
   const GlTextureCache::Texture* texture = nullptr;
   if (!textureName.empty())
     if (GlTextureCache* cache = GlTextureCache::forCurrentContext())

@@ -46,9 +46,11 @@ void GlScene::draw() {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  labelBoard.beginScene();
   // Iterate by index: drawing must not add or replace layers.
   for (std::size_t i = 0; i < layers.size(); ++i)
     if (layers[i]->isVisible()) layers[i]->draw(1.f);
+  if (!labelBoard.isDeferred()) labelBoard.draw(viewport);
 }
 
 void GlScene::centerScene() {

@@ -4,11 +4,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace vornis {
 
@@ -84,6 +86,31 @@ const GlTextureCache::Texture* GlTextureCache::getTextTexture(const std::string&
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(QRect(0, 0, width, sizeClass), Qt::AlignCenter, qtext);
+  painter.end();
+  return &(texts[key] = upload(image));
+}
+
+const GlTextureCache::Texture* GlTextureCache::getLabelTexture(const std::string& text, int pixels,
+                                                               int lineHeight) {
+  if (text.empty() || pixels <= 0 || lineHeight <= 0 ||
+      !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return nullptr;
+  // Exact sizes are keyed apart from the size classes (negative).
+  auto key = std::make_pair(text, -pixels);
+  auto found = texts.find(key);
+  if (found != texts.end()) return &found->second;
+  makeRoom();
+  QString qtext = QString::fromStdString(text);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  int advance = int(std::ceil(QFontMetricsF(font).horizontalAdvance(qtext)));
+  int width = std::clamp(advance + 2, 1, maxTextureWidth);
+  QImage image(width, std::min(lineHeight, maxTextureWidth), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(1, 0, width - 2, image.height()), Qt::AlignVCenter | Qt::AlignLeft, qtext);
   painter.end();
   return &(texts[key] = upload(image));
 }

@@ -2,28 +2,20 @@
 
 #include <GL/gl.h>
 
+#include <vornis/GlLabelBoard.h>
 #include <vornis/GlTextureCache.h>
-#include <algorithm>
 #include <cmath>
 
 namespace vornis {
 
-void drawFittedText(GlTextureCache& cache, const std::string& text, const Coord& centre,
-                    float boxWidth, float boxHeight, const Color& color, bool leftAlign,
-                    double pixelSize) {
-  if (text.empty() || !(boxWidth > 0.f) || !(boxHeight > 0.f) || !(pixelSize > 0.0)) return;
-  double screenHeight = boxHeight / pixelSize;
-  if (!std::isfinite(screenHeight) || screenHeight < 1.0) return;
-  // Text squeezed below one pixel of width shows nothing; skip rasterising it.
-  if (!(boxWidth / pixelSize >= 1.0)) return;
+void drawLabelText(GlTextureCache& cache, const std::string& text, int pixels, float left,
+                   float bottom, float z, double pixelSize, const Color& color) {
+  if (text.empty() || pixels <= 0 || !(pixelSize > 0.0) || !std::isfinite(pixelSize)) return;
   const GlTextureCache::Texture* texture =
-      cache.getTextTexture(text, int(std::min(screenHeight, 1024.0)));
+      cache.getLabelTexture(text, pixels, GlLabelBoard::lineHeight(pixels));
   if (!texture || texture->height <= 0) return;
-  float aspect = float(texture->width) / float(texture->height);
-  float height = std::min(boxHeight, boxWidth / aspect);
-  float width = height * aspect;
-  float left = leftAlign ? centre.x - boxWidth / 2.f : centre.x - width / 2.f;
-  float bottom = centre.y - height / 2.f;
+  const float width = float(texture->width * pixelSize);
+  const float height = float(texture->height * pixelSize);
 
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
@@ -37,13 +29,13 @@ void drawFittedText(GlTextureCache& cache, const std::string& text, const Coord&
   glColor4ub(color.r, color.g, color.b, color.a);
   glBegin(GL_QUADS);
   glTexCoord2f(0.f, 0.f);
-  glVertex3f(left, bottom, centre.z);
+  glVertex3f(left, bottom, z);
   glTexCoord2f(1.f, 0.f);
-  glVertex3f(left + width, bottom, centre.z);
+  glVertex3f(left + width, bottom, z);
   glTexCoord2f(1.f, 1.f);
-  glVertex3f(left + width, bottom + height, centre.z);
+  glVertex3f(left + width, bottom + height, z);
   glTexCoord2f(0.f, 1.f);
-  glVertex3f(left, bottom + height, centre.z);
+  glVertex3f(left, bottom + height, z);
   glEnd();
   glPopAttrib();
 }

@@ -17,11 +17,12 @@ class GlGraphRenderingParameters {
   bool isViewNodeLabel() const { return viewNodeLabel; }
   void setViewNodeLabel(bool view) { viewNodeLabel = view; }
 
-  /// A label is drawn only when its node is at least this many pixels high
-  /// on screen, so an overview of a big graph draws none.
+  /// A label is offered only for nodes at least this many pixels high on
+  /// screen (0: any node; its label then goes beside it where it has room).
   int getMinLabelPixelHeight() const { return minLabelPixelHeight; }
   void setMinLabelPixelHeight(int pixels) { minLabelPixelHeight = pixels; }
-  /// At most this many labels per frame (the first ones in drawing order).
+  /// At most this many label candidates per frame (the heaviest nodes: the
+  /// largest subtrees).
   int getMaxLabelsPerFrame() const { return maxLabelsPerFrame; }
   void setMaxLabelsPerFrame(int count) { maxLabelsPerFrame = count; }
   const Color& getLabelColor() const { return labelColor; }
@@ -36,8 +37,8 @@ class GlGraphRenderingParameters {
   bool displayEdges = true;
   bool displayNodeBorders = true;
   bool viewNodeLabel = true;
-  int minLabelPixelHeight = 10;
-  int maxLabelsPerFrame = 500;
+  int minLabelPixelHeight = 0;
+  int maxLabelsPerFrame = 4000;
   Color labelColor{0, 0, 0, 255};
   float lineWidth = 1.f;
 };

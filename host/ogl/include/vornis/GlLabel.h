@@ -7,11 +7,15 @@
 
 namespace vornis {
 
-/// A line of text fitted into a box: the text keeps its aspect ratio and is
-/// as large as the box allows (as wide as the box or as high, whichever
-/// comes first). Drawn in the camera's world coordinates (widget pixels with
-/// a 2D camera). The text is rasterised by Qt and kept in the current GL
-/// context's GlTextureCache, by content.
+/// A line of text fitted into a box: as large as the box allows (as wide as
+/// the box or as high, whichever comes first), but never smaller than
+/// GlLabelBoard::minPixels on screen: a box too small for that gets the text
+/// at that size, elided with "…" to the box's width (nothing when not even
+/// "…" fits), centred in the box. Drawn in the camera's world coordinates
+/// (widget pixels with a 2D camera), texel for pixel. The text is rasterised
+/// by Qt and kept in the current GL context's GlTextureCache, by content.
+/// Drawn with a 2D camera of a scene, it keeps the scene's graph labels off
+/// its box for the rest of the frame.
 class GlLabel : public GlSimpleEntity {
  public:
   /// A box of size (width, height) around centre. With leftAlign the text
@@ -33,6 +37,10 @@ class GlLabel : public GlSimpleEntity {
   void draw(float lod, Camera* camera) override;
   /// The box given (centre, size).
   BoundingBox getBoundingBox() const override;
+
+  /// The text as drawn in a box of that many screen pixels, and its font
+  /// pixel size; false when nothing is drawn.
+  bool fit(double boxWidth, double boxHeight, std::string& shown, int& pixels) const;
 
  private:
   Coord centre;

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/Color.h>
+#include <vornis/GlLabelBoard.h>
 #include <vornis/Viewport.h>
 #include <string>
 #include <vector>
@@ -37,8 +38,13 @@ class GlScene {
   const Color& getBackgroundColor() const { return background; }
 
   /// Clears colour, depth and stencil of the viewport with the background
-  /// colour, then draws every visible layer with its camera.
+  /// colour, then draws every visible layer with its camera, then the
+  /// labels the graphs submitted (unless the board is deferred to a widget).
   void draw();
+
+  /// The labels of the frame: graph composites drawn with a camera of this
+  /// scene submit theirs here.
+  GlLabelBoard& getLabelBoard() { return labelBoard; }
 
   /// The composite that draws the view's graph (set by the view; not owned).
   /// This stays the view's composite while something else is put for a
@@ -55,6 +61,7 @@ class GlScene {
   Viewport viewport{0, 0, 1, 1};
   Color background{255, 255, 255, 255};
   GlGraphComposite* graphComposite = nullptr;
+  GlLabelBoard labelBoard;
 };
 
 }  // namespace vornis

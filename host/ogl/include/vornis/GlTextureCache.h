@@ -29,6 +29,11 @@ class GlTextureCache : public QObject {
   /// to a size class). The text fills the texture's width; its height has a
   /// small margin. Null for an empty text.
   const Texture* getTextTexture(const std::string& text, int pixelHeight);
+  /// A texture of text rasterised at exactly pixels (font pixel size), one
+  /// texel per screen pixel: width the text's advance plus a pixel each side,
+  /// height lineHeight, the text centred vertically. Colours as above. Null
+  /// for an empty text.
+  const Texture* getLabelTexture(const std::string& text, int pixels, int lineHeight);
   /// The image file as a texture; null when it cannot be read.
   const Texture* getImageTexture(const std::string& fileName);
 

@@ -3,26 +3,43 @@
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
 #include <vornis/GlGraphRenderer.h>
+#include <vornis/GlLabelBoard.h>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace vornis {
 
-/// The default renderer of a composite: client-side vertex arrays drawn with
-/// the fixed-function pipeline. Nodes are squares of their size at their
-/// position, turned by their rotation, filled in their colour and outlined
+struct Viewport;
+
+/// The default renderer of a composite, with the fixed-function pipeline.
+/// Nodes are squares of their size at their position, turned by their
+/// rotation, filled in their colour and outlined (at least 2 pixels wide)
 /// in their border colour; edges are lines (through their bends) in their
-/// colour, under the nodes; labels are drawn in the nodes that are large
-/// enough on screen.
+/// colour, under the nodes. Labels go to the scene's GlLabelBoard (or, for
+/// a camera without a scene, are placed and drawn at once).
+///
+/// A frame costs what is on screen, not the graph's size. The nodes are
+/// kept in rows of equal y, each in x order (a tree laid out top-down has
+/// one row per level), and the straight edges in bands between two such
+/// rows: a frame finds the rows and the x-range in view by binary search,
+/// and where several nodes (or edges) fall into one pixel column of a row,
+/// draws one mark. A node far smaller than a pixel still gets a mark of
+/// about 3 pixels. Layouts that are not layered fall back to longer scans
+/// (many one-node rows), cameras that are not axis-aligned to drawing all.
+/// Picking uses the same rows and bands: logarithmic in the graph, linear
+/// in the elements near the point.
 ///
 /// The arrays are rebuilt on the first use after invalidate(), from the
 /// elements the graph enumerates; elements that are not (or no longer)
-/// elements of the graph or of its root are skipped. A frame then costs no
-/// allocation and no per-element virtual call, and a colour change of one
-/// element (a hover highlight) patches the arrays instead of rebuilding them.
+/// elements of the graph or of its root are skipped. They hold one entry
+/// per node (centre, colours; sizes and rotations only where they vary)
+/// and per edge (its two nodes, colour; bends only where there are).
+/// A colour change of one element patches them in constant time.
 class GlVertexArrayGraphRenderer : public GlGraphRenderer {
  public:
-  GlVertexArrayGraphRenderer() = default;
+  GlVertexArrayGraphRenderer();
+  ~GlVertexArrayGraphRenderer() override;
 
   void draw(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters, float lod,
             const Camera* camera) override;
@@ -41,38 +58,106 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// Nodes and edges in the arrays (as of the last build).
   std::size_t getNodeCount() const { return nodeIds.size(); }
   std::size_t getEdgeCount() const { return edgeIds.size(); }
-  /// Labels drawn by the last frame.
+  /// Label candidates the last frame submitted.
   int getLastLabelCount() const { return lastLabelCount; }
+  /// Node and edge marks the last frame drew.
+  std::size_t getLastNodeMarks() const { return frameNodes.size(); }
+  std::size_t getLastEdgeMarks() const { return frameEdges.size() + frameLooseEdges; }
+  /// Rows of the node index (levels of a layered layout).
+  std::size_t getRowCount() const { return rows.size(); }
+  /// Bytes held by the arrays and indexes (capacities).
+  std::size_t memoryBytes() const;
+
+  /// The mapping of an axis-aligned camera, window = world * scale + offset.
+  struct Mapping {
+    bool aligned = false;
+    double sx = 1.0, tx = 0.0, sy = 1.0, ty = 0.0;
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;  // the world box in view
+  };
 
  private:
+  struct Row {
+    float y;
+    unsigned int first, last;  // in rowOrder
+    float reachW, reachH;      // largest half extents of its nodes
+  };
+  struct Band {
+    float low, high;           // y of the two rows it joins
+    unsigned int first, last;  // in bandOrder
+    bool monotone;             // both ends in x order: ranges by binary search
+  };
+
   void build(const GlGraphInputData& data);
   void buildNodes(const GlGraphInputData& data);
+  void buildRows();
   void buildEdges(const GlGraphInputData& data);
-  void drawLabels(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
-                  const Camera& camera);
-  bool pickNode(const Camera& camera, float x, float y, unsigned int& id) const;
-  bool pickEdge(const Camera& camera, float x, float y, unsigned int& id) const;
+  void buildBands();
+  void buildWeights(const GlGraphInputData& data);
+
+  void halfSize(unsigned int slot, float& w, float& h) const;
+  void reach(unsigned int slot, float& w, float& h) const;
+  void corners(unsigned int slot, float minHalfW, float minHalfH, Coord (&out)[4]) const;
+
+  void collectNodes(const Mapping& m, const Viewport& vp);
+  void collectEdges(const Mapping& m);
+  void collectBand(const Band& band, const Mapping& m, double x0, double x1, double y0, double y1,
+                   bool decimate, std::vector<unsigned int>& out) const;
+  void collectAll();
+  void fillFrameArrays(const GlGraphInputData& data, const Mapping& m);
+  void submitLabels(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
+                    const Camera& camera, const Mapping& m, GlLabelBoard& board);
+
+  bool pickNode(const Camera& camera, const Mapping& m, float x, float y, unsigned int& id) const;
+  bool pickEdge(const Camera& camera, const Mapping& m, float x, float y, unsigned int& id) const;
 
   bool stale = true;
   unsigned int buildCount = 0;
   int lastLabelCount = 0;
   BoundingBox box;
-  float maxNodeExtent = 0.f;  // largest node width or height, for the label cut-off
+  float maxNodeExtent = 0.f;
 
-  // Nodes in drawing order: four corners each (counter-clockwise), their
-  // fill and border colours, and the node id.
-  std::vector<Coord> nodeCorners;
-  std::vector<Color> nodeFill;
-  std::vector<Color> nodeBorder;
+  // Nodes in drawing order ("slots").
+  std::vector<Coord> nodeCentre;
+  std::vector<float> nodeHalf;  // 2 per node, empty when all are uniformHalf
+  float uniformHalf[2] = {0.5f, 0.5f};
+  std::vector<float> nodeRotation;  // degrees, empty when none is turned
+  std::vector<Color> nodeFill, nodeBorder;
   std::vector<unsigned int> nodeIds;
-  std::vector<unsigned int> nodeIndex;  // by node id: its place in the arrays, or none
-  // Edges as line segments: two points per segment, two colours, and the
-  // first segment of every edge (edgeFirstSegment[i] .. [i + 1]).
-  std::vector<Coord> segmentPoints;
-  std::vector<Color> segmentColors;
+  std::vector<unsigned int> nodeIndex;  // by node id: its slot, or none
+  std::vector<float> nodeWeight;        // subtree size, for label priority
+  std::vector<bool> nodeIsParent;       // has children here: labelled above
+  Color usualBorder{0, 0, 0, 255};      // the most frequent border colour
+
+  // The row index: slots ordered by (y, x), their x, and the rows.
+  std::vector<unsigned int> rowOrder;
+  std::vector<float> rowX;
+  std::vector<Row> rows;
+  float maxReachW = 0.f, maxReachH = 0.f;
+
+  // Edges: the slots of their two ends, colour, id; bends where there are.
+  std::vector<unsigned int> edgeEnds;  // 2 per edge
+  std::vector<Color> edgeColor;
   std::vector<unsigned int> edgeIds;
-  std::vector<unsigned int> edgeFirstSegment;
-  std::vector<unsigned int> edgeIndex;  // by edge id: its place in edgeIds, or none
+  std::vector<unsigned int> edgeIndex;  // by edge id: its place, or none
+  std::vector<unsigned int> bendFirst;  // per edge + 1, empty without bends
+  std::vector<Coord> bendPoints;
+  // Straight edges by band, in x order of their lower end (bandA) and upper
+  // end (bandB); edges with bends are "loose" and always scanned.
+  std::vector<unsigned int> bandOrder;
+  std::vector<float> bandA, bandB;
+  std::vector<Band> bands;
+  float maxBandSpan = 0.f;
+  std::vector<unsigned int> looseEdges;
+
+  // Per frame (capacity kept): what is drawn and its vertex arrays.
+  std::vector<unsigned int> frameNodes, frameEdges;
+  std::size_t frameLooseEdges = 0;
+  std::vector<unsigned int> columnStamp;
+  unsigned int stamp = 0;
+  std::vector<Coord> fillQuads, borderQuads, ringQuads, lines;
+  std::vector<Color> fillColors, borderColors, ringColors, lineColors;
+  std::vector<GlLabelBoard::Candidate> labelScratch;
+  std::unique_ptr<GlLabelBoard> ownBoard;  // for cameras without a scene
 };
 
 }  // namespace vornis

@@ -1,0 +1,403 @@
+#include <vornis/GlLabelBoard.h>
+
+#include <GL/gl.h>
+
+#include <vornis/GlTextureCache.h>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace vornis {
+
+namespace {
+
+const char* const ellipsis = "\xE2\x80\xA6";   // "…"
+constexpr float gap = 2.f;                     // pixels between neighbouring labels
+constexpr float insideShare = 0.9f;            // of the node box a label inside may use
+constexpr std::size_t minShownCharacters = 3;  // fewer before "…" reads as nothing
+
+// Byte offsets of the UTF-8 characters of text, and its size at the end.
+std::vector<std::size_t> characterStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
+bool overlaps(float l1, float b1, float r1, float t1, float l2, float b2, float r2, float t2) {
+  return l1 < r2 && l2 < r1 && b1 < t2 && b2 < t1;
+}
+
+std::uint64_t nodeKey(const void* owner, unsigned int id) {
+  return (std::uint64_t(reinterpret_cast<std::uintptr_t>(owner)) << 32) ^ id;
+}
+
+}  // namespace
+
+GlLabelBoard::GlLabelBoard() : GlLabelBoard(&GlLabelBoard::qtWidth) {}
+
+GlLabelBoard::GlLabelBoard(Measure measure) : measure(std::move(measure)) {}
+
+int GlLabelBoard::qtWidth(const std::string& text, int pixels) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return int(std::ceil(0.6 * pixels * double(characterStarts(text).size() - 1)));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(std::max(1, pixels));
+  return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text))));
+}
+
+int GlLabelBoard::rowPixels(float nodePixels) {
+  if (!std::isfinite(nodePixels)) return maxPixels;
+  return std::clamp(int(nodePixels * 0.5f), minPixels, maxPixels);
+}
+
+int GlLabelBoard::lineHeight(int pixels) {
+  return int(std::ceil(pixels * 1.2));
+}
+
+std::string GlLabelBoard::clipText(const std::string& text, std::size_t maxCharacters) {
+  std::string out;
+  std::size_t characters = 0, i = 0;
+  for (; i < text.size() && characters < maxCharacters; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) ++characters;
+    out.push_back(c < 0x20 || c == 0x7F ? ' ' : char(c));
+  }
+  // Finish the last character's continuation bytes.
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    out.push_back(text[i++]);
+  return out;
+}
+
+std::string GlLabelBoard::elide(const Measure& measure, const std::string& text, int pixels,
+                                float width) {
+  if (text.empty() || !(width > 0.f)) return std::string();
+  if (measure(text, pixels) <= width) return text;
+  std::vector<std::size_t> starts = characterStarts(text);
+  // The longest prefix of k characters whose elided form fits: binary search.
+  std::size_t low = 0, high = starts.size() - 1;  // fits(low) or low == 0
+  auto fits = [&](std::size_t k) {
+    return measure(text.substr(0, starts[k]) + ellipsis, pixels) <= width;
+  };
+  if (!fits(0)) return std::string();
+  while (low + 1 < high) {
+    std::size_t mid = (low + high) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid;
+  }
+  std::string prefix = text.substr(0, starts[low]);
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  return prefix + ellipsis;
+}
+
+int GlLabelBoard::width(const std::string& text, int pixels) {
+  std::string key = std::to_string(pixels) + ':' + text;
+  auto found = widths.find(key);
+  if (found != widths.end()) return found->second;
+  if (widths.size() > 8192) widths.clear();
+  int w = measure(text, pixels);
+  widths.emplace(std::move(key), w);
+  return w;
+}
+
+void GlLabelBoard::beginScene() {
+  candidates.clear();
+  sceneCount = 0;
+  reserved.clear();
+  inOverlay = false;
+}
+
+void GlLabelBoard::beginOverlay() {
+  candidates.resize(sceneCount);
+  reserved.clear();
+  inOverlay = true;
+}
+
+void GlLabelBoard::submit(Candidate candidate) {
+  if (candidate.text.empty()) return;
+  candidate.overlay = inOverlay;
+  candidates.push_back(std::move(candidate));
+  if (!inOverlay) sceneCount = candidates.size();
+}
+
+void GlLabelBoard::reserve(float left, float bottom, float right, float top) {
+  if (!(right > left) || !(top > bottom)) return;
+  reserved.push_back({left, bottom, right, top});
+}
+
+void GlLabelBoard::resetGrid(const Viewport& viewport) {
+  gridViewport = viewport;
+  columns = std::max(1, (viewport.width + cell - 1) / cell);
+  rows = std::max(1, (viewport.height + cell - 1) / cell);
+  grid.assign(std::size_t(columns) * std::size_t(rows), {});
+  taken.clear();
+}
+
+bool GlLabelBoard::isFree(const Box& b) const {
+  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / cell)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / cell)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / cell)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / cell)), 0, rows - 1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (int i : grid[std::size_t(r) * columns + c]) {
+        const Box& o = taken[i];
+        if (overlaps(b.left, b.bottom, b.right, b.top, o.left, o.bottom, o.right, o.top))
+          return false;
+      }
+  return true;
+}
+
+bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi) const {
+  if (!(hi > lo)) return false;
+  int c0 = std::clamp(int(std::floor((lo - gridViewport.x) / cell)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((hi - gridViewport.x) / cell)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((bottom - gridViewport.y) / cell)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((top - gridViewport.y) / cell)), 0, rows - 1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (int i : grid[std::size_t(r) * columns + c]) {
+        const Box& o = taken[i];
+        if (!(o.bottom < top && bottom < o.top)) continue;
+        if (o.right <= x)
+          lo = std::max(lo, o.right + gap);
+        else if (o.left >= x)
+          hi = std::min(hi, o.left - gap);
+        else
+          return false;
+      }
+  return hi > lo;
+}
+
+void GlLabelBoard::occupy(const Box& b) {
+  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / cell)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / cell)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / cell)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / cell)), 0, rows - 1);
+  int index = int(taken.size());
+  taken.push_back(b);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) grid[std::size_t(r) * columns + c].push_back(index);
+}
+
+bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight) {
+  const float line = float(lineHeight(pixels));
+  const float cx = (c.left + c.right) / 2.f, cy = (c.bottom + c.top) / 2.f;
+  const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
+  auto accept = [&](const std::string& text, Box box, bool vertical) {
+    occupy(box);
+    placed.push_back({text, pixels, vertical, box.left, box.bottom, box.right, box.top, c.color,
+                      c.overlay, c.id});
+    return true;
+  };
+  // Inside the node, where it fits whole.
+  if (line <= nodeH * insideShare && nodeW * insideShare >= float(pixels)) {
+    float w = float(width(c.text, pixels) + 2);
+    Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
+    if (w <= nodeW * insideShare && isFree(box)) return accept(c.text, box, false);
+  }
+  // Beside it: a line above or under the node, as wide as the free room
+  // around its centre, up to the neighbouring nodes of its row.
+  const float room = roomLeft + roomRight - gap;
+  std::string shown;
+  auto elided = [this](const std::string& t, int p) { return width(t, p) + 2; };
+  auto beside = [&](float bottom, float spread, bool wholeOnly) {
+    float lo = cx - std::max(spread, 2.f * roomLeft - gap);
+    float hi = cx + std::max(spread, 2.f * roomRight - gap);
+    lo = std::max(lo, float(gridViewport.x));
+    hi = std::min(hi, float(gridViewport.x + gridViewport.width));
+    if (!freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels)) return false;
+    std::string text = elide(elided, c.text, pixels, hi - lo);
+    std::size_t characters = characterStarts(text).size() - 1;
+    if (text != c.text && (wholeOnly || characters <= minShownCharacters)) {
+      if (characters > 1 && shown.empty()) shown = text;  // kept as a last resort
+      return false;
+    }
+    float w = float(width(text, pixels) + 2);
+    float left = std::clamp(cx - w / 2.f, lo, hi - w);
+    return accept(text, Box{left, bottom, left + w, bottom + line}, false);
+  };
+  // The lines tried: next to the node (a parent's above it, clear of its
+  // children's labels, others under it), then the other side; for the
+  // overlay's crowded siblings, lines further away, so that neighbours
+  // alternate between lines and each gets more width. The whole text on
+  // any of them is better than an elided one next to the node.
+  float lines[5][2];
+  int count = 0;
+  const float under = c.bottom - 1.f - line, over = c.top + 1.f;
+  if (room >= float(pixels)) {
+    lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
+    lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
+  }
+  if (c.overlay)
+    for (int k = 1; k <= 3; ++k) {
+      float offset = float(k) * (line + 1.f);
+      lines[count][0] = c.above ? over + offset : under - offset;
+      lines[count++][1] = 6.f * pixels;
+    }
+  for (bool wholeOnly : {true, false})
+    for (int i = 0; i < count; ++i)
+      if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
+  // Crowded siblings: the label turned, running down from the node.
+  const float length = c.roomBelow - gap;
+  if (room >= line && length >= 3.f * pixels) {
+    std::string turned = elide([this](const std::string& t, int p) { return width(t, p) + 2; },
+                               c.text, pixels, length);
+    if (!turned.empty()) {
+      float w = float(width(turned, pixels) + 2);
+      Box box{cx - line / 2.f, c.bottom - 1.f - w, cx + line / 2.f, c.bottom - 1.f};
+      if (isFree(box)) return accept(turned, box, true);
+    }
+  }
+  // A short remainder under the node is still better than nothing; a lone
+  // "…" is not.
+  if (!shown.empty()) {
+    float w = float(width(shown, pixels) + 2);
+    float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
+    Box box{left, c.bottom - 1.f - line, left + w, c.bottom - 1.f};
+    if (isFree(box)) return accept(shown, box, false);
+  }
+  return false;
+}
+
+const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& viewport) {
+  placed.clear();
+  resetGrid(viewport);
+  for (const Box& b : reserved) occupy(b);
+  if (candidates.empty()) return placed;
+
+  // A node labelled by the overlay is not labelled again by the scene.
+  std::unordered_set<std::uint64_t> overlayNodes;
+  for (std::size_t i = sceneCount; i < candidates.size(); ++i)
+    overlayNodes.insert(nodeKey(candidates[i].owner, candidates[i].id));
+  std::vector<int> order;
+  order.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    if (!c.overlay && overlayNodes.count(nodeKey(c.owner, c.id))) continue;
+    order.push_back(int(i));
+  }
+
+  // One size per row: from the highest node of the row.
+  std::unordered_map<int, float> rowHeight;
+  for (int i : order) {
+    float& h = rowHeight[candidates[i].row];
+    h = std::max(h, candidates[i].top - candidates[i].bottom);
+  }
+
+  // The room of each label: half the way to its neighbours in the row, among
+  // the labels of its own kind (the overlay's, or the scene's).
+  std::vector<float> roomLeft(candidates.size()), roomRight(candidates.size());
+  std::vector<int> byRow = order;
+  std::sort(byRow.begin(), byRow.end(), [&](int a, int b) {
+    const Candidate &x = candidates[a], &y = candidates[b];
+    if (x.overlay != y.overlay) return x.overlay;
+    if (x.row != y.row) return x.row < y.row;
+    return x.left + x.right < y.left + y.right;
+  });
+  const float far = float(viewport.width);
+  for (std::size_t k = 0; k < byRow.size(); ++k) {
+    const Candidate& c = candidates[byRow[k]];
+    float cx = (c.left + c.right) / 2.f;
+    auto sameRow = [&](std::size_t j) {
+      return candidates[byRow[j]].overlay == c.overlay && candidates[byRow[j]].row == c.row;
+    };
+    auto centre = [&](std::size_t j) {
+      return (candidates[byRow[j]].left + candidates[byRow[j]].right) / 2.f;
+    };
+    roomLeft[byRow[k]] = k > 0 && sameRow(k - 1) ? (cx - centre(k - 1)) / 2.f : far;
+    roomRight[byRow[k]] = k + 1 < byRow.size() && sameRow(k + 1) ? (centre(k + 1) - cx) / 2.f : far;
+    // Labels stay inside the window.
+    roomLeft[byRow[k]] = std::min(roomLeft[byRow[k]], cx - float(viewport.x));
+    roomRight[byRow[k]] = std::min(roomRight[byRow[k]], float(viewport.x + viewport.width) - cx);
+  }
+
+  // Overlay first, then the heavier nodes.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const Candidate &x = candidates[a], &y = candidates[b];
+    if (x.overlay != y.overlay) return x.overlay;
+    return x.weight > y.weight;
+  });
+  bool dim = sceneCount < candidates.size();
+  for (int i : order) {
+    if (int(placed.size()) >= maxLabels) break;
+    const Candidate& c = candidates[i];
+    int pixels = rowPixels(rowHeight[c.row]);
+    if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)
+      placed.back().color = dimmed();
+  }
+  return placed;
+}
+
+void GlLabelBoard::draw(const Viewport& viewport) {
+  place(viewport);
+  if (placed.empty()) return;
+  GlTextureCache* cache = GlTextureCache::forCurrentContext();
+  if (!cache) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(viewport.x, viewport.x + viewport.width, viewport.y, viewport.y + viewport.height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  for (const Placed& p : placed) {
+    const GlTextureCache::Texture* t =
+        cache->getLabelTexture(p.text, p.pixels, lineHeight(p.pixels));
+    if (!t) continue;
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glColor4ub(p.color.r, p.color.g, p.color.b, p.color.a);
+    // Whole pixels: the texture maps one texel to one pixel.
+    float l = std::round(p.left), b = std::round(p.bottom);
+    float w = float(t->width), h = float(t->height);
+    glBegin(GL_QUADS);
+    if (!p.vertical) {
+      glTexCoord2f(0.f, 0.f);
+      glVertex2f(l, b);
+      glTexCoord2f(1.f, 0.f);
+      glVertex2f(l + w, b);
+      glTexCoord2f(1.f, 1.f);
+      glVertex2f(l + w, b + h);
+      glTexCoord2f(0.f, 1.f);
+      glVertex2f(l, b + h);
+    } else {
+      // Read from top to bottom: the text's start at the box's top.
+      float top = std::round(p.top);
+      // Turned clockwise: the glyphs' tops face right.
+      glTexCoord2f(0.f, 0.f);
+      glVertex2f(l, top);
+      glTexCoord2f(0.f, 1.f);
+      glVertex2f(l + h, top);
+      glTexCoord2f(1.f, 1.f);
+      glVertex2f(l + h, top - w);
+      glTexCoord2f(1.f, 0.f);
+      glVertex2f(l, top - w);
+    }
+    glEnd();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+}  // namespace vornis
