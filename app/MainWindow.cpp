@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,6 +60,13 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   NavigationState& navigation = viewer.widget()->navigation();
   connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
   connect(&navigation, &NavigationState::hoveredChanged, this, &MainWindow::updateHovered);
+  // After the viewer has put pan and zoom in place of a failed interactor.
+  connect(&viewer.view(), &View::interactorFailed, this, [this] {
+    for (QAction* action : interactors->actions())
+      action->setChecked(action->data().toString().toStdString() == this->viewer.interactorName());
+    updateInfo();
+    updateWhere();
+  });
   updateTitle();
   updateInfo();
   updateWhere();
@@ -91,6 +99,7 @@ void MainWindow::buildToolBar() {
     action->setCheckable(true);
     action->setToolTip(entry.toolTip);
     action->setChecked(entry.name == viewer.interactorName());
+    action->setData(QString::fromStdString(entry.name));
     interactors->addAction(action);
     const std::string name = entry.name;
     connect(action, &QAction::triggered, this, [this, name] { activate(name); });
@@ -103,7 +112,7 @@ void MainWindow::buildSearch(QToolBar* bar) {
   search = new QLineEdit(bar);
   search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
   search->setClearButtonEnabled(true);
-  search->setMinimumWidth(220);
+  search->setFixedWidth(170);
   completions = new QStringListModel(this);
   completer = new QCompleter(completions, this);
   // The matches are ours (a substring without case); the completer only lists them.
@@ -126,6 +135,14 @@ void MainWindow::buildSearch(QToolBar* bar) {
           });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, &MainWindow::showSearch);
+  // Escape in the field puts it away and gives the keys back to the view.
+  auto* away =
+      new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(away, &QShortcut::activated, this, [this] {
+    searchAction->setVisible(false);
+    matchesAction->setVisible(false);
+    viewer.widget()->setFocus();
+  });
 }
 
 void MainWindow::showSearch() {
@@ -182,7 +199,11 @@ void MainWindow::open(const QString& path) {
   LoadProgress progress(this);
   if (!viewer.open(path.toStdString(), error, &progress)) {
     progress.finish();
-    QMessageBox::warning(this, tr("Cannot open"), QString::fromStdString(error));
+    if (progress.state() == ProgressState::CONTINUE)
+      QMessageBox::warning(this, tr("Cannot open"), QString::fromStdString(error));
+    else
+      statusBar()->showMessage(tr("Opening %1 was cancelled; the tree shown stays").arg(path),
+                               8000);
     return;
   }
   progress.phase("first frame");
@@ -192,9 +213,7 @@ void MainWindow::open(const QString& path) {
   matches.clear();
   completions->setStringList({});
   matchesLabel->clear();
-  if (viewer.skippedEntries() > 0)
-    std::cerr << "vornis: " << path.toStdString() << ": " << viewer.skippedEntries()
-              << " entries could not be read and were left out\n";
+  viewer.reportSkipped(std::cerr);
   updateTitle();
   updateInfo();
   updateWhere();
@@ -234,10 +253,15 @@ void MainWindow::updateInfo() {
                      .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
                      .arg(viewer.levels())
                      .arg(QString::fromStdString(viewer.interactorName()));
+  QStringList skipped;
+  for (const SkippedEntry& entry : viewer.skippedList())
+    skipped << QString::fromStdString(entry.path + ": " + entry.reason);
   if (viewer.skippedEntries() > 0)
-    text +=
-        tr(" — %n unreadable entries left out", nullptr, static_cast<int>(viewer.skippedEntries()));
+    text += QStringLiteral(" — ") +
+            counted(viewer.skippedEntries(), "unreadable entry", "unreadable entries") +
+            QStringLiteral(" left out");
   info->setText(text);
+  info->setToolTip(skipped.join('\n'));
 }
 
 QString MainWindow::whereText() const {
@@ -269,6 +293,18 @@ void MainWindow::updateHovered() {
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(name);
   if (name.isEmpty()) QToolTip::hideText();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the search field puts it away and gives the keys back to the view.
+  if (watched == search && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    searchAction->setVisible(false);
+    matchesAction->setVisible(false);
+    viewer.widget()->setFocus();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

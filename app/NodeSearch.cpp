@@ -13,7 +13,8 @@ NodeSearch::NodeSearch(const Graph* graph) {
   auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
   nodes.reserve(graph->numberOfNodes());
   starts.reserve(graph->numberOfNodes());
-  forEach(graph->getNodes(), [&](node n) { add(n, labels ? labels->getNodeValue(n) : ""); });
+  forEach(graph->getNodes(),
+          [&](node n) { add(n, labels ? labels->getNodeView(n) : std::string_view()); });
 }
 
 NodeSearch::NodeSearch(const std::vector<std::string>& labels) {

@@ -5,6 +5,7 @@
 // "Coravel" and constructs it, so that a library that crashes, aborts, exits,
 // hangs or throws at any of these steps takes only this process down and is
 // refused. The report goes to file descriptor 3 (see PluginCheck).
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vornis/Interactor.h>
 #include <vornis/PluginCheck.h>
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: vornis-plugin-check LIBRARY (run by the viewer)\n";
     return 2;
   }
+  // A library that crashes here is reported, not dumped.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const int status = PluginCheck::runInChild(argv[1], tryInteractor);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
@@ -39,7 +40,29 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {}
+Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+  // Queued by the view: the failed interactor's call has returned, so it may go.
+  QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
+                   [this](const QString& name, const QString& what) {
+                     std::cerr << "vornis: the interactor " << name.toStdString() << " failed ("
+                               << what.toStdString() << "); switching to pan and zoom\n";
+                     std::string error;
+                     if (!activate(InteractorCatalog::fallbackName(), error))
+                       std::cerr << "vornis: " << error << '\n';
+                     coravel->draw();
+                   });
+}
+
+void Viewer::reportSkipped(std::ostream& err) const {
+  if (skipped == 0) return;
+  err << "vornis: " << shownPath << ": " << skipped
+      << (skipped == 1 ? " entry could not be read and was left out\n"
+                       : " entries could not be read and were left out\n");
+  for (const SkippedEntry& entry : firstSkipped)
+    err << "vornis:   " << entry.path << ": " << entry.reason << '\n';
+  if (firstSkipped.size() < skipped)
+    err << "vornis:   and " << skipped - firstSkipped.size() << " more\n";
+}
 
 Viewer::~Viewer() {
   coravel->setInteractor(nullptr);
@@ -96,6 +119,8 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
   shownLevels = ViewerState::levels(shown.get());
   index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
+  firstSkipped = result.skipped;
+  shownPath = path;
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);

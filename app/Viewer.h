@@ -1,6 +1,9 @@
 #pragma once
+#include <vornis/TreeImporter.h>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "TreeIndex.h"
 
@@ -28,7 +31,9 @@ class Viewer {
   /// progress (when given: told each phase) cancelled it; what was shown stays.
   bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
-  /// message when no interactor has that name.
+  /// message when no interactor has that name. An interactor that fails
+  /// later (the view's interactorFailed) is reported on standard error and
+  /// replaced by the host's pan-and-zoom navigator, so the view stays usable.
   bool activate(const std::string& name, std::string& error);
 
   CoravelView& view() const { return *coravel; }
@@ -44,6 +49,11 @@ class Viewer {
   const TreeIndex& tree() const { return index; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
+  /// The first of them with the reason each could not be read.
+  const std::vector<SkippedEntry>& skippedList() const { return firstSkipped; }
+  /// Writes the count and the first paths of the skipped entries to err
+  /// (nothing when there are none).
+  void reportSkipped(std::ostream& err) const;
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
@@ -57,6 +67,8 @@ class Viewer {
   TreeIndex index;
   unsigned shownLevels = 0;
   unsigned skipped = 0;
+  std::vector<SkippedEntry> firstSkipped;
+  std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
 };
 

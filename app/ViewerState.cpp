@@ -6,6 +6,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
+#include <vornis/GraphLevels.h>
 #include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
 #include <nlohmann/json.hpp>
@@ -66,29 +67,7 @@ std::string ViewerState::toJson(const Viewer& viewer) {
 }
 
 unsigned ViewerState::levels(const Graph* graph) {
-  if (!graph || graph->numberOfNodes() == 0) return 0;
-  node root = graph->getSource();
-  if (!root.isValid()) root = graph->getOneNode();  // a cycle through every node
-  // Distances by node id; ids are those of the root graph, dense from 0.
-  std::vector<unsigned> depth;
-  auto depthOf = [&](node n) -> unsigned& {
-    if (n.id >= depth.size()) depth.resize(n.id + 1, 0);
-    return depth[n.id];
-  };
-  std::vector<node> queue{root};
-  depthOf(root) = 1;
-  unsigned deepest = 1;
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const unsigned next = depthOf(queue[head]) + 1;
-    forEach(graph->getOutNodes(queue[head]), [&](node child) {
-      unsigned& d = depthOf(child);
-      if (d != 0) return;  // seen already (not a tree): count each node once
-      d = next;
-      deepest = std::max(deepest, next);
-      queue.push_back(child);
-    });
-  }
-  return deepest;
+  return GraphLevels::numberOfLevels(graph);
 }
 
 }  // namespace vornis

@@ -148,12 +148,6 @@ std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
   return nullptr;
 }
 
-void reportSkipped(const Viewer& viewer, const std::string& input) {
-  if (viewer.skippedEntries() == 0) return;
-  std::cerr << "vornis: " << input << ": " << viewer.skippedEntries()
-            << " entries could not be read and were left out\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +190,7 @@ int main(int argc, char** argv) {
     std::cerr << error << '\n';
     return exitBadInput;
   }
-  reportSkipped(viewer, options.input);
+  viewer.reportSkipped(std::cerr);
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return exitBadInput;

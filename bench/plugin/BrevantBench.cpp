@@ -1,10 +1,12 @@
 // The navigator's user actions on generated trees shown in a real Coravel
-// view: a re-centring (neighbourhood build and the subtree's bounding box,
-// without the animation), a hover over a child (pick, recolouring and the
-// widget's redraw) and one frame of the overlay. Figures are compared as
-// ratios between trees of different sizes measured in the same run: each
-// family's "_Baseline" is the small tree (2,000-child star, 1,000-node random
-// tree, 2,000-node path). The re-centrings and the binding have no baseline.
+// view: a re-centring and a climb (neighbourhood build, the subtree's box and
+// the flight at animation scale 0, so one jump and its frame), a hover over a
+// child and a move over empty space (pick, recolouring and the widget's
+// redraw), one frame of the overlay and the depth bar alone. Figures are
+// compared as ratios between trees of different sizes measured in the same
+// run: each family's "_Baseline" is the small tree (2,000-child star,
+// 1,000-node random tree, 2,000-node path) or, for the depth bar, one level.
+// The binding has no baseline.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -13,6 +15,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <map>
@@ -30,6 +33,9 @@ class BrevantTestAccess {
   static void build(Brevant& b, node n) { b.buildNeighborhoodGraph(n, b.originalGraph); }
   static BoundingBox subTreeBox(Brevant& b, node n) { return b.subTreeBoundingBox(n); }
   static node central(const Brevant& b) { return b.neighborhoodGraphCentralNode; }
+  static void recentre(Brevant& b, node n) { b.recentre(n); }
+  static void climb(Brevant& b) { b.climb(); }
+  static void drawDepthBar(Brevant& b, GlMainWidget* w, Camera* c) { b.drawDepthBar(w, c); }
   static bool hovered(const Brevant& b, node n) { return b.selectedNode == n; }
 };
 
@@ -87,6 +93,8 @@ Scene& scene(const std::string& name) {
   if (!s) {
     if (name == "rrt1M") s = std::make_unique<Scene>(bench::randomRecursiveTree(1000000));
     if (name == "rrt1k") s = std::make_unique<Scene>(bench::randomRecursiveTree(1000));
+    if (name == "path1000") s = std::make_unique<Scene>(bench::pathTree(1000));
+    if (name == "single") s = std::make_unique<Scene>(bench::pathTree(1));
     if (name == "star200k") s = std::make_unique<Scene>(bench::starTree(200000));
     if (name == "star2k") s = std::make_unique<Scene>(bench::starTree(2000));
     if (name == "path200k") s = std::make_unique<Scene>(bench::pathTree(200000));
@@ -116,28 +124,94 @@ node firstChild(const std::vector<unsigned int>& parents, node n) {
 
 // --- Re-centring ----------------------------------------------------------------
 
+// The whole re-centring a press makes, the flight reduced to its last step.
 void recentre(benchmark::State& state, const std::string& name, node target) {
   Scene& s = scene(name);
   Brevant& b = s.brevant();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  A::recentre(b, target);  // the subtree extents are made once, at the first zoom
+  for (auto _ : state) A::recentre(b, target);
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1);
+}
+
+void RecentreRoot_Rrt1m(benchmark::State& state) {
+  recentre(state, "rrt1M", node(bench::rootOf(scene("rrt1M").parents)));
+}
+void RecentreRoot_Baseline(benchmark::State& state) {
+  recentre(state, "rrt1k", node(bench::rootOf(scene("rrt1k").parents)));
+}
+
+BENCHMARK(RecentreRoot_Rrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentreRoot_Baseline)->Unit(benchmark::kMillisecond);
+
+// The same without its frame: the neighbourhood build and the subtree's box.
+// The rest of a re-centring is one frame of the view, timed next.
+void recentreWithoutFrame(benchmark::State& state, const std::string& name, node target) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  A::subTreeBox(b, target);
   for (auto _ : state) {
     A::build(b, target);
     BoundingBox box = A::subTreeBox(b, target);
     benchmark::DoNotOptimize(box);
   }
 }
+void frame(benchmark::State& state, const std::string& name) {
+  Scene& s = scene(name);
+  for (auto _ : state) {
+    s.widget().draw(false);
+    glFinish();
+  }
+}
 
-void Recentre_RootRrt1m(benchmark::State& state) {
-  recentre(state, "rrt1M", node(bench::rootOf(scene("rrt1M").parents)));
+void RecentreRootNoFrame_Rrt1m(benchmark::State& state) {
+  recentreWithoutFrame(state, "rrt1M", node(bench::rootOf(scene("rrt1M").parents)));
 }
-void Recentre_Star200k(benchmark::State& state) {
-  recentre(state, "star200k", node(0));
+void RecentreRootNoFrame_Baseline(benchmark::State& state) {
+  recentreWithoutFrame(state, "rrt1k", node(bench::rootOf(scene("rrt1k").parents)));
 }
-void Recentre_PathMiddle200k(benchmark::State& state) {
-  recentre(state, "path200k", node(100000));
+void ViewFrame_Rrt1m(benchmark::State& state) {
+  frame(state, "rrt1M");
 }
-BENCHMARK(Recentre_RootRrt1m)->Unit(benchmark::kMillisecond);
-BENCHMARK(Recentre_Star200k)->Unit(benchmark::kMillisecond);
-BENCHMARK(Recentre_PathMiddle200k)->Unit(benchmark::kMillisecond);
+void ViewFrame_Baseline(benchmark::State& state) {
+  frame(state, "rrt1k");
+}
+// The middle of a path: a subtree of half the tree, whose box the extents give at once.
+void RecentrePathMiddleNoFrame_200k(benchmark::State& state) {
+  recentreWithoutFrame(state, "path200k", node(100000));
+}
+void RecentrePathMiddleNoFrame_Baseline(benchmark::State& state) {
+  recentreWithoutFrame(state, "path2k", node(1000));
+}
+BENCHMARK(RecentrePathMiddleNoFrame_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentrePathMiddleNoFrame_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentreRootNoFrame_Rrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentreRootNoFrame_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewFrame_Rrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewFrame_Baseline)->Unit(benchmark::kMillisecond);
+
+// From a leaf of the star up to its centre: the neighbourhood of every child.
+void climbToStarCentre(benchmark::State& state, const std::string& name) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    A::build(b, node(1));
+    state.ResumeTiming();
+    A::climb(b);
+  }
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1);
+}
+
+void ClimbStar_200k(benchmark::State& state) {
+  climbToStarCentre(state, "star200k");
+}
+void ClimbStar_Baseline(benchmark::State& state) {
+  climbToStarCentre(state, "star2k");
+}
+BENCHMARK(ClimbStar_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClimbStar_Baseline)->Unit(benchmark::kMillisecond);
 
 // --- Hover over a child ------------------------------------------------------------
 
@@ -169,6 +243,53 @@ BENCHMARK(HoverStar_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverStar_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverTenChildNode_Rrt1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(HoverTenChildNode_Baseline)->Unit(benchmark::kMillisecond);
+
+// The star as the view first shows it, whole: a move onto a child (pick,
+// recolouring, redraw) and a move over empty space (pick only).
+void overview(benchmark::State& state, const std::string& name, bool overChild) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  A::build(b, node(0));
+  s.view->fitToScene();
+  s.widget().draw();
+  QPoint at(2, 2);
+  if (overChild) {
+    at = QPoint(-1, -1);
+    // The children crowd into less than a pixel each: find a pixel of their
+    // row where a move highlights one.
+    Coord c = s.graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(1));
+    Coord w = s.widget().getScene()->getLayer("Main")->getCamera().worldTo2DViewport(c);
+    const int row = s.widget().height() - int(w.y);
+    for (int k = 0; k < 7 * s.widget().width() && at.x() < 0; ++k) {
+      const int x = k / 7, y = row + k % 7 - 3;
+      QMouseEvent probe(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(&s.widget(), &probe);
+      if (!A::hovered(b, node())) at = QPoint(x, y);
+    }
+  }
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&s.widget(), &move);
+  if (overChild && A::hovered(b, node())) state.SkipWithError("no child under the cursor");
+  for (auto _ : state) QCoreApplication::sendEvent(&s.widget(), &move);
+}
+
+void HoverStarOverview_200k(benchmark::State& state) {
+  overview(state, "star200k", true);
+}
+void HoverStarOverview_Baseline(benchmark::State& state) {
+  overview(state, "star2k", true);
+}
+void EmptyMoveStarOverview_200k(benchmark::State& state) {
+  overview(state, "star200k", false);
+}
+void EmptyMoveStarOverview_Baseline(benchmark::State& state) {
+  overview(state, "star2k", false);
+}
+BENCHMARK(HoverStarOverview_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverStarOverview_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptyMoveStarOverview_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptyMoveStarOverview_Baseline)->Unit(benchmark::kMillisecond);
 
 // --- Binding ------------------------------------------------------------------------
 
@@ -211,6 +332,31 @@ void OverlayFramePath_Baseline(benchmark::State& state) {
 }
 BENCHMARK(OverlayFramePath_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayFramePath_Baseline)->Unit(benchmark::kMillisecond);
+
+// The depth bar alone at 800 x 600: 1,000 levels, more than the widget has
+// pixels, against one level.
+void depthBar(benchmark::State& state, const std::string& name) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  A::build(b, node(static_cast<unsigned int>(s.parents.size() - 1)));
+  s.widget().draw();
+  s.widget().makeCurrent();
+  Camera camera2D(s.widget().getScene(), false);
+  for (auto _ : state) {
+    camera2D.initGl();
+    A::drawDepthBar(b, &s.widget(), &camera2D);
+    glFinish();
+  }
+}
+
+void DepthBar_1000Levels(benchmark::State& state) {
+  depthBar(state, "path1000");
+}
+void DepthBar_Baseline(benchmark::State& state) {
+  depthBar(state, "single");
+}
+BENCHMARK(DepthBar_1000Levels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DepthBar_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornis

@@ -140,41 +140,78 @@ struct DepthBarGeometry {
   }
 };
 
-// How many values a colour channel of the framebuffer being drawn can hold.
-std::size_t channelStates() {
-  GLint most = 0;
-  for (GLenum channel : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS}) {
-    GLint bits = 0;
-    glGetIntegerv(channel, &bits);
-    most = std::max(most, bits);
-  }
-  // Unknown, or deeper than any display: 16 bits bound what can be told apart.
-  if (most <= 0 || most > 16) most = 16;
-  return std::size_t(1) << most;
+// Draws the outline of a polygon without area `times` times, in one polygon
+// whose outline runs through the points that many times.
+void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* camera2D) {
+  std::vector<Coord> outline;
+  outline.reserve(points.size() * times);
+  for (std::size_t k = 0; k < times; ++k)
+    outline.insert(outline.end(), points.begin(), points.end());
+  GlComplexPolygon box(outline, ANCESTOR_LEVEL_COLOR, 0, "");
+  box.setOutlineMode(true);
+  box.setOutlineColor(BLACK);
+  box.draw(0, camera2D);
+}
+
+// The framebuffer being drawn, as floats (exact for any channel depth), in
+// the rectangle of widget pixels [x0, x1] x [y0, y1] (y up) of a W x H widget.
+std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double sx = double(viewport[2]) / W, sy = double(viewport[3]) / H;
+  const int left = std::max(0, int(std::floor(x0 * sx)));
+  const int right = std::min(viewport[2] - 1, int(std::ceil(x1 * sx)));
+  const int bottom = std::max(0, int(std::floor(y0 * sy)));
+  const int top = std::min(viewport[3] - 1, int(std::ceil(y1 * sy)));
+  if (right < left || top < bottom) return {};
+  std::vector<float> pixels(std::size_t(right - left + 1) * (top - bottom + 1) * 4);
+  GLint drawBuffer = GL_BACK, readBuffer = GL_BACK;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glReadBuffer(static_cast<GLenum>(drawBuffer));
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(viewport[0] + left, viewport[1] + bottom, right - left + 1, top - bottom + 1,
+               GL_RGBA, GL_FLOAT, pixels.data());
+  glPopClientAttrib();
+  glReadBuffer(static_cast<GLenum>(readBuffer));
+  return pixels;
 }
 
 // With more levels than pixels (W / levels == 0) every box is the same
 // vertical segment at the same x: the polygons have no area, so their fill
 // colours draw nothing, and labels and numbers get no width. What the levels
 // leave is the same black outline blended `levels` times onto the same
-// pixels. Each repetition maps every colour channel of a pixel through the
-// same non-decreasing function, so the channel's values form a monotone
-// sequence that stops at its first repeat; with b-bit channels that happens
-// within 2^b repetitions. Drawing min(levels, 2^b) outlines thus leaves
-// exactly the pixels of all of them. They go into one polygon whose outline
-// runs through the segment's points that many times: one draw call.
-void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, Camera* camera2D) {
+// pixels. Each repetition maps every channel of a pixel through the same
+// non-decreasing function (blending), so the channel's values after k
+// repetitions form a monotone sequence: when the pixels after k and after 2k
+// repetitions are equal, every repetition in between changed nothing and no
+// later one will. The outlines are drawn in doubling batches until that
+// happens (or all levels are drawn), reading back the few pixels around the
+// segment after each batch; a smoothed line's blending settles within a few
+// repetitions, so a bar of any depth costs a handful of draws.
+void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H,
+                           Camera* camera2D) {
   const std::vector<Coord> segment = bar.box(0);
-  const std::size_t repetitions =
-      std::min<std::size_t>(static_cast<std::size_t>(levels), channelStates());
-  std::vector<Coord> outline;
-  outline.reserve(segment.size() * repetitions);
-  for (std::size_t k = 0; k < repetitions; ++k)
-    outline.insert(outline.end(), segment.begin(), segment.end());
-  GlComplexPolygon box(outline, ANCESTOR_LEVEL_COLOR, 0, "");
-  box.setOutlineMode(true);
-  box.setOutlineColor(BLACK);
-  box.draw(0, camera2D);
+  // The segment's pixels and those its smoothing reaches.
+  const int x = bar.startOffset;
+  auto around = [&] {
+    return readBack(x - 4, x + 4, BAR_BOTTOM - 4, BAR_BOTTOM + bar.boxHeight + 4, W, H);
+  };
+  drawOutlines(segment, 1, camera2D);
+  std::size_t drawn = 1;
+  std::vector<float> before = around();
+  while (drawn < static_cast<std::size_t>(levels)) {
+    const std::size_t batch = std::min(drawn, static_cast<std::size_t>(levels) - drawn);
+    drawOutlines(segment, batch, camera2D);
+    drawn += batch;
+    std::vector<float> after = around();
+    if (after == before) break;
+    before.swap(after);
+  }
 }
 
 // Even-odd crossing test of a point against a closed polygon.
@@ -795,7 +832,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   caption.draw(0, camera2D);
 
   if (W / levels == 0) {
-    drawCollapsedDepthBar(bar, levels, camera2D);
+    drawCollapsedDepthBar(bar, levels, W, H, camera2D);
     return;
   }
 

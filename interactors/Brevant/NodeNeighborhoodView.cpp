@@ -48,9 +48,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
   if (graph_component == nullptr) return;
   if (!propertyName.empty())
     property = graph_component->getProperty<vornis::DoubleProperty>(propertyName);
-  // A centre outside the graph has no neighbourhood: listing it would hand
-  // host code an id the graph does not know.
-  if (!graph_component->isElement(n)) return;
+  // Listed whatever it is; a centre outside the graph finds no neighbour.
   appendNode(n);
   getNeighbors(n, currentDist, false);
 }
@@ -348,7 +346,7 @@ void NodeNeighborhoodView::shrink() {
 // --- Index maintenance ------------------------------------------------------------
 
 unsigned int NodeNeighborhoodView::entryOf(node n) {
-  unsigned int& entry = entryIndex.at(n.id, NONE);
+  unsigned int& entry = n.isValid() ? entryIndex.at(n.id, NONE) : invalidEntry;
   if (entry == NONE) {
     entry = static_cast<unsigned int>(entries.size());
     entries.emplace_back();
@@ -357,7 +355,7 @@ unsigned int NodeNeighborhoodView::entryOf(node n) {
 }
 
 const NodeNeighborhoodView::NodeEntry* NodeNeighborhoodView::findEntry(node n) const {
-  const unsigned int entry = n.isValid() ? entryIndex.get(n.id, NONE) : NONE;
+  const unsigned int entry = n.isValid() ? entryIndex.get(n.id, NONE) : invalidEntry;
   return entry == NONE ? nullptr : &entries[entry];
 }
 
@@ -367,8 +365,7 @@ bool NodeNeighborhoodView::listed(node n) const {
 }
 
 void NodeNeighborhoodView::appendNode(node n) {
-  // Every node the view lists comes from the graph; the invalid one never does.
-  if (n.isValid()) appendNode(n, entryOf(n));
+  appendNode(n, entryOf(n));
 }
 
 void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
@@ -410,6 +407,7 @@ void NodeNeighborhoodView::clearAll() {
   graphViewNodes.clear();
   graphViewEdges.clear();
   entryIndex.clear();
+  invalidEntry = NONE;
   entries.clear();
   edgeLinks.clear();
   edgeCount.clear();
@@ -494,7 +492,14 @@ void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
 
 std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) const {
   std::vector<edge> result;
-  const NodeEntry* entry = n.isValid() ? findEntry(n) : nullptr;
+  if (!n.isValid()) {
+    // Only an edge deleted from the decorated graph has an invalid end now;
+    // it was listed while its ends were valid, so no chain leads to it.
+    for (edge e : graphViewEdges)
+      if (!(incoming ? target(e) : source(e)).isValid()) result.push_back(e);
+    return result;
+  }
+  const NodeEntry* entry = findEntry(n);
   if (entry == nullptr) return result;
   for (unsigned int pos = incoming ? entry->lastIn : entry->lastOut; pos != NONE;
        pos = incoming ? edgeLinks[pos].prevIn : edgeLinks[pos].prevOut) {

@@ -52,7 +52,9 @@ class StlVectorIterator : public vornis::Iterator<T> {
 /// in list order and with their multiplicities; everything else (edge ends,
 /// existEdge, properties, attributes, structure changes) is the decorated
 /// graph's. The lists carry hash indexes so that a membership test costs
-/// O(1) and an adjacency query costs time proportional to what it yields.
+/// O(1) and an adjacency query costs time proportional to what it yields
+/// (the invalid node's, which only edges deleted from the decorated graph
+/// touch, scans the listed edges).
 ///
 /// The navigator builds it as (graph, centre, OUT_NEIGHBORS, 1, false, "", 0):
 /// the centre, its children and the edge to each.
@@ -63,8 +65,8 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// Collects the whole neighbourhood. A non-empty propertyName selects the
   /// double property that orders nodes under the limit: when the graph has
   /// none of that name a local one is created on it; when the name is taken
-  /// by another type the limit truncates instead. A centre that is not an
-  /// element of graph gives an empty view.
+  /// by another type the limit truncates instead. The centre is listed first
+  /// whatever it is; one that is not an element of graph has no neighbours.
   NodeNeighborhoodView(vornis::Graph* graph, vornis::node n, NeighborNodesType neighborsNodesType,
                        unsigned int neighborhoodDist, bool computeReachableSubGraph,
                        std::string propertyName, int nbNodes);
@@ -145,8 +147,9 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// Element id to a value: open addressing with linear probing, no
   /// allocation per entry. The home slot keeps an id's low bits (folded with
   /// its high ones), so ids close together, as siblings' ids often are, stay
-  /// close together in memory; a scrambling hash would make every lookup of
-  /// a large neighbourhood a cache miss.
+  /// close together in memory. The host's IdMap scrambles ids and cannot be
+  /// sized ahead: building the neighbourhood of a 200,000-child star with it
+  /// measured 2.5 times slower.
   class IdTable {
    public:
     /// The value under id, or absent when there is none.
@@ -245,8 +248,10 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   vornis::DoubleProperty* property;
 
   // --- Indexes over the two lists --------------------------------------------
-  /// Node id to its entry in entries.
+  /// Node id to its entry in entries; the invalid node, whose id the table
+  /// keeps for its empty slots, has invalidEntry (NONE until it is met).
   IdTable entryIndex;
+  unsigned int invalidEntry = NONE;
   std::vector<NodeEntry> entries;
   std::vector<EdgeLink> edgeLinks;
   /// Edge id to its number of occurrences in graphViewEdges (0 or absent

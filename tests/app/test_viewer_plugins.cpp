@@ -2,6 +2,10 @@
 // reported by file name and reason, and the viewer starts with the others.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -116,6 +120,193 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 1u) << result.out;
   EXPECT_EQ(states[0]["interactor"], "BrevantInteractor");
+}
+
+// ---- Hostile plugins beside the real navigator ----
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
+const char* const walk = "click Chordates\nclick Birds\nstate\n";
+
+// The labels the navigator shows with Birds at the centre.
+const std::vector<std::string> birdsChildren = {"Raptors",  "Songbirds", "Waterfowl",
+                                                "Seabirds", "Parrots",   "Ratites"};
+
+// A plugin folder, its own check cache and a short time limit for the checks.
+class HostilePlugins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+    ASSERT_TRUE(dir.isValid() && cache.isValid());
+    plugins = dir.filePath("plugins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_TRUE(QFile::copy(brevantModule, plugins + "/libBrevantInteractor.so"));
+    script = writeFile(dir.path(), "walk.script", walk);
+    environment.insert("XDG_CACHE_HOME", cache.path());
+    environment.insert("VORNIS_PLUGIN_CHECK_SECONDS", "3");
+  }
+  void addHostile(const QString& kind) {
+    ASSERT_TRUE(QFile::copy(hostileDir + "/libHostile" + kind + ".so",
+                            plugins + "/libHostile" + kind + ".so"));
+  }
+  ViewerResult run(QStringList extra = {}) {
+    return runViewer(
+        QStringList{"--plugins", plugins, "--headless"} + extra + QStringList{"--script", script},
+        QString(), environment);
+  }
+  QString cacheFile() const { return cache.filePath("vornis/plugin-checks.json"); }
+
+  QTemporaryDir dir, cache;
+  QString plugins, script;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+void expectTheWalkWithTheNavigator(const ViewerResult& result) {
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<nlohmann::json> states = stateLines(result);
+  ASSERT_EQ(states.size(), 1u) << result.out << result.err;
+  EXPECT_EQ(states[0]["interactor"], "BrevantInteractor");
+  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), birdsChildren) << result.out;
+}
+
+// Each hostile library beside the real navigator: the viewer starts,
+// reports the library by file and reason, and walks the sample.
+TEST_F(HostilePlugins, EachIsReportedAndTheNavigatorWalksTheSample) {
+  struct Case {
+    const char* kind;
+    std::vector<const char*> reasonContains;
+  };
+  // Sanitizer builds turn a crash into an exit with a report.
+  const char* crash = sanitized ? "while loading" : "crashes while loading (SIGSEGV)";
+  const Case cases[] = {
+      {"ThrowingInitialiser", {"throws an exception while loading: hostile initialiser"}},
+      {"AbortingInitialiser", {"aborts while loading (SIGABRT)"}},
+      {"ExitingInitialiser", {"ends the process while loading (exit status 3)"}},
+      {"LoopingInitialiser", {"hangs while loading (stopped after 3 s)"}},
+      {"CrashingInitialiser", {crash}},
+      {"ThrowingCompatible", {"HostileThrowingCompatible", "throws in isCompatible"}},
+      {"ThrowingConstruct", {"HostileThrowingConstruct", "throws in construct: hostile construct"}},
+      {"FakeNavigator",
+       {"registers \"BrevantInteractor\", a name already taken by", "libBrevantInteractor.so"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string file = std::string("libHostile") + c.kind + ".so";
+    addHostile(c.kind);
+    const ViewerResult result = run();
+    expectTheWalkWithTheNavigator(result);
+    const std::string reason = reportOf(result, file);
+    for (const char* part : c.reasonContains)
+      EXPECT_NE(reason.find(part), std::string::npos) << file << ": " << result.err;
+    ASSERT_TRUE(QFile::remove(plugins + "/" + QString::fromStdString(file)));
+  }
+}
+
+// An interactor whose construct throws only on a real view passes the check;
+// the viewer's guard reports it when it is asked for, and ends with an error,
+// not a crash. Without it asked for, the navigator serves.
+TEST_F(HostilePlugins, ThrowingConstructOnTheViewIsReportedWhenChosen) {
+  addHostile("ThrowingConstructOnAView");
+  expectTheWalkWithTheNavigator(run());
+  const ViewerResult chosen = run({"--interactor", "HostileThrowingConstructOnAView"});
+  EXPECT_EQ(chosen.exitCode, 2) << chosen.err;
+  EXPECT_NE(chosen.err.find("vornis: interactor HostileThrowingConstructOnAView: "
+                            "its creation or construct throws: hostile construct on a view"),
+            std::string::npos)
+      << chosen.err;
+}
+
+// An event filter that throws is caught at the host's dispatch: the viewer
+// reports it, goes on with the host's navigator and ends the walk normally.
+// Beside the real navigator, not asked for, it changes nothing.
+TEST_F(HostilePlugins, ThrowingEventFilterStopsOnlyItsInteractor) {
+  addHostile("ThrowingEventFilter");
+  expectTheWalkWithTheNavigator(run());
+  const ViewerResult chosen = run({"--interactor", "HostileThrowingEventFilter"});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_NE(chosen.err.find("vornis: interactor \"HostileThrowingEventFilter\" stopped: "
+                            "eventFilter threw: hostile event filter"),
+            std::string::npos)
+      << chosen.err;
+  const std::vector<nlohmann::json> states = stateLines(chosen);
+  ASSERT_EQ(states.size(), 1u) << chosen.out;
+  EXPECT_EQ(states[0]["interactor"], "MousePanNZoomNavigator");
+}
+
+// A verdict is kept by file identity: the second start does not try the
+// library again (the cached reason is what it reports), a changed file is
+// tried anew, and a corrupt or unwritable cache changes nothing but speed.
+TEST_F(HostilePlugins, VerdictsAreCachedByFileIdentity) {
+  addHostile("AbortingInitialiser");
+  const std::string file = "libHostileAbortingInitialiser.so";
+  ASSERT_NE(reportOf(run(), file).find("aborts"), std::string::npos);
+  QFile stored(cacheFile());
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << cacheFile().toStdString();
+  QByteArray text = stored.readAll();
+  stored.close();
+  ASSERT_TRUE(text.contains("aborts while loading (SIGABRT)")) << text.toStdString();
+  writeFile(cache.path(), "vornis/plugin-checks.json",
+            text.replace("aborts while loading (SIGABRT)", "remembered verdict"));
+  EXPECT_EQ(reportOf(run(), file), "remembered verdict");
+
+  // A new modification time is a new file.
+  const std::string library = (plugins + "/" + QString::fromStdString(file)).toStdString();
+  struct stat status;
+  ASSERT_EQ(stat(library.c_str(), &status), 0);
+  struct timespec times[2] = {status.st_atim, status.st_mtim};
+  times[1].tv_sec -= 10;
+  ASSERT_EQ(utimensat(AT_FDCWD, library.c_str(), times, 0), 0);
+  EXPECT_EQ(reportOf(run(), file), "aborts while loading (SIGABRT)");
+
+  for (const QByteArray& corrupt : {QByteArray("{\"format\": 1, \"libr"), QByteArray("[]")}) {
+    writeFile(cache.path(), "vornis/plugin-checks.json", corrupt);
+    const ViewerResult result = run();
+    expectTheWalkWithTheNavigator(result);
+    EXPECT_EQ(reportOf(result, file), "aborts while loading (SIGABRT)");
+  }
+  // A cache folder that cannot be made: a plain file stands in its way.
+  writeFile(dir.path(), "not-a-folder", "x");
+  environment.insert("XDG_CACHE_HOME", dir.filePath("not-a-folder"));
+  const ViewerResult unwritable = run();
+  expectTheWalkWithTheNavigator(unwritable);
+  EXPECT_EQ(reportOf(unwritable, file), "aborts while loading (SIGABRT)");
+}
+
+// ---- Interactor names ----
+
+TEST_F(ViewerPlugins, UnknownInteractorListsTheValidNames) {
+  const ViewerResult result = runViewer(
+      {"--plugins", dir.path(), "--headless", "--interactor", "Nobody", "--script", script});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("no interactor named \"Nobody\"; the interactors are: "
+                            "MousePanNZoomNavigator, ProbeInteractor"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(ViewerPlugins, TheHostsNavigatorIsListedAndAFolderWithoutInteractorSaysSo) {
+  const ViewerResult listed = runViewer({"--plugins", dir.path(), "--list-plugins"});
+  EXPECT_NE(listed.out.find("MousePanNZoomNavigator\tNavigation\t1.0\n"), std::string::npos)
+      << listed.out;
+  EXPECT_EQ(listed.err.find("holds no interactor"), std::string::npos) << listed.err;
+
+  QTemporaryDir empty;
+  ASSERT_TRUE(QFile::copy(VORNIS_NOT_A_PLUGIN, empty.filePath("libNotAPlugin.so")));
+  const ViewerResult result =
+      runViewer({"--plugins", empty.path(), "--headless", "--script", script});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("vornis: the plugin folder " + empty.path().toStdString() +
+                            " holds no interactor"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(interactorOf(result), "MousePanNZoomNavigator");
 }
 
 }  // namespace

@@ -21,11 +21,16 @@
 #include <QTest>
 #include <iostream>
 
+#include <sstream>
+
+#include "LoadProgress.h"
 #include "MainWindow.h"
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
+#include "ScriptRunner.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
+#include "ViewerOptions.h"
 
 using namespace vornis;
 
@@ -137,6 +142,41 @@ unsigned flareMatches(const QString& text) {
   return count;
 }
 
+// The first words of the first column of README.md's table whose header is
+// header ("| option | meaning |"), in order.
+std::vector<std::string> readmeTable(const std::string& header) {
+  QFile file(VORNIS_SOURCE_DIR "/README.md");
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  std::vector<std::string> names;
+  bool inside = false;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+    if (line.trimmed() == QString::fromStdString(header)) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (!line.startsWith('|')) break;
+    const QString cell = line.section('|', 1, 1).trimmed();
+    if (cell.startsWith("---")) continue;
+    names.push_back(cell.mid(1).section(QRegExp("[ `]"), 0, 0).toStdString());
+  }
+  EXPECT_FALSE(names.empty()) << "no table " << header;
+  return names;
+}
+
+TEST(ViewerDocumentation, TheReadmeTablesNameEveryOptionAndCommandInOrder) {
+  std::vector<std::string> options, commands;
+  for (const ViewerOptions::Option& option : ViewerOptions::table()) options.push_back(option.name);
+  for (const ScriptRunner::Command& command : ScriptRunner::commands())
+    commands.push_back(command.name);
+  EXPECT_EQ(readmeTable("| option | meaning |"), options);
+  EXPECT_EQ(readmeTable("| command | effect |"), commands);
+  // And --help prints both tables.
+  const std::string usage = ViewerOptions::usage();
+  for (const std::string& name : options) EXPECT_NE(usage.find("  " + name), std::string::npos);
+  for (const std::string& name : commands) EXPECT_NE(usage.find("  " + name), std::string::npos);
+}
+
 class ViewerWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -220,6 +260,21 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
   EXPECT_TRUE(shown.endsWith("ta")) << shown.toStdString();
 }
 
+TEST_F(ViewerWindow, ACancelledLoadKeepsTheTreeThatWasShown) {
+  const Graph* before = viewer.graph();
+  std::ostringstream lines;
+  LoadProgress progress(lines);
+  progress.cancel();  // as the dialog's Cancel does
+  std::string error;
+  EXPECT_FALSE(viewer.open(VORNIS_EXAMPLES "/animals.json", error, &progress));
+  EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+  EXPECT_EQ(viewer.graph(), before);
+  EXPECT_EQ(viewer.fileName(), "flare.json");
+  EXPECT_EQ(viewer.tree().label(viewer.tree().root()), "flare");
+  EXPECT_EQ(viewer.interactorName(), "BrevantInteractor");
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("flare.json — Vornis"));
+}
+
 TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
   QLineEdit* field = window->searchField();
   EXPECT_FALSE(field->isVisible()) << "hidden until asked for";
@@ -254,6 +309,13 @@ TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
   QTest::keyClick(popup, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(centrePath(), (std::vector<std::string>{"flare", "vis", "data"}));
+
+  // Escape puts the field away.
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Escape);
+  QApplication::processEvents();  // the tool bar lays itself out again
+  EXPECT_FALSE(field->isVisible());
+  EXPECT_TRUE(viewer.widget()->hasFocus());
 }
 
 }  // namespace

@@ -186,3 +186,55 @@ TEST(Graph, AttributesNotifyAndKeepTypes) {
 }
 
 }  // namespace
+
+namespace vornis {
+namespace {
+
+// Bulk builds carve blocks of exact, not power-of-two, sizes; freed ones
+// serve later lists. A long mixed sequence of growth and deletion must
+// keep every list equal to a plain model of it.
+TEST(Graph, ExactBulkBlocksGrowShrinkAndAreReused) {
+  const unsigned count = 200;
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> nodes;
+  g->addNodes(count, &nodes);
+  std::vector<std::vector<edge>> out(count), in(count);
+  std::vector<std::pair<node, node>> ends;
+  // Parent p of node i: sizes 1..9 per parent, mostly not powers of two.
+  for (unsigned i = 1; i < count; ++i) ends.push_back({nodes[i / 9], nodes[i]});
+  std::vector<edge> added;
+  g->addEdges(ends, &added);
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    out[ends[k].first.id].push_back(added[k]);
+    in[ends[k].second.id].push_back(added[k]);
+  }
+  std::uint32_t state = 12345;
+  auto random = [&](unsigned bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  auto erase = [](std::vector<edge>& list, edge e) {
+    list.erase(std::find(list.begin(), list.end(), e));
+  };
+  for (int step = 0; step < 4000; ++step) {
+    unsigned a = random(count), b = random(count);
+    if (random(3) != 0) {
+      edge e = g->addEdge(nodes[a], nodes[b]);
+      out[a].push_back(e);
+      in[b].push_back(e);
+    } else if (!out[a].empty()) {
+      edge e = out[a][random(static_cast<unsigned>(out[a].size()))];
+      unsigned target = g->target(e).id;
+      g->delEdge(e);
+      erase(out[a], e);
+      erase(in[target], e);
+    }
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    ASSERT_EQ(test::collect(g->getOutEdges(nodes[i])), out[i]) << "node " << i;
+    ASSERT_EQ(test::collect(g->getInEdges(nodes[i])), in[i]) << "node " << i;
+  }
+}
+
+}  // namespace
+}  // namespace vornis

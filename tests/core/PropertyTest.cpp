@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <vornis/BooleanProperty.h>
 #include <vornis/ColorProperty.h>
@@ -39,6 +40,77 @@ TEST(ValueStore, SparseUntilManyThenDenseAndBackOnSetAll) {
   EXPECT_TRUE(store.get(4294967295u));
   store.set(4294967295u, false);  // the invalid id is never stored
   EXPECT_TRUE(store.get(4294967295u));
+}
+
+// A property set to its default on every element, one by one, is still
+// default-only: nothing is stored, nothing goes dense.
+TEST(ValueStore, ValuesEqualToTheDefaultAreNeverStored) {
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> nodes;
+  g->addNodes(10000, &nodes);
+  SizeProperty size(g.get());
+  ColorProperty color(g.get());
+  color.setAllNodeValue(Color(1, 2, 3, 4));
+  StringProperty text(g.get());
+  for (node n : nodes) {
+    size.setNodeValue(n, Size(1, 1, 1));
+    color.setNodeValue(n, Color(1, 2, 3, 4));
+    text.setNodeValue(n, "");
+  }
+  EXPECT_EQ(size.nodeStore().storedCount(), 0u);
+  EXPECT_EQ(color.nodeStore().storedCount(), 0u);
+  EXPECT_EQ(text.nodeStore().storedCount(), 0u);
+  // So does a bulk write of defaults.
+  DoubleProperty depth(g.get());
+  depth.setNodeValues(nodes, std::vector<double>(nodes.size(), 0.0));
+  EXPECT_FALSE(depth.nodeStore().isDense());
+  EXPECT_EQ(depth.nodeStore().storedCount(), 0u);
+  // A value set back to the default gives its slot up.
+  size.setNodeValue(nodes[5], Size(2, 2, 2));
+  EXPECT_EQ(size.nodeStore().storedCount(), 1u);
+  size.setNodeValue(nodes[5], Size(1, 1, 1));
+  EXPECT_EQ(size.nodeStore().storedCount(), 0u);
+  EXPECT_EQ(size.getNodeValue(nodes[5]), Size(1, 1, 1));
+}
+
+// Texts live in one arena: overwriting many values leaves garbage that is
+// compacted, and every value reads back, sparse and dense, after moves.
+TEST(ValueStore, TextArenaKeepsEveryValueThroughOverwritesAndCompaction) {
+  ValueStore<std::string> store("dflt");
+  std::vector<std::string> model(5000, "dflt");
+  for (unsigned round = 0; round < 6; ++round) {
+    for (unsigned id = round % 2; id < model.size(); id += 1 + round) {
+      std::string value = "value " + std::to_string(id * 31 + round) + std::string(round * 7, 'x');
+      if (id % 11 == 0) value = "";  // empty differs from the default
+      if (id % 13 == 0) value = "dflt";
+      store.set(id, value);
+      model[id] = value;
+    }
+    if (round == 3) {
+      store.reset(17);
+      model[17] = "dflt";
+    }
+    for (unsigned id = 0; id < model.size(); ++id) ASSERT_EQ(store.get(id), model[id]) << id;
+  }
+  EXPECT_TRUE(store.isDense());
+  // Compaction bounded the arena: live texts are at most about 120 KB.
+  std::size_t live = 0;
+  for (const std::string& value : model) live += value == "dflt" ? 0 : value.size();
+  EXPECT_LE(store.arenaBytes(), 2 * live + (1 << 16));
+  // A value taken from the store itself and written back elsewhere.
+  store.set(1, store.view(2));
+  EXPECT_EQ(store.get(1), model[2]);
+  // Sparse: a few ids far apart.
+  ValueStore<std::string> sparse;
+  sparse.set(4000000000u, "far");
+  sparse.set(7, "near");
+  EXPECT_FALSE(sparse.isDense());
+  EXPECT_EQ(sparse.get(4000000000u), "far");
+  EXPECT_EQ(sparse.view(7), "near");
+  EXPECT_EQ(sparse.get(8), "");
+  sparse.setAll("all");
+  EXPECT_EQ(sparse.get(7), "all");
+  EXPECT_EQ(sparse.arenaBytes(), 0u);
 }
 
 TEST(ValueStore, ResetGivesTheDefaultBackInBothForms) {

@@ -2,6 +2,7 @@
 #include <vornis/Graph.h>
 #include <memory>
 #include <vector>
+#include "TestTrees.h"
 
 namespace vornis::test {
 
@@ -13,15 +14,6 @@ std::vector<T> collect(Iterator<T>* it) {
 }
 
 /// A tree from a parent table (parents[i] is the parent of node i, or -1).
-inline std::unique_ptr<Graph> treeFromParents(const std::vector<int>& parents,
-                                              std::vector<node>* nodes = nullptr) {
-  std::unique_ptr<Graph> g(newGraph());
-  std::vector<node> added;
-  g->addNodes(static_cast<unsigned int>(parents.size()), &added);
-  for (std::size_t i = 0; i < parents.size(); ++i)
-    if (parents[i] >= 0) g->addEdge(added[parents[i]], added[i]);
-  if (nodes) *nodes = added;
-  return g;
-}
+using testsupport::treeFromParents;
 
 }  // namespace vornis::test

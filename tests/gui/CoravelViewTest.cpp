@@ -10,7 +10,9 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
+#include <vornis/TreeImporter.h>
 #include <QApplication>
+#include <functional>
 #include <map>
 #include <random>
 #include "GuiTestSupport.h"
@@ -208,4 +210,85 @@ TEST_F(CoravelTest, AGraphDeletedWhileShownIsForgotten) {
   view.setGraph(h.get());
   EXPECT_EQ(view.graph(), h.get());
   EXPECT_EQ(view.graphComposite()->getGraph(), h.get());
+}
+
+namespace {
+
+// The rows of a frame that hold anything but the white background: the
+// drawing's extent on screen, top and bottom row (-1, -1 when empty).
+std::pair<int, int> drawnRows(const QImage& frame) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (!guitest::near(frame.pixel(x, y), qRgb(255, 255, 255), 8)) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return {top, bottom};
+}
+
+std::unique_ptr<Graph> sampleTree() {
+  ImportResult result = importTree(VORNIS_EXAMPLES "/animals.json");
+  EXPECT_TRUE(result.error.empty()) << result.error;
+  return std::unique_ptr<Graph>(result.graph);
+}
+
+}  // namespace
+
+// Laid out for an 800x600 view and fitted, a wide tree fills at least a
+// third of the height (with the default level gap the sample is a 30-pixel
+// strip), and neighbouring levels leave room for a line of labels.
+TEST_F(CoravelTest, TheOpeningFitOfAWideTreeIsNotAStrip) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<Graph>()> make;
+  };
+  std::vector<int> star(2001, 0);
+  star[0] = -1;
+  const Case cases[] = {
+      {"the sample", sampleTree},
+      {"a star of 2,000 children", [&] { return guitest::treeFromParents(star); }},
+      {"a random tree of 5,000 nodes",
+       [] { return guitest::treeFromParents(randomParents(5000, 17)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Graph> g = c.make();
+    ASSERT_TRUE(g);
+    CoravelView view;
+    view.getGlMainWidget()->resize(800, 600);
+    view.setGraph(g.get());
+    guitest::showView(view, 800, 600);
+    view.fitToScene();
+    const auto [top, bottom] = drawnRows(view.getGlMainWidget()->grabFrame());
+    ASSERT_GE(top, 0);
+    EXPECT_GE(bottom - top, 600 / 3);
+    // Root and a child: a level apart by at least the room of a label.
+    Iterator<node>* children = g->getOutNodes(g->getSource());
+    const node child = children->next();
+    delete children;
+    GlMainWidget* widget = view.getGlMainWidget();
+    const Coord r = at(g.get(), g->getSource().id), k = at(g.get(), child.id);
+    EXPECT_GE(
+        guitest::widgetPoint(widget, k.x, k.y).y() - guitest::widgetPoint(widget, r.x, r.y).y(),
+        16);
+  }
+}
+
+// A deep, narrow tree keeps the default level step (node height 1 plus the
+// gap 1.5) whatever the view's size: the fit is limited by its height.
+TEST_F(CoravelTest, ADeepPathKeepsItsShape) {
+  std::vector<int> path(300);
+  for (int i = 0; i < 300; ++i) path[i] = i - 1;
+  auto g = guitest::treeFromParents(path);
+  for (const QSize size : {QSize(800, 600), QSize(1600, 200)}) {
+    CoravelView view;
+    view.getGlMainWidget()->resize(size);
+    view.setGraph(g.get());
+    for (unsigned i = 1; i < 300; ++i) {
+      ASSERT_FLOAT_EQ(at(g.get(), i - 1).y - at(g.get(), i).y, 2.5f) << i;
+      ASSERT_EQ(at(g.get(), i).x, 0.f) << i;
+    }
+  }
 }

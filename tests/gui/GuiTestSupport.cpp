@@ -8,27 +8,17 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include "TestApplication.h"
+#include "TestTrees.h"
 
 namespace guitest {
 
 void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-gui-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
+  vornis::testsupport::testApplication();
 }
 
 std::unique_ptr<vornis::Graph> treeFromParents(const std::vector<int>& parents) {
-  std::unique_ptr<vornis::Graph> g(vornis::newGraph());
-  std::vector<vornis::node> nodes;
-  g->addNodes(static_cast<unsigned>(parents.size()), &nodes);
-  std::vector<std::pair<vornis::node, vornis::node>> ends;
-  for (size_t i = 0; i < parents.size(); ++i)
-    if (parents[i] >= 0) ends.emplace_back(nodes[parents[i]], nodes[i]);
-  g->addEdges(ends);
-  return g;
+  return vornis::testsupport::treeFromParents(parents);
 }
 
 void showView(vornis::CoravelView& view, int width, int height) {

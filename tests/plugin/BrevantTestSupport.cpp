@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include "TestApplication.h"
 
 namespace vornis {
 
 QApplication& testApplication() {
-  static int argc = 1;
-  static char name[] = "brevant-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  return testsupport::testApplication();
 }
 
 TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels) {

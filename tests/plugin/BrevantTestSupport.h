@@ -118,6 +118,11 @@ class BrevantTestAccess {
   static void buildNeighborhoodGraph(Brevant& b, node n, Graph* g) {
     b.buildNeighborhoodGraph(n, g);
   }
+  static void drawDepthBar(Brevant& b, GlMainWidget* widget, Camera* camera2D) {
+    b.drawDepthBar(widget, camera2D);
+  }
+  /// Re-centres on n as a press on a highlighted child does, with the flight.
+  static void recentre(Brevant& b, node n) { b.recentre(n); }
   static bool select(Brevant& b, int x, int y, ElementType& type, node& n, edge& e) {
     return b.selectInAugmentedDisplayGraph(x, y, type, n, e);
   }

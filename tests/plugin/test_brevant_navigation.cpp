@@ -14,6 +14,7 @@
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
+#include <vornis/TreeImporter.h>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -250,12 +251,26 @@ TEST_F(BrevantNavigation, WalkDownToALeafAndClimbBack) {
 TEST_F(BrevantNavigation, ReleasesAndDoubleClicksPassButStillCheckTheView) {
   EXPECT_FALSE(f->mouse(QEvent::MouseButtonRelease, at(1), Qt::NoButton));
   EXPECT_FALSE(f->mouse(QEvent::MouseButtonDblClick, at(1), Qt::LeftButton));
-  TestTree other = makeTree({-1, 0, 0, 1}, {"r", "x", "y", "z"});
-  f->view().setGraph(other.graph.get());
-  EXPECT_FALSE(f->mouse(QEvent::MouseButtonRelease, QPoint(1, 1), Qt::NoButton));
-  EXPECT_EQ(A::originalGraph(b()), other.graph.get());
-  EXPECT_EQ(A::centralNode(b()), other.nodes[0]);
-  f->view().setGraph(tree.graph.get());
+  // A hidden widget paints nothing, so no compute() re-binds before the event
+  // does. Every mouse event class goes through the check, the non-client-area
+  // ones included, and none of them is handled as a move or a press.
+  const QEvent::Type types[] = {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                QEvent::NonClientAreaMouseMove,
+                                QEvent::NonClientAreaMouseButtonPress};
+  for (QEvent::Type type : types) {
+    SCOPED_TRACE(type);
+    TestTree other = makeTree({-1, 0, 0, 1}, {"r", "x", "y", "z"});
+    f->widget().hide();
+    f->view().setGraph(other.graph.get());
+    ASSERT_EQ(A::originalGraph(b()), tree.graph.get()) << "nothing re-bound yet";
+    EXPECT_FALSE(f->mouse(type, QPoint(1, 1), Qt::LeftButton));
+    EXPECT_EQ(A::originalGraph(b()), other.graph.get());
+    EXPECT_EQ(A::centralNode(b()), other.nodes[0]);
+    f->view().setGraph(tree.graph.get());
+    b().viewChanged(&f->view());
+    f->widget().show();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
@@ -265,7 +280,9 @@ TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
   node added = tree.graph->addNode();
   tree.graph->getProperty<StringProperty>("viewLabel")->setNodeValue(added, "new");
   tree.graph->addEdge(n(1), added);
-  const unsigned long renders = f->widget().sceneRenderCount();
+  int frames = 0;
+  QMetaObject::Connection counting =
+      QObject::connect(&f->widget(), &GlMainWidget::frameDrawn, [&frames] { ++frames; });
   QMetaObject::invokeMethod(&b(), "updateNeighborhoodGraph");
   EXPECT_EQ(A::centralNode(b()), n(1));
   EXPECT_EQ(A::neighborhoodGraph(b())->numberOfNodes(), 4u);
@@ -273,7 +290,74 @@ TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
             "new");
   EXPECT_EQ(A::borderColors(b())->getNodeValue(n(5)),
             tree.graph->getProperty<ColorProperty>("viewBorderColor")->getNodeValue(n(5)));
-  EXPECT_GE(f->widget().sceneRenderCount(), renders);
+  EXPECT_EQ(frames, 1) << "the slot redraws the widget once";
+  // Without a central node the slot neither builds nor redraws.
+  frames = 0;
+  A::buildNeighborhoodGraph(b(), node(), tree.graph.get());
+  QMetaObject::invokeMethod(&b(), "updateNeighborhoodGraph");
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(A::neighborhoodGraph(b()), nullptr);
+  QObject::disconnect(counting);
+}
+
+// A "viewRotation" of another type is a missing rotation to the box: the
+// flight still happens, onto the box the sizes give.
+TEST(BrevantZoom, ARotationOfAnotherTypeStillZooms) {
+  testApplication();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
+  TestTree t = makeTree(TREE, LABELS);
+  t.graph->getProperty<StringProperty>("viewRotation")->setAllNodeValue("askew");
+  NavigatorFixture f(t.graph.get());
+  ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(t.nodes[1])));
+  ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
+  EXPECT_EQ(A::centralNode(f.brevant()), t.nodes[1]);
+  EXPECT_TRUE(f.framedInFreeArea(t.nodes[1]));
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
+}
+
+// --- Framing of the flight ----------------------------------------------------
+
+TEST(BrevantFraming, OwlsOfTheSampleLandClearOfTheDepthBar) {
+  testApplication();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
+  ImportResult sample =
+      importTree(std::string(VORNIS_TEST_FIXTURES) + "/../../examples/animals.json");
+  ASSERT_TRUE(sample.ok()) << sample.error;
+  std::unique_ptr<Graph> graph(sample.graph);
+  auto* labels = graph->getProperty<StringProperty>("viewLabel");
+  node owls;
+  forEach(graph->getNodes(), [&](node n) {
+    if (labels->getNodeValue(n) == "Owls") owls = n;
+  });
+  ASSERT_TRUE(owls.isValid());
+  for (QSize size : {QSize(800, 600), QSize(600, 800), QSize(1200, 300)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    NavigatorFixture f(graph.get(), size.width(), size.height());
+    A::recentre(f.brevant(), owls);
+    EXPECT_TRUE(f.framedInFreeArea(owls));
+    // Home flies back onto the whole tree, framed the same way.
+    f.key(Qt::Key_Home);
+    EXPECT_TRUE(f.framedInFreeArea(A::rootNode(f.brevant())));
+  }
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
+}
+
+TEST(BrevantFraming, TheTenthLevelOfAFiftyLevelPathLandsClearOfTheDepthBar) {
+  testApplication();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
+  std::vector<int> parents(50);
+  for (int i = 0; i < 50; ++i) parents[i] = i - 1;
+  TestTree path = makeTree(parents);
+  NavigatorFixture f(path.graph.get());
+  // Down to level 10 the way a user goes: hover the child, press.
+  for (int level = 1; level <= 10; ++level) {
+    ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(path.nodes[level])));
+    ASSERT_EQ(A::selectedNode(f.brevant()), path.nodes[level]) << level;
+    ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
+    EXPECT_TRUE(f.framedInFreeArea(path.nodes[level])) << level;
+  }
+  EXPECT_EQ(A::centralNode(f.brevant()), path.nodes[10]);
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
 }
 
 // --- While an animation runs --------------------------------------------------

@@ -2,14 +2,19 @@
 // the rendered frame: the veil, the undimmed neighbourhood and the depth bar.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <vornis/Camera.h>
 #include <vornis/ColorProperty.h>
+#include <vornis/Gl2DRect.h>
+#include <vornis/GlComplexPolygon.h>
 #include <vornis/GlGraphComposite.h>
+#include <vornis/GlLabel.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <QImage>
 #include <cmath>
+#include <functional>
 
 #include "BrevantTestSupport.h"
 
@@ -175,6 +180,120 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
   EXPECT_FALSE(hasText(0, 390, 22, 75)) << "no label has room";
   EXPECT_FALSE(hasText(410, 799, 0, 75)) << "nor a number";
   EXPECT_TRUE(hasText(40, 360, 0, 20)) << "the caption";
+}
+
+// The overlay's GL state, as the component sets it before its drawing.
+void overlayState() {
+  glLineWidth(1.0);
+  glPointSize(1.0);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  glDepthFunc(GL_LEQUAL);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClearStencil(0xFFFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+}
+
+// The depth bar drawn level by level, every box, label and number, as
+// the component draws it when each level has room.
+void perLevelDepthBar(int W, int H, int levels, int centreLevel, int centreDepth,
+                      const std::vector<std::string>& labelsByLevel, Camera* camera2D) {
+  const int offset = W / 40, boxHeight = H / 20, arrowOffset = (W / levels) / 8;
+  const int boxWidth = W / levels - arrowOffset;
+  const int startOffset = (W - levels * boxWidth) / 2 - arrowOffset / 2;
+  GlLabel caption(Coord(startOffset / 2, offset / 2, 0), Size(startOffset * 0.8, offset * 0.8, 0),
+                  BLACK, false);
+  caption.setText("Depth : ");
+  caption.draw(0, camera2D);
+  for (int i = 0; i < levels; ++i) {
+    const int x = startOffset + i * boxWidth;
+    std::vector<Coord> points{Coord(x, boxHeight + 40, 0),
+                              Coord(x + arrowOffset, boxHeight / 2 + 40, 0),
+                              Coord(x, 40, 0),
+                              Coord(x + boxWidth, 40, 0),
+                              Coord(x + boxWidth + arrowOffset, boxHeight / 2 + 40, 0),
+                              Coord(x + boxWidth, boxHeight + 40, 0)};
+    const Color fill = i <= centreLevel                 ? Color(0, 255, 0, 150)
+                       : i <= centreLevel + centreDepth ? Color(255, 85, 0, 150)
+                                                        : Color(128, 128, 128, 150);
+    GlComplexPolygon box(points, fill, 0, "");
+    box.setOutlineMode(true);
+    box.setOutlineColor(BLACK);
+    box.draw(0, camera2D);
+    const float centreX = x + boxWidth / 2 + arrowOffset / 2;
+    if (i <= centreLevel && !labelsByLevel[i].empty()) {
+      GlLabel label(Coord(centreX, boxHeight / 2 + 40, 0), Size(boxWidth / 1.5, boxHeight, 0),
+                    BLACK, false);
+      label.setText(labelsByLevel[i]);
+      label.draw(0, camera2D);
+    }
+    GlLabel number(Coord(centreX, 20, 0), Size(boxWidth / 1.5, offset * 0.8, 0), BLACK, false);
+    number.setText(std::to_string(i));
+    number.draw(0, camera2D);
+  }
+}
+
+// Renders one depth bar over the veiled background into the widget's back
+// buffer and reads it back.
+QImage renderBar(GlMainWidget& widget, const std::function<void(Camera*)>& drawBar) {
+  widget.makeCurrent();
+  glViewport(0, 0, widget.width(), widget.height());
+  glClearColor(0, 0, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Camera camera2D(widget.getScene(), false);
+  camera2D.initGl();
+  overlayState();
+  Gl2DRect veil(widget.height(), 0, 0, widget.width(), "", false);
+  veil.setFillColor(Color(255, 255, 255, 100));
+  veil.draw(0, &camera2D);
+  drawBar(&camera2D);
+  glFinish();
+  QImage image(widget.width(), widget.height(), QImage::Format_RGBA8888);
+  glReadPixels(0, 0, widget.width(), widget.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  return image;
+}
+
+// With more levels than pixels the boxes are all one segment; what the
+// component draws for them is, pixel for pixel, what drawing every level
+// one after the other leaves.
+TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
+  for (int levels : {1000, 5000}) {
+    SCOPED_TRACE(levels);
+    std::vector<int> parents(levels);
+    std::vector<std::string> labels(levels);
+    for (int i = 0; i < levels; ++i) {
+      parents[i] = i - 1;
+      labels[i] = "n" + std::to_string(i);
+    }
+    tree = makeTree(parents, labels);
+    show(tree.graph.get());
+    Brevant& b = f->brevant();
+    ASSERT_EQ(A::maxDepth(b), levels);
+    const int centre = levels / 3;
+    A::buildNeighborhoodGraph(b, tree.nodes[centre], tree.graph.get());
+    GlMainWidget& w = f->widget();
+    const QImage drawn = renderBar(w, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
+    const QImage reference = renderBar(w, [&](Camera* c) {
+      perLevelDepthBar(w.width(), w.height(), levels, centre, levels - 1 - centre, labels, c);
+    });
+    int differing = 0, touched = 0;
+    const QImage blank = renderBar(w, [](Camera*) {});
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        differing += drawn.pixel(x, y) != reference.pixel(x, y);
+        touched += reference.pixel(x, y) != blank.pixel(x, y);
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(touched, 60) << "the reference draws the segment and the caption";
+    f.reset();
+  }
 }
 
 TEST_F(BrevantOverlay, UnusableComponentDrawsNothing) {

@@ -11,6 +11,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TidyTreeLayout.h>
+#include <algorithm>
 
 namespace vornis {
 
@@ -26,34 +27,26 @@ T* missingProperty(Graph* graph, const char* name) {
   return graph->existProperty(name) ? nullptr : graph->getProperty<T>(name);
 }
 
-// The graph's nodes with dense local indices and their out-neighbours as
-// child lists (CSR), plus the sources in node order.
-struct LocalForest {
-  std::vector<node> nodes;
-  std::vector<uint32_t> offsets, targets, roots;
-};
+// The opening fit of a wide tree is limited by its width: with the default
+// level gap it would be a thin strip. The level gap grows until the drawing
+// is at least this fraction of the view's height at that fit (the fit adds
+// 5% around the box), and until neighbouring levels are at least
+// LABEL_ROOM_PX apart on screen, room for a line of labels. It never
+// shrinks below the default, so a deep narrow tree stays as it is.
+constexpr double OPENING_HEIGHT_FRACTION = 0.4;
+constexpr double FIT_MARGIN = 1.05;
+constexpr double LABEL_ROOM_PX = 16.0;
 
-LocalForest localForest(const Graph* graph) {
-  LocalForest f;
-  f.nodes.reserve(graph->numberOfNodes());
-  forEach(graph->getNodes(), [&](node n) { f.nodes.push_back(n); });
-  uint32_t maxId = 0;
-  for (node n : f.nodes) maxId = std::max(maxId, n.id);
-  std::vector<uint32_t> local(f.nodes.empty() ? 0 : size_t(maxId) + 1, TidyTreeLayout::NO_PARENT);
-  for (uint32_t i = 0; i < f.nodes.size(); ++i) local[f.nodes[i].id] = i;
-  f.offsets.reserve(f.nodes.size() + 1);
-  f.targets.reserve(graph->numberOfEdges());
-  f.offsets.push_back(0);
-  for (uint32_t i = 0; i < f.nodes.size(); ++i) {
-    const node n = f.nodes[i];
-    forEach(graph->getOutNodes(n), [&](node c) {
-      if (c.id < local.size() && local[c.id] != TidyTreeLayout::NO_PARENT)
-        f.targets.push_back(local[c.id]);
-    });
-    f.offsets.push_back(static_cast<uint32_t>(f.targets.size()));
-    if (graph->indeg(n) == 0) f.roots.push_back(i);
-  }
-  return f;
+double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
+                       double viewHeight) {
+  const uint32_t levels = tidy.numberOfLevels();
+  const double width = tidy.right() - tidy.left();
+  if (levels < 2 || width <= 0 || viewWidth <= 0 || viewHeight <= 0) return defaultGap;
+  const double gaps = levels - 1;
+  const double wanted = OPENING_HEIGHT_FRACTION * FIT_MARGIN * width * viewHeight / viewWidth;
+  const double forShape = defaultGap + (wanted - tidy.height()) / gaps;
+  const double forLabels = LABEL_ROOM_PX * FIT_MARGIN * width / viewWidth;
+  return std::max({defaultGap, forShape, forLabels});
 }
 
 }  // namespace
@@ -128,22 +121,29 @@ void CoravelView::layoutGraph() {
   if (!layout) return;  // the name is taken by another type
   SizeProperty* size =
       g->existProperty("viewSize") ? g->getProperty<SizeProperty>("viewSize") : nullptr;
-  const LocalForest forest = localForest(g);
   TidyTreeLayout tidy;
-  tidy.setChildren(forest.offsets, forest.targets, forest.roots);
+  tidy.setGraph(g);
+  const uint32_t n = tidy.numberOfNodes();
   if (size) {
-    std::vector<float> widths(forest.nodes.size()), heights(forest.nodes.size());
-    for (size_t i = 0; i < forest.nodes.size(); ++i) {
-      const Size& s = size->getNodeValue(forest.nodes[i]);
+    std::vector<float> widths(n), heights(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Size& s = size->getNodeValue(tidy.nodeAt(i));
       widths[i] = s.getW();
       heights[i] = s.getH();
     }
     tidy.setNodeSizes(widths, heights);
   }
   tidy.compute();
-  for (uint32_t i = 0; i < forest.nodes.size(); ++i)
-    layout->setNodeValue(forest.nodes[i], Coord(static_cast<float>(tidy.xOf(i)),
-                                                static_cast<float>(tidy.yOf(i)), 0.f));
+  const QWidget* widget = getGlMainWidget();
+  tidy.setLevelGap(
+      openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, widget->width(), widget->height()));
+  std::vector<node> nodes(n);
+  std::vector<Coord> coords(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    nodes[i] = tidy.nodeAt(i);
+    coords[i] = Coord(static_cast<float>(tidy.xOf(i)), static_cast<float>(tidy.yOf(i)), 0.f);
+  }
+  layout->setNodeValues(nodes, coords);
 }
 
 void CoravelView::buildScene() {

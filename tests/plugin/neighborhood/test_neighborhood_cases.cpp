@@ -120,12 +120,25 @@ TEST_F(NavigatorTree, IteratorsOutliveShrinksAndTheViewItself) {
   EXPECT_EQ(graph->numberOfNodes(), 6u);  // the decorated graph is untouched
 }
 
-TEST_F(NavigatorTree, RemovedGraphEdgesStayListedButTouchNoNode) {
+TEST_F(NavigatorTree, RemovedGraphEdgesStayListedAndTouchOnlyTheInvalidNode) {
   std::unique_ptr<NodeNeighborhoodView> view(navigatorView(graph.get(), c));
   graph->delEdge(e1);
+  graph->delNode(x3);  // takes e3 with it
   EXPECT_EQ(drain(view->getEdges()), (EdgeList{e1, e2, e3}));
-  EXPECT_EQ(drain(view->getOutNodes(c)), (NodeList{x2, x3}));
+  EXPECT_EQ(drain(view->getOutNodes(c)), (NodeList{x2}));
   EXPECT_EQ(view->indeg(x1), 0u);
+  // The decorated graph gives a deleted edge invalid ends: the lists answer
+  // the invalid node with those edges, in list order.
+  const node none;
+  EXPECT_EQ(drain(view->getInEdges(none)), (EdgeList{e1, e3}));
+  EXPECT_EQ(drain(view->getOutEdges(none)), (EdgeList{e1, e3}));
+  EXPECT_EQ(drain(view->getInOutEdges(none)), (EdgeList{e1, e3, e1, e3}));
+  EXPECT_EQ(drain(view->getInNodes(none)), (NodeList{none, none}));
+  EXPECT_EQ(drain(view->getOutNodes(none)), (NodeList{none, none}));
+  EXPECT_EQ(view->indeg(none), 2u);
+  EXPECT_EQ(view->outdeg(none), 2u);
+  EXPECT_EQ(view->deg(none), 4u);
+  EXPECT_FALSE(view->isElement(none)) << "the invalid node is not listed";
 }
 
 TEST(NeighborhoodView, CentreWithoutChildren) {
@@ -142,7 +155,7 @@ TEST(NeighborhoodView, CentreWithoutChildren) {
   EXPECT_TRUE(view.edgeCacheForTests().empty());
 }
 
-TEST(NeighborhoodView, CentresOutsideTheGraphGiveAnEmptyView) {
+TEST(NeighborhoodView, CentresOutsideTheGraphAreListedAlone) {
   NodeList n;
   auto graph = graphWithNodes(3, n);
   graph->addEdge(n[0], n[1]);
@@ -150,15 +163,27 @@ TEST(NeighborhoodView, CentresOutsideTheGraphGiveAnEmptyView) {
   graph->delNode(deleted);
   // Invalid, unknown to the graph, deleted from it.
   for (node centre : {node(), node(4000000), deleted}) {
-    for (bool reachable : {false, true}) {
-      NodeNeighborhoodView view(graph.get(), centre, IN_OUT, 2, reachable, "", 0);
-      EXPECT_EQ(view.numberOfNodes(), 0u);
-      EXPECT_TRUE(drain(view.getNodes()).empty());
-      EXPECT_FALSE(view.getOneNode().isValid());
-      EXPECT_FALSE(view.getOneEdge().isValid());
-      view.updateWithDistance(3);
-      EXPECT_EQ(view.numberOfNodes(), 0u);
-    }
+    SCOPED_TRACE(centre.id);
+    NodeNeighborhoodView walked(graph.get(), centre, IN_OUT, 2, false, "", 0);
+    EXPECT_EQ(drain(walked.getNodes()), (NodeList{centre}));
+    EXPECT_EQ(walked.numberOfNodes(), 1u);
+    EXPECT_EQ(walked.getOneNode(), centre);
+    EXPECT_TRUE(walked.isElement(centre));
+    EXPECT_EQ(walked.numberOfEdges(), 0u);
+    EXPECT_FALSE(walked.getOneEdge().isValid());
+    EXPECT_EQ(walked.deg(centre), 0u);
+    walked.updateWithDistance(3);
+    EXPECT_EQ(drain(walked.getNodes()), (NodeList{centre}));
+    // With a limit, by list order and by value, the centre stays too.
+    NodeNeighborhoodView truncated(graph.get(), centre, OUT, 1, false, "", 1);
+    EXPECT_EQ(drain(truncated.getNodes()), (NodeList{centre}));
+    NodeNeighborhoodView selected(graph.get(), centre, OUT, 1, false, "weight", 1);
+    EXPECT_EQ(drain(selected.getNodes()), (NodeList{centre}));
+    // The reachable way lists what the algorithm selects among the graph's
+    // nodes, which a centre outside it never is.
+    NodeNeighborhoodView reachable(graph.get(), centre, IN_OUT, 2, true, "", 0);
+    EXPECT_EQ(reachable.numberOfNodes(), 0u);
+    EXPECT_FALSE(reachable.getOneNode().isValid());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vornis/PropertyInterface.h>
 #include <vornis/ValueStore.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vornis {
@@ -38,6 +39,15 @@ class AbstractProperty : public PropertyInterface {
   /// one ALL_NODE_VALUES event instead of one event per node.
   void setNodeValues(const std::vector<node>& nodes, const std::vector<NodeValue>& values);
   void setEdgeValues(const std::vector<edge>& edges, const std::vector<EdgeValue>& values);
+
+  /// Takes every node value (and the node default) from a store filled in
+  /// bulk beforehand, indexed by node id; one ALL_NODE_VALUES event. Lets
+  /// an importer build the values before the graph, and free its own
+  /// copies first.
+  void adoptNodeValues(ValueStore<NodeValue>&& values) {
+    nodeValues = std::move(values);
+    if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
+  }
 
   /// For every node and edge of this property's graph, as that graph
   /// enumerates them, the value the source holds for it; one event each

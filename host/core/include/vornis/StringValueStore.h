@@ -46,6 +46,8 @@ class ValueStore<std::string> {
   void reserve(std::size_t count, unsigned int idBound);
   /// Prepares the arena for bytes more characters (bulk writes).
   void reserveText(std::size_t bytes);
+  /// Gives back the room that growth left unused (after a bulk fill).
+  void shrinkToFit();
   /// Characters held, garbage included (for memory figures and tests).
   std::size_t arenaBytes() const { return arena.size(); }
 

@@ -1,25 +1,17 @@
 #include <vornis/Algorithm.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
-#include <algorithm>
 #include "GraphAccess.h"
+#include "LevelSweep.h"
 
 namespace vornis {
 
-// Both measures run Kahn's topological sweep with an explicit queue: from
-// the leaves up for "Depth", from the sources down for "Dag Level". A node
-// on or behind a cycle is never reached, which is how a cycle is detected.
+// Both measures are the longest-path levels of LevelSweep (Kahn's
+// topological sweep): from the leaves up for "Depth", from the sources
+// down for "Dag Level". A node on or behind a cycle is never placed, which
+// is how a cycle is detected.
 
 namespace {
-
-bool writeLevels(const GraphAccess& g, const std::vector<unsigned int>& levels,
-                 PropertyInterface* result) {
-  std::vector<node> nodes;
-  std::vector<double> values;
-  g.collect(levels, nodes, values);
-  static_cast<DoubleProperty*>(result)->setNodeValues(nodes, values);
-  return true;
-}
 
 class LevelAlgorithm : public Algorithm {
  public:
@@ -28,9 +20,18 @@ class LevelAlgorithm : public Algorithm {
   std::string group() const override { return "Measure"; }
 
  protected:
-  bool cycleError(std::string& errorMessage) const {
-    errorMessage = "The algorithm \"" + name() + "\" needs an acyclic graph";
-    return false;
+  bool runSweep(LevelSweep::Direction direction, std::string& errorMessage) {
+    GraphAccess g(graph);
+    const LevelSweep sweep(g, direction, LevelSweep::Rule::ALL_MET);
+    if (sweep.order.size() != g.nodeCount()) {
+      errorMessage = "The algorithm \"" + name() + "\" needs an acyclic graph";
+      return false;
+    }
+    std::vector<node> nodes;
+    std::vector<double> values;
+    g.collect(sweep.level, nodes, values);
+    static_cast<DoubleProperty*>(result)->setNodeValues(nodes, values);
+    return true;
   }
 };
 
@@ -42,24 +43,7 @@ class DepthAlgorithm final : public LevelAlgorithm {
     return "For each node, the number of edges on the longest path from it down to a leaf.";
   }
   bool run(std::string& errorMessage) override {
-    GraphAccess g(graph);
-    std::vector<unsigned int> remaining(g.size(), 0), depth(g.size(), 0), queue;
-    queue.reserve(g.nodeCount());
-    for (unsigned int i = 0; i < g.size(); ++i) {
-      if (!g.has(i)) continue;
-      remaining[i] = g.outdeg(i);
-      if (remaining[i] == 0) queue.push_back(i);
-    }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      unsigned int v = queue[head];
-      unsigned int up = depth[v] + 1;
-      g.forIn(v, [&](unsigned int, unsigned int parent) {
-        depth[parent] = std::max(depth[parent], up);
-        if (--remaining[parent] == 0) queue.push_back(parent);
-      });
-    }
-    if (queue.size() != g.nodeCount()) return cycleError(errorMessage);
-    return writeLevels(g, depth, result);
+    return runSweep(LevelSweep::Direction::UP, errorMessage);
   }
 };
 
@@ -72,24 +56,7 @@ class DagLevelAlgorithm final : public LevelAlgorithm {
            "parents; on a tree, the distance from the root.";
   }
   bool run(std::string& errorMessage) override {
-    GraphAccess g(graph);
-    std::vector<unsigned int> remaining(g.size(), 0), level(g.size(), 0), queue;
-    queue.reserve(g.nodeCount());
-    for (unsigned int i = 0; i < g.size(); ++i) {
-      if (!g.has(i)) continue;
-      remaining[i] = g.indeg(i);
-      if (remaining[i] == 0) queue.push_back(i);
-    }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      unsigned int v = queue[head];
-      unsigned int down = level[v] + 1;
-      g.forOut(v, [&](unsigned int, unsigned int child) {
-        level[child] = std::max(level[child], down);
-        if (--remaining[child] == 0) queue.push_back(child);
-      });
-    }
-    if (queue.size() != g.nodeCount()) return cycleError(errorMessage);
-    return writeLevels(g, level, result);
+    return runSweep(LevelSweep::Direction::DOWN, errorMessage);
   }
 };
 

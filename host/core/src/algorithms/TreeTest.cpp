@@ -1,6 +1,7 @@
 #include <vornis/TreeTest.h>
 
 #include "GraphAccess.h"
+#include "LevelSweep.h"
 
 namespace vornis {
 
@@ -18,14 +19,10 @@ bool TreeTest::isTree(const Graph* graph) {
     }
   }
   if (root == GraphAccess::NONE) return false;
-  // Every node has at most one in-edge, so a breadth-first walk from the
-  // root meets each node once at most: no visited marks are needed.
-  std::vector<unsigned int> queue;
-  queue.reserve(g.nodeCount());
-  queue.push_back(root);
-  for (std::size_t head = 0; head < queue.size(); ++head)
-    g.forOut(queue[head], [&](unsigned int, unsigned int child) { queue.push_back(child); });
-  return queue.size() == g.nodeCount();
+  // Every node has at most one in-edge and the root is the only source:
+  // a tree when the sweep from it places every node.
+  const LevelSweep sweep(g, LevelSweep::Direction::DOWN, LevelSweep::Rule::FIRST_MET);
+  return sweep.order.size() == g.nodeCount();
 }
 
 }  // namespace vornis

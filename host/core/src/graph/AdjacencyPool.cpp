@@ -8,9 +8,20 @@ namespace {
 constexpr unsigned int NONE = 0xffffffffu;
 constexpr unsigned int MIN_BLOCK = 4;
 
-unsigned int log2Of(unsigned int capacity) {
+// The size class that a request for capacity entries is served from: a
+// block of class c holds at least 2^c entries.
+unsigned int classFor(unsigned int capacity) {
   unsigned int bits = 0;
   while ((1u << bits) < capacity) ++bits;
+  return bits;
+}
+
+// The class a block of capacity entries goes back to: bulk builds carve
+// blocks of exact sizes, which may serve requests up to the largest power
+// of two they hold.
+unsigned int classOf(unsigned int capacity) {
+  unsigned int bits = 0;
+  while ((2u << bits) <= capacity) ++bits;
   return bits;
 }
 
@@ -22,7 +33,7 @@ unsigned int blockFor(unsigned int total) {
 }  // namespace
 
 unsigned int AdjacencyPool::allocate(unsigned int capacity) {
-  unsigned int cls = log2Of(capacity);
+  unsigned int cls = classFor(capacity);
   if (cls < freeHeads.size() && freeHeads[cls] != NONE) {
     unsigned int offset = freeHeads[cls];
     freeHeads[cls] = pool[offset].edge;
@@ -34,7 +45,7 @@ unsigned int AdjacencyPool::allocate(unsigned int capacity) {
 }
 
 void AdjacencyPool::release(unsigned int offset, unsigned int capacity) {
-  unsigned int cls = log2Of(capacity);
+  unsigned int cls = classOf(capacity);
   if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NONE);
   pool[offset].edge = freeHeads[cls];
   freeHeads[cls] = offset;
@@ -80,22 +91,26 @@ void AdjacencyPool::reserve(AdjacencyList& l, unsigned int total) {
 
 void AdjacencyPool::reserveMany(std::vector<AdjacencyList>& lists,
                                 const std::vector<unsigned int>& extra) {
-  auto needsBlock = [&](std::size_t i, unsigned int& total) {
-    total = lists[i].count() + extra[i];
-    return extra[i] && total >= 2 && !(lists[i].pooled() && lists[i].slot.node >= total);
-  };
+  // A list that grows gets a block of exactly its new size: a bulk build
+  // (a tree loaded at once) then costs one entry per edge, not up to two.
   std::size_t grow = 0;
-  unsigned int total = 0;
-  for (std::size_t i = 0; i < lists.size(); ++i)
-    if (needsBlock(i, total)) grow += blockFor(total);
+  const std::size_t n = lists.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!extra[i]) continue;
+    const AdjacencyList& l = lists[i];
+    unsigned int total = l.count() + extra[i];
+    if (total >= 2 && !(l.pooled() && l.slot.node >= total)) grow += total;
+  }
   if (grow == 0) return;
   std::size_t next = pool.size();
   pool.resize(pool.size() + grow);
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    if (!needsBlock(i, total)) continue;
-    unsigned int capacity = blockFor(total);
-    placeInBlock(lists[i], static_cast<unsigned int>(next), capacity);
-    next += capacity;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!extra[i]) continue;
+    AdjacencyList& l = lists[i];
+    unsigned int total = l.count() + extra[i];
+    if (total < 2 || (l.pooled() && l.slot.node >= total)) continue;
+    placeInBlock(l, static_cast<unsigned int>(next), total);
+    next += total;
   }
 }
 

@@ -76,12 +76,13 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
 
 void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
                                std::vector<edge>* added) {
-  // As a CSR build: count the new entries of every list, size each list
-  // once, then write the out-entries through a compact cursor per source
-  // (the record of a random source is not touched again).
+  // As a CSR build: count the new out-entries of every source, size each
+  // out-list once, then write the entries through a compact cursor per
+  // source (the record of a random source is not touched again). In-lists
+  // grow by push: in a tree each holds one entry, kept inline.
   constexpr unsigned int INLINE = 0xffffffffu;
   const std::size_t n = nodeIdBound();
-  std::vector<unsigned int> cursor(n, 0), extraIn(n, 0);
+  std::vector<unsigned int> cursor(n, 0);
   // The sources are in random order: prefetching a few pairs ahead hides
   // most of the memory latency of these scattered counts and writes.
   constexpr std::size_t AHEAD = 16;
@@ -98,9 +99,7 @@ void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
       continue;
     }
     ++cursor[src];
-    ++extraIn[tgt];
   }
-  pool.reserveMany(inLists, extraIn);
   pool.reserveMany(outLists, cursor);
   for (std::size_t i = 0; i < n; ++i) {
     if (!cursor[i]) continue;
@@ -142,7 +141,7 @@ void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
     if (c == INLINE)
       outLists[src].slot = AdjEntry{e.id, tgt};
     else
-      pool.entries()[c++] = AdjEntry{e.id, tgt};  // in-list pushes below never allocate
+      pool.entries()[c++] = AdjEntry{e.id, tgt};  // re-read: an in-list push may grow the pool
     pool.push(inLists[tgt], AdjEntry{e.id, src});
     ++liveEdges;
     if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);

@@ -9,6 +9,7 @@
 #include "ImportRun.h"
 #include "SourceText.h"
 #include "TableTree.h"
+#include "TextImport.h"
 
 namespace vornis {
 
@@ -132,6 +133,8 @@ char chooseDelimiter(std::string_view text, char delimiter) {
 }
 
 void readTable(SourceText& source, char delimiter, TableTree& table) {
+  if (source.text().size() > TableTree::MAX_TEXT)
+    source.failWhole("too large; expected at most 4 GiB");
   RecordReader reader(source, delimiter, table);
   std::vector<Field> fields;
   if (!reader.read(fields)) source.failWhole("empty input; expected a header row");
@@ -157,23 +160,28 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
     if (id.text.empty()) source.fail(id.offset, "expected an id, found an empty field");
     const Field& parent = fields[parentColumn];
     std::string_view label = labelColumn >= 0 ? fields[labelColumn].text : id.text;
-    table.add({canonicalId(id.text, id.offset, source, table),
-               canonicalId(parent.text, parent.offset, source, table), label, id.offset,
-               parent.offset});
+    table.add(canonicalId(id.text, id.offset, source, table),
+              canonicalId(parent.text, parent.offset, source, table), label, id.offset,
+              parent.offset);
   }
 }
 
 }  // namespace
 
-ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
-                             PluginProgress* progress) {
+ImportResult importDelimitedText(std::string_view text, std::string* owner, char delimiter,
+                                 const std::string& sourceName, PluginProgress* progress) {
   TreeFormat format = delimiter == '\t' ? TreeFormat::TSV : TreeFormat::CSV;
   return runImport(format, sourceName, text.size(), [&] {
-    SourceText source(withoutBom(text), sourceName, progress);
+    SourceText source(withoutBom(text), sourceName, progress, owner);
     TableTree table;
     readTable(source, chooseDelimiter(source.text(), delimiter), table);
     return table.build(source);
   });
+}
+
+ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
+                             PluginProgress* progress) {
+  return importDelimitedText(text, nullptr, delimiter, sourceName, progress);
 }
 
 }  // namespace vornis

@@ -8,6 +8,7 @@
 #include "JsonReader.h"
 #include "SourceText.h"
 #include "TableTree.h"
+#include "TextImport.h"
 #include "TreeAssembly.h"
 
 namespace vornis {
@@ -109,7 +110,10 @@ RowKey classify(std::string_view key) {
 
 void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   std::size_t rowStart = reader.offset();
-  TableTree::Row row{{}, {}, {}, rowStart, rowStart};
+  struct {
+    std::string_view id, parent, label;
+    std::size_t idOffset, parentOffset;
+  } row{{}, {}, {}, rowStart, rowStart};
   bool hasId = false, namedByName = false;
   for (;;) {
     JsonReader::Token token = reader.next();
@@ -154,11 +158,13 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   }
   if (!hasId) source.fail(rowStart, "expected an \"id\" member in this object");
   if (row.label.empty() && !namedByName) row.label = row.id;
-  table.add(row);
+  table.add(row.id, row.parent, row.label, row.idOffset, row.parentOffset);
 }
 
 void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
   if (isBlank(source.text())) source.failWhole("empty input; expected a JSON array");
+  if (source.text().size() > TableTree::MAX_TEXT)
+    source.failWhole("too large; expected at most 4 GiB");
   JsonReader::Token token = reader.next();
   if (token != JsonReader::BEGIN_ARRAY)
     source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
@@ -190,15 +196,20 @@ ImportResult importJsonNested(std::string_view text, const std::string& sourceNa
   });
 }
 
-ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
-                             PluginProgress* progress) {
+ImportResult importJsonTableText(std::string_view text, std::string* owner,
+                                 const std::string& sourceName, PluginProgress* progress) {
   return runImport(TreeFormat::JSON_TABLE, sourceName, text.size(), [&] {
-    SourceText source(withoutBom(text), sourceName, progress);
+    SourceText source(withoutBom(text), sourceName, progress, owner);
     JsonReader reader(source);
     TableTree table;
     readTable(reader, source, table);
     return table.build(source);
   });
+}
+
+ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
+                             PluginProgress* progress) {
+  return importJsonTableText(text, nullptr, sourceName, progress);
 }
 
 }  // namespace vornis

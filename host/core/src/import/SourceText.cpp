@@ -10,11 +10,13 @@ namespace {
 constexpr std::size_t REPORT_STEP = 1u << 20;
 }
 
-SourceText::SourceText(std::string_view text, const std::string& name, PluginProgress* progress)
+SourceText::SourceText(std::string_view text, const std::string& name, PluginProgress* progress,
+                       std::string* owner)
     : body(text),
       sourceName(name),
       progress(progress),
-      nextReport(progress ? 0 : static_cast<std::size_t>(-1)) {
+      nextReport(progress ? 0 : static_cast<std::size_t>(-1)),
+      owner(owner) {
   if (progress) progress->setComment("Importing " + name);
 }
 
@@ -54,6 +56,11 @@ void SourceText::fail(std::size_t offset, const std::string& message) const {
 
 void SourceText::failWhole(const std::string& message) const {
   throw ImportFailure(sourceName + ": " + message);
+}
+
+void SourceText::releaseText() {
+  body = std::string_view();
+  if (owner) std::string().swap(*owner);
 }
 
 void SourceText::report(std::size_t offset) {

@@ -12,7 +12,10 @@ class PluginProgress;
 /// byte offsets on their hot paths.
 class SourceText {
  public:
-  SourceText(std::string_view text, const std::string& name, PluginProgress* progress);
+  /// owner, when given, is the string that holds text, handed over by the
+  /// caller: releaseText() frees it.
+  SourceText(std::string_view text, const std::string& name, PluginProgress* progress,
+             std::string* owner = nullptr);
 
   std::string_view text() const { return body; }
   const std::string& name() const { return sourceName; }
@@ -25,6 +28,11 @@ class SourceText {
   [[noreturn]] void fail(std::size_t offset, const std::string& message) const;
   /// Throws ImportFailure("name: message").
   [[noreturn]] void failWhole(const std::string& message) const;
+
+  /// Frees the text (its owner's memory, when there is one) once a parser
+  /// is done with it and can no longer fail at a position: a large import
+  /// then builds its graph without the text alongside.
+  void releaseText();
 
   /// Tells the progress how far offset is; throws when it cancels. Cheap
   /// to call often: it reports once per 1 MiB.
@@ -40,6 +48,7 @@ class SourceText {
   std::string sourceName;
   PluginProgress* progress;
   std::size_t nextReport;
+  std::string* owner;
 };
 
 /// text with a leading UTF-8 byte order mark removed.

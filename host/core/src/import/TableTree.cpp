@@ -17,16 +17,19 @@ std::string_view TableTree::keep(std::string value) {
   return decoded.back();
 }
 
-Graph* TableTree::build(const SourceText& source) const {
+Graph* TableTree::build(SourceText& source) {
   if (rows_.empty()) source.failWhole("no rows; expected at least one node");
   if (rows_.size() >= NONE) source.failWhole("too many rows");
   std::vector<unsigned> parents = linkParents(source);
   checkSingleRoot(source, parents);
   checkAcyclic(source, parents);
-  std::vector<std::string_view> labels;
-  labels.reserve(rows_.size());
-  for (const Row& row : rows_) labels.push_back(row.label);
-  return assembleTree(parents, labels);
+  // Nothing can fail at a position any more: the rows and the text go
+  // before the graph is built, so the peak holds one of them, not both.
+  std::vector<Row>().swap(rows_);
+  std::deque<std::string>().swap(decoded);
+  source.releaseText();
+  labels.shrinkToFit();
+  return assembleTree(parents, std::move(labels));
 }
 
 std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {

@@ -1,5 +1,7 @@
 #pragma once
+#include <vornis/ValueStore.h>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -11,29 +13,39 @@ class Graph;
 class SourceText;
 
 /// The rows of a table format (JSON table, CSV, TSV): each an id, maybe a
-/// parent id and a label. Views point into the source text, or into
-/// keep()'s storage for values that had to be decoded. build() links every
-/// row to its parent through a hash map and checks that the rows form one
-/// tree, failing with the ids at fault.
+/// parent id and a label. Id views point into the source text, or into
+/// keep()'s storage for values that had to be decoded; labels go straight
+/// into their compact store. build() links every row to its parent through
+/// a hash map and checks that the rows form one tree, failing with the ids
+/// at fault. A row costs 40 bytes plus its label: a large table's import
+/// peaks well below the graph and its text together.
 class TableTree {
  public:
   struct Row {
     std::string_view id;
     std::string_view parent;  // empty: a root
-    std::string_view label;
-    std::size_t idOffset;
-    std::size_t parentOffset;
+    std::uint32_t idOffset;   // texts above 4 GiB are refused
+    std::uint32_t parentOffset;
   };
+  /// The largest text whose offsets a row holds.
+  static constexpr std::size_t MAX_TEXT = 0xffffffffu;
 
   void reserve(std::size_t rows) { rows_.reserve(rows); }
-  void add(const Row& row) { rows_.push_back(row); }
+  void add(std::string_view id, std::string_view parent, std::string_view label,
+           std::size_t idOffset, std::size_t parentOffset) {
+    labels.set(static_cast<unsigned>(rows_.size()), label);
+    rows_.push_back({id, parent, static_cast<std::uint32_t>(idOffset),
+                     static_cast<std::uint32_t>(parentOffset)});
+  }
   std::size_t size() const { return rows_.size(); }
   /// Stores a decoded value for the lifetime of this table.
   std::string_view keep(std::string value);
 
   /// The graph of the rows, in row order. Throws ImportFailure for no rows,
   /// a duplicate id, an unknown parent, no or several roots, or a cycle.
-  Graph* build(const SourceText& source) const;
+  /// The rows are consumed, and the source text released (see SourceText),
+  /// before the graph is built.
+  Graph* build(SourceText& source);
 
  private:
   std::vector<unsigned> linkParents(const SourceText& source) const;
@@ -42,6 +54,7 @@ class TableTree {
 
   std::vector<Row> rows_;
   std::deque<std::string> decoded;
+  ValueStore<std::string> labels;
 };
 
 }  // namespace vornis

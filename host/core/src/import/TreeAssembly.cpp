@@ -37,23 +37,32 @@ std::vector<node> addStructure(Graph* graph, const std::vector<unsigned>& parent
   return nodes;
 }
 
-template <typename Labels>
-void setLabels(Graph* graph, const std::vector<node>& nodes, const Labels& labels) {
+// Puts the labels in "viewLabel". A fresh graph numbers its nodes from 0
+// in entry order, so the store indexed by entry is indexed by node id.
+void setLabels(Graph* graph, const std::vector<node>& nodes, ValueStore<std::string>&& labels) {
   StringProperty* viewLabel = graph->getProperty<StringProperty>("viewLabel");
-  std::string value;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (labels[i].empty()) continue;  // the default value already
-    value.assign(labels[i].data(), labels[i].size());
-    viewLabel->setNodeValue(nodes[i], value);
+  bool byEntry = true;
+  for (std::size_t i = 0; i < nodes.size() && byEntry; ++i) byEntry = nodes[i].id == i;
+  if (byEntry) {
+    viewLabel->adoptNodeValues(std::move(labels));
+    return;
   }
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    viewLabel->setNodeValue(nodes[i], labels.get(static_cast<unsigned>(i)));
 }
 
 }  // namespace
 
 Graph* assembleTree(const TreeAssembly& tree) {
   std::unique_ptr<Graph> graph(newGraph());
+  ValueStore<std::string> labels;
+  std::size_t bytes = 0;
+  for (const std::string& label : tree.labels) bytes += label.size();
+  labels.reserve(tree.size(), tree.size());
+  labels.reserveText(bytes);
+  for (unsigned i = 0; i < tree.size(); ++i) labels.set(i, tree.labels[i]);
   std::vector<node> nodes = addStructure(graph.get(), tree.parents);
-  setLabels(graph.get(), nodes, tree.labels);
+  setLabels(graph.get(), nodes, std::move(labels));
   if (!tree.valueName.empty()) {
     DoubleProperty* values = graph->getProperty<DoubleProperty>(tree.valueName);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -63,11 +72,10 @@ Graph* assembleTree(const TreeAssembly& tree) {
   return graph.release();
 }
 
-Graph* assembleTree(const std::vector<unsigned>& parents,
-                    const std::vector<std::string_view>& labels) {
+Graph* assembleTree(const std::vector<unsigned>& parents, ValueStore<std::string>&& labels) {
   std::unique_ptr<Graph> graph(newGraph());
   std::vector<node> nodes = addStructure(graph.get(), parents);
-  setLabels(graph.get(), nodes, labels);
+  setLabels(graph.get(), nodes, std::move(labels));
   return graph.release();
 }
 

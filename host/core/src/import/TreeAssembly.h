@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/ValueStore.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,8 @@ struct TreeAssembly {
 /// values, when set.
 Graph* assembleTree(const TreeAssembly& tree);
 
-/// The same from parallel arrays whose labels are views (table formats).
-Graph* assembleTree(const std::vector<unsigned>& parents,
-                    const std::vector<std::string_view>& labels);
+/// The same from a parent table and the labels already in a text store
+/// indexed by entry (table formats, which free their rows first).
+Graph* assembleTree(const std::vector<unsigned>& parents, ValueStore<std::string>&& labels);
 
 }  // namespace vornis

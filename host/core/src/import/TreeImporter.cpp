@@ -2,6 +2,7 @@
 #include <vornis/TreeImporter.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,13 @@
 #include "ImportFailure.h"
 #include "InputFile.h"
 #include "SourceText.h"
+#include "TextImport.h"
 
 namespace vornis {
 
 namespace {
+
+constexpr std::size_t TRIM_AFTER_BYTES = std::size_t(1) << 20;
 
 std::string lowerExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -142,7 +146,7 @@ ImportResult importTree(const std::string& path, PluginProgress* progress) {
 ImportResult importTree(const std::string& path, TreeFormat format, PluginProgress* progress) {
   struct stat info;
   bool folder = path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  if (folder && (format == TreeFormat::UNKNOWN || format == TreeFormat::FOLDER))
+  if (format == TreeFormat::FOLDER || (folder && format == TreeFormat::UNKNOWN))
     return importFolder(path, progress);
   ImportResult result;
   result.format = format;
@@ -153,21 +157,34 @@ ImportResult importTree(const std::string& path, TreeFormat format, PluginProgre
     result.error = failure.what();
     return result;
   }
-  return importTreeFromString(input.content, input.format, input.name, progress);
+  // The text is handed over: a table frees it before building its graph.
+  std::size_t bytes = input.content.size();
+  ImportResult imported =
+      importText(input.content, &input.content, input.format, input.name, progress);
+  // The parse freed blocks of about the graph's size; glibc keeps freed
+  // heap memory mapped unless asked, which showed as a quarter more
+  // resident memory per node after a large import.
+  if (bytes >= TRIM_AFTER_BYTES) malloc_trim(0);
+  return imported;
 }
 
 ImportResult importTreeFromString(std::string_view text, TreeFormat format,
                                   const std::string& sourceName, PluginProgress* progress) {
+  return importText(text, nullptr, format, sourceName, progress);
+}
+
+ImportResult importText(std::string_view text, std::string* owner, TreeFormat format,
+                        const std::string& sourceName, PluginProgress* progress) {
   if (format == TreeFormat::UNKNOWN) format = detectFormatFromContent(text);
   switch (format) {
     case TreeFormat::JSON_NESTED:
       return importJsonNested(text, sourceName, progress);
     case TreeFormat::JSON_TABLE:
-      return importJsonTable(text, sourceName, progress);
+      return importJsonTableText(text, owner, sourceName, progress);
     case TreeFormat::CSV:
-      return importDelimited(text, ',', sourceName, progress);
+      return importDelimitedText(text, owner, ',', sourceName, progress);
     case TreeFormat::TSV:
-      return importDelimited(text, '\t', sourceName, progress);
+      return importDelimitedText(text, owner, '\t', sourceName, progress);
     case TreeFormat::NEWICK:
       return importNewick(text, sourceName, progress);
     case TreeFormat::FOLDER:

@@ -101,6 +101,11 @@ void ValueStore<std::string>::reserveText(std::size_t bytes) {
   arena.reserve(arena.size() + bytes);
 }
 
+void ValueStore<std::string>::shrinkToFit() {
+  denseSpans.shrink_to_fit();
+  arena.shrink_to_fit();
+}
+
 void ValueStore<std::string>::densify(unsigned int idBound) {
   std::vector<Span> spans(idBound);
   sparseSpans.forEach([&](unsigned int id, const Span& span) {

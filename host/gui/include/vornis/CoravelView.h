@@ -34,8 +34,11 @@ class CoravelView : public GlMainView {
 
   /// Centres the camera of the layer "Main" on the drawing and zooms so that it fits.
   void fitToScene();
-  /// Lays the graph out again into "viewLayout", using the node widths of
-  /// "viewSize" (done by setGraph).
+  /// Lays the graph out again into "viewLayout", using the node sizes of
+  /// "viewSize" (done by setGraph). The distance between levels follows the
+  /// tree's shape and the widget's size: a wide tree gets taller levels, so
+  /// that fitted to the widget it spans at least a third of its height with
+  /// room for labels between levels; a deep narrow tree keeps the default.
   void layoutGraph();
 
  private:

@@ -37,11 +37,11 @@ class GlScene;
 class Camera {
  public:
   /// Closest view: the shorter side spans 1e-6 scene radii. World
-  /// coordinates are floats (24-bit mantissa, relative step 6e-8): the
-  /// visible width is then still about 16 float steps of a coordinate as
-  /// large as the scene radius, so positions stay distinct, and a node
-  /// 1e-6 of the extent of a million-node tree can still fill a third of
-  /// the view.
+  /// coordinates are floats (24-bit mantissa, relative step 6e-8 to 1.2e-7):
+  /// the visible width is then still 8 to 16 float steps of a coordinate as
+  /// large as the scene radius, so the view keeps distinct positions, and a
+  /// node a millionth of the width of a million-node tree can still be
+  /// shown at a third of the view (which takes about 6e-6 radii).
   static constexpr double MIN_VISIBLE_SHARE = 1e-6;
   /// Farthest view: the shorter side spans 1e7 scene radii; the scene is
   /// then far below a pixel on any screen, so zooming out further shows

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <vornis/Graph.h>
 #include <vornis/TidyTreeLayout.h>
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,52 @@ TEST(TidyTreeLayout, ChildListsWithSharedChildrenBecomeASpanningForest) {
   empty.setParents({});
   empty.compute();
   EXPECT_EQ(empty.numberOfNodes(), 0u);
+}
+
+// A graph is laid out as the parent table of its live nodes in node order:
+// deleted ids leave no hole, and nodeAt gives each index's node back.
+TEST(TidyTreeLayout, AGraphIsLaidOutByItsLiveNodesInNodeOrder) {
+  std::unique_ptr<vornis::Graph> g(vornis::newGraph());
+  std::vector<vornis::node> n;
+  g->addNodes(7, &n);
+  g->addEdges({{n[0], n[1]}, {n[0], n[3]}, {n[3], n[4]}, {n[3], n[5]}, {n[1], n[6]}, {n[2], n[6]}});
+  g->delNode(n[2]);  // index 2 is now node 3
+  TidyTreeLayout fromGraph;
+  fromGraph.setGraph(g.get());
+  fromGraph.compute();
+  const std::vector<uint32_t> parents{NONE, 0, 0, 2, 2, 1};  // nodes 0, 1, 3, 4, 5, 6
+  TidyTreeLayout fromTable = laidOut(parents);
+  ASSERT_EQ(fromGraph.numberOfNodes(), 6u);
+  const std::vector<unsigned> ids{0, 1, 3, 4, 5, 6};
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(fromGraph.nodeAt(i), vornis::node(ids[i])) << i;
+    EXPECT_DOUBLE_EQ(fromGraph.xOf(i), fromTable.xOf(i)) << i;
+    EXPECT_DOUBLE_EQ(fromGraph.yOf(i), fromTable.yOf(i)) << i;
+  }
+  EXPECT_EQ(fromGraph.nodeAt(6), vornis::node());
+  EXPECT_EQ(fromTable.nodeAt(0), vornis::node());  // no graph given
+}
+
+// The extent of the drawing, and a new level gap that moves levels only.
+TEST(TidyTreeLayout, ExtentAndLevelGap) {
+  //   0
+  //  1 2
+  //  3
+  TidyTreeLayout layout = laidOut({NONE, 0, 0, 1});
+  EXPECT_EQ(layout.numberOfLevels(), 3u);
+  EXPECT_DOUBLE_EQ(layout.right() - layout.left(), 1.5 + 1.0);  // two unit boxes 1.5 apart
+  EXPECT_DOUBLE_EQ(layout.height(), 3 * 1.0 + 2 * 1.5);
+  const double x3 = layout.xOf(3);
+  layout.setLevelGap(10.0);
+  EXPECT_DOUBLE_EQ(layout.yOf(0), 0.0);
+  EXPECT_DOUBLE_EQ(layout.yOf(1), -11.0);
+  EXPECT_DOUBLE_EQ(layout.yOf(3), -22.0);
+  EXPECT_DOUBLE_EQ(layout.height(), 3 * 1.0 + 2 * 10.0);
+  EXPECT_DOUBLE_EQ(layout.xOf(3), x3);
+  TidyTreeLayout empty = laidOut({});
+  EXPECT_EQ(empty.numberOfLevels(), 0u);
+  EXPECT_EQ(empty.height(), 0.0);
+  EXPECT_EQ(empty.right() - empty.left(), 0.0);
 }
 
 namespace {

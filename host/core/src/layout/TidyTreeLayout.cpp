@@ -1,5 +1,9 @@
 #include <vornis/TidyTreeLayout.h>
+
+#include <vornis/Graph.h>
 #include <algorithm>
+#include <cmath>
+#include "algorithms/GraphAccess.h"
 
 namespace vornis {
 
@@ -8,6 +12,7 @@ constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
 }
 
 void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
+  nodes.clear();
   const uint32_t n = static_cast<uint32_t>(parent.size());
   auto isRoot = [&](uint32_t i) { return parent[i] >= n || parent[i] == i; };
   // Child lists by counting sort: children stay in increasing index order.
@@ -31,7 +36,35 @@ void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
 void TidyTreeLayout::setChildren(const std::vector<uint32_t>& offsets,
                                  const std::vector<uint32_t>& targets,
                                  const std::vector<uint32_t>& roots) {
+  nodes.clear();
   buildBfs(offsets, targets, roots, false);
+}
+
+// Child lists over dense indices from the graph's adjacency: a root graph's
+// indices are its ids, with holes where nodes were deleted, so the live ones
+// are numbered again in id order (node order).
+void TidyTreeLayout::setGraph(const Graph* graph) {
+  const GraphAccess g(graph);
+  std::vector<uint32_t> local(g.size(), NONE);
+  std::vector<node> byIndex;
+  byIndex.reserve(g.nodeCount());
+  for (uint32_t i = 0; i < g.size(); ++i)
+    if (g.has(i)) {
+      local[i] = static_cast<uint32_t>(byIndex.size());
+      byIndex.push_back(g.toNode(i));
+    }
+  std::vector<uint32_t> offsets, targets, roots;
+  offsets.reserve(byIndex.size() + 1);
+  targets.reserve(graph->numberOfEdges());
+  offsets.push_back(0);
+  for (uint32_t i = 0; i < g.size(); ++i) {
+    if (local[i] == NONE) continue;
+    g.forOut(i, [&](unsigned int, unsigned int child) { targets.push_back(local[child]); });
+    offsets.push_back(static_cast<uint32_t>(targets.size()));
+    if (g.indeg(i) == 0) roots.push_back(local[i]);
+  }
+  buildBfs(offsets, targets, roots, false);
+  nodes.swap(byIndex);
 }
 
 void TidyTreeLayout::setNodeSizes(const std::vector<float>& widths,
@@ -247,25 +280,26 @@ void TidyTreeLayout::executeShifts(uint32_t v) {
 }
 
 // Final x: preliminary x plus the modifiers of all ancestors, summed down
-// the levels in one forward scan. Level y: the tallest node of each level
-// decides the step to the next.
+// the levels in one forward scan; with it the extent of the node boxes.
+// Level y: the tallest node of each level decides the step to the next.
 void TidyTreeLayout::secondWalk() {
   const uint32_t n = numberOfNodes();
   const uint32_t total = n + 1;
   std::vector<double> modSum(total, 0.0);
   uint32_t maxDepth = 0;
   for (uint32_t p = 1; p < total; ++p) maxDepth = std::max(maxDepth, bfsDepth[p]);
-  std::vector<double> levelHeight(maxDepth + 1, 0.0), levelY(maxDepth + 1, 0.0);
+  levelHeight.assign(maxDepth + 1, 0.0);
   for (uint32_t p = 1; p < total; ++p) {
     const uint32_t id = order[p - 1];
     const double h = id < heightById.size() ? std::max(0.f, heightById[id]) : 1.0;
     levelHeight[bfsDepth[p]] = std::max(levelHeight[bfsDepth[p]], h);
   }
-  for (uint32_t d = 2; d <= maxDepth; ++d)
-    levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gaps.levelGap);
+  placeLevels();
 
   placements.assign(n, Placement());
   const double origin = n ? prelim[1] + mod[0] : 0.0;
+  leftEdge = n ? INFINITY : 0.0;
+  rightEdge = n ? -INFINITY : 0.0;
   constexpr uint32_t AHEAD = 16;
   for (uint32_t p = 1; p < total; ++p) {
     if (p + AHEAD < total) __builtin_prefetch(&placements[order[p + AHEAD - 1]], 1);
@@ -273,10 +307,30 @@ void TidyTreeLayout::secondWalk() {
     modSum[p] = modSum[parent] + mod[parent];
     Placement& place = placements[order[p - 1]];
     place.x = prelim[p] + modSum[p] - origin;
-    place.y = levelY[bfsDepth[p]];
     place.depth = bfsDepth[p] - 1;
     place.parent = parent != 0 ? order[parent - 1] : NO_PARENT;
+    const double halfWidth = 0.5 * bfsWidth[p];
+    leftEdge = std::min(leftEdge, place.x - halfWidth);
+    rightEdge = std::max(rightEdge, place.x + halfWidth);
   }
+}
+
+void TidyTreeLayout::placeLevels() {
+  const std::size_t levels = levelHeight.size();
+  levelY.assign(levels, 0.0);
+  for (std::size_t d = 2; d < levels; ++d)
+    levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gaps.levelGap);
+}
+
+void TidyTreeLayout::setLevelGap(double levelGap) {
+  gaps.levelGap = levelGap;
+  placeLevels();
+}
+
+double TidyTreeLayout::height() const {
+  const std::size_t last = levelY.size() - 1;
+  if (last == 0) return 0.0;
+  return (levelY[1] + 0.5 * levelHeight[1]) - (levelY[last] - 0.5 * levelHeight[last]);
 }
 
 double TidyTreeLayout::xOf(uint32_t i) const {
@@ -284,7 +338,7 @@ double TidyTreeLayout::xOf(uint32_t i) const {
 }
 
 double TidyTreeLayout::yOf(uint32_t i) const {
-  return i < placements.size() ? placements[i].y : 0;
+  return i < placements.size() ? levelY[placements[i].depth + 1] : 0;
 }
 
 uint32_t TidyTreeLayout::depthOf(uint32_t i) const {

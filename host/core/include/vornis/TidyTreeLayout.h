@@ -1,8 +1,11 @@
 #pragma once
+#include <vornis/Node.h>
 #include <cstdint>
 #include <vector>
 
 namespace vornis {
+
+class Graph;
 
 /// A tidy drawing of a rooted forest in linear time: Walker's algorithm in
 /// the form of Buchheim, Juenger and Leipert ("Improving Walker's algorithm
@@ -17,6 +20,9 @@ namespace vornis {
 ///
 /// Input that is not a forest (a node reached twice, a cycle) is laid out
 /// along a breadth-first spanning forest: every index gets a position.
+///
+/// It needs no window: the hierarchy view uses it through setGraph, tests
+/// and benchmarks through the index forms.
 class TidyTreeLayout {
  public:
   static constexpr uint32_t NO_PARENT = 0xFFFFFFFFu;
@@ -40,6 +46,13 @@ class TidyTreeLayout {
   /// nodes not reached from a root become roots of their own, in index order.
   void setChildren(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
                    const std::vector<uint32_t>& roots);
+  /// The forest of a graph's out-edges: index i is the graph's i-th node
+  /// in node order (nodeAt), the roots are its nodes without in-edges, in
+  /// node order, and the rest is as for setChildren. The adjacency is read
+  /// from core's compressed arrays (in place for a root graph).
+  void setGraph(const Graph* graph);
+  /// The node of index i after setGraph; invalid otherwise.
+  node nodeAt(uint32_t i) const { return i < nodes.size() ? nodes[i] : node(); }
 
   /// Widths and heights per index (empty: all 1).
   void setNodeSizes(const std::vector<float>& widths, const std::vector<float>& heights);
@@ -48,6 +61,9 @@ class TidyTreeLayout {
   /// Computes the positions. The first root is at x = 0, y = 0; y
   /// decreases by one level step per depth.
   void compute();
+  /// Sets the level gap of a computed layout: the levels move, x stays.
+  /// Costs time in the number of levels only.
+  void setLevelGap(double levelGap);
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
   /// Results by index, valid after compute(); 0 (NO_PARENT) out of range.
@@ -59,6 +75,14 @@ class TidyTreeLayout {
   uint32_t parentOf(uint32_t i) const;
   /// Indices in breadth-first order.
   const std::vector<uint32_t>& bfsOrder() const { return order; }
+  /// 1 + the largest depth; 0 without nodes.
+  uint32_t numberOfLevels() const { return static_cast<uint32_t>(levelY.size()) - 1; }
+  /// The left edge of the leftmost node box and the right edge of the
+  /// rightmost one (x -/+ half its width); 0 without nodes.
+  double left() const { return leftEdge; }
+  double right() const { return rightEdge; }
+  /// The distance from the top of the first level to the bottom of the last.
+  double height() const;
 
  private:
   void buildBfs(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
@@ -71,6 +95,7 @@ class TidyTreeLayout {
   void executeShifts(uint32_t v);
   void moveSubtree(uint32_t wm, uint32_t wp, double shift);
   void secondWalk();
+  void placeLevels();
   double separation(uint32_t left, uint32_t right) const;
   uint32_t nextLeft(uint32_t v) const;
   uint32_t nextRight(uint32_t v) const;
@@ -78,6 +103,7 @@ class TidyTreeLayout {
 
   Spacing gaps;
   std::vector<float> widthById, heightById;
+  std::vector<node> nodes;  // by index, after setGraph
 
   // Breadth-first arrays; position 0 is the invisible super-root.
   std::vector<uint32_t> order;       // bfs position - 1 -> index
@@ -90,12 +116,15 @@ class TidyTreeLayout {
   std::vector<double> prelim, mod, shift, change;
   std::vector<uint32_t> thread, ancestor;
 
-  // Results by index, together so that writing them costs one cache miss.
+  // Results by index, together so that writing them costs one cache miss;
+  // y is per level (levelY by depth + 1; entry 0 is the super-root's).
   struct Placement {
-    double x = 0, y = 0;
+    double x = 0;
     uint32_t depth = 0, parent = NO_PARENT;
   };
   std::vector<Placement> placements;
+  std::vector<double> levelHeight{0.0}, levelY{0.0};
+  double leftEdge = 0, rightEdge = 0;
 };
 
 }  // namespace vornis
