@@ -161,12 +161,14 @@ std::vector<edge> edgesOf(const std::vector<ModelEdge>& edges) {
   return out;
 }
 
-// The neighbourhood view around centre: the centre, then each child once
-// per out-edge; the out-edges of the centre as its edges.
+// The neighbourhood view around centre: the centre first, then its
+// children; one edge per child.
 void checkNeighborhood(Graph* root, const Model& model, node centre) {
   NodeNeighborhoodView view(root, centre, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
   if (!model.hasNode(centre)) {
-    FUZZ_CHECK(view.numberOfNodes() == 0 && view.numberOfEdges() == 0);
+    // Listed all the same, alone: a centre outside the graph has no neighbour.
+    FUZZ_CHECK(collect(view.getNodes()) == std::vector<node>{centre});
+    FUZZ_CHECK(view.numberOfEdges() == 0);
     return;
   }
   const std::vector<node> listed = collect(view.getNodes());
