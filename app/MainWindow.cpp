@@ -199,7 +199,11 @@ void MainWindow::open(const QString& path) {
   LoadProgress progress(this);
   if (!viewer.open(path.toStdString(), error, &progress)) {
     progress.finish();
-    QMessageBox::warning(this, tr("Cannot open"), QString::fromStdString(error));
+    if (progress.state() == ProgressState::CONTINUE)
+      QMessageBox::warning(this, tr("Cannot open"), QString::fromStdString(error));
+    else
+      statusBar()->showMessage(tr("Opening %1 was cancelled; the tree shown stays").arg(path),
+                               8000);
     return;
   }
   progress.phase("first frame");

@@ -41,11 +41,24 @@ bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::s
   return true;
 }
 
-// Left column of a help table, padded to a common width.
+// One row of a help table: the left column padded to a common width, the
+// help wrapped at word boundaries to fit 80 columns.
 void helpRow(std::ostream& out, const std::string& left, const std::string& help) {
-  out << "  " << std::left << std::setw(22) << left;
-  if (left.size() >= 22) out << "\n  " << std::setw(22) << "";
-  out << help << '\n';
+  const size_t indent = 24, width = 80 - indent;
+  out << "  " << std::left << std::setw(static_cast<int>(indent - 2)) << left;
+  if (left.size() >= indent - 2) out << '\n' << std::string(indent, ' ');
+  std::istringstream words(help);
+  size_t used = 0;
+  for (std::string word; words >> word;) {
+    if (used > 0 && used + 1 + word.size() > width) {
+      out << '\n' << std::string(indent, ' ');
+      used = 0;
+    }
+    if (used > 0) out << ' ', ++used;
+    out << word;
+    used += word.size();
+  }
+  out << '\n';
 }
 
 std::string joined(const char* name, const char* argument) {

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <regex>
+#include <cctype>
 
 #include "ViewerTestSupport.h"
 
@@ -209,8 +209,15 @@ TEST(ViewerCli, ProgressIsReportedPhaseByPhaseAndATreeComesFromStandardInput) {
     ASSERT_NE(found, std::string::npos) << line << " in order in:\n" << result.err;
     at = found;
   }
-  EXPECT_TRUE(std::regex_search(result.err, std::regex("\nvornis: parsing [1-9][0-9]?%\n")))
-      << result.err;
+  // Some share in between, "vornis: parsing N%" with N from 1 to 99.
+  bool share = false;
+  for (size_t p = 0; (p = result.err.find("\nvornis: parsing ", p)) != std::string::npos; ++p) {
+    const std::string rest = result.err.substr(p + 17, 4);
+    share |=
+        rest.size() >= 3 && rest[0] >= '1' && rest[0] <= '9' &&
+        (rest[1] == '%' || (std::isdigit(static_cast<unsigned char>(rest[1])) && rest[2] == '%'));
+  }
+  EXPECT_TRUE(share) << result.err;
   EXPECT_EQ(runViewer({"--plugins", dir.path(), "--headless", big}).err.find("parsing"),
             std::string::npos)
       << "quiet off a terminal without --progress";
