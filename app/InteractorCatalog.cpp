@@ -5,6 +5,7 @@
 #include <vornis/PanZoomInteractor.h>
 #include <vornis/PluginLister.h>
 #include <QAction>
+#include <algorithm>
 #include <exception>
 
 namespace vornis {
@@ -86,6 +87,9 @@ std::vector<InteractorCatalog::Entry> InteractorCatalog::compatible(const std::s
       quarantine(name, "a call of its metadata or isCompatible", std::current_exception(), err);
     }
   }
+  // The host's own navigator, the last resort, comes last.
+  std::stable_partition(entries.begin(), entries.end(),
+                        [](const Entry& entry) { return !entry.fromHost; });
   return entries;
 }
 

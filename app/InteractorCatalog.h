@@ -32,7 +32,7 @@ class InteractorCatalog {
   };
 
   /// The registered interactors compatible with viewName, in registration
-  /// order. Each is created once to ask it, then deleted.
+  /// order, the host's own last. Each is created once to ask it, then deleted.
   static std::vector<Entry> compatible(const std::string& viewName, std::ostream& err = std::cerr);
   /// The entry of highest priority, a plugin's before the host's own (the
   /// first one on ties); empty name if none.

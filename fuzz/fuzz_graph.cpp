@@ -166,7 +166,9 @@ std::vector<edge> edgesOf(const std::vector<ModelEdge>& edges) {
 void checkNeighborhood(Graph* root, const Model& model, node centre) {
   NodeNeighborhoodView view(root, centre, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
   if (!model.hasNode(centre)) {
-    FUZZ_CHECK(view.numberOfNodes() == 0 && view.numberOfEdges() == 0);
+    // The centre is listed whatever it is; outside the graph it has no neighbour.
+    FUZZ_CHECK(view.numberOfNodes() == 1 && view.getOneNode() == centre &&
+               view.numberOfEdges() == 0);
     return;
   }
   const std::vector<node> listed = collect(view.getNodes());

@@ -140,16 +140,9 @@ void RecentreRoot_Rrt1m(benchmark::State& state) {
 void RecentreRoot_Baseline(benchmark::State& state) {
   recentre(state, "rrt1k", node(bench::rootOf(scene("rrt1k").parents)));
 }
-void RecentrePathMiddle_200k(benchmark::State& state) {
-  recentre(state, "path200k", node(100000));
-}
-void RecentrePathMiddle_Baseline(benchmark::State& state) {
-  recentre(state, "path2k", node(1000));
-}
+
 BENCHMARK(RecentreRoot_Rrt1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentreRoot_Baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecentrePathMiddle_200k)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecentrePathMiddle_Baseline)->Unit(benchmark::kMillisecond);
 
 // The same without its frame: the neighbourhood build and the subtree's box.
 // The rest of a re-centring is one frame of the view, timed next.
@@ -183,6 +176,15 @@ void ViewFrame_Rrt1m(benchmark::State& state) {
 void ViewFrame_Baseline(benchmark::State& state) {
   frame(state, "rrt1k");
 }
+// The middle of a path: a subtree of half the tree, whose box the extents give at once.
+void RecentrePathMiddleNoFrame_200k(benchmark::State& state) {
+  recentreWithoutFrame(state, "path200k", node(100000));
+}
+void RecentrePathMiddleNoFrame_Baseline(benchmark::State& state) {
+  recentreWithoutFrame(state, "path2k", node(1000));
+}
+BENCHMARK(RecentrePathMiddleNoFrame_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentrePathMiddleNoFrame_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentreRootNoFrame_Rrt1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentreRootNoFrame_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewFrame_Rrt1m)->Unit(benchmark::kMillisecond);

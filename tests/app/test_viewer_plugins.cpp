@@ -124,6 +124,14 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
 
 // ---- Hostile plugins beside the real navigator ----
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
 const char* const walk = "click Chordates\nclick Birds\nstate\n";
 
@@ -176,11 +184,7 @@ TEST_F(HostilePlugins, EachIsReportedAndTheNavigatorWalksTheSample) {
     std::vector<const char*> reasonContains;
   };
   // Sanitizer builds turn a crash into an exit with a report.
-#if defined(__SANITIZE_ADDRESS__)
-  const char* crash = "while loading";
-#else
-  const char* crash = "crashes while loading (SIGSEGV)";
-#endif
+  const char* crash = sanitized ? "while loading" : "crashes while loading (SIGSEGV)";
   const Case cases[] = {
       {"ThrowingInitialiser", {"throws an exception while loading: hostile initialiser"}},
       {"AbortingInitialiser", {"aborts while loading (SIGABRT)"}},
@@ -217,6 +221,23 @@ TEST_F(HostilePlugins, ThrowingConstructOnTheViewIsReportedWhenChosen) {
                             "its creation or construct throws: hostile construct on a view"),
             std::string::npos)
       << chosen.err;
+}
+
+// An event filter that throws is caught at the host's dispatch: the viewer
+// reports it, goes on with the host's navigator and ends the walk normally.
+// Beside the real navigator, not asked for, it changes nothing.
+TEST_F(HostilePlugins, ThrowingEventFilterStopsOnlyItsInteractor) {
+  addHostile("ThrowingEventFilter");
+  expectTheWalkWithTheNavigator(run());
+  const ViewerResult chosen = run({"--interactor", "HostileThrowingEventFilter"});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_NE(chosen.err.find("vornis: interactor \"HostileThrowingEventFilter\" stopped: "
+                            "eventFilter threw: hostile event filter"),
+            std::string::npos)
+      << chosen.err;
+  const std::vector<nlohmann::json> states = stateLines(chosen);
+  ASSERT_EQ(states.size(), 1u) << chosen.out;
+  EXPECT_EQ(states[0]["interactor"], "MousePanNZoomNavigator");
 }
 
 // A verdict is kept by file identity: the second start does not try the

@@ -60,6 +60,11 @@ TEST(ValueStore, ValuesEqualToTheDefaultAreNeverStored) {
   EXPECT_EQ(size.nodeStore().storedCount(), 0u);
   EXPECT_EQ(color.nodeStore().storedCount(), 0u);
   EXPECT_EQ(text.nodeStore().storedCount(), 0u);
+  // So does a bulk write of defaults.
+  DoubleProperty depth(g.get());
+  depth.setNodeValues(nodes, std::vector<double>(nodes.size(), 0.0));
+  EXPECT_FALSE(depth.nodeStore().isDense());
+  EXPECT_EQ(depth.nodeStore().storedCount(), 0u);
   // A value set back to the default gives its slot up.
   size.setNodeValue(nodes[5], Size(2, 2, 2));
   EXPECT_EQ(size.nodeStore().storedCount(), 1u);

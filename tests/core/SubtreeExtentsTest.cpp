@@ -171,6 +171,18 @@ TEST_F(SubtreeExtentsTest, QueriesCostNothingUntilTheDrawingChanges) {
   expectAllAgree(extents, d, "after a move");
 }
 
+TEST_F(SubtreeExtentsTest, ChangesMadeWhileObserversAreHeldCountAtOnce) {
+  randomTree(30);
+  SubtreeExtents extents(graph.get());
+  expectAllAgree(extents, d, "before");
+  Observable::holdObservers();
+  d.layout->setNodeValue(nodes[5], Coord(5000, -5000, 0));
+  graph->addEdge(nodes[5], graph->addNode());
+  expectAllAgree(extents, d, "while held");
+  Observable::unholdObservers();
+  expectAllAgree(extents, d, "after the release");
+}
+
 TEST_F(SubtreeExtentsTest, SubGraphsAndNodesOutsideTheGraph) {
   randomTree(60);
   Graph* sub = graph->addSubGraph("part");

@@ -13,6 +13,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -242,6 +243,47 @@ TEST_F(WheelStorm, TheCameraStaysFiniteAndTheTreeComesBack) {
 
     // The fit gives the very camera of the start.
     camera() = stormed;
+    view->fitToScene();
+    EXPECT_TRUE(sameCamera(camera(), fitted));
+    EXPECT_TRUE(wholeTreeVisible());
+  }
+}
+
+namespace {
+
+struct PanStorm {
+  const char* name;
+  Qt::Key key;
+  int presses;
+};
+
+}  // namespace
+
+// Far out, every arrow press pans by a million radii: the centre stops at
+// its reach from the tree, and a fit brings the tree back.
+TEST_F(WheelStorm, PansStopWithinReachOfTheTree) {
+  const PanStorm storms[] = {
+      {"left", Qt::Key_Left, 3000},
+      {"up", Qt::Key_Up, 3000},
+      {"right", Qt::Key_Right, 50},
+  };
+  const Camera fitted = camera();
+  for (const PanStorm& storm : storms) {
+    SCOPED_TRACE(storm.name);
+    view->fitToScene();
+    for (int i = 0; i < 3000; ++i) wheel(QPoint(200, 150), -1);
+    for (int i = 0; i < storm.presses; ++i) {
+      QKeyEvent press(QEvent::KeyPress, storm.key, Qt::NoModifier);
+      QCoreApplication::sendEvent(widget, &press);
+    }
+    QApplication::processEvents();
+    expectFinite(camera());
+    const double reach = Camera::MAX_CENTRE_OFFSET * camera().getSceneRadius();
+    const Coord home = camera().getHome();
+    EXPECT_LE(std::fabs(camera().getCenter().x - home.x), reach * (1 + 1e-6));
+    EXPECT_LE(std::fabs(camera().getCenter().y - home.y), reach * (1 + 1e-6));
+    EXPECT_GT(std::hypot(camera().getCenter().x - home.x, camera().getCenter().y - home.y),
+              reach / 2);  // the presses did go far
     view->fitToScene();
     EXPECT_TRUE(sameCamera(camera(), fitted));
     EXPECT_TRUE(wholeTreeVisible());

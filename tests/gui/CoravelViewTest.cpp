@@ -265,7 +265,9 @@ TEST_F(CoravelTest, TheOpeningFitOfAWideTreeIsNotAStrip) {
     ASSERT_GE(top, 0);
     EXPECT_GE(bottom - top, 600 / 3);
     // Root and a child: a level apart by at least the room of a label.
-    const node child = g->getOutNodes(g->getSource())->next();
+    Iterator<node>* children = g->getOutNodes(g->getSource());
+    const node child = children->next();
+    delete children;
     GlMainWidget* widget = view.getGlMainWidget();
     const Coord r = at(g.get(), g->getSource().id), k = at(g.get(), child.id);
     EXPECT_GE(

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "ImportFailure.h"
+#include "InputFile.h"
 #include "TempFolder.h"
 
 using namespace vornis;
@@ -250,6 +252,52 @@ TEST(FileErrors, AFileInAnUnreadableFolderSaysPermissionDenied) {
   });
   chmod(locked.c_str(), 0700);
   EXPECT_EQ(run.output, locked + "/t.csv: cannot read: Permission denied");
+}
+
+}  // namespace
+
+namespace {
+
+// The limit, lowered so that a test can pass it: a stream is refused as
+// soon as it has passed it, a regular file by its size before any read.
+TEST(SizeLimit, StreamsAndFilesAboveItAreRefused) {
+  TempFolder temp;
+  std::string rows = "id,parent\n0,\n";
+  for (int i = 1; i < 2000; ++i) rows += std::to_string(i) + ",0\n";
+  std::string file = temp.path() + "/t.csv";
+  std::ofstream(file) << rows;
+  try {
+    InputFile::read(file, TreeFormat::UNKNOWN, 5000);
+    ADD_FAILURE() << "accepted a file above the limit";
+  } catch (const ImportFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), file + ": too large (" + std::to_string(rows.size()) +
+                                               " bytes); expected at most 5000 bytes");
+  }
+  EXPECT_EQ(InputFile::read(file, TreeFormat::UNKNOWN, rows.size()).content, rows);
+
+  std::string fifo = temp.path() + "/endless";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    // Writing after the reader left raises SIGPIPE in this thread: blocked
+    // here, the write fails with EPIPE instead.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    int fd = open(fifo.c_str(), O_WRONLY);
+    writeAll(fd, rows);
+    for (int i = 0; i < 1000; ++i) writeAll(fd, "1,0\n");  // far more than the limit
+    close(fd);
+  });
+  try {
+    InputFile::read(fifo, TreeFormat::UNKNOWN, 5000);
+    ADD_FAILURE() << "accepted a stream above the limit";
+  } catch (const ImportFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              fifo + ": too large (more than 5000 bytes); expected at most 5000 bytes");
+  }
+  // The reader stopped at the limit and closed its end: the writer fails.
+  writer.join();
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <random>
 
 using namespace vornis;
 
@@ -156,4 +160,183 @@ TEST_F(PickFixture, BoundingBoxCoversNodeBoxes) {
   BoundingBox box = composite.getBoundingBox();
   EXPECT_EQ(box.min, Coord(-12, -12));
   EXPECT_EQ(box.max, Coord(12, 12));
+}
+
+// --- Picking against a brute-force reference --------------------------------
+
+namespace {
+
+float segmentDistance2(float px, float py, float ax, float ay, float bx, float by) {
+  float dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  float t = l2 > 0.f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l2, 0.f, 1.f) : 0.f;
+  float cx = ax + t * dx - px, cy = ay + t * dy - py;
+  return cx * cx + cy * cy;
+}
+
+// Signed distance of (px, py) outside the window quad (negative inside).
+float quadDistance(const Coord (&q)[4], float px, float py) {
+  bool inside = true;
+  float best = 1e30f;
+  for (int i = 0; i < 4; ++i) {
+    const Coord &a = q[i], &b = q[(i + 1) % 4];
+    if ((b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x) < 0.f) inside = false;
+    best = std::min(best, std::sqrt(segmentDistance2(px, py, a.x, a.y, b.x, b.y)));
+  }
+  return inside ? -best : best;
+}
+
+enum class Shape { TidyRows, CrossingRows, Scatter };
+
+struct RandomTree {
+  std::unique_ptr<Graph> graph{newGraph()};
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+};
+
+// A random recursive tree laid out in rows by depth (x in subtree order, or
+// random), or scattered; sizes uniform or random, some nodes turned.
+RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool variedSizes) {
+  RandomTree t;
+  std::vector<int> parent(count, -1), depth(count, 0);
+  std::vector<std::vector<int>> children(count);
+  for (int i = 0; i < count; ++i) {
+    t.nodes.push_back(t.graph->addNode());
+    if (i > 0) {
+      parent[i] = std::uniform_int_distribution<int>(0, i - 1)(rng);
+      depth[i] = depth[parent[i]] + 1;
+      children[parent[i]].push_back(i);
+      t.edges.push_back(t.graph->addEdge(t.nodes[parent[i]], t.nodes[i]));
+    }
+  }
+  std::vector<float> x(count);
+  if (shape == Shape::TidyRows) {
+    // Leaves at consecutive x, parents centred over their children (planar).
+    float next = 0.f;
+    std::vector<std::pair<int, bool>> stack{{0, false}};
+    while (!stack.empty()) {
+      auto [n, done] = stack.back();
+      stack.pop_back();
+      if (done || children[n].empty()) {
+        if (children[n].empty())
+          x[n] = next++ * 1.5f;
+        else
+          x[n] = (x[children[n].front()] + x[children[n].back()]) / 2.f;
+        continue;
+      }
+      stack.push_back({n, true});
+      for (auto c = children[n].rbegin(); c != children[n].rend(); ++c)
+        stack.push_back({*c, false});
+    }
+  }
+  std::uniform_real_distribution<float> any(-40.f, 40.f), size(0.2f, 3.f), angle(0.f, 90.f);
+  auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
+  auto* rotation = t.graph->getProperty<DoubleProperty>("viewRotation");
+  for (int i = 0; i < count; ++i) {
+    Coord p = shape == Shape::Scatter
+                  ? Coord(any(rng), any(rng), 0)
+                  : Coord(shape == Shape::TidyRows ? x[i] : any(rng), -3.f * float(depth[i]), 0);
+    layout->setNodeValue(t.nodes[i], p);
+    if (variedSizes) {
+      sizes->setNodeValue(t.nodes[i], Size(size(rng), size(rng), 1));
+      if (i % 7 == 0) rotation->setNodeValue(t.nodes[i], angle(rng));
+    } else {
+      sizes->setNodeValue(t.nodes[i], Size(1, 1, 1));
+    }
+  }
+  // A few edges with a bend.
+  for (std::size_t i = 0; i < t.edges.size(); i += 11)
+    layout->setEdgeValue(t.edges[i], {Coord(any(rng), any(rng), 0)});
+  return t;
+}
+
+}  // namespace
+
+TEST(PickReference, EqualsBruteForceOnRandomTreesAndCameras) {
+  std::mt19937 rng(20261221);
+  const Shape shapes[] = {Shape::TidyRows, Shape::CrossingRows, Shape::Scatter};
+  int compared = 0, nodeHits = 0, edgeHits = 0;
+  for (Shape shape : shapes)
+    for (bool varied : {false, true}) {
+      RandomTree t = makeRandomTree(rng, 400, shape, varied);
+      GlGraphComposite composite(t.graph.get());
+      auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
+      auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
+      auto* rotation = t.graph->getProperty<DoubleProperty>("viewRotation");
+      BoundingBox box = composite.getBoundingBox();
+      for (int view = 0; view < 6; ++view) {
+        Camera camera(nullptr, true);
+        camera.setViewport(Viewport(0, 0, 400, 300));
+        camera.fitBox(box);
+        camera.setZoomFactor(std::pow(2.0, std::uniform_real_distribution<double>(0, 5)(rng)));
+        std::uniform_real_distribution<float> fx(box.min.x, box.max.x), fy(box.min.y, box.max.y);
+        camera.setCenter(Coord(fx(rng), fy(rng), 0));
+        // Window corners of every node, and every edge's points.
+        std::vector<std::array<Coord, 4>> quads;
+        for (node n : t.nodes) {
+          Coord c = layout->getNodeValue(n);
+          Size s = sizes->getNodeValue(n);
+          double r = rotation->getNodeValue(n) * M_PI / 180.0;
+          float co = float(std::cos(r)), si = float(std::sin(r));
+          std::array<Coord, 4> q;
+          const float k[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+          for (int i = 0; i < 4; ++i) {
+            float dx = k[i][0] * s.getW() / 2, dy = k[i][1] * s.getH() / 2;
+            q[i] = camera.worldTo2DViewport(
+                Coord(c.x + dx * co - dy * si, c.y + dx * si + dy * co, 0));
+          }
+          quads.push_back(q);
+        }
+        std::uniform_int_distribution<int> px(0, 399), py(0, 299);
+        for (int probe = 0; probe < 300; ++probe) {
+          int x = px(rng), y = py(rng);
+          float wx = x + 0.5f, wy = 300.f - (y + 0.5f);
+          // Reference: the last node within a pixel of its quad, else the last
+          // edge within three pixels; points too close to a limit are skipped.
+          int nodeRef = -1, edgeRef = -1;
+          bool unsure = false;
+          for (std::size_t i = 0; i < quads.size(); ++i) {
+            Coord q[4] = {quads[i][0], quads[i][1], quads[i][2], quads[i][3]};
+            float d = quadDistance(q, wx, wy);
+            if (std::fabs(d - 1.f) < 0.02f || std::fabs(d) < 0.02f) unsure = true;
+            if (d <= 1.f) nodeRef = int(i);
+          }
+          if (nodeRef < 0)
+            for (std::size_t i = 0; i < t.edges.size(); ++i) {
+              auto [s, d] = t.graph->ends(t.edges[i]);
+              std::vector<Coord> points{layout->getNodeValue(s)};
+              for (const Coord& b : layout->getEdgeValue(t.edges[i])) points.push_back(b);
+              points.push_back(layout->getNodeValue(d));
+              float best = 1e30f;
+              for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+                Coord a = camera.worldTo2DViewport(points[k]);
+                Coord b = camera.worldTo2DViewport(points[k + 1]);
+                best = std::min(best, std::sqrt(segmentDistance2(wx, wy, a.x, a.y, b.x, b.y)));
+              }
+              if (std::fabs(best - 3.f) < 0.02f) unsure = true;
+              if (best <= 3.f) edgeRef = int(i);
+            }
+          if (unsure) continue;
+          SelectedEntity hit;
+          bool picked = composite.pickNodesEdges(camera, x, y, true, true, hit);
+          ++compared;
+          if (nodeRef >= 0) {
+            ++nodeHits;
+            ASSERT_TRUE(picked);
+            EXPECT_EQ(hit.getEntityType(), SelectedEntity::NODE_SELECTED);
+            EXPECT_EQ(hit.getComplexEntityId(), t.nodes[nodeRef].id);
+          } else if (edgeRef >= 0) {
+            ++edgeHits;
+            ASSERT_TRUE(picked);
+            EXPECT_EQ(hit.getEntityType(), SelectedEntity::EDGE_SELECTED);
+            EXPECT_EQ(hit.getComplexEntityId(), t.edges[edgeRef].id);
+          } else {
+            EXPECT_FALSE(picked) << x << "," << y;
+          }
+        }
+      }
+    }
+  EXPECT_GT(compared, 8000);
+  EXPECT_GT(nodeHits, 200);
+  EXPECT_GT(edgeHits, 200);
 }

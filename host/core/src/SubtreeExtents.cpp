@@ -40,7 +40,9 @@ BoundingBox SubtreeExtents::box(node n, const LayoutProperty* layoutProperty,
   use(layoutProperty, sizeProperty, rotationProperty);
   BoundingBox result;
   if (!layout) return result;
-  if (!valid) recompute();
+  // While observers are held the events that would mark a change are still
+  // queued: what is kept may be out of date, so it is computed again.
+  if (!valid || Observable::observersHeld()) recompute();
   unsigned int index = GraphAccess::NONE;
   if (observedGraph && n.isValid() && observedGraph->isElement(n)) {
     if (indexIsId) {

@@ -549,13 +549,25 @@ void GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m,
     for (; k < end; ++k) out.push_back(k);
     return;
   }
-  // One edge per pixel column of either crossing.
+  // One edge per pixel where the edges enter the box (along its left side
+  // downwards, its bottom, its right side upwards) and of their upper
+  // crossing: a fan of edges from one node is one line per pixel of the
+  // box's outline, not one per edge.
+  const double yBottom = std::max(y0, double(band.low)), yTop = std::min(y1, double(band.high));
+  const double pixelsHigh = (yTop - yBottom) * m.sy;
+  auto entry = [&](unsigned int i) {
+    double xa = bottom(i), xt = top(i);
+    if (xa >= x0 && xa <= x1) return (xa - x0) * m.sx;
+    double side = xa < x0 ? x0 : x1;
+    double t = xt != xa ? std::clamp((side - xa) / (xt - xa), 0.0, 1.0) : 1.0;
+    double up = t * pixelsHigh;
+    return xa < x0 ? -up : (x1 - x0) * m.sx + up;
+  };
   while (k < end) {
     out.push_back(k);
-    double nextBottom = (std::floor(bottom(k) * m.sx + m.tx) + 1.0 - m.tx) / m.sx;
+    double nextEntry = std::floor(entry(k)) + 1.0;
     double nextTop = (std::floor(top(k) * m.sx + m.tx) + 1.0 - m.tx) / m.sx;
-    unsigned int a =
-        firstWhere(k + 1, end, [&](unsigned int i) { return bottom(i) >= nextBottom; });
+    unsigned int a = firstWhere(k + 1, end, [&](unsigned int i) { return entry(i) >= nextEntry; });
     unsigned int b = firstWhere(k + 1, end, [&](unsigned int i) { return top(i) >= nextTop; });
     k = std::min(a, b);
   }

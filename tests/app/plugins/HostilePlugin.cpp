@@ -55,8 +55,9 @@ class ThrowingComponent : public vornis::GLInteractorComponent {
 
 class HostileInteractor : public vornis::GLInteractorComposite {
  public:
+  // The context lives only as long as the creation: what it says is kept.
   explicit HostileInteractor(vornis::PluginContext* context)
-      : GLInteractorComposite(QIcon(), "Hostile"), context(context) {}
+      : GLInteractorComposite(QIcon(), "Hostile"), onAView(madeForAView(context)) {}
   bool isCompatible(const std::string& viewName) const override {
 #if HOSTILE_KIND == THROWING_COMPATIBLE
     throw std::runtime_error("hostile isCompatible");
@@ -70,8 +71,7 @@ class HostileInteractor : public vornis::GLInteractorComposite {
 #if HOSTILE_KIND == THROWING_CONSTRUCT
     throw std::runtime_error("hostile construct");
 #elif HOSTILE_KIND == THROWING_CONSTRUCT_ON_A_VIEW
-    auto* host = dynamic_cast<vornis::InteractorContext*>(context);
-    if (host && host->view) throw std::runtime_error("hostile construct on a view");
+    if (onAView) throw std::runtime_error("hostile construct on a view");
 #endif
     push_back(new vornis::MousePanNZoomNavigator());
 #if HOSTILE_KIND == THROWING_EVENT_FILTER
@@ -101,7 +101,11 @@ class HostileInteractor : public vornis::GLInteractorComposite {
   }
 
  private:
-  vornis::PluginContext* context;
+  static bool madeForAView(vornis::PluginContext* context) {
+    auto* host = dynamic_cast<vornis::InteractorContext*>(context);
+    return host && host->view;
+  }
+  bool onAView;
 };
 
 class HostileFactory : public vornis::FactoryInterface {

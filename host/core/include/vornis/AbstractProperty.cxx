@@ -43,10 +43,16 @@ template <typename N, typename E, typename C>
 void AbstractProperty<N, E, C>::setNodeValues(const std::vector<node>& nodes,
                                               const std::vector<N>& values) {
   std::size_t count = std::min(nodes.size(), values.size());
+  // Only values other than the default are stored: the store is sized for
+  // those, so a bulk write of defaults keeps it sparse.
   unsigned int bound = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (nodes[i].isValid()) bound = std::max(bound, nodes[i].id + 1);
-  nodeValues.reserve(count, bound);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!nodes[i].isValid() || values[i] == nodeValues.getDefault()) continue;
+    bound = std::max(bound, nodes[i].id + 1);
+    ++differing;
+  }
+  nodeValues.reserve(differing, bound);
   for (std::size_t i = 0; i < count; ++i) nodeValues.set(nodes[i].id, values[i]);
   if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
 }
@@ -56,9 +62,13 @@ void AbstractProperty<N, E, C>::setEdgeValues(const std::vector<edge>& edges,
                                               const std::vector<E>& values) {
   std::size_t count = std::min(edges.size(), values.size());
   unsigned int bound = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (edges[i].isValid()) bound = std::max(bound, edges[i].id + 1);
-  edgeValues.reserve(count, bound);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!edges[i].isValid() || values[i] == edgeValues.getDefault()) continue;
+    bound = std::max(bound, edges[i].id + 1);
+    ++differing;
+  }
+  edgeValues.reserve(differing, bound);
   for (std::size_t i = 0; i < count; ++i) edgeValues.set(edges[i].id, values[i]);
   if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
 }

@@ -32,6 +32,12 @@ class PluginCheck {
   /// The child gets QT_QPA_PLATFORM=offscreen: it needs no display.
   static Verdict run(const std::string& checker, const std::string& library,
                      double timeLimitSeconds);
+  /// The same for several libraries, with up to parallel children at once
+  /// (so that a start with several new libraries, or hanging ones, waits for
+  /// the time limit once, not once per library); verdicts in library order.
+  static std::vector<Verdict> runAll(const std::string& checker,
+                                     const std::vector<std::string>& libraries,
+                                     double timeLimitSeconds, unsigned parallel);
 
   /// The child's side: loads library with all its symbols resolved, reports
   /// the names it registers, calls tryPlugin(name) for each (so that the

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <vornis/PluginCheck.h>
+
 namespace vornis {
 
 class PluginCheckCache;
@@ -57,6 +59,7 @@ class PluginLoader {
     ino_t inode;
     void* handle;
   };
+  void checkAhead(const std::vector<std::string>& paths);
   bool refuse(const std::string& path, const std::string& reason);
   bool passesCheck(const std::string& path);
   /// The library loaded already that is the same file, or the same handle.
@@ -72,6 +75,9 @@ class PluginLoader {
   std::string checker;
   double timeLimitSeconds = 5;
   std::unique_ptr<PluginCheckCache> cache;
+  static constexpr unsigned parallelChecks = 4;
+  /// Verdicts of checkAhead, time-outs included (the cache keeps no time-out).
+  std::map<std::string, PluginCheck::Verdict> checkedNow;
 };
 
 }  // namespace vornis

@@ -22,7 +22,8 @@ class SizeProperty;
 /// the three properties (node values changed, the property deleted). A change
 /// only marks them out of date; the next query computes all of them again in
 /// one bottom-up pass over the graph, without recursion, so that a batch of
-/// changes (a new layout) costs one pass.
+/// changes (a new layout) costs one pass. While observers are held, change
+/// events wait in the queue, so every query then computes afresh.
 ///
 /// Meant for trees and other acyclic graphs. Nodes on a cycle get at least
 /// their own box and those of the nodes below the cycle.

@@ -146,7 +146,7 @@ ImportResult importTree(const std::string& path, PluginProgress* progress) {
 ImportResult importTree(const std::string& path, TreeFormat format, PluginProgress* progress) {
   struct stat info;
   bool folder = path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  if (folder && (format == TreeFormat::UNKNOWN || format == TreeFormat::FOLDER))
+  if (format == TreeFormat::FOLDER || (folder && format == TreeFormat::UNKNOWN))
     return importFolder(path, progress);
   ImportResult result;
   result.format = format;

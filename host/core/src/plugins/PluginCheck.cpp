@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <vornis/PluginLister.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -117,30 +118,31 @@ Child spawnChild(const std::string& checker, const std::string& library) {
   return child;
 }
 
-// Reads the child's report until it closes it, says "done" or the deadline
-// passes. False on the deadline.
-bool readReport(int fd, Clock::time_point deadline, std::vector<std::string>& lines) {
+// One check under way: its child, its report so far and its deadline.
+struct Running {
+  std::size_t library;  // index into the libraries checked
+  Child child;
+  Clock::time_point deadline;
+  std::vector<std::string> lines;
   std::string pending;
+};
+
+// Reads what the child wrote. True when the report is complete: the child
+// said "done", or closed its end (it ended or gave up its report).
+bool readReport(Running& check) {
   char buffer[4096];
-  while (true) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = poll(&watched, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0 ? false : true;
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;  // closed: the child ended or gave up its report
-    pending.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      lines.push_back(pending.substr(0, end));
-      pending.erase(0, end + 1);
-      if (lines.back() == "done") return true;
-    }
-    if (pending.size() > 65536) pending.clear();  // a line that long is no report
+  ssize_t got;
+  while ((got = read(check.child.reportFd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
   }
+  if (got <= 0) return got == 0 || errno != EAGAIN;
+  check.pending.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t end; (end = check.pending.find('\n')) != std::string::npos;) {
+    check.lines.push_back(check.pending.substr(0, end));
+    check.pending.erase(0, end + 1);
+    if (check.lines.back() == "done") return true;
+  }
+  if (check.pending.size() > 65536) check.pending.clear();  // a line that long is no report
+  return false;
 }
 
 // Waits for the child until the deadline, then kills its process group.
@@ -202,21 +204,19 @@ std::string failureReason(const std::vector<std::string>& lines, bool timedOut, 
 
 }  // namespace
 
-PluginCheck::Verdict PluginCheck::run(const std::string& checker, const std::string& library,
-                                      double timeLimitSeconds) {
-  Verdict verdict;
-  const Child child = spawnChild(checker, library);
-  if (child.pid < 0) {
-    verdict.reason = "cannot run the plugin check " + checker + ": " + child.error;
-    verdict.lasting = false;
-    return verdict;
-  }
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(timeLimitSeconds));
-  std::vector<std::string> lines;
-  const bool finished = readReport(child.reportFd, deadline, lines);
-  close(child.reportFd);
-  const int status = reap(child.pid, finished ? deadline : Clock::now());
+namespace {
+
+Clock::time_point after(double seconds) {
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+PluginCheck::Verdict verdictOf(const std::string& checker, Running& check, bool finished,
+                               double timeLimitSeconds) {
+  close(check.child.reportFd);
+  const int status = reap(check.child.pid, finished ? check.deadline : Clock::now());
+  PluginCheck::Verdict verdict;
+  const std::vector<std::string>& lines = check.lines;
   if (lines.empty() || lines.back() != "done") {
     verdict.reason = lines.empty() && finished
                          ? "the plugin check " + checker + " failed to start"
@@ -231,6 +231,54 @@ PluginCheck::Verdict PluginCheck::run(const std::string& checker, const std::str
   }
   verdict.loadable = verdict.reason.empty();
   return verdict;
+}
+
+}  // namespace
+
+PluginCheck::Verdict PluginCheck::run(const std::string& checker, const std::string& library,
+                                      double timeLimitSeconds) {
+  return runAll(checker, {library}, timeLimitSeconds, 1).front();
+}
+
+std::vector<PluginCheck::Verdict> PluginCheck::runAll(const std::string& checker,
+                                                      const std::vector<std::string>& libraries,
+                                                      double timeLimitSeconds, unsigned parallel) {
+  std::vector<Verdict> verdicts(libraries.size());
+  std::vector<Running> running;
+  std::size_t next = 0;
+  while (next < libraries.size() || !running.empty()) {
+    while (next < libraries.size() && running.size() < std::max(parallel, 1u)) {
+      Running check{next, spawnChild(checker, libraries[next]), after(timeLimitSeconds), {}, {}};
+      if (check.child.pid < 0) {
+        verdicts[next].reason = "cannot run the plugin check " + checker + ": " + check.child.error;
+        verdicts[next].lasting = false;
+      } else {
+        fcntl(check.child.reportFd, F_SETFL, O_NONBLOCK);
+        running.push_back(std::move(check));
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    Clock::time_point soonest = running.front().deadline;
+    std::vector<pollfd> watched;
+    for (const Running& check : running) {
+      soonest = std::min(soonest, check.deadline);
+      watched.push_back({check.child.reportFd, POLLIN, 0});
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+    if (poll(watched.data(), watched.size(), static_cast<int>(std::max<long>(wait.count(), 0))) <
+            0 &&
+        errno != EINTR)
+      break;
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = running.size(); i-- > 0;) {
+      const bool complete = watched[i].revents != 0 && readReport(running[i]);
+      if (!complete && now < running[i].deadline) continue;
+      verdicts[running[i].library] = verdictOf(checker, running[i], complete, timeLimitSeconds);
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return verdicts;
 }
 
 int PluginCheck::runInChild(const std::string& library,

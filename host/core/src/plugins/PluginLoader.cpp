@@ -50,7 +50,33 @@ void PluginLoader::loadPluginsFromDir(const std::string& directory) {
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) loadPluginLibrary(directory + "/" + name);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(directory + "/" + name);
+  checkAhead(paths);
+  for (const std::string& path : paths) loadPluginLibrary(path);
+}
+
+// Tries the libraries that need it all at once, a few children at a time:
+// the verdicts wait in the cache (or, for time-outs, in this loader) for
+// loadPluginLibrary.
+void PluginLoader::checkAhead(const std::vector<std::string>& paths) {
+  if (checker.empty()) return;
+  std::vector<std::string> unchecked;
+  PluginCheck::Verdict verdict;
+  for (const std::string& path : paths) {
+    struct stat status;
+    std::string reason;
+    if (stat(path.c_str(), &status) == 0 && isRegularFile(status, reason) &&
+        libraryFileIsLoadable(path, reason) && !cache->find(path, verdict))
+      unchecked.push_back(path);
+  }
+  const std::vector<PluginCheck::Verdict> verdicts =
+      PluginCheck::runAll(checker, unchecked, timeLimitSeconds, parallelChecks);
+  for (std::size_t i = 0; i < unchecked.size(); ++i) {
+    cache->store(unchecked[i], verdicts[i]);
+    checkedNow[unchecked[i]] = verdicts[i];
+  }
+  if (!unchecked.empty()) cache->save();
 }
 
 bool PluginLoader::loadPluginLibrary(const std::string& path) {
@@ -97,7 +123,10 @@ bool PluginLoader::refuse(const std::string& path, const std::string& reason) {
 bool PluginLoader::passesCheck(const std::string& path) {
   if (checker.empty()) return true;
   PluginCheck::Verdict verdict;
-  if (!cache->find(path, verdict)) {
+  const auto early = checkedNow.find(path);
+  if (early != checkedNow.end()) {
+    verdict = early->second;
+  } else if (!cache->find(path, verdict)) {
     verdict = PluginCheck::run(checker, path, timeLimitSeconds);
     cache->store(path, verdict);
     cache->save();

@@ -1,0 +1,149 @@
+// A frame draws what is in view, one mark where many elements share a pixel,
+// and marks large enough to be seen: read back from an offscreen framebuffer.
+#include <gtest/gtest.h>
+
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/SizeProperty.h>
+#include <memory>
+
+#include "OffscreenGl.h"
+
+using namespace vornis;
+
+namespace {
+
+constexpr int width = 800, height = 600;
+const Color white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+
+// A root over one row of count children at x = 0, step, 2 step, ... (y = 0);
+// the root at the middle, y = rise.
+struct RowRender : ::testing::Test {
+  OffscreenGl gl{width, height};
+  std::unique_ptr<Graph> graph{newGraph()};
+  std::vector<node> children;
+  node root;
+  GlScene scene;
+  std::unique_ptr<GlGraphComposite> composite;
+
+  void build(int count, float step, float nodeSize, float rise) {
+    ASSERT_TRUE(gl.isValid());
+    root = graph->addNode();
+    graph->addNodes(unsigned(count), &children);
+    std::vector<std::pair<node, node>> ends;
+    for (node c : children) ends.emplace_back(root, c);
+    graph->addEdges(ends);
+    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    for (int i = 0; i < count; ++i) layout->setNodeValue(children[i], Coord(step * float(i), 0, 0));
+    layout->setNodeValue(root, Coord(step * float(count - 1) / 2.f, rise, 0));
+    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(nodeSize, nodeSize, 1));
+    auto* colors = graph->getProperty<ColorProperty>("viewColor");
+    colors->setAllNodeValue(red);
+    colors->setAllEdgeValue(blue);
+    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+    composite = std::make_unique<GlGraphComposite>(graph.get());
+    composite->getRenderingParametersPointer()->setViewNodeLabel(false);
+    scene.setViewport(0, 0, width, height);
+    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  }
+  void TearDown() override { scene.getLayer("Main")->deleteGlEntity("graph"); }
+
+  Camera& camera() { return scene.getLayer("Main")->getCamera(); }
+  GlVertexArrayGraphRenderer& renderer() {
+    return *dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
+  }
+  // Shows world x in [x0, x1] across the width, centred on y.
+  void show(float x0, float x1, float y) {
+    BoundingBox box(Coord(x0, y - (x1 - x0) * 0.375f, 0), Coord(x1, y + (x1 - x0) * 0.375f, 0));
+    camera().fitBox(box);
+  }
+  void render() {
+    scene.draw();
+    gl.read();
+  }
+  Coord window(const Coord& world) { return camera().worldTo2DViewport(world); }
+  Color at(const Coord& world) {
+    Coord w = window(world);
+    return gl.pixel(int(w.x), int(w.y));
+  }
+  int count(int x0, int y0, int x1, int y1, const Color& c) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += near(gl.pixel(x, y), c, 8);
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(RowRender, OnlyWhatIsInViewIsDrawn) {
+  build(1000, 2.f, 1.f, 10.f);
+  // x in [400, 440]: children 200 to 220, the root (at x = 999) out of view.
+  show(400.f, 440.f, 0.f);
+  render();
+  EXPECT_LE(renderer().getLastNodeMarks(), 23u);
+  EXPECT_GE(renderer().getLastNodeMarks(), 21u);
+  for (int i : {200, 205, 219}) EXPECT_TRUE(near(at(Coord(2.f * i, 0, 0)), red)) << i;
+  EXPECT_TRUE(near(at(Coord(401.f, -0.3f, 0)), white));  // between two nodes
+  // The edges from the root (at x = 999, y = 10): those to the children 0 to
+  // 221 cross the view (y in [-15, 15]), those further right do not. The
+  // ones to children left of the view enter it through its left side, in
+  // the 200 pixels of the band between the two rows: at most a line per
+  // pixel of it, besides the visible children's own.
+  EXPECT_LE(renderer().getLastEdgeMarks(), 22u + 200u);
+  EXPECT_GE(renderer().getLastEdgeMarks(), 22u + 40u);
+  Coord w = window(Coord(410.f, 0.1f, 0));
+  EXPECT_GT(count(0, int(w.y) - 2, width - 1, int(w.y) + 2, blue), 50);
+}
+
+TEST_F(RowRender, CrowdedRowIsOneMarkPerPixelWithoutGaps) {
+  // 200,000 children in 100 world units: 250 per pixel column at 800 pixels.
+  build(200000, 0.0005f, 0.0004f, 10.f);
+  show(0.f, 100.f, 5.f);
+  render();
+  EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(width) + 4);
+  EXPECT_GE(renderer().getLastNodeMarks(), 700u);
+  EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * width) + 4);
+  // The row is drawn across, without gaps.
+  Coord left = window(Coord(0.5f, 0, 0)), right = window(Coord(99.5f, 0, 0));
+  int y = int(left.y);
+  for (int x = int(left.x); x <= int(right.x); x += 7)
+    EXPECT_TRUE(near(gl.pixel(x, y), red, 8)) << x;
+  // The fan of edges from the root fills the triangle under it.
+  EXPECT_GT(count(100, int(y) + 20, 700, int(y) + 21, blue), 300);
+}
+
+TEST_F(RowRender, SparseTinyNodesGetAVisibleMark) {
+  // Nodes a hundredth of a pixel wide, 20 pixels apart.
+  build(20, 1.f, 0.0005f, 3.f);
+  show(-10.f, 30.f, 0.f);
+  render();
+  for (int i = 0; i < 20; i += 3) {
+    Coord w = window(Coord(float(i), 0, 0));
+    EXPECT_GE(count(int(w.x) - 2, int(w.y) - 2, int(w.x) + 2, int(w.y) + 2, red), 6) << i;
+  }
+  // A see-through fill with a border unlike the others (a highlight) shows
+  // that border; so does the red-bordered centre's ring.
+  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[6], Color(0, 0, 0, 0));
+  graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(children[6], green);
+  render();
+  Coord w = window(Coord(6.f, 0, 0));
+  EXPECT_GE(count(int(w.x) - 4, int(w.y) - 4, int(w.x) + 4, int(w.y) + 4, green), 9);
+}
+
+TEST_F(RowRender, BordersAreAtLeastTwoPixels) {
+  build(3, 10.f, 4.f, 10.f);
+  auto* borders = graph->getProperty<ColorProperty>("viewBorderColor");
+  borders->setAllNodeValue(green);
+  show(-5.f, 25.f, 5.f);
+  render();
+  // The left side of the middle child, read across: at least two green columns.
+  Coord w = window(Coord(8.f, 0, 0));
+  EXPECT_GE(count(int(w.x) - 3, int(w.y), int(w.x) + 3, int(w.y), green), 2);
+}
