@@ -229,15 +229,18 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
   // overlay's crowded siblings, lines further away, so that neighbours
   // alternate between lines and each gets more width. The whole text on
   // any of them is better than an elided one next to the node.
-  float lines[5][2];
+  constexpr int maxLines = 16;
+  float lines[maxLines + 2][2];
   int count = 0;
   const float under = c.bottom - 1.f - line, over = c.top + 1.f;
   if (room >= float(pixels)) {
     lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
     lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
   }
+  // As many lines as the free room under the row holds (at least three).
+  const int further = std::clamp(int(c.roomBelow / (line + 1.f)) - 1, 3, maxLines);
   if (c.overlay)
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= further; ++k) {
       float offset = float(k) * (line + 1.f);
       lines[count][0] = c.above ? over + offset : under - offset;
       lines[count++][1] = 6.f * pixels;

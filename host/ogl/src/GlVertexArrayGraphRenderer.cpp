@@ -765,7 +765,9 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
       double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
       // A label needs a line of the smallest size inside the node or between its neighbours.
       bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::minPixels;
-      bool beside = roomL + roomR >= minLine;
+      // The overlay's labels may also go on lines further down, where a
+      // node without room of its own still gets one.
+      bool beside = roomL + roomR >= minLine || board.inOverlayPhase();
       if ((inside || beside) && nodeH >= minHeight) {
         const std::string& text = labels->getNodeValue(node(nodeIds[slot]));
         if (!text.empty()) {

@@ -71,6 +71,8 @@ class GlLabelBoard {
   /// frame are dropped; those of the scene pass stay.
   void beginOverlay();
   void submit(Candidate candidate);
+  /// Whether submissions now are the overlay's.
+  bool inOverlayPhase() const { return inOverlay; }
   /// Keeps labels off a box drawn in 2D (the overlay's own texts and
   /// shapes) for the rest of the frame, window pixels.
   void reserve(float left, float bottom, float right, float top);
