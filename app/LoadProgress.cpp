@@ -31,7 +31,7 @@ void LoadProgress::phase(const std::string& name) {
 }
 
 ProgressState LoadProgress::progress(unsigned long step, unsigned long maxStep) {
-  // The importers report from their first byte on: that is parsing.
+  // The text importers report from their first byte on, once the file is read: that is parsing.
   if (current == "reading") phase("parsing");
   const int percent = maxStep == 0 ? 100 : static_cast<int>(100.0 * step / maxStep);
   if (percent / 10 != lastPercent / 10 || (dialog && sinceEvents.elapsed() > 50)) show(percent);

@@ -82,7 +82,10 @@ std::string Viewer::interactorName() const {
 bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
-  if (progress) progress->phase("reading");
+  // A folder is read entry by entry; a file is read, then parsed.
+  const bool folder =
+      !path.empty() && path != "-" && QFileInfo(QString::fromStdString(path)).isDir();
+  if (progress) progress->phase(folder ? "reading the folder" : "reading");
   ImportResult result;
   if (path.empty()) {
     result = importSample();

@@ -166,7 +166,10 @@ std::vector<edge> edgesOf(const std::vector<ModelEdge>& edges) {
 void checkNeighborhood(Graph* root, const Model& model, node centre) {
   NodeNeighborhoodView view(root, centre, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
   if (!model.hasNode(centre)) {
-    FUZZ_CHECK(view.numberOfNodes() == 0 && view.numberOfEdges() == 0);
+    // A centre outside the graph (dead, never made, invalid) is listed
+    // alone, as any centre is: it has no neighbour to reach.
+    FUZZ_CHECK(view.numberOfNodes() == 1 && view.numberOfEdges() == 0);
+    FUZZ_CHECK(collect(view.getNodes()) == std::vector<node>{centre});
     return;
   }
   const std::vector<node> listed = collect(view.getNodes());
