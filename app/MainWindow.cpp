@@ -248,11 +248,15 @@ void MainWindow::updateTitle() {
 }
 
 void MainWindow::updateInfo() {
+  // The active interactor by the readable name of its tool bar entry.
+  QString interactorText = QString::fromStdString(viewer.interactorName());
+  for (QAction* action : interactors->actions())
+    if (action->data().toString() == interactorText) interactorText = action->text();
   QString text = tr("%1 — %2 nodes, %3 levels — %4")
                      .arg(QString::fromStdString(viewer.fileName()))
                      .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
                      .arg(viewer.levels())
-                     .arg(QString::fromStdString(viewer.interactorName()));
+                     .arg(interactorText);
   QStringList skipped;
   for (const SkippedEntry& entry : viewer.skippedList())
     skipped << QString::fromStdString(entry.path + ": " + entry.reason);

@@ -518,10 +518,12 @@ void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
 }
 
 // Tells the host where the user now is, for its title, status and scripts.
+// A new neighbourhood starts without a highlight: nothing is hovered until
+// the next move over a child.
 void Brevant::reportNavigation() {
   if (!glWidget) return;
   glWidget->navigation().setCentre(neighborhoodGraphCentralNode);
-  glWidget->navigation().setHovered(selectedNode);
+  glWidget->navigation().setHovered(node());
 }
 
 void Brevant::updateGlNeighborhoodGraph() {

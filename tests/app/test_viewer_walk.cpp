@@ -47,6 +47,8 @@ TEST_F(ViewerWalk, ClickingARepeatedNameTakesTheChildOfTheCentre) {
   EXPECT_EQ(states[0]["centre"]["label"], "flare");
   EXPECT_EQ(states[0]["hovered"], nullptr);
   EXPECT_EQ(path(states[1]), Path({"flare", "vis"}));
+  // A re-centring drops the highlight: nothing is hovered until the next move.
+  EXPECT_EQ(states[1]["hovered"], nullptr);
   EXPECT_EQ(states[2]["hovered"], "data");
   EXPECT_EQ(path(states[3]), (Path{"flare", "vis", "data"}));
   EXPECT_EQ(states[3]["centre"]["label"], "data");

@@ -134,6 +134,22 @@ TEST(StandardInput, DashReadsAPipe) {
   }
 }
 
+TEST(StandardInput, DashReadsARedirectedFileFromWhereItStands) {
+  TempFolder temp;
+  std::string file = temp.path() + "/in";
+  std::ofstream(file) << "#" << CSV_TREE;
+  ChildRun run = runInChild([&] {
+    int fd = open(file.c_str(), O_RDONLY);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    char skipped = 0;
+    if (read(STDIN_FILENO, &skipped, 1) != 1) return std::string("no byte");
+    return outcomeOf(importTree("-"));  // the rest: the size left, not the whole file's
+  });
+  EXPECT_TRUE(run.exitedCleanly()) << run.status;
+  EXPECT_EQ(run.output, "nodes 3");
+}
+
 long addressSpaceBytes() {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)

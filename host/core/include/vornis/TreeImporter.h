@@ -66,8 +66,10 @@ struct ImportResult {
 /// extension counts.
 TreeFormat detectFormat(const std::string& path);
 /// The text format that the content looks like: JSON_NESTED for '{',
-/// JSON_TABLE for '[', NEWICK for '(' or a single "label;", TSV or CSV when
-/// the first line holds tabs or commas; UNKNOWN otherwise.
+/// JSON_TABLE for '[' (NEWICK when it opens a comment that a Newick tree
+/// follows), NEWICK for '(' or a single "label;", TSV or CSV when the first
+/// line (ended by "\n", "\r\n" or "\r") holds tabs or commas; UNKNOWN
+/// otherwise.
 TreeFormat detectFormatFromContent(std::string_view text);
 
 /// Detects the format of path and imports it. path "-" is standard input.
@@ -96,7 +98,13 @@ ImportResult importJsonTable(std::string_view text, const std::string& sourceNam
 /// semicolons is read with ';'). Fields may be quoted as in RFC 4180.
 /// Header names, matched without case, '_', '-' or spaces: id / node /
 /// nodeid / key; parent / parentid / pid; name / label / title. Without a
-/// label column the label is the id.
+/// label column the label is the id. Lines end with "\n", "\r\n" or "\r".
+///
+/// Ids in every table format: an empty id is an error, an empty (or null)
+/// parent makes a root. An id written as a number is compared by its value
+/// (7, 7.0, 7e0 and "7" are one id; 0, -0 and -0.0 are "0"); plain integers
+/// of any length are kept digit for digit, and other numbers must be finite
+/// and below 2^53 in magnitude, else the id is an error at its position.
 ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
                              PluginProgress* progress = nullptr);
 ImportResult importNewick(std::string_view text, const std::string& sourceName,

@@ -56,7 +56,10 @@ class Reader {
     if (fstat(file.fd, &info) != 0) failErrno("cannot read");
     if (S_ISDIR(info.st_mode)) fail("is a folder; expected a file");
     if (S_ISREG(info.st_mode)) {
-      readRegular(static_cast<std::size_t>(info.st_size));
+      // Standard input redirected from a file may have been read in part.
+      off_t at = lseek(file.fd, 0, SEEK_CUR);
+      off_t left = info.st_size - (at > 0 && at <= info.st_size ? at : 0);
+      readRegular(static_cast<std::size_t>(left));
       input.format = requested != TreeFormat::UNKNOWN
                          ? requested
                          : formatFromNameAndContent(input.name, input.content);
