@@ -170,7 +170,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   static int qtArgc = 1;
-  static char qtName[] = "vornis_gui_bench";
+  static char qtName[] = "bench_gui";
   static char* qtArgv[] = {qtName, nullptr};
   QApplication app(qtArgc, qtArgv);
   if (std::system(("mkdir -p '" + DATA + "'").c_str()) != 0)

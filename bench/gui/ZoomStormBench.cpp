@@ -141,7 +141,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   static int qtArgc = 1;
-  static char qtName[] = "vornis_zoom_storm_bench";
+  static char qtName[] = "bench_zoom_storm";
   static char* qtArgv[] = {qtName, nullptr};
   QApplication app(qtArgc, qtArgv);
   // Family_Variant against Family_Baseline (scripts/bench): the baselines are the small tree.
