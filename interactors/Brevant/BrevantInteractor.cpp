@@ -840,8 +840,13 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
 
-  GlLabel caption(Coord(bar.startOffset / 2, bar.offset / 2, 0),
-                  Size(bar.startOffset * 0.8, bar.offset * 0.8, 0), BLACK, false);
+  // The caption's box is the bar's margin, widened where that margin is too
+  // narrow to read "Depth : " at the smallest text size (3 text units; at
+  // 800x600 the margin gives 32 px) and kept inside the widget.
+  const double captionWidth = std::max(bar.startOffset * 0.8, bar.offset * 3.0);
+  const double captionX = std::max(double(bar.startOffset / 2), captionWidth / 2 + 2);
+  GlLabel caption(Coord(float(captionX), bar.offset / 2, 0),
+                  Size(float(captionWidth), bar.offset * 0.8, 0), BLACK, false);
   caption.setText("Depth : ");
   caption.draw(0, camera2D);
 
