@@ -118,7 +118,7 @@ std::unique_ptr<Interactor> InteractorCatalog::create(const std::string& name, V
 }
 
 std::string InteractorCatalog::fallbackName() {
-  return PanZoomInteractor::interactorName;
+  return PanZoomInteractor::NAME;
 }
 
 std::vector<std::string> InteractorCatalog::names() {

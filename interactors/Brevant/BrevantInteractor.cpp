@@ -246,7 +246,9 @@ BoundingBox atLeastSide(const BoundingBox& box, float side) {
 BoundingBox frameInFreeArea(const BoundingBox& subtree, int W, int H, double viewportAspect) {
   if (!subtree.isValid() || W <= 0 || H <= 0 || !(viewportAspect > 0)) return subtree;
   const double left = FRAME_MARGIN, right = 1 - FRAME_MARGIN, top = 1 - FRAME_MARGIN;
-  const double bottom = (BAR_BOTTOM + H / 20) / double(H) + FRAME_MARGIN;
+  // The boxes' height does not depend on the number of levels.
+  const int boxHeight = DepthBarGeometry(W, H, 1).boxHeight;
+  const double bottom = (BAR_BOTTOM + boxHeight) / double(H) + FRAME_MARGIN;
   // A widget too small for the bar and the margins: fit the subtree alone.
   if (!(top > bottom)) return subtree;
   const double width = std::max(subtree.width() / (right - left),

@@ -5,6 +5,7 @@
 namespace vornis {
 
 /// A bool per node and edge; default false. Used for selections.
+/// Costs and invalidation as AbstractProperty.h says.
 class BooleanProperty : public AbstractProperty<bool, bool, BooleanCodec> {
  public:
   explicit BooleanProperty(Graph* graph, const std::string& name = "");

@@ -5,6 +5,7 @@
 namespace vornis {
 
 /// A colour per node and edge; default opaque black.
+/// Costs and invalidation as AbstractProperty.h says.
 class ColorProperty : public AbstractProperty<Color, Color, ColorCodec> {
  public:
   explicit ColorProperty(Graph* graph, const std::string& name = "");

@@ -5,6 +5,7 @@
 namespace vornis {
 
 /// An int per node and edge; default 0.
+/// Costs and invalidation as AbstractProperty.h says.
 class IntegerProperty : public AbstractProperty<int, int, IntegerCodec> {
  public:
   explicit IntegerProperty(Graph* graph, const std::string& name = "");

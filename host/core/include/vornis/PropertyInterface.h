@@ -27,6 +27,7 @@ class PropertyInterface : public Observable {
   virtual std::string getNodeDefaultStringValue() const = 0;
   virtual std::string getEdgeDefaultStringValue() const = 0;
   /// Parse and store; false (and nothing changed) when the text does not parse.
+  /// The text forms cost the text's length on top of the typed operation.
   virtual bool setNodeStringValue(node n, const std::string& value) = 0;
   virtual bool setEdgeStringValue(edge e, const std::string& value) = 0;
   virtual bool setAllNodeStringValue(const std::string& value) = 0;

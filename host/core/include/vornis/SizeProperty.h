@@ -5,6 +5,7 @@
 namespace vornis {
 
 /// A size per node and edge; default (1,1,1).
+/// Costs and invalidation as AbstractProperty.h says.
 class SizeProperty : public AbstractProperty<Size, Size, SizeCodec> {
  public:
   explicit SizeProperty(Graph* graph, const std::string& name = "");

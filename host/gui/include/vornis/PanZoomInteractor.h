@@ -11,7 +11,7 @@ namespace vornis {
 class PanZoomInteractor : public GLInteractorComposite {
   Q_OBJECT
  public:
-  static constexpr const char* interactorName = "MousePanNZoomNavigator";
+  static constexpr const char* NAME = "MousePanNZoomNavigator";
 
   /// Cheap, and safe before the application object exists: the icon is
   /// drawn only when it is first shown.
@@ -19,7 +19,7 @@ class PanZoomInteractor : public GLInteractorComposite {
 
   bool isCompatible(const std::string& viewName) const override { return true; }
   void construct() override;
-  std::string name() const override { return interactorName; }
+  std::string name() const override { return NAME; }
   std::string group() const override { return "Navigation"; }
   std::string author() const override { return "Vornis"; }
   std::string date() const override { return "2024"; }
