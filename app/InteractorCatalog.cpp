@@ -1,5 +1,6 @@
 #include "InteractorCatalog.h"
 
+#include <vornis/ExceptionText.h>
 #include <vornis/Interactor.h>
 #include <vornis/InteractorContext.h>
 #include <vornis/PanZoomInteractor.h>
@@ -23,20 +24,10 @@ QString displayName(const std::string& name) {
   return QString();
 }
 
-std::string whatOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception that is not a std::exception";
-  }
-}
-
 // Reports a throwing interactor and takes it out of the registry.
 void quarantine(const std::string& name, const char* call, std::exception_ptr error,
                 std::ostream& err) {
-  err << "vornis: interactor " << name << ": " << call << " throws: " << whatOf(error)
+  err << "vornis: interactor " << name << ": " << call << " throws: " << exceptionText(error)
       << "; it is left out\n";
   PluginLister::instance().removePlugin(name);
 }

@@ -7,6 +7,7 @@
 // refused. The report goes to file descriptor 3 (see PluginCheck).
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vornis/ExceptionText.h>
 #include <vornis/Interactor.h>
 #include <vornis/PluginCheck.h>
 #include <vornis/PluginLister.h>
@@ -18,16 +19,6 @@
 using namespace vornis;
 
 namespace {
-
-std::string whatOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception that is not a std::exception";
-  }
-}
 
 // "" when the interactor answers every call the viewer makes before use.
 std::string tryInteractor(const std::string& name) {
@@ -45,7 +36,7 @@ std::string tryInteractor(const std::string& name) {
     interactor.reset();
   } catch (...) {
     interactor.release();  // half made: leaving it is safer than deleting it
-    return std::string("throws in ") + step + ": " + whatOf(std::current_exception());
+    return std::string("throws in ") + step + ": " + exceptionText(std::current_exception());
   }
   return "";
 }

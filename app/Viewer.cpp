@@ -89,9 +89,7 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
   ImportResult result;
   if (path.empty()) {
     result = importSample();
-  } else if (path != "-" && !QFileInfo::exists(QString::fromStdString(path))) {
-    result.error = path + ": no such file or folder";
-  } else {
+  } else {  // the importer names the reason: missing, permission denied, a link loop
     result = importTree(path, progress);
   }
   if (!result.ok()) {

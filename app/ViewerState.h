@@ -15,9 +15,9 @@ class ViewerState {
  public:
   /// One JSON object on one line (no newline).
   static std::string toJson(const Viewer& viewer);
-  /// 1 + the largest distance from the root (the first node without a
-  /// parent) to a node; 0 for an empty or null graph. Breadth first with a
-  /// queue, so any depth works.
+  /// 1 + the largest distance from a node without a parent to a node (the
+  /// deepest tree of a forest); 0 for an empty or null graph. Breadth first,
+  /// iterative, so any depth works.
   static unsigned levels(const Graph* graph);
 };
 

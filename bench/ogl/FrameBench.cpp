@@ -105,6 +105,9 @@ void BM_Frame(benchmark::State& state) {
   state.counters["nodeMarks"] = double(f.renderer().getLastNodeMarks());
   state.counters["edgeMarks"] = double(f.renderer().getLastEdgeMarks());
   state.counters["labels"] = double(f.scene.getLabelBoard().getPlaced().size());
+  // The renderer's arrays and indexes, per node of the tree.
+  state.counters["bytesPerNode"] =
+      double(f.renderer().memoryBytes()) / double(f.renderer().getNodeCount());
   f.zoom(0);
 }
 BENCHMARK(BM_Frame)

@@ -349,6 +349,22 @@ node getRootNode(node n, Graph* g) {
   return parent;
 }
 
+namespace {
+
+// n and at most `steps` of its ancestors, nearest first: chain[k] is k
+// levels above n. The walk stops at the root, whose getRootNode is itself.
+std::vector<node> ancestorChain(node n, long long steps, Graph* g) {
+  std::vector<node> chain{n};
+  for (long long step = 0; step < steps; ++step) {
+    node parent = getRootNode(chain.back(), g);
+    if (parent == chain.back()) break;
+    chain.push_back(parent);
+  }
+  return chain;
+}
+
+}  // namespace
+
 void dfs(node n, Graph* g, std::vector<node>& res) {
   // Pre-order with an explicit stack: children are pushed in reverse so that
   // they are popped, and so appended, in the graph's order.
@@ -702,14 +718,10 @@ int Brevant::ancestorLevelAt(int x, int y) const {
 }
 
 node Brevant::ancestorAtLevel(int level) const {
-  node n = neighborhoodGraphCentralNode;
+  const node n = neighborhoodGraphCentralNode;
   const int centreLevel = truncateToInt(dagLevel->getNodeValue(n));
-  for (long long step = level; step < centreLevel; ++step) {
-    node parent = getRootNode(n, originalGraph);
-    if (parent == n) break;  // the root: no higher level
-    n = parent;
-  }
-  return n;
+  // The root has no higher level: the chain then ends there.
+  return ancestorChain(n, static_cast<long long>(centreLevel) - level, originalGraph).back();
 }
 
 bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementType& type, node& n,
@@ -838,8 +850,13 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
 
-  GlLabel caption(Coord(bar.startOffset / 2, bar.offset / 2, 0),
-                  Size(bar.startOffset * 0.8, bar.offset * 0.8, 0), BLACK, false);
+  // The caption's box is the bar's margin, widened where that margin is too
+  // narrow to read "Depth : " at the smallest text size (3 text units; at
+  // 800x600 the margin gives 32 px) and kept inside the widget.
+  const double captionWidth = std::max(bar.startOffset * 0.8, bar.offset * 3.0);
+  const double captionX = std::max(double(bar.startOffset / 2), captionWidth / 2 + 2);
+  GlLabel caption(Coord(float(captionX), bar.offset / 2, 0),
+                  Size(float(captionWidth), bar.offset * 0.8, 0), BLACK, false);
   caption.setText("Depth : ");
   caption.draw(0, camera2D);
 
@@ -848,14 +865,9 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     return;
   }
 
-  // The central node and its ancestors, collected in one upward walk:
-  // chain[k] is k levels above the central node; the walk stops at the root.
-  std::vector<node> chain{neighborhoodGraphCentralNode};
-  for (long long step = 0; step < lastAncestorLevel; ++step) {
-    node parent = getRootNode(chain.back(), originalGraph);
-    if (parent == chain.back()) break;
-    chain.push_back(parent);
-  }
+  // The central node and its ancestors, collected in one upward walk.
+  const std::vector<node> chain =
+      ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
   PropertyInterface* viewLabel = originalGraph ? originalGraph->getProperty("viewLabel") : nullptr;
 
   for (int i = 0; i < levels; ++i) {

@@ -132,7 +132,8 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
 
  private:
   // --- Index types ------------------------------------------------------------
-  static constexpr unsigned int NONE = 4294967295u;
+  /// No entry or no edge position: the invalid id, by convention.
+  static constexpr unsigned int NONE = vornis::node::INVALID_ID;
   /// Per node met by the view: its number of occurrences in graphViewNodes,
   /// the last of the listed edge occurrences entering and leaving it (each
   /// the end of a chain back through the earlier ones, by position in
@@ -161,7 +162,8 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     void clear();
 
    private:
-    static constexpr unsigned int EMPTY = 4294967295u;
+    /// The key of a free slot: the invalid id, which is never stored.
+    static constexpr unsigned int EMPTY = vornis::node::INVALID_ID;
     std::size_t home(unsigned int id) const { return (id ^ (id >> bits)) & mask; }
     void grow();
     /// Moves the entries to a table of the given size (a power of two).

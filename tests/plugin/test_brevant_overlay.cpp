@@ -146,7 +146,9 @@ TEST_F(BrevantOverlay, OneLevelTree) {
   EXPECT_TRUE(near(VEILED, 795, 68));
   EXPECT_TRUE(hasText(300, 500, 44, 66)) << "the root's label";
   EXPECT_TRUE(hasText(385, 415, 12, 28)) << "the number 0";
-  EXPECT_FALSE(hasText(0, 300, 0, 30)) << "the caption has no width";
+  // The bar leaves the caption no margin; it gets a box of its own to stay readable.
+  EXPECT_TRUE(hasText(0, 70, 0, 20)) << "the caption";
+  EXPECT_FALSE(hasText(75, 300, 0, 30)) << "nothing else left of the number";
 }
 
 TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {

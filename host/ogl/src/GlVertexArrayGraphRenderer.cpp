@@ -744,6 +744,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
   const int minHeight = parameters.getMinLabelPixelHeight();
   const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::minPixels));
   labelScratch.clear();
+  const double step = board.inOverlayPhase() ? 1.0 : double(GlLabelBoard::minPixels);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
@@ -790,8 +791,9 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
           labelScratch.push_back(std::move(c));
         }
       }
-      // The next candidate at least a smallest label further right.
-      float boundary = float((cx + GlLabelBoard::minPixels - m.tx) / m.sx);
+      // The next candidate at least a smallest label further right (the
+      // overlay's: a pixel, as its labels may stack on further lines).
+      float boundary = float((cx + step - m.tx) / m.sx);
       if (k + 1 < row.last && rowX[k + 1] >= boundary)
         ++k;
       else

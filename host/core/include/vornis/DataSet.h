@@ -9,6 +9,11 @@ namespace vornis {
 /// Typed values under string keys, in insertion order: algorithm parameters
 /// and graph attributes. A read with another type than the stored one fails
 /// (returns false) and leaves the output alone.
+///
+/// A short list searched from the front: every operation by key is O(k) for
+/// k keys (plus the value's copy). set on an existing key replaces the value
+/// in place; remove shifts the later entries. Either invalidates nothing
+/// outside, since values are only ever handed out by copy.
 class DataSet {
  public:
   template <typename T>

@@ -16,6 +16,7 @@ class DoubleProperty : public AbstractProperty<double, double, DoubleCodec> {
 
   /// The largest / smallest node value over the nodes of graph (this
   /// property's graph when null); the default value for an empty graph.
+  /// O(n) of that graph (over a root graph: its id range, dead ids skipped).
   double getNodeMax(const Graph* graph = nullptr) const;
   double getNodeMin(const Graph* graph = nullptr) const;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Node.h>
 #include <cstddef>
 #include <functional>
 
@@ -8,7 +9,8 @@ namespace vornis {
 /// The default-constructed edge, with every bit of its id set, is invalid.
 struct edge {
   unsigned int id;
-  static constexpr unsigned int INVALID_ID = 4294967295u;
+  /// The same value as node::INVALID_ID: one invalid id for every element.
+  static constexpr unsigned int INVALID_ID = node::INVALID_ID;
 
   constexpr edge() : id(INVALID_ID) {}
   constexpr explicit edge(unsigned int edgeId) : id(edgeId) {}

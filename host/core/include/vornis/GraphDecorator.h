@@ -8,6 +8,12 @@ namespace vornis {
 /// of its own); host code built on the queries (getSource, getOneNode,
 /// property assignment, bounding boxes, rendering) calls them virtually, so
 /// it sees the subclass's answers.
+///
+/// Every forwarded operation costs one virtual call more than the same
+/// operation on the wrapped graph, and invalidates what that operation
+/// invalidates there (see Graph.h). The decorator keeps no state of its own:
+/// it stays valid as long as the wrapped graph lives, and changing the
+/// wrapped graph directly is seen through it at once.
 class GraphDecorator : public Graph {
  public:
   explicit GraphDecorator(Graph* graph) : graph_component(graph) {}

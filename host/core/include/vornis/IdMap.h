@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Node.h>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -17,10 +18,19 @@ struct Slot {
 /// probing in one flat array of (id, value) entries: no allocation per
 /// entry, one cache line per look-up, and clearing frees one block. The key
 /// 4294967295 (the invalid id) is never stored.
+///
+/// Costs: find, at, set and erase are O(1) expected (the table stays at most
+/// half full); a growth rehashes every entry, amortised O(1) per insert.
+/// forEach is O(table size): at least twice the entries, and more after
+/// erasures, since the table never shrinks but by clear().
+/// Invalidation: a pointer or reference to a value (from find or at) stays
+/// valid until the next at, set, erase or clear: an insertion may grow and
+/// rehash the table, an erasure moves later entries of its probe run back.
 template <typename T>
 class IdMap {
  public:
-  static constexpr unsigned int EMPTY = 4294967295u;
+  /// The key of a free slot: the invalid id, which is never stored.
+  static constexpr unsigned int EMPTY = node::INVALID_ID;
 
   std::size_t size() const { return count; }
   bool empty() const { return count == 0; }

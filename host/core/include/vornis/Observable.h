@@ -11,6 +11,12 @@ namespace vornis {
 /// until the last unholdObservers(), which delivers them in the order sent.
 /// A listener that is destroyed is removed from every observable it listened
 /// to, and queued events for it are dropped.
+///
+/// Costs: an event sent with no listener is free; otherwise it is delivered
+/// to l listeners in O(l), or, held, copied into the queue (amortised O(1)).
+/// The release delivers q queued events in O(q times their listeners), with
+/// one treatEvents call per listener. Adding and removing a listener are
+/// O(listeners of the observable + observables of the listener).
 class Observable {
  public:
   Observable() = default;
@@ -18,7 +24,7 @@ class Observable {
   Observable& operator=(const Observable&) = delete;
   /// Sends a DELETED event to the listeners (never queued) and detaches. It
   /// is sent when the derived parts are gone already: a listener may compare
-  /// the sender's address, not use it.
+  /// the sender's address, not use it. Also O(queued events) to drop its own.
   virtual ~Observable();
 
   void addListener(Observable* listener) const;
@@ -31,6 +37,7 @@ class Observable {
   /// and with a one-event batch otherwise; the default calls treatEvent.
   virtual void treatEvents(const std::vector<const Event*>& events);
 
+  /// O(1). Nested: only the release of the outermost hold delivers.
   static void holdObservers();
   static void unholdObservers();
   static bool observersHeld();

@@ -9,6 +9,9 @@ namespace vornis {
 /// A text per node and edge; default empty. Labels. The texts share one
 /// arena (see StringValueStore.h): getNodeValue returns a copy, and
 /// getNodeView a view that stays valid until the property next changes.
+/// Reads and writes are O(length of the text) on top of the O(1) expected
+/// look-up; a write may compact the arena (O(arena), amortised over the
+/// writes that made the garbage).
 class StringProperty : public AbstractProperty<std::string, std::string, StringCodec> {
  public:
   explicit StringProperty(Graph* graph, const std::string& name = "");

@@ -25,7 +25,8 @@ class Graph;
 /// and benchmarks through the index forms.
 class TidyTreeLayout {
  public:
-  static constexpr uint32_t NO_PARENT = 0xFFFFFFFFu;
+  /// The parent of a root: the invalid id, by convention.
+  static constexpr uint32_t NO_PARENT = node::INVALID_ID;
 
   /// Gaps between the boxes of neighbouring nodes, and between levels.
   struct Spacing {
@@ -66,12 +67,13 @@ class TidyTreeLayout {
   void setLevelGap(double levelGap);
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
-  /// Results by index, valid after compute(); 0 (NO_PARENT) out of range.
+  /// Results by index, valid after compute(); O(1). Out of range: 0 (the
+  /// parent: NO_PARENT).
   double xOf(uint32_t i) const;
   double yOf(uint32_t i) const;
   /// The depth of index i (roots 0).
   uint32_t depthOf(uint32_t i) const;
-  /// The parent in the spanning forest that was laid out.
+  /// The parent in the spanning forest that was laid out, NO_PARENT for a root.
   uint32_t parentOf(uint32_t i) const;
   /// Indices in breadth-first order.
   const std::vector<uint32_t>& bfsOrder() const { return order; }

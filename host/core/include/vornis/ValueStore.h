@@ -11,6 +11,15 @@ namespace vornis {
 /// that is constant in fact stays sparse. setAll() costs time proportional
 /// to the values it discards. Texts have a store of their own
 /// (StringValueStore.h).
+///
+/// Costs: get, set and reset are O(1) expected (sparse: one hash probe;
+/// dense: an index, set growing the vector to the id, amortised). The set
+/// that turns the store dense costs O(id bound) once; as it happens only
+/// when the stored values reach 1/DENSE_RATIO of the id range, it is
+/// amortised O(DENSE_RATIO) per stored value.
+/// Invalidation: a reference returned by get() (the default included)
+/// stays valid until the next set, setAll, reset, reserve or assignment of
+/// the store, any of which may rehash, grow or clear the storage.
 template <typename T>
 class ValueStore {
  public:
@@ -28,23 +37,25 @@ class ValueStore {
       __builtin_prefetch(&denseValues[id]);
   }
   void set(unsigned int id, const T& value);
-  /// Every id takes value, which becomes the default.
+  /// Every id takes value, which becomes the default; O(values discarded).
   void setAll(const T& value);
-  /// id takes the default value again (its own value is dropped).
+  /// id takes the default value again (its own value is dropped); O(1)
+  /// expected.
   void reset(unsigned int id);
   const T& getDefault() const { return defaultValue; }
-  /// Number of ids holding a value of their own (dense: the vector's size).
+  /// Number of ids holding a value of their own (dense: the vector's size); O(1).
   std::size_t storedCount() const;
   /// The ids holding a value other than the default, in no particular
   /// order; costs storedCount().
   std::vector<unsigned int> storedIds() const;
   bool isDense() const { return dense; }
   /// Prepares for about count values over ids below idBound: goes dense at
-  /// once when they would make it dense anyway (bulk writes).
+  /// once when they would make it dense anyway (bulk writes); then
+  /// O(idBound), otherwise O(1).
   void reserve(std::size_t count, unsigned int idBound);
 
   /// The dense values (null when sparse) and their number: lets whole-graph
-  /// passes read values without a lookup per id.
+  /// passes read values without a lookup per id. Valid until the next write.
   const Slot<T>* denseData() const { return dense ? denseValues.data() : nullptr; }
   std::size_t denseSize() const { return dense ? denseValues.size() : 0; }
 

@@ -5,7 +5,9 @@
 
 namespace vornis {
 
-/// An iterator over its own copy of a vector of elements.
+/// An iterator over its own copy of a vector of elements: O(size) to make
+/// (nothing when the vector is moved in), O(1) a step; unaffected by later
+/// changes to the original.
 template <typename T>
 class VectorIterator : public Iterator<T> {
  public:
@@ -19,6 +21,8 @@ class VectorIterator : public Iterator<T> {
 };
 
 /// An iterator over a vector it does not own; the vector must outlive it.
+/// O(1) to make and a step. It reads the vector at every step: growing the
+/// vector is seen, shrinking it ends the walk early, never out of range.
 template <typename T>
 class VectorViewIterator : public Iterator<T> {
  public:

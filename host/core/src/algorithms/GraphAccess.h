@@ -13,7 +13,8 @@ namespace vornis {
 /// queries into compressed arrays, so that it answers as it chooses to.
 class GraphAccess {
  public:
-  static constexpr unsigned int NONE = 0xffffffffu;
+  /// No index: the invalid id, by convention.
+  static constexpr unsigned int NONE = node::INVALID_ID;
 
   explicit GraphAccess(const Graph* graph);
 

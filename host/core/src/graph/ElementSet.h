@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Node.h>
 #include <vector>
 
 namespace vornis {
@@ -10,7 +11,8 @@ namespace vornis {
 template <typename T>
 class ElementSet {
  public:
-  static constexpr unsigned int NONE = 0xffffffffu;
+  /// No position: the invalid id, by convention.
+  static constexpr unsigned int NONE = node::INVALID_ID;
 
   bool contains(T x) const { return x.id < position.size() && position[x.id] != NONE; }
   unsigned int size() const { return count; }

@@ -13,7 +13,8 @@ class RootGraph final : public GraphBase {
   struct Ends {
     unsigned int source, target;  ///< source is NONE for a dead edge
   };
-  static constexpr unsigned int NONE = 0xffffffffu;
+  /// No node: the invalid id, by convention.
+  static constexpr unsigned int NONE = node::INVALID_ID;
 
   RootGraph();
   ~RootGraph() override;

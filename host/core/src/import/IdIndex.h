@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Node.h>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ namespace vornis {
 /// on million-row tables.
 class IdIndex {
  public:
-  static constexpr unsigned NONE = 0xFFFFFFFFu;
+  /// No row: the invalid id, by convention.
+  static constexpr unsigned NONE = node::INVALID_ID;
 
   /// rows[i].id is the id of row i; the rows must outlive the index.
   explicit IdIndex(const std::vector<TableTree::Row>& rows);

@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/Node.h>
 #include <vornis/ValueStore.h>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ class Graph;
 /// (NO_PARENT for the root), its label, and optionally one number.
 /// assemble() turns it into a graph in one go through the bulk operations.
 struct TreeAssembly {
-  static constexpr unsigned NO_PARENT = 0xFFFFFFFFu;
+  /// The root's parent: the invalid id, by convention.
+  static constexpr unsigned NO_PARENT = node::INVALID_ID;
 
   std::vector<unsigned> parents;
   std::vector<std::string> labels;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vornis/ExceptionText.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>
@@ -41,16 +42,7 @@ void report(std::string line) {
 // An exception that escapes a library's initialisation ends in terminate():
 // tell the parent what it was before the process aborts.
 [[noreturn]] void reportUncaughtException() {
-  std::string what = "an exception that is not a std::exception";
-  if (std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-  }
-  report("threw " + what);
+  report("threw " + exceptionText(std::current_exception()));
   std::abort();
 }
 

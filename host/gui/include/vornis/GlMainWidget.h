@@ -19,6 +19,11 @@ class SelectedEntity;
 /// After each scene pass the colour buffer is kept in a texture, so that
 /// redraw() repaints the interactor over that image without rendering the
 /// scene again: hover feedback costs the same on any graph size.
+///
+/// Graph labels are not part of that image: the scene's GlLabelBoard keeps
+/// the scene pass's label candidates, the interactor's graphs add theirs,
+/// and the board places and draws them all at the end of every frame (the
+/// scene's dimmed under an overlay).
 class GlMainWidget : public QGLWidget {
   Q_OBJECT
  public:
