@@ -195,3 +195,35 @@ TEST(PropertyAssignment, WithSharedDefaultsOnlyChangedElementsAreAnnounced) {
   EXPECT_EQ(copy.getNodeValue(nodes[9]), 0);
   EXPECT_EQ(copy.nodeStore().storedCount(), 2u);  // cost and memory follow the values
 }
+
+// Dense stores shorter than the graph take the comparing path too; their
+// slots reset to the default are not values of their own.
+template <typename P>
+void denseStoresCopyOnlyTheirValues() {
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> nodes;
+  g->addNodes(1000, &nodes);
+  P source(g.get()), copy(g.get());
+  for (unsigned int i = 0; i < 100; ++i) source.setNodeValue(nodes[i], valueOf<P>(1 + i % 3));
+  for (unsigned int i = 0; i < 100; i += 2) source.setNodeValue(nodes[i], valueOf<P>(0));
+  for (unsigned int i = 50; i < 150; ++i) copy.setNodeValue(nodes[i], valueOf<P>(2));
+  ASSERT_TRUE(source.nodeStore().isDense());
+  ASSERT_TRUE(copy.nodeStore().isDense());
+  ChangeLog log;
+  copy.addListener(&log);
+  copy = source;
+  copy.removeListener(&log);
+  EXPECT_FALSE(log.allNodes);
+  for (unsigned int i = 0; i < 1000; ++i)
+    ASSERT_EQ(copy.getNodeValue(nodes[i]), source.getNodeValue(nodes[i])) << i;
+  // Changed: the odd ids below 50 (set), ids 50..99 whose value was not 2, 100..149 (reset).
+  std::size_t expected = 25;
+  for (unsigned int i = 50; i < 100; ++i)
+    expected += !(source.getNodeValue(nodes[i]) == valueOf<P>(2));
+  EXPECT_EQ(log.nodes.size(), expected + 50);
+}
+
+TEST(PropertyAssignment, DenseStoresShorterThanTheGraph) {
+  denseStoresCopyOnlyTheirValues<IntegerProperty>();
+  denseStoresCopyOnlyTheirValues<StringProperty>();
+}
