@@ -34,8 +34,10 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "NodeNeighborhoodView.h"
 
@@ -553,8 +555,16 @@ void Brevant::updateGlNeighborhoodGraph() {
   GlGraphInputData* input = glNeighborhoodGraph->getInputData();
   originalColors = input->getElementColor();
   originalBorderColors = input->getElementBorderColor();
-  if (originalColors) *glNeighborhoodGraphColors = *originalColors;
-  if (originalBorderColors) *glNeighborhoodGraphBorderColors = *originalBorderColors;
+  // The copies share the defaults of what they copy: an assignment between
+  // properties with the same defaults costs only the values that differ,
+  // which keeps a hover on a huge neighbourhood cheap.
+  for (auto [copy, from] : {std::pair(glNeighborhoodGraphColors, originalColors),
+                            std::pair(glNeighborhoodGraphBorderColors, originalBorderColors)}) {
+    if (!from) continue;
+    copy->setAllNodeValue(from->getNodeDefaultValue());
+    copy->setAllEdgeValue(from->getEdgeDefaultValue());
+    *copy = *from;
+  }
   input->setElementColor(glNeighborhoodGraphColors);
   input->setElementBorderColor(glNeighborhoodGraphBorderColors);
 

@@ -76,17 +76,47 @@ void AbstractProperty<N, E, C>::setEdgeValues(const std::vector<edge>& edges,
 template <typename N, typename E, typename C>
 AbstractProperty<N, E, C>& AbstractProperty<N, E, C>::operator=(const AbstractProperty& source) {
   if (this == &source || graph == nullptr) return *this;
-  // Values are copied as the graph enumerates its elements, so the cost
-  // follows this graph's size, not the source's. They are taken in batches
-  // whose source values are prefetched: the ids of a small graph are often
-  // scattered over a large one.
-  copyValues(graph->getNodes(), nodeValues, source.nodeValues);
-  copyValues(graph->getEdges(), edgeValues, source.edgeValues);
-  if (hasListeners()) {
-    sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
-    sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
-  }
+  // With the same defaults only the ids that hold a value of their own, in
+  // either store, can differ: when they are fewer than this graph's
+  // elements, those alone are compared and each change is sent as its own
+  // event, so a listener patches what changed instead of rebuilding. A
+  // hover on a huge neighbourhood thus costs a few values, not the graph.
+  std::vector<unsigned int> nodesChanged, edgesChanged;
+  const bool nodesByChange =
+      copyChangedValues<node>(graph->numberOfNodes(), nodeValues, source.nodeValues, nodesChanged);
+  const bool edgesByChange =
+      copyChangedValues<edge>(graph->numberOfEdges(), edgeValues, source.edgeValues, edgesChanged);
+  // Otherwise the values are copied as the graph enumerates its elements.
+  // They are taken in batches whose source values are prefetched: the ids
+  // of a small graph are often scattered over a large one.
+  if (!nodesByChange) copyValues(graph->getNodes(), nodeValues, source.nodeValues);
+  if (!edgesByChange) copyValues(graph->getEdges(), edgeValues, source.edgeValues);
+  if (!hasListeners()) return *this;
+  if (!nodesByChange) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
+  for (unsigned int id : nodesChanged)
+    sendEvent(PropertyEvent(this, PropertyEvent::NODE_VALUE, node(id)));
+  if (!edgesByChange) sendEvent(PropertyEvent(this, PropertyEvent::ALL_EDGE_VALUES));
+  for (unsigned int id : edgesChanged)
+    sendEvent(PropertyEvent(this, PropertyEvent::EDGE_VALUE, node(), edge(id)));
   return *this;
+}
+
+template <typename N, typename E, typename C>
+template <typename Element, typename V>
+bool AbstractProperty<N, E, C>::copyChangedValues(unsigned int elementCount, ValueStore<V>& to,
+                                                  const ValueStore<V>& from,
+                                                  std::vector<unsigned int>& changed) const {
+  if (!(to.getDefault() == from.getDefault())) return false;
+  if (to.storedCount() + from.storedCount() >= elementCount) return false;
+  // An id stored in both stores is looked at once, in the first pass; a
+  // stored value is never the default, so the second pass needs no
+  // comparison. Ids outside this graph keep their values.
+  for (unsigned int id : to.storedIds())
+    if (graph->isElement(Element(id)) && !(to.get(id) == from.get(id))) changed.push_back(id);
+  for (unsigned int id : from.storedIds())
+    if (to.get(id) == to.getDefault() && graph->isElement(Element(id))) changed.push_back(id);
+  for (unsigned int id : changed) to.set(id, from.get(id));
+  return true;
 }
 
 template <typename N, typename E, typename C>

@@ -62,10 +62,14 @@ class AbstractProperty : public PropertyInterface {
     if (hasListeners()) sendEvent(PropertyEvent(this, PropertyEvent::ALL_NODE_VALUES));
   }
 
-  /// For every node and edge of this property's graph, as that graph
-  /// enumerates them, the value the source holds for it; one event each
-  /// for nodes and edges. O(n + m) of this property's graph, whatever the
-  /// source's graph; values of elements outside that graph are kept.
+  /// For every node and edge of this property's graph the value the source
+  /// holds for it; values of elements outside that graph are kept. When
+  /// both have the same default and hold fewer values of their own than the
+  /// graph has elements, only those values are compared, and each changed
+  /// element gets its NODE_VALUE or EDGE_VALUE event (none when nothing
+  /// changed). Otherwise the graph's elements are copied, O(n + m) of this
+  /// property's graph whatever the source's, with one ALL_NODE_VALUES and
+  /// one ALL_EDGE_VALUES event.
   AbstractProperty& operator=(const AbstractProperty& source);
 
   std::string getTypename() const override { return ValueCodec::typeName; }
@@ -89,6 +93,12 @@ class AbstractProperty : public PropertyInterface {
  protected:
   template <typename Element, typename V>
   static void copyValues(Iterator<Element>* elements, ValueStore<V>& to, const ValueStore<V>& from);
+  /// Copies only the values that differ when the stores share their default
+  /// and hold fewer values than elementCount; their ids go to changed.
+  /// Returns false, copying nothing, otherwise.
+  template <typename Element, typename V>
+  bool copyChangedValues(unsigned int elementCount, ValueStore<V>& to, const ValueStore<V>& from,
+                         std::vector<unsigned int>& changed) const;
 
   ValueStore<NodeValue> nodeValues;
   ValueStore<EdgeValue> edgeValues;

@@ -41,6 +41,8 @@ class ValueStore<std::string> {
   const std::string& getDefault() const { return defaultValue; }
   /// Number of ids holding a value of their own (dense: the table's size).
   std::size_t storedCount() const;
+  /// The ids holding a text other than the default; costs storedCount().
+  std::vector<unsigned int> storedIds() const;
   bool isDense() const { return dense; }
   /// Prepares for about count values over ids below idBound.
   void reserve(std::size_t count, unsigned int idBound);

@@ -57,6 +57,19 @@ std::size_t ValueStore<T>::storedCount() const {
 }
 
 template <typename T>
+std::vector<unsigned int> ValueStore<T>::storedIds() const {
+  std::vector<unsigned int> ids;
+  ids.reserve(storedCount());
+  if (!dense) {
+    sparseValues.forEach([&](unsigned int id, const T&) { ids.push_back(id); });
+    return ids;
+  }
+  for (std::size_t id = 0; id < denseValues.size(); ++id)
+    if (!(denseValues[id].value == defaultValue)) ids.push_back(static_cast<unsigned int>(id));
+  return ids;
+}
+
+template <typename T>
 void ValueStore<T>::reserve(std::size_t count, unsigned int idBound) {
   if (dense) {
     if (denseValues.size() < idBound) denseValues.reserve(idBound);

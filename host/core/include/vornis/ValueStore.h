@@ -45,6 +45,9 @@ class ValueStore {
   const T& getDefault() const { return defaultValue; }
   /// Number of ids holding a value of their own (dense: the vector's size); O(1).
   std::size_t storedCount() const;
+  /// The ids holding a value other than the default, in no particular
+  /// order; costs storedCount().
+  std::vector<unsigned int> storedIds() const;
   bool isDense() const { return dense; }
   /// Prepares for about count values over ids below idBound: goes dense at
   /// once when they would make it dense anyway (bulk writes); then

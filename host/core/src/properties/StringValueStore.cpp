@@ -88,6 +88,18 @@ std::size_t ValueStore<std::string>::storedCount() const {
   return dense ? denseSpans.size() : sparseSpans.size();
 }
 
+std::vector<unsigned int> ValueStore<std::string>::storedIds() const {
+  std::vector<unsigned int> ids;
+  ids.reserve(storedCount());
+  if (!dense) {
+    sparseSpans.forEach([&](unsigned int id, const Span&) { ids.push_back(id); });
+    return ids;
+  }
+  for (std::size_t id = 0; id < denseSpans.size(); ++id)
+    if (denseSpans[id].offset != NONE) ids.push_back(static_cast<unsigned int>(id));
+  return ids;
+}
+
 void ValueStore<std::string>::reserve(std::size_t count, unsigned int idBound) {
   if (dense) {
     if (denseSpans.size() < idBound) denseSpans.reserve(idBound);
