@@ -35,7 +35,8 @@ constexpr float edgePickTolerance = 3.f;  // pixels
 constexpr double markHalfPixels = 1.5;    // a node is never drawn smaller than 3 pixels
 constexpr double tinyNodePixels = 4.0;    // below this, a node is one mark without border
 constexpr float minBorderWidth = 2.f;     // pixels: a highlight border is seen
-constexpr unsigned int noIndex = 0xFFFFFFFFu;
+// No slot: the invalid id, by convention.
+constexpr unsigned int noIndex = node::INVALID_ID;
 constexpr std::size_t maxLabelCharacters = 256;
 
 bool finite(const Vec3f& v) {
