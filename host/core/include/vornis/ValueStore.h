@@ -46,7 +46,7 @@ class ValueStore {
   /// Number of ids holding a value of their own (dense: the vector's size); O(1).
   std::size_t storedCount() const;
   /// The ids holding a value other than the default, in no particular
-  /// order; costs storedCount().
+  /// order; costs the hash table's slots while sparse, the vector once dense.
   std::vector<unsigned int> storedIds() const;
   bool isDense() const { return dense; }
   /// Prepares for about count values over ids below idBound: goes dense at

@@ -39,7 +39,9 @@ class GlMainWidget : public QGLWidget {
   Interactor* getInteractor() const { return interactor.data(); }
 
   /// Renders the scene and the interactor now (when the widget is visible).
-  /// graphChanged tells that the graph or its properties changed. Asked
+  /// graphChanged is accepted for callers written against the classic
+  /// signature and changes nothing: the composites learn of changes from
+  /// the graph's and properties' events and rebuild what changed. Asked
   /// while observers are held (Observable::holdObservers), the paint waits
   /// for the release, so that it shows the state as of the release; the
   /// same holds for redraw().
