@@ -31,8 +31,8 @@
 namespace vornis {
 namespace {
 
-constexpr unsigned shownMatches = 10;
-const QString separator = QStringLiteral(" \u203a ");  // "›"
+constexpr unsigned SHOWN_MATCHES = 10;
+const QString SEPARATOR = QStringLiteral(" \u203a ");  // "›"
 
 // "1 child", "2 children": the viewer ships no translations, so plurals are ours.
 QString counted(unsigned count, const char* one, const char* many) {
@@ -42,7 +42,7 @@ QString counted(unsigned count, const char* one, const char* many) {
 QString joinedPath(const std::vector<std::string>& labels) {
   QStringList parts;
   for (const std::string& label : labels) parts << QString::fromStdString(label);
-  return parts.join(separator);
+  return parts.join(SEPARATOR);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void MainWindow::buildSearch(QToolBar* bar) {
   completer = new QCompleter(completions, this);
   // The matches are ours (a substring without case); the completer only lists them.
   completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-  completer->setMaxVisibleItems(static_cast<int>(shownMatches));
+  completer->setMaxVisibleItems(static_cast<int>(SHOWN_MATCHES));
   search->setCompleter(completer);
   matchesLabel = new QLabel(bar);
   // Hidden until Ctrl+F asks for it: the tool bar stays as narrow as the view.
@@ -154,7 +154,7 @@ void MainWindow::showSearch() {
 
 void MainWindow::searchChanged(const QString& text) {
   if (!index) index = std::make_unique<NodeSearch>(viewer.graph());
-  const NodeSearch::Result found = index->find(text.toStdString(), shownMatches);
+  const NodeSearch::Result found = index->find(text.toStdString(), SHOWN_MATCHES);
   matches = found.first;
   QStringList rows;
   for (node n : matches)

@@ -10,7 +10,7 @@
 namespace vornis {
 namespace {
 
-constexpr double defaultCheckSeconds = 5;
+constexpr double DEFAULT_CHECK_SECONDS = 5;
 
 bool sameDirectory(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
@@ -28,7 +28,7 @@ double checkSeconds() {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   return !text.empty() && end && *end == '\0' && value > 0 && value <= 600 ? value
-                                                                           : defaultCheckSeconds;
+                                                                           : DEFAULT_CHECK_SECONDS;
 }
 
 // Whether the registrations since firstRegistration include an interactor.

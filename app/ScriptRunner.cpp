@@ -54,7 +54,7 @@ bool parseInteger(const std::string& text, long min, long max, long& value) {
 // "X Y" as whole numbers of pixels in a range no event can overflow.
 bool parsePoint(const ScriptRunner::Line& line, QPoint& point, std::string& error) {
   long x = 0, y = 0;
-  const long limit = ScriptRunner::maxCoordinate;
+  const long limit = ScriptRunner::MAX_COORDINATE;
   if (line.words.size() < 3 || !parseInteger(line.words[1], -limit, limit, x) ||
       !parseInteger(line.words[2], -limit, limit, y)) {
     error = line.words[0] + " expects X Y, whole numbers from -" + std::to_string(limit) + " to " +
@@ -142,10 +142,11 @@ bool ScriptRunner::runFile(const std::string& path, std::string& error) {
 bool ScriptRunner::runStream(std::istream& in, const std::string& name, std::string& error) {
   std::string line;
   bool tooLong = false;
-  for (unsigned number = 1; readLine(in, line, maxLineBytes, tooLong); ++number) {
+  for (unsigned number = 1; readLine(in, line, MAX_LINE_BYTES, tooLong); ++number) {
     const std::string where = name + ":" + std::to_string(number) + ": ";
     if (tooLong) {
-      error = where + "line longer than " + std::to_string(maxLineBytes) + " bytes (not a script)";
+      error =
+          where + "line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes (not a script)";
       return false;
     }
     // Editors on some systems start a UTF-8 file with a byte-order mark.

@@ -39,9 +39,9 @@ class ScriptRunner {
   /// Every command, in the order the help lists them.
   static const std::vector<Command>& commands();
   /// The longest line a script may have (a longer one is not a script).
-  static constexpr size_t maxLineBytes = 1 << 20;
+  static constexpr size_t MAX_LINE_BYTES = 1 << 20;
   /// The largest coordinate a script may name, either way.
-  static constexpr long maxCoordinate = 1000000;
+  static constexpr long MAX_COORDINATE = 1000000;
 
   /// `state` lines go to out.
   ScriptRunner(Viewer& viewer, std::ostream& out);

@@ -7,7 +7,7 @@
 namespace vornis {
 namespace {
 
-constexpr unsigned none = node().id;
+constexpr unsigned NONE = node().id;
 
 }  // namespace
 
@@ -18,8 +18,8 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
   if (!rootNode.isValid()) rootNode = graph->getOneNode();  // a cycle through every node
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
-  parentId.assign(maxId + 1, none);
-  depthOf.assign(maxId + 1, none);
+  parentId.assign(maxId + 1, NONE);
+  depthOf.assign(maxId + 1, NONE);
   belowCount.assign(maxId + 1, 0);
 
   // Breadth first with a queue; each node is taken once, so a graph that is
@@ -29,7 +29,7 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
   for (size_t head = 0; head < order.size(); ++head) {
     const node current = order[head];
     forEach(graph->getOutNodes(current), [&](node child) {
-      if (depthOf[child.id] != none) return;
+      if (depthOf[child.id] != NONE) return;
       depthOf[child.id] = depthOf[current.id] + 1;
       parentId[child.id] = current.id;
       order.push_back(child);
@@ -43,7 +43,7 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
 }
 
 bool TreeIndex::contains(node n) const {
-  return n.id < depthOf.size() && depthOf[n.id] != none;
+  return n.id < depthOf.size() && depthOf[n.id] != NONE;
 }
 
 node TreeIndex::parent(node n) const {

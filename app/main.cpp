@@ -29,8 +29,8 @@ using namespace vornis;
 
 namespace {
 
-constexpr int exitFailure = 1;   // the environment: no display, no X server
-constexpr int exitBadInput = 2;  // arguments, input file or script
+constexpr int EXIT_NO_DISPLAY = 1;  // the environment: no display, no X server
+constexpr int EXIT_BAD_INPUT = 2;   // arguments, input file or script
 
 bool hasEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ViewerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::cerr << "vornis: " << error << "\nTry 'vornis --help'.\n";
-    return exitBadInput;
+    return EXIT_BAD_INPUT;
   }
   if (options.help) {
     std::cout << ViewerOptions::usage();
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
-  if (!prepareDisplay(options, display)) return exitFailure;
+  if (!prepareDisplay(options, display)) return EXIT_NO_DISPLAY;
   if (options.headless || options.listPlugins)
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   QApplication application(argc, argv);
@@ -188,12 +188,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
   if (!viewer.open(options.input, error, progress.get())) {
     std::cerr << error << '\n';
-    return exitBadInput;
+    return EXIT_BAD_INPUT;
   }
   viewer.reportSkipped(std::cerr);
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
-    return exitBadInput;
+    return EXIT_BAD_INPUT;
   }
 
   std::unique_ptr<MainWindow> window;
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     ScriptRunner runner(viewer, std::cout);
     if (!runner.runFile(options.script, error)) {
       std::cerr << error << '\n';
-      status = exitBadInput;
+      status = EXIT_BAD_INPUT;
     }
   } else if (!options.headless) {
     status = QApplication::exec();

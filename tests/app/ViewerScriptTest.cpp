@@ -14,7 +14,7 @@ namespace {
 
 // The longest script line the viewer reads.
 struct ScriptLimits {
-  static constexpr int maxLineBytes = 1 << 20;
+  static constexpr int MAX_LINE_BYTES = 1 << 20;
 };
 
 class ViewerScript : public ::testing::Test {
@@ -181,7 +181,7 @@ TEST_F(ViewerScript, ScriptErrorsStopWithFileLineAndStatus2) {
 }
 
 TEST_F(ViewerScript, ScriptsThatCannotBeReadStopWithStatus2AndTheReason) {
-  QByteArray longLine(ScriptLimits::maxLineBytes + 10, 'x');
+  QByteArray longLine(ScriptLimits::MAX_LINE_BYTES + 10, 'x');
   longLine.prepend("hover ");
   const QString tooLong = writeFile(dir.path(), "long.script", "state\n" + longLine + "\nstate\n");
   const QString unreadable = writeFile(dir.path(), "locked.script", "state\n");

@@ -100,8 +100,8 @@ TEST(LabelBoard, RowsOfSiblings) {
     std::map<int, int> sizeOfRow;
     for (std::size_t i = 0; i < placed.size(); ++i) {
       const auto& p = placed[i];
-      EXPECT_GE(p.pixels, GlLabelBoard::minPixels);
-      EXPECT_LE(p.pixels, GlLabelBoard::maxPixels);
+      EXPECT_GE(p.pixels, GlLabelBoard::MIN_PIXELS);
+      EXPECT_LE(p.pixels, GlLabelBoard::MAX_PIXELS);
       EXPECT_GE(p.left, 0.f);
       EXPECT_LE(p.right, 800.f);
       for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(p, placed[j])) << p.text;
@@ -164,7 +164,7 @@ TEST(LabelBoard, BigNodesHoldTheirLabelInside) {
     EXPECT_LT(p.right, centre + 40.f);
     EXPECT_GT(p.bottom, 260.f);
     EXPECT_LT(p.top, 340.f);
-    EXPECT_EQ(p.pixels, GlLabelBoard::maxPixels);  // 80-pixel nodes: the largest size
+    EXPECT_EQ(p.pixels, GlLabelBoard::MAX_PIXELS);  // 80-pixel nodes: the largest size
   }
 }
 

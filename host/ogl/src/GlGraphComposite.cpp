@@ -15,10 +15,10 @@ namespace vornis {
 
 namespace {
 
-constexpr int propertyCount = 6;
+constexpr int PROPERTY_COUNT = 6;
 
 // The input properties in a fixed order, as observables.
-void inputProperties(const GlGraphInputData& data, const Observable* (&out)[propertyCount]) {
+void inputProperties(const GlGraphInputData& data, const Observable* (&out)[PROPERTY_COUNT]) {
   out[0] = data.getElementColor();
   out[1] = data.getElementBorderColor();
   out[2] = data.getElementLabel();
@@ -70,10 +70,10 @@ void GlGraphComposite::stopListening() const {
 }
 
 void GlGraphComposite::syncInputs() const {
-  const Observable* properties[propertyCount];
+  const Observable* properties[PROPERTY_COUNT];
   inputProperties(inputData, properties);
   bool same = inputData.getGraph() == listened.graph;
-  for (int i = 0; i < propertyCount && same; ++i) same = properties[i] == listened.properties[i];
+  for (int i = 0; i < PROPERTY_COUNT && same; ++i) same = properties[i] == listened.properties[i];
   if (same) return;
 
   stopListening();
@@ -85,7 +85,7 @@ void GlGraphComposite::syncInputs() const {
     listened.root = listened.graph->getRoot();
     if (listened.root && listened.root != listened.graph) listened.root->addListener(self);
   }
-  for (int i = 0; i < propertyCount; ++i) {
+  for (int i = 0; i < PROPERTY_COUNT; ++i) {
     bool seen = false;
     for (int j = 0; j < i; ++j) seen = seen || properties[j] == properties[i];
     listened.properties[i] = properties[i];

@@ -13,7 +13,7 @@ namespace vornis {
 
 namespace {
 
-constexpr int largestPixels = 256;
+constexpr int LARGEST_PIXELS = 256;
 
 int measured(const std::string& text, int pixels) {
   return GlLabelBoard::qtWidth(text, pixels) + 2;
@@ -38,17 +38,17 @@ bool GlLabel::fit(double boxWidth, double boxHeight, std::string& shown, int& pi
   std::string clipped =
       GlLabelBoard::clipText(text, std::size_t(std::clamp(boxWidth / 3.0, 4.0, 1024.0)));
   // As large as the box allows...
-  int f = std::clamp(int(boxHeight / 1.2), 1, largestPixels);
+  int f = std::clamp(int(boxHeight / 1.2), 1, LARGEST_PIXELS);
   int w = measured(clipped, f);
   if (w > boxWidth) {
     f = std::max(1, int(f * boxWidth / w));
-    for (int tries = 0; tries < 4 && f > GlLabelBoard::minPixels && measured(clipped, f) > boxWidth;
-         ++tries)
+    for (int tries = 0;
+         tries < 4 && f > GlLabelBoard::MIN_PIXELS && measured(clipped, f) > boxWidth; ++tries)
       --f;
   }
   // ...but never below the readable minimum: elided to the box instead.
-  if (f < GlLabelBoard::minPixels) {
-    f = GlLabelBoard::minPixels;
+  if (f < GlLabelBoard::MIN_PIXELS) {
+    f = GlLabelBoard::MIN_PIXELS;
     clipped = GlLabelBoard::elide(&measured, clipped, f, float(boxWidth));
     if (clipped.empty()) return false;
   }

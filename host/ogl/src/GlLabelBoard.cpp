@@ -15,10 +15,10 @@ namespace vornis {
 
 namespace {
 
-const char* const ellipsis = "\xE2\x80\xA6";   // "…"
-constexpr float gap = 2.f;                     // pixels between neighbouring labels
-constexpr float insideShare = 0.9f;            // of the node box a label inside may use
-constexpr std::size_t minShownCharacters = 3;  // fewer before "…" reads as nothing
+const char* const ellipsis = "\xE2\x80\xA6";     // "…"
+constexpr float GAP = 2.f;                       // pixels between neighbouring labels
+constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
+constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
 
 // Byte offsets of the UTF-8 characters of text, and its size at the end.
 std::vector<std::size_t> characterStarts(const std::string& text) {
@@ -52,8 +52,8 @@ int GlLabelBoard::qtWidth(const std::string& text, int pixels) {
 }
 
 int GlLabelBoard::rowPixels(float nodePixels) {
-  if (!std::isfinite(nodePixels)) return maxPixels;
-  return std::clamp(int(nodePixels * 0.5f), minPixels, maxPixels);
+  if (!std::isfinite(nodePixels)) return MAX_PIXELS;
+  return std::clamp(int(nodePixels * 0.5f), MIN_PIXELS, MAX_PIXELS);
 }
 
 int GlLabelBoard::lineHeight(int pixels) {
@@ -134,17 +134,17 @@ void GlLabelBoard::reserve(float left, float bottom, float right, float top) {
 
 void GlLabelBoard::resetGrid(const Viewport& viewport) {
   gridViewport = viewport;
-  columns = std::max(1, (viewport.width + cell - 1) / cell);
-  rows = std::max(1, (viewport.height + cell - 1) / cell);
+  columns = std::max(1, (viewport.width + CELL - 1) / CELL);
+  rows = std::max(1, (viewport.height + CELL - 1) / CELL);
   grid.assign(std::size_t(columns) * std::size_t(rows), {});
   taken.clear();
 }
 
 bool GlLabelBoard::isFree(const Box& b) const {
-  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / cell)), 0, columns - 1);
-  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / cell)), 0, columns - 1);
-  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / cell)), 0, rows - 1);
-  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / cell)), 0, rows - 1);
+  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / CELL)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / CELL)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / CELL)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / CELL)), 0, rows - 1);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
       for (int i : grid[std::size_t(r) * columns + c]) {
@@ -157,19 +157,19 @@ bool GlLabelBoard::isFree(const Box& b) const {
 
 bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi) const {
   if (!(hi > lo)) return false;
-  int c0 = std::clamp(int(std::floor((lo - gridViewport.x) / cell)), 0, columns - 1);
-  int c1 = std::clamp(int(std::floor((hi - gridViewport.x) / cell)), 0, columns - 1);
-  int r0 = std::clamp(int(std::floor((bottom - gridViewport.y) / cell)), 0, rows - 1);
-  int r1 = std::clamp(int(std::floor((top - gridViewport.y) / cell)), 0, rows - 1);
+  int c0 = std::clamp(int(std::floor((lo - gridViewport.x) / CELL)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((hi - gridViewport.x) / CELL)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((bottom - gridViewport.y) / CELL)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((top - gridViewport.y) / CELL)), 0, rows - 1);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
       for (int i : grid[std::size_t(r) * columns + c]) {
         const Box& o = taken[i];
         if (!(o.bottom < top && bottom < o.top)) continue;
         if (o.right <= x)
-          lo = std::max(lo, o.right + gap);
+          lo = std::max(lo, o.right + GAP);
         else if (o.left >= x)
-          hi = std::min(hi, o.left - gap);
+          hi = std::min(hi, o.left - GAP);
         else
           return false;
       }
@@ -177,10 +177,10 @@ bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, flo
 }
 
 void GlLabelBoard::occupy(const Box& b) {
-  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / cell)), 0, columns - 1);
-  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / cell)), 0, columns - 1);
-  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / cell)), 0, rows - 1);
-  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / cell)), 0, rows - 1);
+  int c0 = std::clamp(int(std::floor((b.left - gridViewport.x) / CELL)), 0, columns - 1);
+  int c1 = std::clamp(int(std::floor((b.right - gridViewport.x) / CELL)), 0, columns - 1);
+  int r0 = std::clamp(int(std::floor((b.bottom - gridViewport.y) / CELL)), 0, rows - 1);
+  int r1 = std::clamp(int(std::floor((b.top - gridViewport.y) / CELL)), 0, rows - 1);
   int index = int(taken.size());
   taken.push_back(b);
   for (int r = r0; r <= r1; ++r)
@@ -198,25 +198,25 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
     return true;
   };
   // Inside the node, where it fits whole.
-  if (line <= nodeH * insideShare && nodeW * insideShare >= float(pixels)) {
+  if (line <= nodeH * INSIDE_SHARE && nodeW * INSIDE_SHARE >= float(pixels)) {
     float w = float(width(c.text, pixels) + 2);
     Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
-    if (w <= nodeW * insideShare && isFree(box)) return accept(c.text, box, false);
+    if (w <= nodeW * INSIDE_SHARE && isFree(box)) return accept(c.text, box, false);
   }
   // Beside it: a line above or under the node, as wide as the free room
   // around its centre, up to the neighbouring nodes of its row.
-  const float room = roomLeft + roomRight - gap;
+  const float room = roomLeft + roomRight - GAP;
   std::string shown;
   auto elided = [this](const std::string& t, int p) { return width(t, p) + 2; };
   auto beside = [&](float bottom, float spread, bool wholeOnly) {
-    float lo = cx - std::max(spread, 2.f * roomLeft - gap);
-    float hi = cx + std::max(spread, 2.f * roomRight - gap);
+    float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
+    float hi = cx + std::max(spread, 2.f * roomRight - GAP);
     lo = std::max(lo, float(gridViewport.x));
     hi = std::min(hi, float(gridViewport.x + gridViewport.width));
     if (!freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels)) return false;
     std::string text = elide(elided, c.text, pixels, hi - lo);
     std::size_t characters = characterStarts(text).size() - 1;
-    if (text != c.text && (wholeOnly || characters <= minShownCharacters)) {
+    if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
       if (characters > 1 && shown.empty()) shown = text;  // kept as a last resort
       return false;
     }
@@ -249,7 +249,7 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
     for (int i = 0; i < count; ++i)
       if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
   // Crowded siblings: the label turned, running down from the node.
-  const float length = c.roomBelow - gap;
+  const float length = c.roomBelow - GAP;
   if (room >= line && length >= 3.f * pixels) {
     std::string turned = elide([this](const std::string& t, int p) { return width(t, p) + 2; },
                                c.text, pixels, length);
@@ -330,7 +330,7 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
   });
   bool dim = sceneCount < candidates.size();
   for (int i : order) {
-    if (int(placed.size()) >= maxLabels) break;
+    if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
     int pixels = rowPixels(rowHeight[c.row]);
     if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)

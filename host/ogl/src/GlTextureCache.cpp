@@ -16,9 +16,9 @@ namespace vornis {
 
 namespace {
 
-constexpr int smallestTextClass = 16;
-constexpr int largestTextClass = 128;
-constexpr int maxTextureWidth = 4096;
+constexpr int SMALLEST_TEXT_CLASS = 16;
+constexpr int LARGEST_TEXT_CLASS = 128;
+constexpr int MAX_TEXTURE_WIDTH = 4096;
 
 // Uploads an RGBA image (top row first) as a texture with linear filtering.
 GlTextureCache::Texture upload(const QImage& image) {
@@ -55,7 +55,7 @@ GlTextureCache* GlTextureCache::forCurrentContext() {
 }
 
 void GlTextureCache::makeRoom() {
-  if (size() < maxTextures) return;
+  if (size() < MAX_TEXTURES) return;
   for (auto& entry : texts) glDeleteTextures(1, &entry.second.id);
   for (auto& entry : images)
     if (entry.second.id) glDeleteTextures(1, &entry.second.id);
@@ -67,8 +67,8 @@ const GlTextureCache::Texture* GlTextureCache::getTextTexture(const std::string&
                                                               int pixelHeight) {
   // Fonts need a GUI application.
   if (text.empty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-  int sizeClass = smallestTextClass;
-  while (sizeClass < pixelHeight && sizeClass < largestTextClass) sizeClass *= 2;
+  int sizeClass = SMALLEST_TEXT_CLASS;
+  while (sizeClass < pixelHeight && sizeClass < LARGEST_TEXT_CLASS) sizeClass *= 2;
   auto key = std::make_pair(text, sizeClass);
   auto found = texts.find(key);
   if (found != texts.end()) return &found->second;
@@ -79,7 +79,7 @@ const GlTextureCache::Texture* GlTextureCache::getTextTexture(const std::string&
   font.setPixelSize(std::max(1, sizeClass * 3 / 4));
   QFontMetrics metrics(font);
   int margin = sizeClass / 16 + 1;
-  int width = std::clamp(metrics.horizontalAdvance(qtext) + 2 * margin, 1, maxTextureWidth);
+  int width = std::clamp(metrics.horizontalAdvance(qtext) + 2 * margin, 1, MAX_TEXTURE_WIDTH);
   QImage image(width, sizeClass, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -104,8 +104,8 @@ const GlTextureCache::Texture* GlTextureCache::getLabelTexture(const std::string
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixels);
   int advance = int(std::ceil(QFontMetricsF(font).horizontalAdvance(qtext)));
-  int width = std::clamp(advance + 2, 1, maxTextureWidth);
-  QImage image(width, std::min(lineHeight, maxTextureWidth), QImage::Format_ARGB32_Premultiplied);
+  int width = std::clamp(advance + 2, 1, MAX_TEXTURE_WIDTH);
+  QImage image(width, std::min(lineHeight, MAX_TEXTURE_WIDTH), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setFont(font);

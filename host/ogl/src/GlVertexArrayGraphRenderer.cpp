@@ -30,14 +30,14 @@ namespace {
 const Color defaultFill(200, 200, 200, 255);
 const Color defaultBorder(0, 0, 0, 255);
 const Color defaultEdge(0, 0, 0, 255);
-constexpr float nodePickTolerance = 1.f;  // pixels
-constexpr float edgePickTolerance = 3.f;  // pixels
-constexpr double markHalfPixels = 1.5;    // a node is never drawn smaller than 3 pixels
-constexpr double tinyNodePixels = 4.0;    // below this, a node is one mark without border
-constexpr float minBorderWidth = 2.f;     // pixels: a highlight border is seen
+constexpr float NODE_PICK_TOLERANCE = 1.f;  // pixels
+constexpr float EDGE_PICK_TOLERANCE = 3.f;  // pixels
+constexpr double MARK_HALF_PIXELS = 1.5;    // a node is never drawn smaller than 3 pixels
+constexpr double TINY_NODE_PIXELS = 4.0;    // below this, a node is one mark without border
+constexpr float MIN_BORDER_WIDTH = 2.f;     // pixels: a highlight border is seen
 // No slot: the invalid id, by convention.
 constexpr unsigned int noIndex = node::INVALID_ID;
-constexpr std::size_t maxLabelCharacters = 256;
+constexpr std::size_t MAX_LABEL_CHARACTERS = 256;
 
 bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -479,7 +479,7 @@ void GlVertexArrayGraphRenderer::collectAll() {
 
 void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& vp) {
   frameNodes.clear();
-  const double markW = markHalfPixels / m.sx, markH = markHalfPixels / m.sy;
+  const double markW = MARK_HALF_PIXELS / m.sx, markH = MARK_HALF_PIXELS / m.sy;
   const double y0 = m.y0 - maxReachH - markH, y1 = m.y1 + maxReachH + markH;
   auto firstRow = std::lower_bound(rows.begin(), rows.end(), y0,
                                    [](const Row& r, double y) { return double(r.y) < y; });
@@ -612,12 +612,12 @@ void GlVertexArrayGraphRenderer::fillFrameArrays(const GlGraphInputData&, const 
   borderColors.clear();
   ringQuads.clear();
   ringColors.clear();
-  const float markW = m.aligned ? float(markHalfPixels / m.sx) : 0.f;
-  const float markH = m.aligned ? float(markHalfPixels / m.sy) : 0.f;
+  const float markW = m.aligned ? float(MARK_HALF_PIXELS / m.sx) : 0.f;
+  const float markH = m.aligned ? float(MARK_HALF_PIXELS / m.sy) : 0.f;
   for (unsigned int slot : frameNodes) {
     float w, h;
     halfSize(slot, w, h);
-    bool tiny = m.aligned && 2.0 * std::max(w * m.sx, h * m.sy) < tinyNodePixels;
+    bool tiny = m.aligned && 2.0 * std::max(w * m.sx, h * m.sy) < TINY_NODE_PIXELS;
     Coord q[4];
     corners(slot, markW, markH, q);
     fillQuads.insert(fillQuads.end(), q, q + 4);
@@ -709,7 +709,7 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
     glDrawArrays(GL_QUADS, 0, GLsizei(fillQuads.size()));
   }
   if (!borderQuads.empty() && parameters.isDisplayNodeBorders()) {
-    glLineWidth(std::max(parameters.getLineWidth(), minBorderWidth));
+    glLineWidth(std::max(parameters.getLineWidth(), MIN_BORDER_WIDTH));
     glVertexPointer(3, GL_FLOAT, 0, borderQuads.data());
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, borderColors.data());
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -743,9 +743,9 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
   // (the scene's and an overlay's) is labelled once.
   const void* owner = labels;
   const int minHeight = parameters.getMinLabelPixelHeight();
-  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::minPixels));
+  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
   labelScratch.clear();
-  const double step = board.inOverlayPhase() ? 1.0 : double(GlLabelBoard::minPixels);
+  const double step = board.inOverlayPhase() ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
@@ -766,7 +766,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
       double roomR = k + 1 < row.last ? (rowX[k + 1] - rowX[k]) * m.sx / 2.0 : 1e9;
       double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
       // A label needs a line of the smallest size inside the node or between its neighbours.
-      bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::minPixels;
+      bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
       // The overlay's labels may also go on lines further down, where a
       // node without room of its own still gets one.
       bool beside = roomL + roomR >= minLine || board.inOverlayPhase();
@@ -776,7 +776,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
           GlLabelBoard::Candidate c;
           double span = std::max({nodeW, roomL + roomR, below});
           std::size_t characters = std::clamp<std::size_t>(
-              std::size_t(std::min(span, 4096.0) / 3.0), 4, maxLabelCharacters);
+              std::size_t(std::min(span, 4096.0) / 3.0), 4, MAX_LABEL_CHARACTERS);
           c.text = GlLabelBoard::clipText(text, characters);
           c.left = float(cx - w * m.sx);
           c.right = float(cx + w * m.sx);
@@ -846,13 +846,13 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
     corners(slot, 0.f, 0.f, q);
     float qx[4], qy[4];
     for (int k = 0; k < 4; ++k) projector.project(q[k], qx[k], qy[k]);
-    if (hitsQuad(qx, qy, x, y, nodePickTolerance)) best = slot;
+    if (hitsQuad(qx, qy, x, y, NODE_PICK_TOLERANCE)) best = slot;
   };
   if (!m.aligned) {
     for (unsigned int slot = 0; slot < nodeIds.size(); ++slot) test(slot);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
-    double tw = nodePickTolerance / m.sx, th = nodePickTolerance / m.sy;
+    double tw = NODE_PICK_TOLERANCE / m.sx, th = NODE_PICK_TOLERANCE / m.sy;
     auto row = std::lower_bound(rows.begin(), rows.end(), wy - maxReachH - th,
                                 [](const Row& r, double v) { return double(r.y) < v; });
     for (; row != rows.end() && double(row->y) <= wy + maxReachH + th; ++row) {
@@ -871,7 +871,7 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
 bool GlVertexArrayGraphRenderer::pickEdge(const Camera& camera, const Mapping& m, float x, float y,
                                           unsigned int& id) const {
   Projector projector(camera);
-  const float tolerance2 = edgePickTolerance * edgePickTolerance;
+  const float tolerance2 = EDGE_PICK_TOLERANCE * EDGE_PICK_TOLERANCE;
   unsigned int best = noIndex;
   auto test = [&](unsigned int i) {
     if (best != noIndex && i < best) return;  // the last drawn is on top
@@ -894,7 +894,7 @@ bool GlVertexArrayGraphRenderer::pickEdge(const Camera& camera, const Mapping& m
     for (unsigned int i = 0; i < edgeIds.size(); ++i) test(i);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
-    double tw = (edgePickTolerance + 1.f) / m.sx, th = (edgePickTolerance + 1.f) / m.sy;
+    double tw = (EDGE_PICK_TOLERANCE + 1.f) / m.sx, th = (EDGE_PICK_TOLERANCE + 1.f) / m.sy;
     std::vector<unsigned int> near;
     auto band = std::lower_bound(bands.begin(), bands.end(), wy - th - maxBandSpan,
                                  [](const Band& b, double v) { return double(b.low) < v; });

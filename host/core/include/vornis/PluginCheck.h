@@ -10,14 +10,14 @@ namespace vornis {
 /// crashes, aborts, exits, throws or hangs takes only the child down.
 ///
 /// The child is a checker executable run as `CHECKER LIBRARY`, with the
-/// write end of a pipe as file descriptor reportDescriptor; it calls
+/// write end of a pipe as file descriptor REPORT_DESCRIPTOR; it calls
 /// runInChild, which loads the library and writes one line per step there:
 /// "loading", "plugin NAME" per registration, "trying NAME" before each
 /// plugin is exercised, "threw WHAT", "error MESSAGE", and "done" last.
 /// The last line read tells the parent where the child stopped.
 class PluginCheck {
  public:
-  static constexpr int reportDescriptor = 3;
+  static constexpr int REPORT_DESCRIPTOR = 3;
 
   /// What trying one library found.
   struct Verdict {

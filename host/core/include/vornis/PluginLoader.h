@@ -75,7 +75,7 @@ class PluginLoader {
   std::string checker;
   double timeLimitSeconds = 5;
   std::unique_ptr<PluginCheckCache> cache;
-  static constexpr unsigned parallelChecks = 4;
+  static constexpr unsigned PARALLEL_CHECKS = 4;
   /// Verdicts of checkAhead, time-outs included (the cache keeps no time-out).
   std::map<std::string, PluginCheck::Verdict> checkedNow;
 };

@@ -13,21 +13,21 @@ namespace vornis {
 namespace {
 
 #if defined(__x86_64__)
-constexpr unsigned hostMachine = EM_X86_64;
+constexpr unsigned HOST_MACHINE = EM_X86_64;
 #elif defined(__aarch64__)
-constexpr unsigned hostMachine = EM_AARCH64;
+constexpr unsigned HOST_MACHINE = EM_AARCH64;
 #elif defined(__i386__)
-constexpr unsigned hostMachine = EM_386;
+constexpr unsigned HOST_MACHINE = EM_386;
 #elif defined(__arm__)
-constexpr unsigned hostMachine = EM_ARM;
+constexpr unsigned HOST_MACHINE = EM_ARM;
 #elif defined(__riscv)
-constexpr unsigned hostMachine = EM_RISCV;
+constexpr unsigned HOST_MACHINE = EM_RISCV;
 #elif defined(__powerpc64__)
-constexpr unsigned hostMachine = EM_PPC64;
+constexpr unsigned HOST_MACHINE = EM_PPC64;
 #elif defined(__s390x__)
-constexpr unsigned hostMachine = EM_S390;
+constexpr unsigned HOST_MACHINE = EM_S390;
 #else
-constexpr unsigned hostMachine = EM_NONE;  // unknown: the machine is not checked
+constexpr unsigned HOST_MACHINE = EM_NONE;  // unknown: the machine is not checked
 #endif
 constexpr unsigned char hostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -138,7 +138,7 @@ bool builtForThisHost(const unsigned char* start, std::string& reason) {
                    : "unknown ELF class " + std::to_string(fileClass);
     return false;
   }
-  if (hostMachine != EM_NONE && machine != hostMachine) {
+  if (HOST_MACHINE != EM_NONE && machine != HOST_MACHINE) {
     reason = "built for " + machineName(machine) + thisHost;
     return false;
   }
@@ -168,7 +168,7 @@ bool isRegularFile(const struct stat& status, std::string& reason) {
 }
 
 std::string hostArchitectureName() {
-  return machineName(hostMachine);
+  return machineName(HOST_MACHINE);
 }
 
 bool libraryFileIsLoadable(const std::string& path, std::string& reason) {

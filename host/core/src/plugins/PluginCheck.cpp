@@ -32,7 +32,7 @@ void report(std::string line) {
   const char* at = line.data();
   std::size_t left = line.size();
   while (left > 0) {
-    const ssize_t written = write(PluginCheck::reportDescriptor, at, left);
+    const ssize_t written = write(PluginCheck::REPORT_DESCRIPTOR, at, left);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     at += written, left -= static_cast<std::size_t>(written);
@@ -74,7 +74,7 @@ Child spawnChild(const std::string& checker, const std::string& library) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], PluginCheck::reportDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], PluginCheck::REPORT_DESCRIPTOR);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   // What the library or Qt prints there is no part of the verdict.

@@ -10,7 +10,7 @@
 namespace vornis {
 namespace {
 
-constexpr int cacheFormat = 1;
+constexpr int CACHE_FORMAT = 1;
 
 // "" when the file cannot be examined: such a file is never found in the cache.
 std::string identityOf(const std::string& path) {
@@ -36,7 +36,7 @@ PluginCheckCache::PluginCheckCache(std::string file, const std::string& checker)
   if (!in) return;
   try {
     const nlohmann::json cache = nlohmann::json::parse(in);
-    if (cache.at("format") != cacheFormat || cache.at("checker") != checkerIdentity) return;
+    if (cache.at("format") != CACHE_FORMAT || cache.at("checker") != checkerIdentity) return;
     for (const auto& [library, entry] : cache.at("libraries").items()) {
       Entry read;
       read.identity = entry.at("identity").get<std::string>();
@@ -77,7 +77,7 @@ void PluginCheckCache::save() const {
                           {"reason", entry.verdict.reason}};
   }
   const nlohmann::json cache = {
-      {"format", cacheFormat}, {"checker", checkerIdentity}, {"libraries", libraries}};
+      {"format", CACHE_FORMAT}, {"checker", checkerIdentity}, {"libraries", libraries}};
   makeFolders(file);
   const std::string temporary = file + "." + std::to_string(getpid()) + ".tmp";
   {

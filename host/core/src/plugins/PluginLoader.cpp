@@ -71,7 +71,7 @@ void PluginLoader::checkAhead(const std::vector<std::string>& paths) {
       unchecked.push_back(path);
   }
   const std::vector<PluginCheck::Verdict> verdicts =
-      PluginCheck::runAll(checker, unchecked, timeLimitSeconds, parallelChecks);
+      PluginCheck::runAll(checker, unchecked, timeLimitSeconds, PARALLEL_CHECKS);
   for (std::size_t i = 0; i < unchecked.size(); ++i) {
     cache->store(unchecked[i], verdicts[i]);
     checkedNow[unchecked[i]] = verdicts[i];

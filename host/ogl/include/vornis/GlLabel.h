@@ -9,7 +9,7 @@ namespace vornis {
 
 /// A line of text fitted into a box: as large as the box allows (as wide as
 /// the box or as high, whichever comes first), but never smaller than
-/// GlLabelBoard::minPixels on screen: a box too small for that gets the text
+/// GlLabelBoard::MIN_PIXELS on screen: a box too small for that gets the text
 /// at that size, elided with "…" to the box's width (nothing when not even
 /// "…" fits), centred in the box. Drawn in the camera's world coordinates
 /// (widget pixels with a 2D camera), texel for pixel. The text is rasterised

@@ -16,7 +16,7 @@ class GlTextureCache;
 /// labelled node on screen (its box in window pixels, its row, a weight
 /// such as its subtree size). At the end of the frame the board places them
 /// and draws them over everything: readable sizes (one per row, between
-/// minPixels and maxPixels), never overlapping, the overlay's labels first
+/// MIN_PIXELS and MAX_PIXELS), never overlapping, the overlay's labels first
 /// and heavier nodes before lighter ones. Labels of the scene that is under
 /// an overlay are drawn dimmed, as context.
 ///
@@ -26,10 +26,10 @@ class GlTextureCache;
 class GlLabelBoard {
  public:
   /// Label sizes (font pixel size) on screen.
-  static constexpr int minPixels = 11;
-  static constexpr int maxPixels = 20;
+  static constexpr int MIN_PIXELS = 11;
+  static constexpr int MAX_PIXELS = 20;
   /// At most this many labels are drawn in one frame.
-  static constexpr int maxLabels = 600;
+  static constexpr int MAX_LABELS = 600;
 
   struct Candidate {
     std::string text;  // already cut to what can be shown (see clipText)
@@ -132,7 +132,7 @@ class GlLabelBoard {
   std::unordered_map<std::string, int> widths;  // "pixels:text"
 
   // Occupancy: boxes placed so far, listed in the grid cells they touch.
-  static constexpr int cell = 32;
+  static constexpr int CELL = 32;
   Viewport gridViewport;
   int columns = 0, rows = 0;
   std::vector<std::vector<int>> grid;

@@ -40,7 +40,7 @@ class GlTextureCache : public QObject {
   /// Textures held (texts and images).
   std::size_t size() const { return texts.size() + images.size(); }
   /// When the cache holds this many textures, it frees them all and starts again.
-  static constexpr std::size_t maxTextures = 1024;
+  static constexpr std::size_t MAX_TEXTURES = 1024;
 
  private:
   explicit GlTextureCache(QObject* context);
