@@ -104,6 +104,7 @@ void BM_Frame(benchmark::State& state) {
   for (auto _ : state) frame(f);
   state.counters["nodeMarks"] = double(f.renderer().getLastNodeMarks());
   state.counters["edgeMarks"] = double(f.renderer().getLastEdgeMarks());
+  state.counters["primitives"] = double(f.renderer().getLastPrimitives());
   state.counters["labels"] = double(f.scene.getLabelBoard().getPlaced().size());
   // The renderer's arrays and indexes, per node of the tree.
   state.counters["bytesPerNode"] =
