@@ -184,7 +184,7 @@ unsigned int GlVertexArrayGraphRenderer::slotOf(unsigned int id) const {
 }
 
 unsigned int GlVertexArrayGraphRenderer::placeOf(unsigned int id) const {
-  if (edgeIds.empty()) return id < edgeEnds.size() / 2 ? id : noIndex;
+  if (edgeIds.empty()) return id < edgeCount ? id : noIndex;
   return id < edgeIndex.size() ? edgeIndex[id] : noIndex;
 }
 
@@ -206,6 +206,7 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   rowX.clear();
   rows.clear();
   edgeEnds.clear();
+  edgeCount = 0;
   edgeColor.clear();
   edgeIds.clear();
   edgeIndex.clear();
@@ -228,6 +229,8 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   buildEdges(data);
   buildBands();
   buildWeights(data);
+  // A flat drawing takes its straight edges from the bands alone.
+  if (flat && looseEdges.empty()) std::vector<unsigned int>().swap(edgeEnds);
 }
 
 void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
@@ -416,7 +419,7 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
     // Both ends must be drawn nodes (with a finite position).
     unsigned int from = slotOf(ends.first.id), to = slotOf(ends.second.id);
     if (from == noIndex || to == noIndex) continue;
-    const unsigned int place = unsigned(edgeEnds.size() / 2);
+    const unsigned int place = edgeCount++;
     if (layout) {
       const std::vector<Coord>& bends = layout->getEdgeValue(e);
       for (const Coord& bend : bends) {
@@ -460,8 +463,22 @@ void GlVertexArrayGraphRenderer::lowHigh(unsigned int i, const Coord*& low,
   high = b;
 }
 
+// In a flat drawing, from the band alone.
+void GlVertexArrayGraphRenderer::bandEnds(const Band& band, unsigned int k, Coord& low,
+                                          Coord& high) const {
+  if (flat) {
+    low = Coord(bandA[k], band.low, flatZ);
+    high = Coord(bandB[k], band.high, flatZ);
+  } else {
+    const Coord *a, *b;
+    lowHigh(bandOrder[k], a, b);
+    low = *a;
+    high = *b;
+  }
+}
+
 void GlVertexArrayGraphRenderer::buildBands() {
-  const unsigned int count = unsigned(edgeEnds.size() / 2);
+  const unsigned int count = edgeCount;
   std::vector<unsigned int> straight;  // places of the straight edges, where some are bent
   if (!bendFirst.empty()) {
     for (unsigned int i = 0; i < count; ++i)
@@ -539,7 +556,7 @@ void GlVertexArrayGraphRenderer::buildWeights(const GlGraphInputData& data) {
   // Subtree sizes along the edges, the first in-edge of a node being its
   // parent's. Where every parent is above its children (or every one below),
   // the bands, ordered by the lower row, already go from the leaves up.
-  const std::size_t n = nodeCentre.size(), edges = edgeEnds.size() / 2;
+  const std::size_t n = nodeCentre.size(), edges = edgeCount;
   nodeWeight.assign(n, 1.f);
   nodeIsParent.assign(n, false);
   std::vector<bool> parentEdge(edges, false);
@@ -716,6 +733,7 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
     for (; k < end; ++k) out.push_back(k);
     return out.size() - before;
   }
+  const bool level = std::floor(band.low * m.sy + m.ty) == std::floor(band.high * m.sy + m.ty);
   // One edge per pixel where the edges enter the box (along its left side
   // downwards, its bottom, its right side upwards) and of their upper
   // crossing: a fan of edges from one node is one line per pixel of the
@@ -736,7 +754,6 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   // A band within one pixel row is a row of horizontal strokes: marks whose
   // columns touch the run's are a run, drawn as one stroke.
   const unsigned int bandIndex = unsigned(&band - bands.data());
-  const bool level = std::floor(band.low * m.sy + m.ty) == std::floor(band.high * m.sy + m.ty);
   const unsigned int shortest = level ? 2 : 3;
   auto column = [&](double x) { return std::floor(x * m.sx + m.tx); };
   const Color* runColour = nullptr;
@@ -800,6 +817,99 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   return marks;
 }
 
+// A band within one pixel row, its edges in one opaque colour: they are
+// horizontal strokes, and what is seen is their union, minus what other
+// bands already cover in that pixel row. Within a gap of that cover, the
+// edges whose lower ends fall into one pixel column (or off the gap on one
+// side) cover, the band being monotone, [min(a, b) of the first, max(a, b)
+// of the last]; such groups that touch are one stroke.
+std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const Mapping& m,
+                                                         double x0, double x1) {
+  if (band.first == band.last) return 0;
+  auto column = [&](double x) { return std::floor(std::clamp(x, x0, x1) * m.sx + m.tx); };
+  auto low = [&](unsigned int i) { return double(std::min(bandA[i], bandB[i])); };
+  auto high = [&](unsigned int i) { return double(std::max(bandA[i], bandB[i])); };
+  // This pixel row's cover: columns [first, second], in order, apart.
+  const double pixelRow = std::floor(band.low * m.sy + m.ty);
+  auto found = std::find_if(frameCover.begin(), frameCover.end(),
+                            [&](const Cover& c) { return c.pixelRow == pixelRow; });
+  if (found == frameCover.end()) {
+    frameCover.push_back({pixelRow, {}});
+    found = frameCover.end() - 1;
+  }
+  std::vector<std::pair<double, double>>& cover = found->spans;
+  coverScratch.clear();
+
+  Run run{unsigned(&band - bands.data()), 0, 0, 0.f, 0.f};
+  bool open = false;
+  double runLeft = 0.0, runRight = 0.0;  // its columns
+  auto flush = [&] {
+    if (!open) return;
+    if (run.first == run.last)
+      frameEdges.push_back(run.first);  // one edge: itself
+    else
+      frameEdgeRuns.push_back(run);
+    coverScratch.emplace_back(runLeft, runRight);
+    open = false;
+  };
+  std::size_t groups = 0;
+  auto fillGap = [&](double g0, double g1) {
+    // The edges reaching into the gap, grouped by lower column.
+    unsigned int k =
+        firstWhere(band.first, band.last, [&](unsigned int i) { return column(high(i)) >= g0; });
+    unsigned int end =
+        firstWhere(k, band.last, [&](unsigned int i) { return column(low(i)) > g1; });
+    auto lowerColumn = [&](unsigned int i) { return std::clamp(column(bandA[i]), g0, g1); };
+    while (k < end) {
+      const double c = lowerColumn(k);
+      const unsigned int next =
+          gallop(k + 1, end, [&](unsigned int i) { return lowerColumn(i) > c; });
+      const double leftColumn = column(low(k)), rightColumn = column(high(next - 1));
+      ++groups;
+      if (open && leftColumn <= runRight + 1.0 && rightColumn >= runLeft - 1.0) {
+        run.last = next - 1;
+        run.right = std::max(run.right, float(high(next - 1)));
+        runRight = std::max(runRight, rightColumn);
+      } else {
+        flush();
+        open = true;
+        run.first = k;
+        run.last = next - 1;
+        run.left = float(low(k));
+        run.right = float(high(next - 1));
+        runLeft = leftColumn;
+        runRight = rightColumn;
+      }
+      k = next;
+    }
+    flush();
+  };
+  // The gaps of the cover between the band's leftmost and rightmost column.
+  const double left = column(low(band.first)), right = column(high(band.last - 1));
+  double at = left;
+  for (const auto& span : cover) {
+    if (span.second < at) continue;
+    if (span.first > right) break;
+    if (span.first > at) fillGap(at, span.first - 1.0);
+    at = span.second + 1.0;
+  }
+  if (at <= right) fillGap(at, right);
+  // Merge what this band covers into the cover.
+  if (!coverScratch.empty()) {
+    cover.insert(cover.end(), coverScratch.begin(), coverScratch.end());
+    std::sort(cover.begin(), cover.end());
+    std::size_t kept = 0;
+    for (const auto& span : cover) {
+      if (kept > 0 && span.first <= cover[kept - 1].second + 1.0)
+        cover[kept - 1].second = std::max(cover[kept - 1].second, span.second);
+      else
+        cover[kept++] = span;
+    }
+    cover.resize(kept);
+  }
+  return groups;
+}
+
 void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   frameEdges.clear();
   frameEdgeBands.clear();
@@ -810,10 +920,18 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   const double y0 = m.y0 - tolerance, y1 = m.y1 + tolerance;
   auto band = std::lower_bound(bands.begin(), bands.end(), y0 - maxBandSpan,
                                [](const Band& b, double y) { return double(b.low) < y; });
+  // Bands within one pixel row share it: in one opaque colour for all, a
+  // band draws only where the others leave gaps.
+  frameCover.clear();
+  const bool oneColour = edgeColor.isUniform() && edgeColor.uniform().a == 255;
   for (; band != bands.end() && double(band->low) <= y1; ++band) {
     const std::size_t before = frameEdges.size();
-    frameEdgeMarks += collectBand(*band, m, m.x0 - tolerance, m.x1 + tolerance, y0, y1, frameEdges,
-                                  &frameEdgeRuns);
+    if (oneColour && band->monotone && band->high >= y0 && band->low <= y1 &&
+        std::floor(band->low * m.sy + m.ty) == std::floor(band->high * m.sy + m.ty))
+      frameEdgeMarks += collectLevelBand(*band, m, m.x0 - tolerance, m.x1 + tolerance);
+    else
+      frameEdgeMarks += collectBand(*band, m, m.x0 - tolerance, m.x1 + tolerance, y0, y1,
+                                    frameEdges, &frameEdgeRuns);
     if (frameEdges.size() > before)
       frameEdgeBands.push_back({unsigned(band - bands.begin()), unsigned(frameEdges.size())});
   }
@@ -832,18 +950,8 @@ void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
   lineColors.clear();
   areaQuads.clear();
   areaColors.clear();
-  // The two ends of the edge at a band place, lower first: in a flat drawing
-  // from the band alone.
   auto ends = [this](const Band& band, unsigned int k, Coord& low, Coord& high) {
-    if (flat) {
-      low = Coord(bandA[k], band.low, flatZ);
-      high = Coord(bandB[k], band.high, flatZ);
-    } else {
-      const Coord *a, *b;
-      lowHigh(bandOrder[k], a, b);
-      low = *a;
-      high = *b;
-    }
+    bandEnds(band, k, low, high);
   };
   auto line = [this](const Coord& a, const Coord& b, const Color& c) {
     lines.push_back(a);
@@ -1233,36 +1341,46 @@ bool GlVertexArrayGraphRenderer::pickEdge(const Camera& camera, const Mapping& m
   Projector projector(camera);
   const float tolerance2 = EDGE_PICK_TOLERANCE * EDGE_PICK_TOLERANCE;
   unsigned int best = noIndex;
-  auto test = [&](unsigned int i) {
-    if (best != noIndex && i < best) return;  // the last drawn is on top
+  auto near = [&](const Coord& a, const Coord& b) {
+    float ax, ay, bx, by;
+    projector.project(a, ax, ay);
+    projector.project(b, bx, by);
+    return squaredDistanceToSegment(x, y, ax, ay, bx, by) <= tolerance2;
+  };
+  // The last drawn is on top.
+  auto testStraight = [&](const Band& band, unsigned int k) {
+    unsigned int i = bandOrder[k];
+    if (best != noIndex && i < best) return;
+    Coord low, high;
+    bandEnds(band, k, low, high);
+    if (near(low, high)) best = i;
+  };
+  auto testLoose = [&](unsigned int i) {
+    if (best != noIndex && i < best) return;
     Coord previous = nodeCentre[edgeEnds[2 * i]];
-    auto near = [&](const Coord& next) {
-      float ax, ay, bx, by;
-      projector.project(previous, ax, ay);
-      projector.project(next, bx, by);
-      previous = next;
-      return squaredDistanceToSegment(x, y, ax, ay, bx, by) <= tolerance2;
-    };
     bool hit = false;
-    if (!bendFirst.empty())
-      for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1] && !hit; ++b)
-        hit = near(bendPoints[b]);
-    if (!hit) hit = near(nodeCentre[edgeEnds[2 * i + 1]]);
-    if (hit) best = i;
+    for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1] && !hit; ++b) {
+      hit = near(previous, bendPoints[b]);
+      previous = bendPoints[b];
+    }
+    if (hit || near(previous, nodeCentre[edgeEnds[2 * i + 1]])) best = i;
   };
   if (!m.aligned) {
-    for (unsigned int i = 0; i < edgeEnds.size() / 2; ++i) test(i);
+    for (const Band& band : bands)
+      for (unsigned int k = band.first; k < band.last; ++k) testStraight(band, k);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
     double tw = (EDGE_PICK_TOLERANCE + 1.f) / m.sx, th = (EDGE_PICK_TOLERANCE + 1.f) / m.sy;
-    std::vector<unsigned int> near;
+    std::vector<unsigned int> candidates;
     auto band = std::lower_bound(bands.begin(), bands.end(), wy - th - maxBandSpan,
                                  [](const Band& b, double v) { return double(b.low) < v; });
-    for (; band != bands.end() && double(band->low) <= wy + th; ++band)
-      collectBand(*band, m, wx - tw, wx + tw, wy - th, wy + th, near, nullptr);
-    for (unsigned int k : near) test(bandOrder[k]);
-    for (unsigned int i : looseEdges) test(i);
+    for (; band != bands.end() && double(band->low) <= wy + th; ++band) {
+      candidates.clear();
+      collectBand(*band, m, wx - tw, wx + tw, wy - th, wy + th, candidates, nullptr);
+      for (unsigned int k : candidates) testStraight(*band, k);
+    }
   }
+  for (unsigned int i : looseEdges) testLoose(i);
   if (best == noIndex) return false;
   id = edgeIds.empty() ? best : edgeIds[best];
   return true;

@@ -67,7 +67,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   unsigned int getBuildCount() const { return buildCount; }
   /// Nodes and edges in the arrays (as of the last build).
   std::size_t getNodeCount() const { return nodeCentre.size(); }
-  std::size_t getEdgeCount() const { return edgeEnds.size() / 2; }
+  std::size_t getEdgeCount() const { return edgeCount; }
   /// Label candidates the last frame submitted.
   int getLastLabelCount() const { return lastLabelCount; }
   /// Node and edge marks the last frame drew.
@@ -122,6 +122,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   unsigned int slotOf(unsigned int id) const;
   unsigned int placeOf(unsigned int edgeId) const;
   void lowHigh(unsigned int i, const Coord*& low, const Coord*& high) const;
+  /// The two ends of the straight edge at band place k, the lower first.
+  void bandEnds(const Band& band, unsigned int k, Coord& low, Coord& high) const;
 
   void halfSize(unsigned int slot, float& w, float& h) const;
   void reach(unsigned int slot, float& w, float& h) const;
@@ -138,6 +140,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// per pixel (and the runs apart); returns the marks (places and run members).
   std::size_t collectBand(const Band& band, const Mapping& m, double x0, double x1, double y0,
                           double y1, std::vector<unsigned int>& out, std::vector<Run>* runs) const;
+  std::size_t collectLevelBand(const Band& band, const Mapping& m, double x0, double x1);
   void collectAll();
   void fillFrameArrays(const Mapping& m);
   void fillEdges(const Mapping& m);
@@ -177,7 +180,10 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   float maxReachW = 0.f, maxReachH = 0.f;
 
   // Edges: the slots of their two ends, colour, id; bends where there are.
-  std::vector<unsigned int> edgeEnds;  // 2 per edge
+  unsigned int edgeCount = 0;
+  // 2 per edge; kept after the build only where bands do not give the ends
+  // (bent edges, a drawing not at one z).
+  std::vector<unsigned int> edgeEnds;
   UniformColors edgeColor;
   // Both empty while place i holds edge i.
   std::vector<unsigned int> edgeIds;
@@ -199,6 +205,13 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::vector<unsigned int> frameNodes, frameEdges;
   std::vector<Span> frameNodeRows, frameEdgeBands;
   std::vector<Run> frameEdgeRuns;
+  // Pixel columns the frame's strokes cover, by pixel row.
+  struct Cover {
+    double pixelRow;
+    std::vector<std::pair<double, double>> spans;
+  };
+  std::vector<Cover> frameCover;
+  std::vector<std::pair<double, double>> coverScratch;
   bool frameBySlot = false;
   std::size_t frameEdgeMarks = 0, frameLooseEdges = 0, lastPrimitives = 0;
   std::vector<unsigned int> columnStamp;
