@@ -41,6 +41,8 @@ constexpr unsigned int noIndex = node::INVALID_ID;
 constexpr std::size_t MAX_LABEL_CHARACTERS = 256;
 // More distinct y values (pairs of them) than this: not a layered drawing.
 constexpr unsigned int MAX_ROWS = 65535, MAX_BANDS = 65535;
+// A run drawn as its area, not as a stroke.
+constexpr float NO_STROKE = std::numeric_limits<float>::infinity();
 
 bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -693,6 +695,11 @@ void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& 
           columnStamp[c] = stamp;
           frameNodes.push_back(k);
         }
+        // Skip the columns another row of this pixel row has marked.
+        while (c + 1 < std::size_t(vp.width) && columnStamp[c + 1] == stamp) {
+          ++c;
+          column += 1.0;
+        }
       } else {
         frameNodes.push_back(k);  // off screen, reaching into it
       }
@@ -757,7 +764,9 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   const unsigned int shortest = level ? 2 : 3;
   auto column = [&](double x) { return std::floor(x * m.sx + m.tx); };
   const Color* runColour = nullptr;
-  Run run{bandIndex, 0, 0, 0.f, 0.f};
+  const float strokeY =
+      level ? float((std::floor(band.low * m.sy + m.ty) + 0.5 - m.ty) / m.sy) : NO_STROKE;
+  Run run{bandIndex, 0, 0, 0.f, 0.f, strokeY};
   unsigned int runLength = 0;
   double lastBottom = 0.0, lastTop = 0.0;  // columns: of the last mark, or the run's ends
   std::size_t marks = 0;
@@ -824,13 +833,21 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
 // side) cover, the band being monotone, [min(a, b) of the first, max(a, b)
 // of the last]; such groups that touch are one stroke.
 std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const Mapping& m,
-                                                         double x0, double x1) {
+                                                         double x0, double x1, double pixelRow,
+                                                         double sFrom, double sTo) {
   if (band.first == band.last) return 0;
   auto column = [&](double x) { return std::floor(std::clamp(x, x0, x1) * m.sx + m.tx); };
-  auto low = [&](unsigned int i) { return double(std::min(bandA[i], bandB[i])); };
-  auto high = [&](unsigned int i) { return double(std::max(bandA[i], bandB[i])); };
+  // The part of the edge in this pixel row: from sFrom to sTo of its way up.
+  const bool whole = sFrom == 0.0 && sTo == 1.0;
+  auto from = [&](unsigned int i) {
+    return whole ? double(bandA[i]) : along(bandA[i], bandB[i], sFrom);
+  };
+  auto to = [&](unsigned int i) {
+    return whole ? double(bandB[i]) : along(bandA[i], bandB[i], sTo);
+  };
+  auto low = [&](unsigned int i) { return std::min(from(i), to(i)); };
+  auto high = [&](unsigned int i) { return std::max(from(i), to(i)); };
   // This pixel row's cover: columns [first, second], in order, apart.
-  const double pixelRow = std::floor(band.low * m.sy + m.ty);
   auto found = std::find_if(frameCover.begin(), frameCover.end(),
                             [&](const Cover& c) { return c.pixelRow == pixelRow; });
   if (found == frameCover.end()) {
@@ -840,12 +857,12 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
   std::vector<std::pair<double, double>>& cover = found->spans;
   coverScratch.clear();
 
-  Run run{unsigned(&band - bands.data()), 0, 0, 0.f, 0.f};
+  Run run{unsigned(&band - bands.data()), 0, 0, 0.f, 0.f, float((pixelRow + 0.5 - m.ty) / m.sy)};
   bool open = false;
   double runLeft = 0.0, runRight = 0.0;  // its columns
   auto flush = [&] {
     if (!open) return;
-    if (run.first == run.last)
+    if (run.first == run.last && whole)
       frameEdges.push_back(run.first);  // one edge: itself
     else
       frameEdgeRuns.push_back(run);
@@ -853,13 +870,15 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
     open = false;
   };
   std::size_t groups = 0;
+  unsigned int cursor = band.first;
   auto fillGap = [&](double g0, double g1) {
     // The edges reaching into the gap, grouped by lower column.
+    // (The gaps come left to right: the search goes on from the last one.)
     unsigned int k =
-        firstWhere(band.first, band.last, [&](unsigned int i) { return column(high(i)) >= g0; });
-    unsigned int end =
-        firstWhere(k, band.last, [&](unsigned int i) { return column(low(i)) > g1; });
-    auto lowerColumn = [&](unsigned int i) { return std::clamp(column(bandA[i]), g0, g1); };
+        gallop(cursor, band.last, [&](unsigned int i) { return column(high(i)) >= g0; });
+    unsigned int end = gallop(k, band.last, [&](unsigned int i) { return column(low(i)) > g1; });
+    cursor = k;
+    auto lowerColumn = [&](unsigned int i) { return std::clamp(column(from(i)), g0, g1); };
     while (k < end) {
       const double c = lowerColumn(k);
       const unsigned int next =
@@ -926,12 +945,22 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   const bool oneColour = edgeColor.isUniform() && edgeColor.uniform().a == 255;
   for (; band != bands.end() && double(band->low) <= y1; ++band) {
     const std::size_t before = frameEdges.size();
-    if (oneColour && band->monotone && band->high >= y0 && band->low <= y1 &&
-        std::floor(band->low * m.sy + m.ty) == std::floor(band->high * m.sy + m.ty))
-      frameEdgeMarks += collectLevelBand(*band, m, m.x0 - tolerance, m.x1 + tolerance);
-    else
-      frameEdgeMarks += collectBand(*band, m, m.x0 - tolerance, m.x1 + tolerance, y0, y1,
-                                    frameEdges, &frameEdgeRuns);
+    const double lowRow = std::floor(band->low * m.sy + m.ty);
+    const double highRow = std::floor(band->high * m.sy + m.ty);
+    const double x0 = m.x0 - tolerance, x1 = m.x1 + tolerance;
+    const bool thin = oneColour && band->monotone && band->high >= y0 && band->low <= y1 &&
+                      (band->high - band->low) * m.sy < 1.0;
+    if (thin && lowRow == highRow) {
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, lowRow, 0.0, 1.0);
+    } else if (thin && lowRow + 1.0 == highRow) {
+      // Less than a pixel high across a pixel row's boundary: a part in each row.
+      double s = (highRow - m.ty) / m.sy;
+      s = std::clamp((s - band->low) / (double(band->high) - band->low), 0.0, 1.0);
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, lowRow, 0.0, s);
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, highRow, s, 1.0);
+    } else {
+      frameEdgeMarks += collectBand(*band, m, x0, x1, y0, y1, frameEdges, &frameEdgeRuns);
+    }
     if (frameEdges.size() > before)
       frameEdgeBands.push_back({unsigned(band - bands.begin()), unsigned(frameEdges.size())});
   }
@@ -975,10 +1004,8 @@ void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
     const Color& c = edgeColor[bandOrder[run.first]];
     Coord lowFirst, highFirst, lowLast, highLast;
     ends(band, run.first, lowFirst, highFirst);
-    const double pixelRow = std::floor(band.low * m.sy + m.ty);
-    if (pixelRow == std::floor(band.high * m.sy + m.ty)) {
-      float y = float((pixelRow + 0.5 - m.ty) / m.sy);
-      line(Coord(run.left, y, lowFirst.z), Coord(run.right, y, lowFirst.z), c);
+    if (run.y != NO_STROKE) {
+      line(Coord(run.left, run.y, lowFirst.z), Coord(run.right, run.y, lowFirst.z), c);
       continue;
     }
     ends(band, run.last, lowLast, highLast);

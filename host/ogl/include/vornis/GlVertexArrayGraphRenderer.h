@@ -102,11 +102,11 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   struct Span {
     unsigned int group, end;
   };
-  // Band places first to last drawn as the area between their edges (in a
-  // band within one pixel row, as a stroke from left to right).
+  // Band places first to last drawn as the area between their edges, or
+  // (in a band within one pixel row) as a stroke from left to right at y.
   struct Run {
     unsigned int band, first, last;
-    float left, right;
+    float left, right, y;
   };
 
   void build(const GlGraphInputData& data);
@@ -140,7 +140,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// per pixel (and the runs apart); returns the marks (places and run members).
   std::size_t collectBand(const Band& band, const Mapping& m, double x0, double x1, double y0,
                           double y1, std::vector<unsigned int>& out, std::vector<Run>* runs) const;
-  std::size_t collectLevelBand(const Band& band, const Mapping& m, double x0, double x1);
+  std::size_t collectLevelBand(const Band& band, const Mapping& m, double x0, double x1,
+                               double pixelRow, double sFrom, double sTo);
   void collectAll();
   void fillFrameArrays(const Mapping& m);
   void fillEdges(const Mapping& m);
