@@ -194,8 +194,11 @@ struct RandomTree {
 };
 
 // A random recursive tree laid out in rows by depth (x in subtree order, or
-// random), or scattered; sizes uniform or random, some nodes turned.
-RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool variedSizes) {
+// random), or scattered; sizes uniform or random, some nodes turned; a few
+// edges bent, or (with holes) none bent and some nodes deleted, so that ids
+// and places differ.
+RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool variedSizes,
+                          bool holes = false) {
   RandomTree t;
   std::vector<int> parent(count, -1), depth(count, 0);
   std::vector<std::vector<int>> children(count);
@@ -244,6 +247,13 @@ RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool varied
       sizes->setNodeValue(t.nodes[i], Size(1, 1, 1));
     }
   }
+  if (holes) {
+    for (std::size_t i = 5; i < t.nodes.size(); i += 13) t.graph->delNode(t.nodes[i]);
+    auto gone = [&](auto e) { return !t.graph->isElement(e); };
+    t.nodes.erase(std::remove_if(t.nodes.begin(), t.nodes.end(), gone), t.nodes.end());
+    t.edges.erase(std::remove_if(t.edges.begin(), t.edges.end(), gone), t.edges.end());
+    return t;
+  }
   // A few edges with a bend.
   for (std::size_t i = 0; i < t.edges.size(); i += 11)
     layout->setEdgeValue(t.edges[i], {Coord(any(rng), any(rng), 0)});
@@ -257,8 +267,9 @@ TEST(PickReference, EqualsBruteForceOnRandomTreesAndCameras) {
   const Shape shapes[] = {Shape::TidyRows, Shape::CrossingRows, Shape::Scatter};
   int compared = 0, nodeHits = 0, edgeHits = 0;
   for (Shape shape : shapes)
-    for (bool varied : {false, true}) {
-      RandomTree t = makeRandomTree(rng, 400, shape, varied);
+    for (int variant : {0, 1, 2}) {
+      // Uniform sizes, varied sizes, or uniform with holes in the ids.
+      RandomTree t = makeRandomTree(rng, 400, shape, variant == 1, variant == 2);
       GlGraphComposite composite(t.graph.get());
       auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
       auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
