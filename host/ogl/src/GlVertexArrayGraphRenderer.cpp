@@ -224,6 +224,7 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   frameEdges.clear();
   frameEdgeBands.clear();
   frameEdgeRuns.clear();
+  frameStrokes.clear();
   frameEdgeMarks = frameLooseEdges = 0;
   if (!data.getGraph()) return;
   buildNodes(data);
@@ -655,6 +656,7 @@ void GlVertexArrayGraphRenderer::collectAll() {
   frameEdgeBands.clear();
   for (unsigned int b = 0; b < bands.size(); ++b) frameEdgeBands.push_back({b, bands[b].last});
   frameEdgeRuns.clear();
+  frameStrokes.clear();
   frameEdgeMarks = frameEdges.size();
   frameLooseEdges = looseEdges.size();
 }
@@ -826,12 +828,14 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   return marks;
 }
 
-// A band within one pixel row, its edges in one opaque colour: they are
-// horizontal strokes, and what is seen is their union, minus what other
-// bands already cover in that pixel row. Within a gap of that cover, the
-// edges whose lower ends fall into one pixel column (or off the gap on one
-// side) cover, the band being monotone, [min(a, b) of the first, max(a, b)
-// of the last]; such groups that touch are one stroke.
+// A band within one pixel row (or its part in one), its edges in one opaque
+// colour and at one z: they are horizontal strokes, and what is seen of all
+// such bands in that pixel row is the union of their strokes, the row's
+// cover, drawn at the end as one stroke per span. A band looks only at the
+// gaps the cover has so far: there, the edges whose lower ends fall into one
+// pixel column (or off the gap on one side) cover, the band being monotone,
+// [min(a, b) of the first, max(a, b) of the last]; such groups that touch
+// are one span.
 std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const Mapping& m,
                                                          double x0, double x1, double pixelRow,
                                                          double sFrom, double sTo) {
@@ -854,19 +858,14 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
     frameCover.push_back({pixelRow, {}});
     found = frameCover.end() - 1;
   }
-  std::vector<std::pair<double, double>>& cover = found->spans;
+  std::vector<CoverSpan>& cover = found->spans;
   coverScratch.clear();
 
-  Run run{unsigned(&band - bands.data()), 0, 0, 0.f, 0.f, float((pixelRow + 0.5 - m.ty) / m.sy)};
+  // The run: its columns, and its extent in world x.
+  CoverSpan run{0.0, 0.0, 0.f, 0.f};
   bool open = false;
-  double runLeft = 0.0, runRight = 0.0;  // its columns
   auto flush = [&] {
-    if (!open) return;
-    if (run.first == run.last && whole)
-      frameEdges.push_back(run.first);  // one edge: itself
-    else
-      frameEdgeRuns.push_back(run);
-    coverScratch.emplace_back(runLeft, runRight);
+    if (open) coverScratch.push_back(run);
     open = false;
   };
   std::size_t groups = 0;
@@ -885,19 +884,13 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
           gallop(k + 1, end, [&](unsigned int i) { return lowerColumn(i) > c; });
       const double leftColumn = column(low(k)), rightColumn = column(high(next - 1));
       ++groups;
-      if (open && leftColumn <= runRight + 1.0 && rightColumn >= runLeft - 1.0) {
-        run.last = next - 1;
+      if (open && leftColumn <= run.last + 1.0 && rightColumn >= run.first - 1.0) {
         run.right = std::max(run.right, float(high(next - 1)));
-        runRight = std::max(runRight, rightColumn);
+        run.last = std::max(run.last, rightColumn);
       } else {
         flush();
         open = true;
-        run.first = k;
-        run.last = next - 1;
-        run.left = float(low(k));
-        run.right = float(high(next - 1));
-        runLeft = leftColumn;
-        runRight = rightColumn;
+        run = {leftColumn, rightColumn, float(low(k)), float(high(next - 1))};
       }
       k = next;
     }
@@ -906,23 +899,29 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
   // The gaps of the cover between the band's leftmost and rightmost column.
   const double left = column(low(band.first)), right = column(high(band.last - 1));
   double at = left;
-  for (const auto& span : cover) {
-    if (span.second < at) continue;
+  for (const CoverSpan& span : cover) {
+    if (span.last < at) continue;
     if (span.first > right) break;
     if (span.first > at) fillGap(at, span.first - 1.0);
-    at = span.second + 1.0;
+    at = span.last + 1.0;
   }
   if (at <= right) fillGap(at, right);
-  // Merge what this band covers into the cover.
+  // Merge what this band covers into the cover (both in order).
   if (!coverScratch.empty()) {
+    std::size_t middle = cover.size();
     cover.insert(cover.end(), coverScratch.begin(), coverScratch.end());
-    std::sort(cover.begin(), cover.end());
+    std::inplace_merge(cover.begin(), cover.begin() + std::ptrdiff_t(middle), cover.end(),
+                       [](const CoverSpan& a, const CoverSpan& b) { return a.first < b.first; });
     std::size_t kept = 0;
-    for (const auto& span : cover) {
-      if (kept > 0 && span.first <= cover[kept - 1].second + 1.0)
-        cover[kept - 1].second = std::max(cover[kept - 1].second, span.second);
-      else
+    for (const CoverSpan& span : cover) {
+      CoverSpan* last = kept > 0 ? &cover[kept - 1] : nullptr;
+      if (last && span.first <= last->last + 1.0) {
+        last->last = std::max(last->last, span.last);
+        last->left = std::min(last->left, span.left);
+        last->right = std::max(last->right, span.right);
+      } else {
         cover[kept++] = span;
+      }
     }
     cover.resize(kept);
   }
@@ -933,6 +932,7 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   frameEdges.clear();
   frameEdgeBands.clear();
   frameEdgeRuns.clear();
+  frameStrokes.clear();
   frameEdgeMarks = 0;
   frameLooseEdges = looseEdges.size();
   const double tolerance = 1.0 / std::min(m.sx, m.sy);
@@ -942,7 +942,7 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   // Bands within one pixel row share it: in one opaque colour for all, a
   // band draws only where the others leave gaps.
   frameCover.clear();
-  const bool oneColour = edgeColor.isUniform() && edgeColor.uniform().a == 255;
+  const bool oneColour = flat && edgeColor.isUniform() && edgeColor.uniform().a == 255;
   for (; band != bands.end() && double(band->low) <= y1; ++band) {
     const std::size_t before = frameEdges.size();
     const double lowRow = std::floor(band->low * m.sy + m.ty);
@@ -963,6 +963,12 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
     }
     if (frameEdges.size() > before)
       frameEdgeBands.push_back({unsigned(band - bands.begin()), unsigned(frameEdges.size())});
+  }
+  // Each pixel row's cover, one stroke per span across the row's pixel centres.
+  frameStrokes.clear();
+  for (const Cover& cover : frameCover) {
+    const float y = float((cover.pixelRow + 0.5 - m.ty) / m.sy);
+    for (const CoverSpan& span : cover.spans) frameStrokes.push_back({span.left, span.right, y});
   }
 }
 
@@ -987,7 +993,7 @@ void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
     lines.push_back(b);
     lineColors.append(c, 2);
   };
-  lines.reserve(2 * frameEdges.size() + 8 * frameEdgeRuns.size());
+  lines.reserve(2 * (frameEdges.size() + 4 * frameEdgeRuns.size() + frameStrokes.size()));
   unsigned int k = 0;
   for (const Span& s : frameEdgeBands) {
     const Band& band = bands[s.group];
@@ -1019,6 +1025,9 @@ void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
     if (!(lowFirst == lowLast)) line(lowFirst, lowLast, c);
     if (!(highFirst == highLast)) line(highFirst, highLast, c);
   }
+  for (const Stroke& stroke : frameStrokes)
+    line(Coord(stroke.left, stroke.y, flatZ), Coord(stroke.right, stroke.y, flatZ),
+         edgeColor.uniform());
   for (unsigned int i : looseEdges) {
     Coord previous = nodeCentre[edgeEnds[2 * i]];
     const Color& c = edgeColor[i];
@@ -1170,6 +1179,7 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
       frameEdges.clear();
       frameEdgeBands.clear();
       frameEdgeRuns.clear();
+      frameStrokes.clear();
       frameEdgeMarks = frameLooseEdges = 0;
     }
   } else {

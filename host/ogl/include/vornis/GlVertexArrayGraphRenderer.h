@@ -206,13 +206,23 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::vector<unsigned int> frameNodes, frameEdges;
   std::vector<Span> frameNodeRows, frameEdgeBands;
   std::vector<Run> frameEdgeRuns;
-  // Pixel columns the frame's strokes cover, by pixel row.
+  // What the frame's bands within one pixel row cover there: spans of
+  // pixel columns [first, last] (apart, in order) and their world x extent.
+  struct CoverSpan {
+    double first, last;
+    float left, right;
+  };
   struct Cover {
     double pixelRow;
-    std::vector<std::pair<double, double>> spans;
+    std::vector<CoverSpan> spans;
   };
   std::vector<Cover> frameCover;
-  std::vector<std::pair<double, double>> coverScratch;
+  std::vector<CoverSpan> coverScratch;
+  // Horizontal strokes from left to right at y (the covers' spans).
+  struct Stroke {
+    float left, right, y;
+  };
+  std::vector<Stroke> frameStrokes;
   bool frameBySlot = false;
   std::size_t frameEdgeMarks = 0, frameLooseEdges = 0, lastPrimitives = 0;
   std::vector<unsigned int> columnStamp;
