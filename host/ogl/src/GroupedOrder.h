@@ -93,11 +93,13 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
   for (const OrderGroup& g : groups) {
     bool sorted = true;
     std::uint64_t previous = 0;
-    for (unsigned int k = first; k < g.end; ++k) {
+    for (unsigned int k = first; k < g.end && sorted; ++k) {
       std::uint64_t v = key(order[k]);
-      if (k > first && v < previous) sorted = false;
+      if (k > first && v < previous)
+        sorted = false;
+      else
+        emit(k, order[k], v);
       previous = v;
-      if (sorted) emit(k, order[k], v);
     }
     if (!sorted) {
       scratch.clear();
