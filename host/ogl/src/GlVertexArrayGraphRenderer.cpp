@@ -181,7 +181,7 @@ std::size_t GlVertexArrayGraphRenderer::memoryBytes() const {
 }
 
 unsigned int GlVertexArrayGraphRenderer::slotOf(unsigned int id) const {
-  if (nodeIds.empty()) return id < nodeCentre.size() ? id : noIndex;
+  if (nodeIds.empty()) return id < nodeCount ? id : noIndex;
   return id < nodeIndex.size() ? nodeIndex[id] : noIndex;
 }
 
@@ -196,6 +196,7 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   box = BoundingBox();
   maxNodeExtent = maxReachW = maxReachH = maxBandSpan = 0.f;
   nodeCentre.clear();
+  nodeCount = 0;
   nodeHalf.clear();
   nodeRotation.clear();
   nodeFill.clear();
@@ -232,8 +233,12 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   buildEdges(data);
   buildBands();
   buildWeights(data);
-  // A flat drawing takes its straight edges from the bands alone.
-  if (flat && looseEdges.empty()) std::vector<unsigned int>().swap(edgeEnds);
+  // A flat drawing takes its centres from the rows (x by place, y by row)
+  // and its straight edges from the bands.
+  if (flat && looseEdges.empty()) {
+    std::vector<unsigned int>().swap(edgeEnds);
+    std::vector<Coord>().swap(nodeCentre);
+  }
 }
 
 void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
@@ -310,9 +315,10 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
       }
     }
   }
-  for (unsigned int i = 0; i < nodeCentre.size(); ++i) {
+  nodeCount = unsigned(nodeCentre.size());
+  for (unsigned int i = 0; i < nodeCount; ++i) {
     Coord q[4];
-    corners(i, 0.f, 0.f, q);
+    corners(i, nodeCentre[i], 0.f, 0.f, q);
     for (const Coord& p : q) box.expand(p);
   }
 }
@@ -559,7 +565,7 @@ void GlVertexArrayGraphRenderer::buildWeights(const GlGraphInputData& data) {
   // Subtree sizes along the edges, the first in-edge of a node being its
   // parent's. Where every parent is above its children (or every one below),
   // the bands, ordered by the lower row, already go from the leaves up.
-  const std::size_t n = nodeCentre.size(), edges = edgeCount;
+  const std::size_t n = nodeCount, edges = edgeCount;
   nodeWeight.assign(n, 1.f);
   nodeIsParent.assign(n, false);
   std::vector<bool> parentEdge(edges, false);
@@ -607,7 +613,7 @@ bool GlVertexArrayGraphRenderer::weighAlongBands(const std::vector<bool>& parent
 }
 
 void GlVertexArrayGraphRenderer::weighFromLeaves(const std::vector<bool>& parentEdge) {
-  const std::size_t n = nodeCentre.size();
+  const std::size_t n = nodeCount;
   std::vector<unsigned int> parent(n, noIndex), pending(n, 0u);
   for (std::size_t i = 0; i < parentEdge.size(); ++i) {
     if (!parentEdge[i]) continue;
@@ -648,7 +654,7 @@ void GlVertexArrayGraphRenderer::colorChanged(const GlGraphInputData& data, node
 
 void GlVertexArrayGraphRenderer::collectAll() {
   frameBySlot = true;
-  frameNodes.resize(nodeCentre.size());
+  frameNodes.resize(nodeCount);
   std::iota(frameNodes.begin(), frameNodes.end(), 0u);
   frameNodeRows.clear();
   frameEdges.resize(bandOrder.size());
@@ -1049,7 +1055,16 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
   const float markW = m.aligned ? float(MARK_HALF_PIXELS / m.sx) : 0.f;
   const float markH = m.aligned ? float(MARK_HALF_PIXELS / m.sy) : 0.f;
   if (frameBySlot) {
-    for (unsigned int slot : frameNodes) fillNode(slot, nodeCentre[slot], m, markW, markH);
+    // In drawing order; the centres by slot, from the rows where not kept.
+    std::vector<Coord> fromRows;
+    if (nodeCentre.empty()) {
+      fromRows.resize(nodeCount);
+      for (const Row& row : rows)
+        for (unsigned int k = row.first; k < row.last; ++k)
+          fromRows[rowOrder[k]] = Coord(rowX[k], row.y, flatZ);
+    }
+    const std::vector<Coord>& centres = nodeCentre.empty() ? fromRows : nodeCentre;
+    for (unsigned int slot : frameNodes) fillNode(slot, centres[slot], m, markW, markH);
     return;
   }
   // Touching tiny marks of one opaque colour in a row, gathered into one
@@ -1347,16 +1362,18 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
   double pixel = camera.getPixelSize();
   if (!(pixel > 0.0)) return false;
   unsigned int best = noIndex;
-  auto test = [&](unsigned int slot) {
+  auto test = [&](const Row& row, unsigned int k) {
+    const unsigned int slot = rowOrder[k];
     if (best != noIndex && slot < best) return;  // the last drawn is on top
     Coord q[4];
-    corners(slot, 0.f, 0.f, q);
+    corners(slot, Coord(rowX[k], row.y, flat ? flatZ : nodeCentre[slot].z), 0.f, 0.f, q);
     float qx[4], qy[4];
     for (int k = 0; k < 4; ++k) projector.project(q[k], qx[k], qy[k]);
     if (hitsQuad(qx, qy, x, y, NODE_PICK_TOLERANCE)) best = slot;
   };
   if (!m.aligned) {
-    for (unsigned int slot = 0; slot < nodeCentre.size(); ++slot) test(slot);
+    for (const Row& row : rows)
+      for (unsigned int k = row.first; k < row.last; ++k) test(row, k);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
     double tw = NODE_PICK_TOLERANCE / m.sx, th = NODE_PICK_TOLERANCE / m.sy;
@@ -1367,7 +1384,7 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
       auto from = std::lower_bound(rowX.begin() + row->first, rowX.begin() + row->last,
                                    float(wx - row->reachW - tw));
       for (auto k = from; k != rowX.begin() + row->last && double(*k) <= wx + row->reachW + tw; ++k)
-        test(rowOrder[std::size_t(k - rowX.begin())]);
+        test(*row, unsigned(k - rowX.begin()));
     }
   }
   if (best == noIndex) return false;

@@ -34,7 +34,8 @@ struct Viewport;
 /// The arrays are rebuilt on the first use after invalidate(), from the
 /// elements the graph enumerates; elements that are not (or no longer)
 /// elements of the graph or of its root are skipped. They hold one entry
-/// per node (centre; sizes, rotations and colours only where they vary;
+/// per node (its place in the rows, whose x and y give its centre; sizes,
+/// rotations and colours only where they vary;
 /// ids only where the graph's are not its enumeration order) and per edge
 /// (its two nodes; colours, ids and bends likewise). A colour change of one
 /// element patches them in constant time.
@@ -68,7 +69,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// How many times the arrays were built (for tests and benchmarks).
   unsigned int getBuildCount() const { return buildCount; }
   /// Nodes and edges in the arrays (as of the last build).
-  std::size_t getNodeCount() const { return nodeCentre.size(); }
+  std::size_t getNodeCount() const { return nodeCount; }
   std::size_t getEdgeCount() const { return edgeCount; }
   /// Label candidates the last frame submitted.
   int getLastLabelCount() const { return lastLabelCount; }
@@ -132,9 +133,6 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// The corners of the node's box about centre, at least minHalf wide and high.
   void corners(unsigned int slot, const Coord& centre, float minHalfW, float minHalfH,
                Coord (&out)[4]) const;
-  void corners(unsigned int slot, float minHalfW, float minHalfH, Coord (&out)[4]) const {
-    corners(slot, nodeCentre[slot], minHalfW, minHalfH, out);
-  }
 
   void collectNodes(const Mapping& m, const Viewport& vp);
   void collectEdges(const Mapping& m);
@@ -161,7 +159,10 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   BoundingBox box;
   float maxNodeExtent = 0.f;
 
-  // Nodes in drawing order ("slots").
+  // Nodes in drawing order ("slots"). Their centres are kept after the
+  // build only where the rows do not give them (bent edges, a drawing not
+  // at one z).
+  unsigned int nodeCount = 0;
   std::vector<Coord> nodeCentre;
   std::vector<float> nodeHalf;  // 2 per node, empty when all are uniformHalf
   float uniformHalf[2] = {0.5f, 0.5f};
