@@ -75,6 +75,11 @@ GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
 }
 
+unsigned Viewer::levels() const {
+  if (shownLevels < 0) shownLevels = static_cast<int>(ViewerState::levels(shown.get()));
+  return static_cast<unsigned>(shownLevels);
+}
+
 std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
@@ -117,7 +122,7 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
           ? "standard input"
           : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
-  shownLevels = ViewerState::levels(shown.get());
+  shownLevels = -1;
   index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;

@@ -43,8 +43,9 @@ class Viewer {
   std::string interactorName() const;
   /// The file name (without folders) of what is shown.
   const std::string& fileName() const { return shownName; }
-  /// Levels of the shown tree (1 + the largest depth; 0 when empty).
-  unsigned levels() const { return shownLevels; }
+  /// Levels of the shown tree (1 + the largest depth; 0 when empty),
+  /// counted at the first call for each tree.
+  unsigned levels() const;
   /// The shape of the shown tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
   /// Folder entries that could not be read in the last import, and were left out.
@@ -65,7 +66,7 @@ class Viewer {
   std::string activeName;
   std::string shownName;
   TreeIndex index;
-  unsigned shownLevels = 0;
+  mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -141,6 +142,33 @@ void printStats(const Viewer& viewer, double firstFrameMs, const SessionStats& s
   std::cout << stats.dump() << std::endl;
 }
 
+// Ends the process once every result is out. Freeing a tree of millions of
+// nodes element by element takes longer than the last frame did, and the
+// system takes the whole address space back at once: so the viewer stops its
+// private X server, if it started one, and leaves without destroying the
+// rest. Builds that check for leaks (sanitizers) take the ordinary way, so
+// that the checker still sees what is left at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIS_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VORNIS_LEAK_CHECKED 1
+#endif
+#endif
+
+int leave(int status, HeadlessDisplay& display) {
+#ifdef VORNIS_LEAK_CHECKED
+  (void)display;
+  return status;
+#else
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  display.stop();
+  std::_Exit(status);
+#endif
+}
+
 // Headless progress goes to standard error when a person watches it, or when asked.
 std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
   if (!options.headless) return std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
@@ -233,5 +261,5 @@ int main(int argc, char** argv) {
     status = QApplication::exec();
   }
   if (options.stats) printStats(viewer, firstFrameMs, session);
-  return status;
+  return leave(status, display);
 }
