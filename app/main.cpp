@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -169,6 +170,18 @@ int leave(int status, HeadlessDisplay& display) {
 #endif
 }
 
+// Headless and without progress to show, the input is read on a thread of
+// its own while the application, the plugins and the view's OpenGL context
+// are set up, none of which needs the tree: the first picture comes sooner
+// by the shorter of the two. Progress is shown by the GUI thread, so a run
+// that shows it (a window, a terminal, --progress) reads in turn.
+std::future<Viewer::Import> readEarly(const ViewerOptions& options) {
+  if (!options.headless || options.listPlugins || options.input.empty() || options.progress ||
+      isatty(STDERR_FILENO))
+    return {};
+  return std::async(std::launch::async, [path = options.input] { return Viewer::read(path); });
+}
+
 // Headless progress goes to standard error when a person watches it, or when asked.
 std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
   if (!options.headless) return std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
@@ -195,6 +208,7 @@ int main(int argc, char** argv) {
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
   if (!prepareDisplay(options, display)) return EXIT_NO_DISPLAY;
+  std::future<Viewer::Import> early = readEarly(options);
   if (options.headless || options.listPlugins)
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   QApplication application(argc, argv);
@@ -214,7 +228,9 @@ int main(int argc, char** argv) {
 
   Viewer viewer;
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
-  if (!viewer.open(options.input, error, progress.get())) {
+  const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
+                                   : viewer.open(options.input, error, progress.get());
+  if (!shown) {
     std::cerr << error << '\n';
     return EXIT_BAD_INPUT;
   }
