@@ -316,6 +316,19 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
     }
   }
   nodeCount = unsigned(nodeCentre.size());
+  if (nodeHalf.empty() && nodeRotation.empty()) {
+    // One box size, none turned: the centres' extent, widened by it.
+    if (nodeCount == 0) return;
+    Coord low = nodeCentre[0], high = nodeCentre[0];
+    for (const Coord& p : nodeCentre) {
+      low = Coord(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Coord(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    const Coord half(uniformHalf[0], uniformHalf[1], 0.f);
+    box.expand(low - half);
+    box.expand(high + half);
+    return;
+  }
   for (unsigned int i = 0; i < nodeCount; ++i) {
     Coord q[4];
     corners(i, nodeCentre[i], 0.f, 0.f, q);
