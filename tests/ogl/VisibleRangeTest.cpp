@@ -219,3 +219,43 @@ INSTANTIATE_TEST_SUITE_P(Fans, FanRender,
                          [](const ::testing::TestParamInfo<FanCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
+  // 20,000 children in 100 world units (25 a pixel); those between 40 and 60 are moved
+  // off the row (far below, without their edges), leaving a gap; the children
+  // between 10 and 10.5 are green.
+  build(20000, 0.005f, 0.0004f, 10.f);
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  for (int i = 8000; i < 12000; ++i) {
+    layout->setNodeValue(children[i], Coord(0.005f * float(i), -1000, 0));
+    Iterator<edge>* in = graph->getInEdges(children[i]);
+    edge e = in->next();
+    delete in;
+    graph->delEdge(e);
+  }
+  for (int i = 2000; i < 2100; ++i)
+    graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[i], green);
+  show(0.f, 100.f, 5.f);
+  render();
+  Coord w = window(Coord(10.25f, 0, 0));
+  int y = int(w.y);
+  EXPECT_GE(count(int(w.x) - 2, y - 2, int(w.x) + 2, y + 2, green), 3);
+  EXPECT_TRUE(near(at(Coord(50.f, 0, 0)), white));
+  EXPECT_TRUE(near(at(Coord(30.f, 0, 0)), red));
+  EXPECT_TRUE(near(at(Coord(70.f, 0, 0)), red));
+}
+
+TEST_F(RowRender, CrowdedFanKeepsAnEdgeOfItsOwnColour) {
+  build(20000, 0.005f, 0.0004f, 10.f);
+  // The edges to the children between 25 and 25.5 are green.
+  for (int i = 5000; i < 5100; ++i)
+    graph->getProperty<ColorProperty>("viewColor")
+        ->setEdgeValue(graph->existEdge(root, children[i]), green);
+  show(0.f, 100.f, 5.f);
+  render();
+  // Half way up, they pass x = (25.25 + 50) / 2.
+  Coord mid = window(Coord(37.625f, 5.f, 0));
+  EXPECT_GE(count(int(mid.x) - 3, int(mid.y), int(mid.x) + 3, int(mid.y), green), 1);
+  Coord inside = window(Coord(60.f, 2.f, 0));
+  EXPECT_TRUE(near(gl.pixel(int(inside.x), int(inside.y)), blue, 8));
+}
