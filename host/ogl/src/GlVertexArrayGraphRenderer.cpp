@@ -822,7 +822,7 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
       }
     } else {
       flush();
-      if (colour.a == 255 && joinEdges) {
+      if (colour.a == 255) {
         // Only opaque edges: translucent ones show how many overlap.
         runColour = &colour;
         run.first = run.last = i;
@@ -961,7 +961,7 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   // Bands within one pixel row share it: in one opaque colour for all, a
   // band draws only where the others leave gaps.
   frameCover.clear();
-  const bool oneColour = joinEdges && flat && edgeColor.isUniform() && edgeColor.uniform().a == 255;
+  const bool oneColour = flat && edgeColor.isUniform() && edgeColor.uniform().a == 255;
   for (; band != bands.end() && double(band->low) <= y1; ++band) {
     const std::size_t before = frameEdges.size();
     const double lowRow = std::floor(band->low * m.sy + m.ty);
@@ -1194,8 +1194,6 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
     vp = projector.getViewport();
     projector.axisAligned(m);
   }
-  // Smoothed lines blend their coverage where they overlap: drawn one by one.
-  joinEdges = !glIsEnabled(GL_LINE_SMOOTH);
   if (m.aligned) {
     if (parameters.isDisplayNodes()) {
       collectNodes(m, vp);

@@ -46,9 +46,7 @@ struct Viewport;
 /// pixel of the last ones cover the area between them (a fan of edges from
 /// one node, or a sheaf between two rows): such a run is drawn as that
 /// area and its outline, and a run of touching tiny node marks of one
-/// colour as one rectangle, the same pixels for far fewer primitives (edge
-/// marks are not joined while GL_LINE_SMOOTH is on: smoothed lines blend
-/// where they overlap).
+/// colour as one rectangle, the same pixels for far fewer primitives.
 class GlVertexArrayGraphRenderer : public GlGraphRenderer {
  public:
   GlVertexArrayGraphRenderer();
@@ -227,7 +225,6 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   };
   std::vector<Stroke> frameStrokes;
   bool frameBySlot = false;
-  bool joinEdges = true;  // edge marks may be joined into runs and strokes
   std::size_t frameEdgeMarks = 0, frameLooseEdges = 0, lastPrimitives = 0;
   std::vector<unsigned int> columnStamp;
   unsigned int stamp = 0;
