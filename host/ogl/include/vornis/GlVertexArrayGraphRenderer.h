@@ -46,7 +46,10 @@ struct Viewport;
 /// pixel of the last ones cover the area between them (a fan of edges from
 /// one node, or a sheaf between two rows): such a run is drawn as that
 /// area and its outline, and a run of touching tiny node marks of one
-/// colour as one rectangle, the same pixels for far fewer primitives.
+/// colour as one rectangle, the same pixels for far fewer primitives (also
+/// under line smoothing: the lines of a run lie at most a pixel apart, so
+/// smoothed they cover its area as the fill does, and its outline is still
+/// drawn as lines).
 class GlVertexArrayGraphRenderer : public GlGraphRenderer {
  public:
   GlVertexArrayGraphRenderer();
