@@ -1,7 +1,9 @@
 // What the navigator does with a neighbourhood around a star centre: build
 // the view (OUT_NEIGHBORS, distance 1), ask outdeg of each of its nodes (as
 // the display graph does), getSource() (as the mouse handling does, through
-// the host's implementation, which calls indeg on the view) and getNodes().
+// the host's implementation, which calls indeg on the view) and getNodes();
+// "Recycled" builds each view in the memory the one before released, as the
+// navigator does.
 // The figure is the time with 200,000 children over the time with 2,000;
 // linear cost gives 100. Names follow scripts/bench: each family's 2,000
 // children run is its "_Baseline", so the script prints the ratio too.
@@ -18,6 +20,8 @@
 
 namespace {
 
+using Buffers = NodeNeighborhoodView::Buffers;
+
 struct StarGraph {
   std::unique_ptr<vornis::Graph> graph;
   vornis::node centre;
@@ -32,11 +36,15 @@ struct StarGraph {
   }
 };
 
-void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
+// With recycle, each view is built in the buffers the one before released,
+// as the navigator builds them; otherwise in fresh memory.
+void neighborhood(benchmark::State& state, unsigned int children, bool recycle) {
   const StarGraph star(children);
+  NodeNeighborhoodView::Buffers buffers;
   for (auto _ : state) {
-    auto* view = new NodeNeighborhoodView(star.graph.get(), star.centre,
-                                          NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+    auto* view =
+        new NodeNeighborhoodView(star.graph.get(), star.centre, NodeNeighborhoodView::OUT_NEIGHBORS,
+                                 1, false, "", 0, recycle ? std::move(buffers) : Buffers());
     unsigned long degrees = 0;
     vornis::Iterator<vornis::node>* nodes = view->getNodes();
     while (nodes->hasNext()) degrees += view->outdeg(nodes->next());
@@ -46,9 +54,18 @@ void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
     nodes = view->getNodes();
     benchmark::DoNotOptimize(nodes->hasNext());
     delete nodes;
+    if (recycle) buffers = view->releaseBuffers();
     delete static_cast<vornis::Graph*>(view);
   }
   state.SetItemsProcessed(state.iterations() * children);
+}
+
+void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
+  neighborhood(state, children, false);
+}
+
+void recycledNeighborhood(benchmark::State& state, unsigned int children) {
+  neighborhood(state, children, true);
 }
 
 // Baseline: the same queries on the star graph itself (outdeg of every node,
@@ -99,11 +116,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   registerFamily("StarNeighborhood", navigatorNeighborhood);
+  registerFamily("StarNeighborhoodRecycled", recycledNeighborhood);
   registerFamily("StarHostQueries", hostStarQueries);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"StarNeighborhood", "StarHostQueries"}) {
+  for (const char* name : {"StarNeighborhood", "StarNeighborhoodRecycled", "StarHostQueries"}) {
     const auto small = reporter.medians.find(std::string(name) + "_Baseline");
     const auto large = reporter.medians.find(std::string(name) + "_Children200000");
     if (small != reporter.medians.end() && large != reporter.medians.end())
