@@ -584,9 +584,8 @@ void Brevant::updateGlNeighborhoodGraph() {
     node only = neighborhoodGraph->getOneNode();
     if (only == rootNode) label(only);
   } else {
-    forEach(neighborhoodGraph->getNodes(), [&](node n) {
-      if (neighborhoodGraph->outdeg(n) == 0) label(n);
-    });
+    for (node n : neighborhoodGraph->listedNodes())
+      if (neighborhoodGraph->outdegIsZero(n)) label(n);
   }
   Observable::unholdObservers();
 }

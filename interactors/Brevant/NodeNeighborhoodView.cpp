@@ -542,7 +542,9 @@ void NodeNeighborhoodView::appendEdge(edge e) {
 void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned int targetEntry) {
   const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
   graphViewEdges.push_back(e);
-  EdgeLink link;
+  // Filled in place: a link built aside and copied in is stored in four
+  // parts and read back whole, which stalls the processor on every edge.
+  EdgeLink& link = edgeLinks.emplace_back();
   link.sourceEntry = sourceEntry;
   link.targetEntry = targetEntry;
   if (sourceEntry != NONE) {
@@ -553,7 +555,6 @@ void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned
     link.prevIn = entries[targetEntry].lastIn;
     entries[targetEntry].lastIn = pos;
   }
-  edgeLinks.push_back(link);
 }
 
 void NodeNeighborhoodView::clearNodes() {
@@ -601,7 +602,7 @@ void NodeNeighborhoodView::visitListedEdgesAt(node n, bool incoming, Visit visit
     // Only an edge deleted from the decorated graph has an invalid end now;
     // it was listed while its ends were valid, so no chain leads to it.
     for (auto e = graphViewEdges.rbegin(); e != graphViewEdges.rend(); ++e)
-      if (!(incoming ? target(*e) : source(*e)).isValid()) visit(*e);
+      if (!(incoming ? target(*e) : source(*e)).isValid() && !visit(*e)) return;
     return;
   }
   const NodeEntry* entry = findEntry(n);
@@ -611,21 +612,33 @@ void NodeNeighborhoodView::visitListedEdgesAt(node n, bool incoming, Visit visit
     const edge e = graphViewEdges[pos];
     // The ends as the view gives them now: an edge that has left the
     // decorated graph no longer touches n.
-    if ((incoming ? target(e) : source(e)) == n) visit(e);
+    if ((incoming ? target(e) : source(e)) == n && !visit(e)) return;
   }
 }
 
 std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) const {
   std::vector<edge> result;
-  visitListedEdgesAt(n, incoming, [&result](edge e) { result.push_back(e); });
+  visitListedEdgesAt(n, incoming, [&result](edge e) {
+    result.push_back(e);
+    return true;
+  });
   std::reverse(result.begin(), result.end());
   return result;
 }
 
 unsigned int NodeNeighborhoodView::countListedEdgesAt(node n, bool incoming) const {
   unsigned int count = 0;
-  visitListedEdgesAt(n, incoming, [&count](edge) { ++count; });
+  visitListedEdgesAt(n, incoming, [&count](edge) {
+    ++count;
+    return true;
+  });
   return count;
+}
+
+bool NodeNeighborhoodView::outdegIsZero(node n) const {
+  bool none = true;
+  visitListedEdgesAt(n, false, [&none](edge) { return none = false; });
+  return none;
 }
 
 unsigned int NodeNeighborhoodView::occurrences(edge e) const {

@@ -133,6 +133,16 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
 #pragma clang diagnostic pop
 #endif
 
+  /// The listed nodes, as getNodes() yields them, without the copy; valid
+  /// until the view changes.
+  const std::vector<vornis::node>& listedNodes() const {
+    return graphViewNodes;
+  }
+  /// Whether outdeg(n) is 0, told at the first listed edge leaving n rather
+  /// than by counting them all (a centre with 200,000 children is no leaf
+  /// after one step).
+  bool outdegIsZero(vornis::node n) const;
+
   /// Shows the neighbourhood at another distance. The walk way grows by
   /// expanding the ring cached under the current distance (or by bringing a
   /// cached ring back) and shrinks by removing that ring; the reachable way
@@ -302,7 +312,7 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   void removeEdgeSuffix(std::size_t from);
   /// The listed edge occurrences entering (leaving) n, in list order.
   std::vector<vornis::edge> listedEdgesAt(vornis::node n, bool incoming) const;
-  /// Calls visit on each of them, last first.
+  /// Calls visit on each of them, last first, while visit returns true.
   template <typename Visit>
   void visitListedEdgesAt(vornis::node n, bool incoming, Visit visit) const;
   /// How many there are; allocates nothing.

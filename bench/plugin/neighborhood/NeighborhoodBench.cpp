@@ -1,9 +1,10 @@
 // What the navigator does with a neighbourhood around a star centre: build
-// the view (OUT_NEIGHBORS, distance 1), ask outdeg of each of its nodes (as
-// the display graph does), getSource() (as the mouse handling does, through
-// the host's implementation, which calls indeg on the view) and getNodes();
-// "Recycled" builds each view in the memory the one before released, as the
-// navigator does.
+// the view (OUT_NEIGHBORS, distance 1), ask outdeg of each of its nodes,
+// getSource() (as the mouse handling does, through the host's
+// implementation, which calls indeg on the view) and getNodes().
+// "Recycled" is the navigator as it now works: each view is built in the
+// memory the one before released, and the leaves are told by outdegIsZero
+// over listedNodes().
 // The figure is the time with 200,000 children over the time with 2,000;
 // linear cost gives 100. Names follow scripts/bench: each family's 2,000
 // children run is its "_Baseline", so the script prints the ratio too.
@@ -36,8 +37,9 @@ struct StarGraph {
   }
 };
 
-// With recycle, each view is built in the buffers the one before released,
-// as the navigator builds them; otherwise in fresh memory.
+// With recycle, each view is built in the buffers the one before released
+// and the leaves are found as the display graph finds them; otherwise in
+// fresh memory, with outdeg over getNodes().
 void neighborhood(benchmark::State& state, unsigned int children, bool recycle) {
   const StarGraph star(children);
   NodeNeighborhoodView::Buffers buffers;
@@ -46,12 +48,16 @@ void neighborhood(benchmark::State& state, unsigned int children, bool recycle) 
         new NodeNeighborhoodView(star.graph.get(), star.centre, NodeNeighborhoodView::OUT_NEIGHBORS,
                                  1, false, "", 0, recycle ? std::move(buffers) : Buffers());
     unsigned long degrees = 0;
-    vornis::Iterator<vornis::node>* nodes = view->getNodes();
-    while (nodes->hasNext()) degrees += view->outdeg(nodes->next());
-    delete nodes;
+    if (recycle) {
+      for (vornis::node n : view->listedNodes()) degrees += view->outdegIsZero(n);
+    } else {
+      vornis::Iterator<vornis::node>* nodes = view->getNodes();
+      while (nodes->hasNext()) degrees += view->outdeg(nodes->next());
+      delete nodes;
+    }
     benchmark::DoNotOptimize(degrees);
     benchmark::DoNotOptimize(view->getSource());
-    nodes = view->getNodes();
+    vornis::Iterator<vornis::node>* nodes = view->getNodes();
     benchmark::DoNotOptimize(nodes->hasNext());
     delete nodes;
     if (recycle) buffers = view->releaseBuffers();
