@@ -198,9 +198,10 @@ NodeNeighborhoodView::Buffers NodeNeighborhoodView::releaseBuffers() {
   };
   hand(buffers.nodes, graphViewNodes);
   hand(buffers.edges, graphViewEdges);
-  // The first ring's memory: with distance 1 the only one, as big as the view.
-  if (!nodesAtDist.empty()) hand(buffers.ringNodes, nodesAtDist.begin()->second);
-  if (!edgesAtDist.empty()) hand(buffers.ringEdges, edgesAtDist.begin()->second);
+  // The first ring's memory (with distance 1 the only ring, as big as the
+  // view), or, when the view cached nothing, the spare it never used.
+  hand(buffers.ringNodes, nodesAtDist.empty() ? spareRingNodes : nodesAtDist.begin()->second);
+  hand(buffers.ringEdges, edgesAtDist.empty() ? spareRingEdges : edgesAtDist.begin()->second);
   nodesAtDist.clear();
   edgesAtDist.clear();
   hand(buffers.pending, pending);

@@ -39,11 +39,18 @@ struct StarGraph {
 
 // With recycle, each view is built in the buffers the one before released
 // and the leaves are found as the display graph finds them; otherwise in
-// fresh memory, with outdeg over getNodes().
+// fresh memory, with outdeg over getNodes(). Each recycled view comes after
+// one around a leaf, as in a climb from a child to the centre.
 void neighborhood(benchmark::State& state, unsigned int children, bool recycle) {
   const StarGraph star(children);
   NodeNeighborhoodView::Buffers buffers;
   for (auto _ : state) {
+    if (recycle) {
+      NodeNeighborhoodView leaf(star.graph.get(), vornis::node(star.centre.id + 1),
+                                NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0,
+                                std::move(buffers));
+      buffers = leaf.releaseBuffers();
+    }
     auto* view =
         new NodeNeighborhoodView(star.graph.get(), star.centre, NodeNeighborhoodView::OUT_NEIGHBORS,
                                  1, false, "", 0, recycle ? std::move(buffers) : Buffers());
