@@ -636,10 +636,14 @@ unsigned int NodeNeighborhoodView::countListedEdgesAt(node n, bool incoming) con
   return count;
 }
 
-bool NodeNeighborhoodView::outdegIsZero(node n) const {
+bool NodeNeighborhoodView::noListedEdgeAt(node n, bool incoming) const {
   bool none = true;
-  visitListedEdgesAt(n, false, [&none](edge) { return none = false; });
+  visitListedEdgesAt(n, incoming, [&none](edge) { return none = false; });
   return none;
+}
+
+bool NodeNeighborhoodView::outdegIsZero(node n) const {
+  return noListedEdgeAt(n, false);
 }
 
 unsigned int NodeNeighborhoodView::occurrences(edge e) const {
@@ -651,6 +655,12 @@ unsigned int NodeNeighborhoodView::occurrences(edge e) const {
 
 vornis::Graph* NodeNeighborhoodView::getRoot() const {
   return const_cast<NodeNeighborhoodView*>(this);
+}
+
+node NodeNeighborhoodView::getSource() const {
+  for (node n : graphViewNodes)
+    if (noListedEdgeAt(n, true)) return n;
+  return node();
 }
 
 vornis::Iterator<node>* NodeNeighborhoodView::getNodes() const {

@@ -94,6 +94,10 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
 
   /// The view itself, so host code that climbs to the root stays on it.
   vornis::Graph* getRoot() const override;
+  /// The first listed node without a listed in-edge, as the host's version
+  /// finds it, but without copying the node list and counting every
+  /// in-degree: a hover asks it of a centre with 200,000 children.
+  vornis::node getSource() const override;
   vornis::Iterator<vornis::node>* getNodes() const override;
   /// The source of each listed edge whose target is n, once per edge.
   vornis::Iterator<vornis::node>* getInNodes(vornis::node n) const override;
@@ -317,6 +321,8 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   void visitListedEdgesAt(vornis::node n, bool incoming, Visit visit) const;
   /// How many there are; allocates nothing.
   unsigned int countListedEdgesAt(vornis::node n, bool incoming) const;
+  /// Whether there is none, told at the first.
+  bool noListedEdgeAt(vornis::node n, bool incoming) const;
   /// The occurrences of e in graphViewEdges.
   unsigned int occurrences(vornis::edge e) const;
 

@@ -156,6 +156,14 @@ std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model, 
   const node first = model.nodes.empty() ? node() : model.nodes.front();
   const edge firstEdge = model.edges.empty() ? edge() : model.edges.front();
   if (view.getOneNode() != first) diff << "getOneNode\n";
+  // The host's getSource: the first node of getNodes() whose indeg is 0.
+  node source;
+  for (node v : model.nodes)
+    if (model.inNodes(v).empty()) {
+      source = v;
+      break;
+    }
+  if (view.getSource() != source) diff << "getSource\n";
   if (view.getOneEdge() != firstEdge) diff << "getOneEdge\n";
   if (static_cast<Graph&>(view).getOneNode() != first) diff << "Graph::getOneNode\n";
   if (view.getRoot() != &view) diff << "getRoot\n";
