@@ -6,7 +6,9 @@
 // 200,000 nodes, 2 star of 200,000 children, 3 complete binary tree of
 // depth 19 (1,048,575 nodes).
 //
-//   Build          graph from a parent table (addNodes + addEdges)  | CSR out + in arrays
+//   Build          graph from a parent table (addTreeFromParents)   | CSR out + in arrays
+//   Build_Edges    the same through addNodes + addEdges in child order (the general bulk path)
+//                  Both report the heap bytes the graph holds per node ("bytesPerNode").
 //   IsTree, Depth, DagLevel, NodeMax, TreePasses (the four together)
 //                  TreeTest / algorithms / getNodeMax on the graph  | the same loops on CSR
 //   SetAll         StringProperty::setAllNodeValue after 100 labels | after 1,000,000 labels
@@ -17,6 +19,7 @@
 //   BoundingBoxTree computeBoundingBox of the whole 1M tree         | the same loop on arrays
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
@@ -179,12 +182,36 @@ double arrayMax(const std::vector<double>& values) {
 
 // --- Build ----------------------------------------------------------------
 
+/// Heap bytes in use (glibc), for the bytes a build holds.
+double heapBytes() {
+  struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
 void Build_Graph(benchmark::State& state) {
   const auto& parents = tree(int(state.range(0)));
+  double bytes = 0;
   for (auto _ : state) {
+    double before = heapBytes();
+    std::unique_ptr<Graph> g(newGraph());
+    if (!g->addTreeFromParents(parents)) state.SkipWithError("parent table refused");
+    benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
+  }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
+  state.SetLabel(treeName(int(state.range(0))));
+}
+
+void Build_Edges(benchmark::State& state) {
+  const auto& parents = tree(int(state.range(0)));
+  double bytes = 0;
+  for (auto _ : state) {
+    double before = heapBytes();
     auto g = buildGraph(parents);
     benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
   }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
   state.SetLabel(treeName(int(state.range(0))));
 }
 
@@ -477,6 +504,7 @@ void BoundingBoxTree_Baseline(benchmark::State& state) {
 #define TREES ->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(Build_Baseline) TREES;
 BENCHMARK(Build_Graph) TREES;
+BENCHMARK(Build_Edges) TREES;
 BENCHMARK(IsTree_Baseline) TREES;
 BENCHMARK(IsTree_Graph) TREES;
 BENCHMARK(Depth_Baseline) TREES;
