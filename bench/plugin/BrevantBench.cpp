@@ -333,6 +333,43 @@ void OverlayFramePath_Baseline(benchmark::State& state) {
 BENCHMARK(OverlayFramePath_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayFramePath_Baseline)->Unit(benchmark::kMillisecond);
 
+// --- Whole frames --------------------------------------------------------------------
+
+// One frame of the widget as a person sees it with the navigator centred on
+// the root: the view's graph, the veil, the overlay and the depth bar. Trees
+// 0: 1,000-node random tree (the baseline), 1: 1,000,000-node random tree,
+// 2: 200,000-child star; zoom 0: the whole tree, 1: a 30th of its width
+// around its middle, 2: about 20 nodes across, on a node in the middle of
+// the ids.
+void WidgetFrame(benchmark::State& state) {
+  static const char* names[] = {"rrt1k", "rrt1M", "star200k"};
+  Scene& s = scene(names[state.range(0)]);
+  Brevant& b = s.brevant();
+  A::build(b, node(bench::rootOf(s.parents)));
+  s.view->fitToScene();
+  Camera& camera = s.widget().getScene()->getLayer("Main")->getCamera();
+  if (state.range(1) > 0) {
+    BoundingBox box = s.widget().getScene()->getLayer("Main")->getBoundingBox();
+    const bool mid = state.range(1) == 1;
+    const float span = mid ? box.width() / 30.f : 40.f;
+    const Coord c = mid ? box.center()
+                        : s.graph->getProperty<LayoutProperty>("viewLayout")
+                              ->getNodeValue(node(unsigned(s.parents.size() / 2)));
+    camera.fitBox(
+        BoundingBox(c - Coord(span / 2, span * 0.375f, 0), c + Coord(span / 2, span * 0.375f, 0)));
+  }
+  s.widget().draw(false);
+  for (auto _ : state) {
+    s.widget().draw(false);
+    glFinish();
+  }
+  s.view->fitToScene();
+}
+BENCHMARK(WidgetFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The depth bar alone at 800 x 600: 1,000 levels, more than the widget has
 // pixels, against one level.
 void depthBar(benchmark::State& state, const std::string& name) {
