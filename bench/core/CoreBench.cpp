@@ -7,6 +7,7 @@
 // depth 19 (1,048,575 nodes).
 //
 //   Build          graph from a parent table (addTreeFromParents)   | CSR out + in arrays
+//   Build_Grouped  the same through addNodes + addEdges sorted by parent (as the importers did)
 //   Build_Edges    the same through addNodes + addEdges in child order (the general bulk path)
 //                  Both report the heap bytes the graph holds per node ("bytesPerNode").
 //   IsTree, Depth, DagLevel, NodeMax, TreePasses (the four together)
@@ -195,6 +196,36 @@ void Build_Graph(benchmark::State& state) {
     double before = heapBytes();
     std::unique_ptr<Graph> g(newGraph());
     if (!g->addTreeFromParents(parents)) state.SkipWithError("parent table refused");
+    benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
+  }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
+  state.SetLabel(treeName(int(state.range(0))));
+}
+
+// The importers' way before the parent-table entry point: edges sorted by
+// parent (a counting sort, timed), then addNodes + addEdges.
+std::unique_ptr<Graph> buildGrouped(const std::vector<unsigned int>& parents) {
+  std::unique_ptr<Graph> g(newGraph());
+  const std::size_t n = parents.size();
+  g->addNodes(static_cast<unsigned int>(n));
+  std::vector<unsigned int> first(n + 1, 0);
+  for (unsigned int p : parents)
+    if (p != NO_PARENT) ++first[std::size_t(p) + 1];
+  for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  std::vector<std::pair<node, node>> ends(first[n]);
+  for (std::size_t i = 0; i < n; ++i)
+    if (parents[i] != NO_PARENT) ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
+  g->addEdges(ends);
+  return g;
+}
+
+void Build_Grouped(benchmark::State& state) {
+  const auto& parents = tree(int(state.range(0)));
+  double bytes = 0;
+  for (auto _ : state) {
+    double before = heapBytes();
+    auto g = buildGrouped(parents);
     benchmark::DoNotOptimize(g.get());
     bytes = heapBytes() - before;
   }
@@ -504,6 +535,7 @@ void BoundingBoxTree_Baseline(benchmark::State& state) {
 #define TREES ->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(Build_Baseline) TREES;
 BENCHMARK(Build_Graph) TREES;
+BENCHMARK(Build_Grouped) TREES;
 BENCHMARK(Build_Edges) TREES;
 BENCHMARK(IsTree_Baseline) TREES;
 BENCHMARK(IsTree_Graph) TREES;
