@@ -95,19 +95,18 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
   // most of the memory latency of these scattered counts and writes.
   constexpr std::size_t AHEAD = 16;
   const bool prefetch = n > CACHED_NODES;
-  bool allValid = true;
+  std::size_t valid = 0;
   for (std::size_t k = 0; k < count; ++k) {
     if (prefetch && k + AHEAD < count) {
       unsigned int ahead = pairs[k + AHEAD].first.id;
       if (ahead < n) __builtin_prefetch(cursor + ahead, 1);
     }
     unsigned int src = pairs[k].first.id, tgt = pairs[k].second.id;
-    if (!alive(src) || !alive(tgt)) {
-      allValid = false;
-      continue;
-    }
+    if (!alive(src) || !alive(tgt)) continue;
     ++cursor[src];
+    ++valid;
   }
+  const bool allValid = valid == count;
   for (std::size_t i = 0; i < n; ++i)
     if (cursor[i] && std::size_t(outLists[i].count()) + cursor[i] > OutList::COUNT)
       return false;  // too long for one list: one by one, which refuses the excess
@@ -115,6 +114,11 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
   OutList* out = outLists.data();
   std::size_t pooledSources = 0;
   for (std::size_t k = 0; k < count;) {
+    if (prefetch && allValid && k + AHEAD < count) {
+      unsigned int ahead = pairs[k + AHEAD].first.id;
+      __builtin_prefetch(cursor + ahead);
+      __builtin_prefetch(out + ahead, 1);
+    }
     unsigned int src = pairs[k].first.id;
     std::size_t end = k + 1;
     while (end < count && pairs[end].first.id == src) ++end;
@@ -139,9 +143,13 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
       next += total;
     }
   }
-  edgeEnds.reserve(edgeEnds.size() + count);
+  // The fill works on local pointers: stores into the records could
+  // otherwise alias the vectors' own fields, reloaded at every step.
+  edgeEnds.resize(base + valid);
+  EdgeEnds* endsOut = edgeEnds.data();
+  unsigned int nextEdge = base;
   InList* in = inLists.data();
-  bool notify = hasListeners();
+  const bool notify = hasListeners();
   for (std::size_t k = 0; k < count; ++k) {
     if (prefetch && k + AHEAD < count) {
       unsigned int ahead = pairs[k + AHEAD].first.id;
@@ -161,16 +169,19 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
       if (added) added->push_back(edge());
       continue;
     }
-    edge e(static_cast<unsigned int>(edgeEnds.size()));
-    edgeEnds.emplace_back(src, tgt);
+    edge e(nextEdge++);
+    endsOut[e.id] = EdgeEnds(src, tgt);
     unsigned int& c = cursor[src];
     if (c != RUN)
       pool.entries()[c++] = AdjEntry{e.id, tgt};  // re-read: an in-list push may grow the pool
     pool.push(in[tgt], AdjEntry{e.id, src});
-    ++liveEdges;
-    if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);
+    if (notify) {
+      ++liveEdges;  // listeners see the graph as it grows
+      sendGraphEvent(GraphEvent::ADD_EDGE, e);
+    }
     if (added) added->push_back(e);
   }
+  if (!notify) liveEdges += static_cast<unsigned int>(valid);
   return true;
 }
 
