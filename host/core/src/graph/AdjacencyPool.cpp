@@ -49,7 +49,7 @@ void AdjacencyPool::moveOut(OutList& l, unsigned int capacity, const EdgeEnds* e
   unsigned int n = l.count();
   unsigned int offset = allocate(capacity);  // may move the pool: read l's entries after
   for (unsigned int k = 0; k < n; ++k) pool[std::size_t(offset) + k] = entry(l, ends, k);
-  if (l.mode() != OutList::RANGE) release(l.first, blockCapacity(l));
+  if (l.pooled()) release(l.first, blockCapacity(l));
   l.first = offset;
   l.meta = n | OutList::GROWN;
 }
@@ -97,15 +97,16 @@ void AdjacencyPool::pushSlow(InList& l, AdjEntry e) {
 void AdjacencyPool::erase(OutList& l, unsigned int edgeId, const EdgeEnds* ends) {
   unsigned int n = l.count();
   if (n == 0) return;
+  if (l.single()) {
+    if (edgeId == l.first) l = OutList();
+    return;
+  }
   if (l.mode() == OutList::RANGE) {
     if (edgeId < l.first || edgeId >= l.first + n) return;
-    if (edgeId == l.first) {
-      ++l.first;
+    if (edgeId == l.first || edgeId == l.first + n - 1) {
+      if (edgeId == l.first) ++l.first;
       l.meta = n - 1;
-      return;
-    }
-    if (edgeId == l.first + n - 1) {
-      l.meta = n - 1;
+      if (n - 1 == 1) l.setSingle(AdjEntry{l.first, ends[l.first].target});
       return;
     }
     moveOut(l, capacityFor(n), ends);  // a hole in the middle: copy the list out
@@ -116,12 +117,14 @@ void AdjacencyPool::erase(OutList& l, unsigned int edgeId, const EdgeEnds* ends)
   if (index == n) return;
   std::copy(p + index + 1, p + n, p + index);
   if (n - 1 <= 1) {
-    // A list of one entry is a range of one: the block goes back.
+    // A list of one entry is kept inline: the block goes back.
     unsigned int capacity = blockCapacity(l);
     AdjEntry kept = p[0];
     release(l.first, capacity);
-    l.first = n - 1 == 1 ? kept.edge : 0;
-    l.meta = n - 1;
+    if (n - 1 == 1)
+      l.setSingle(kept);
+    else
+      l = OutList();
     return;
   }
   l.meta = (n - 1) | l.mode();
@@ -150,7 +153,7 @@ void AdjacencyPool::erase(InList& l, unsigned int edgeId) {
 }
 
 void AdjacencyPool::clear(OutList& l) {
-  if (l.mode() != OutList::RANGE) release(l.first, blockCapacity(l));
+  if (l.pooled()) release(l.first, blockCapacity(l));
   l = OutList();
 }
 
@@ -174,7 +177,7 @@ unsigned int AdjacencyPool::setExact(OutList& l, unsigned int offset, unsigned i
                                      const EdgeEnds* ends) {
   unsigned int n = l.count();
   for (unsigned int k = 0; k < n; ++k) pool[std::size_t(offset) + k] = entry(l, ends, k);
-  if (n && l.mode() != OutList::RANGE) release(l.first, blockCapacity(l));
+  if (l.pooled()) release(l.first, blockCapacity(l));
   l.first = offset;
   l.meta = total | OutList::EXACT;
   return offset + n;

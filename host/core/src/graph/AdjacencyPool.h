@@ -19,25 +19,36 @@ struct EdgeEnds {
   unsigned int source, target;
 };
 
-/// A node's out-edge list in insertion order: 8 bytes. Edges with
-/// consecutive ids (a node built in bulk, or one whose edges came one after
-/// another) are held as a range alone: the targets are read from the edge
-/// table, so such a list costs nothing but this record. Any other list owns
-/// a block of the pool, of exactly its size when a bulk build sized it
-/// (EXACT), of a power-of-two capacity when it grows by push (GROWN). An
-/// edit that breaks a range copies that one list into the pool.
+/// A node's out-edge list in insertion order: 8 bytes. A single entry (a
+/// quarter of the nodes of a random tree) is kept inline, edge and target,
+/// when the target id fits in 31 bits (always, short of two billion nodes).
+/// Edges with consecutive ids (a node built in bulk, or one whose edges came
+/// one after another) are held as a range alone: the targets are read from
+/// the edge table, so such a list costs nothing but this record. Any other
+/// list owns a block of the pool, of exactly its size when a bulk build
+/// sized it (EXACT), of a power-of-two capacity when it grows by push
+/// (GROWN). An edit that breaks a range copies that one list into the pool.
 struct OutList {
-  static constexpr unsigned int COUNT = 0x3fffffffu;  ///< the longest list
+  static constexpr unsigned int SINGLE = 1u << 31;    ///< meta: the target | SINGLE
+  static constexpr unsigned int COUNT = 0x1fffffffu;  ///< the longest list
   static constexpr unsigned int RANGE = 0;
-  static constexpr unsigned int GROWN = 1u << 30;
-  static constexpr unsigned int EXACT = 2u << 30;
-  static constexpr unsigned int MODE = 3u << 30;
+  static constexpr unsigned int GROWN = 1u << 29;
+  static constexpr unsigned int EXACT = 2u << 29;
+  static constexpr unsigned int MODE = 3u << 29;
 
-  unsigned int first = 0;  ///< RANGE: the first edge id; otherwise the block offset
-  unsigned int meta = 0;   ///< entry count | mode
+  unsigned int first = 0;  ///< SINGLE, RANGE: the (first) edge id; otherwise the block offset
+  unsigned int meta = 0;   ///< entry count | mode, or the single target | SINGLE
 
-  unsigned int count() const { return meta & COUNT; }
-  unsigned int mode() const { return meta & MODE; }
+  bool single() const { return (meta & SINGLE) != 0; }
+  unsigned int count() const { return single() ? 1 : meta & COUNT; }
+  /// RANGE, GROWN or EXACT; a single entry counts as a range of one.
+  unsigned int mode() const { return single() ? RANGE : meta & MODE; }
+  bool pooled() const { return !single() && (meta & MODE) != RANGE; }
+  /// Makes this list the one entry e, inline when its target allows.
+  void setSingle(AdjEntry e) {
+    first = e.edge;
+    meta = e.node < SINGLE ? e.node | SINGLE : 1;
+  }
 };
 
 /// A node's in-edge list in insertion order: 8 bytes. A single entry (every
@@ -65,6 +76,7 @@ class AdjacencyPool {
   }
   /// Entry k of l (k below its count); ends is the edge table.
   AdjEntry entry(const OutList& l, const EdgeEnds* ends, unsigned int k) const {
+    if (l.single()) return AdjEntry{l.first, l.meta & ~OutList::SINGLE};
     if (l.mode() == OutList::RANGE) return AdjEntry{l.first + k, ends[l.first + k].target};
     return pool[std::size_t(l.first) + k];
   }
@@ -74,6 +86,10 @@ class AdjacencyPool {
   /// f(edge id, other end) for every entry of l, in order.
   template <typename F>
   void forEach(const OutList& l, const EdgeEnds* ends, F&& f) const {
+    if (l.single()) {
+      f(l.first, l.meta & ~OutList::SINGLE);
+      return;
+    }
     const unsigned int n = l.count();
     if (l.mode() == OutList::RANGE) {
       for (unsigned int k = 0, e = l.first; k < n; ++k, ++e) f(e, ends[e].target);
@@ -99,9 +115,7 @@ class AdjacencyPool {
   void push(OutList& l, AdjEntry e, const EdgeEnds* ends) {
     unsigned int n = l.count();
     if (n == 0) {
-      l.first = e.edge;
-      l.meta = 1;
-
+      l.setSingle(e);
     } else if (l.mode() == OutList::RANGE && e.edge == l.first + n) {
       l.meta = n + 1;
     } else if (l.mode() == OutList::GROWN && n < capacityFor(n)) {

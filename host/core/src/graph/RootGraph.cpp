@@ -123,8 +123,12 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
     std::size_t end = k + 1;
     while (end < count && pairs[end].first.id == src) ++end;
     if (allValid && end - k == cursor[src] && out[src].count() == 0) {
-      out[src].first = base + static_cast<unsigned int>(k);
-      out[src].meta = static_cast<unsigned int>(end - k) | OutList::RANGE;
+      if (end - k == 1) {
+        out[src].setSingle(AdjEntry{base + static_cast<unsigned int>(k), pairs[k].second.id});
+      } else {
+        out[src].first = base + static_cast<unsigned int>(k);
+        out[src].meta = static_cast<unsigned int>(end - k) | OutList::RANGE;
+      }
       cursor[src] = RUN;
     } else if (src < n && cursor[src] != RUN) {
       ++pooledSources;  // counts a source once per run: enough to tell none from some
@@ -192,9 +196,10 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
   // a prefix sum gives each new node its out-range of edge ids (edges
   // numbered by parent) and leaves its first field at the range's end, and
   // one pass over the table backwards takes the ids from the ends down,
-  // writing each edge and the child's inline in-entry. The loops work on
-  // local pointers: stores into the records could otherwise alias the
-  // vectors' own fields, which would then be reloaded at every step.
+  // writing each edge and the child's inline in-entry (and an only child's
+  // inline out-entry). The loops work on local pointers: stores into the
+  // records could otherwise alias the vectors' own fields, which would then
+  // be reloaded at every step.
   const std::size_t count = parents.size();
   const std::size_t first = nodeIdBound();
   if (first + count >= NONE) return false;
@@ -222,9 +227,17 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
     if (parent[i] != NONE) ++out[parent[i]].meta;  // RANGE is 0: meta is the count
   }
   unsigned int next = static_cast<unsigned int>(base);
+  bool tooLong = false;
   for (std::size_t i = 0; i < count; ++i) {
+    tooLong |= out[i].meta > OutList::COUNT;
     next += out[i].meta;
     out[i].first = next;
+  }
+  if (tooLong) {
+    // A parent with more children than a list holds: the general path,
+    // which refuses the excess edges one by one.
+    outLists.resize(first);
+    return Graph::addTreeFromParents(parents, added);
   }
   if (!nodeDead.empty()) nodeDead.resize(first + count, 0);
   liveNodes += static_cast<unsigned int>(count);
@@ -240,9 +253,13 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
     }
     unsigned int p = parent[i];
     if (p == NONE) continue;
-    unsigned int e = --out[p].first;
+    OutList& l = out[p];
+    unsigned int e = --l.first;
     unsigned int src = static_cast<unsigned int>(first + p),
                  tgt = static_cast<unsigned int>(first + i);
+    // An only child goes inline (without a branch: a quarter of the nodes
+    // of a random tree, in no predictable order).
+    l.meta = l.meta == 1 && tgt < OutList::SINGLE ? tgt | OutList::SINGLE : l.meta;
     ends[e] = EdgeEnds(src, tgt);
     in[i].edge = e;
     in[i].node = src;
