@@ -9,7 +9,8 @@
 //   Build          graph from a parent table (addTreeFromParents)   | CSR out + in arrays
 //   Build_Grouped  the same through addNodes + addEdges sorted by parent (as the importers did)
 //   Build_Edges    the same through addNodes + addEdges in child order (the general bulk path)
-//                  Both report the heap bytes the graph holds per node ("bytesPerNode").
+//                  All report the heap bytes the graph holds per node ("bytesPerNode");
+//                  Build_Graph and the baseline the page faults per build ("faults").
 //   IsTree, Depth, DagLevel, NodeMax, TreePasses (the four together)
 //                  TreeTest / algorithms / getNodeMax on the graph  | the same loops on CSR
 //   SetAll         StringProperty::setAllNodeValue after 100 labels | after 1,000,000 labels
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
@@ -183,6 +185,14 @@ double arrayMax(const std::vector<double>& values) {
 
 // --- Build ----------------------------------------------------------------
 
+/// Minor page faults so far: a fresh build's cost is partly the kernel's
+/// zeroing of the pages it touches first.
+double pageFaults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
+}
+
 /// Heap bytes in use (glibc), for the bytes a build holds.
 double heapBytes() {
   struct mallinfo2 info = mallinfo2();
@@ -191,7 +201,7 @@ double heapBytes() {
 
 void Build_Graph(benchmark::State& state) {
   const auto& parents = tree(int(state.range(0)));
-  double bytes = 0;
+  double bytes = 0, faults = pageFaults();
   for (auto _ : state) {
     double before = heapBytes();
     std::unique_ptr<Graph> g(newGraph());
@@ -200,6 +210,7 @@ void Build_Graph(benchmark::State& state) {
     bytes = heapBytes() - before;
   }
   state.counters["bytesPerNode"] = bytes / double(parents.size());
+  state.counters["faults"] = (pageFaults() - faults) / double(state.iterations());
   state.SetLabel(treeName(int(state.range(0))));
 }
 
@@ -248,10 +259,12 @@ void Build_Edges(benchmark::State& state) {
 
 void Build_Baseline(benchmark::State& state) {
   const auto& parents = tree(int(state.range(0)));
+  double faults = pageFaults();
   for (auto _ : state) {
     Csr c = buildCsr(parents);
     benchmark::DoNotOptimize(c.out.data());
   }
+  state.counters["faults"] = (pageFaults() - faults) / double(state.iterations());
   state.SetLabel(treeName(int(state.range(0))));
 }
 
