@@ -63,10 +63,15 @@ bool HeadlessDisplay::reachable(const std::string& display, std::string& reason)
 }
 
 HeadlessDisplay::~HeadlessDisplay() {
+  stop();
+}
+
+void HeadlessDisplay::stop() {
   if (server <= 0) return;
   kill(server, SIGTERM);
   int status = 0;
   waitpid(server, &status, 0);
+  server = -1;
 }
 
 bool HeadlessDisplay::ensure(int width, int height, std::string& error) {

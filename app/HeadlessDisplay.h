@@ -28,6 +28,8 @@ class HeadlessDisplay {
   static bool reachable(const std::string& display, std::string& reason);
   /// Whether this object started a server.
   bool started() const { return server > 0; }
+  /// Stops the server this object started (as destruction does); nothing otherwise.
+  void stop();
 
  private:
   pid_t server = -1;

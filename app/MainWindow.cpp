@@ -70,6 +70,13 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   updateTitle();
   updateInfo();
   updateWhere();
+  countDescendants();
+}
+
+// The status line shows the hovered node's descendants: counted for the
+// whole tree now, while the window opens, rather than at the first hover.
+void MainWindow::countDescendants() {
+  viewer.tree().descendants(viewer.tree().root());
 }
 
 MainWindow::~MainWindow() {
@@ -217,6 +224,7 @@ void MainWindow::open(const QString& path) {
   updateTitle();
   updateInfo();
   updateWhere();
+  countDescendants();
 }
 
 void MainWindow::fit() {

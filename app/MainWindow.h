@@ -68,6 +68,7 @@ class MainWindow : public QMainWindow {
   void updateInfo();
   void updateWhere();
   void updateHovered();
+  void countDescendants();
 
   Viewer& viewer;
   std::unique_ptr<ScriptRunner> hand;  // walks as a person's mouse would

@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <cstring>
 
 namespace vornis {
+namespace {
+
+// Qt maps a PNG quality q to zlib level (100 - q) * 9 / 91: 80 gives level 1.
+constexpr int PNG_QUALITY_FOR_SPEED = 80;
+
+}  // namespace
 
 QImage Snapshot::opaqueFrame(GlMainWidget* widget) {
   const QImage frame = widget->grabFrame();
@@ -36,6 +43,10 @@ bool Snapshot::save(GlMainWidget* widget, const std::string& path, std::string& 
     return false;
   }
   QImageWriter writer(&file, format);
+  // PNG: zlib's fastest level. A view is mostly flat colour, so the file
+  // grows little, and at the default level the encoding took longer than
+  // the frame itself on small trees. JPEG keeps its default quality.
+  if (std::strcmp(format, "PNG") == 0) writer.setQuality(PNG_QUALITY_FOR_SPEED);
   if (!writer.write(image)) {
     error = path + ": cannot write: " + writer.errorString().toStdString();
     file.remove();

@@ -2,12 +2,21 @@
 
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
+#include <vornis/TreeTest.h>
 #include <algorithm>
 
 namespace vornis {
 namespace {
 
 constexpr unsigned NONE = node().id;
+
+// The first in-neighbour of n: its parent in a tree.
+node firstInNode(const Graph* graph, node n) {
+  Iterator<node>* in = graph->getInNodes(n);
+  const node parent = in->hasNext() ? in->next() : node();
+  delete in;
+  return parent;
+}
 
 }  // namespace
 
@@ -16,38 +25,61 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
   labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
   rootNode = graph->getSource();
   if (!rootNode.isValid()) rootNode = graph->getOneNode();  // a cycle through every node
+}
+
+// The shape is looked at by the first query, so that a viewer that never
+// asks (a script that only takes pictures) pays nothing.
+bool TreeIndex::isTree() const {
+  if (shape == Shape::UNKNOWN) {
+    shape = graph && TreeTest::isTree(graph) ? Shape::TREE : Shape::OTHER;
+    if (shape == Shape::OTHER && rootNode.isValid()) index(true);
+  }
+  return shape == Shape::TREE;
+}
+
+// Breadth first with a queue; each node is taken once, so a graph that is
+// not a tree still ends. Then, deepest first, every node adds itself and its
+// descendants to its parent.
+void TreeIndex::index(bool withPaths) const {
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
-  parentId.assign(maxId + 1, NONE);
-  depthOf.assign(maxId + 1, NONE);
+  std::vector<unsigned> parents(maxId + 1, NONE), depths(maxId + 1, NONE);
   belowCount.assign(maxId + 1, 0);
-
-  // Breadth first with a queue; each node is taken once, so a graph that is
-  // not a tree still ends.
   std::vector<node> order{rootNode};
-  depthOf[rootNode.id] = 0;
+  depths[rootNode.id] = 0;
   for (size_t head = 0; head < order.size(); ++head) {
     const node current = order[head];
     forEach(graph->getOutNodes(current), [&](node child) {
-      if (depthOf[child.id] != NONE) return;
-      depthOf[child.id] = depthOf[current.id] + 1;
-      parentId[child.id] = current.id;
+      if (depths[child.id] != NONE) return;
+      depths[child.id] = depths[current.id] + 1;
+      parents[child.id] = current.id;
       order.push_back(child);
     });
   }
-  // Deepest first, every node adds itself and its descendants to its parent.
   for (size_t i = order.size(); i-- > 1;) {
     const node n = order[i];
-    belowCount[parentId[n.id]] += belowCount[n.id] + 1;
+    belowCount[parents[n.id]] += belowCount[n.id] + 1;
   }
+  if (!withPaths) return;
+  parentId = std::move(parents);
+  depthOf = std::move(depths);
 }
 
 bool TreeIndex::contains(node n) const {
+  if (isTree()) return graph->isElement(n);
   return n.id < depthOf.size() && depthOf[n.id] != NONE;
 }
 
 node TreeIndex::parent(node n) const {
-  return contains(n) ? node(parentId[n.id]) : node();
+  if (!contains(n)) return node();
+  return isTree() ? firstInNode(graph, n) : node(parentId[n.id]);
+}
+
+unsigned TreeIndex::depth(node n) const {
+  if (!isTree()) return depthOf[n.id];
+  unsigned d = 0;
+  for (node at = firstInNode(graph, n); at.isValid(); at = firstInNode(graph, at)) ++d;
+  return d;
 }
 
 unsigned TreeIndex::children(node n) const {
@@ -55,7 +87,9 @@ unsigned TreeIndex::children(node n) const {
 }
 
 unsigned TreeIndex::descendants(node n) const {
-  return contains(n) ? belowCount[n.id] : 0;
+  if (!contains(n)) return 0;
+  if (belowCount.empty()) index(false);
+  return belowCount[n.id];
 }
 
 std::string TreeIndex::label(node n) const {
@@ -65,7 +99,6 @@ std::string TreeIndex::label(node n) const {
 std::vector<node> TreeIndex::path(node n) const {
   std::vector<node> nodes;
   if (!contains(n)) return nodes;
-  nodes.reserve(depthOf[n.id] + 1);
   for (node at = n; at.isValid(); at = parent(at)) nodes.push_back(at);
   std::reverse(nodes.begin(), nodes.end());
   return nodes;
@@ -89,7 +122,9 @@ node TreeIndex::find(const std::vector<std::string>& path, std::string& error) c
     Iterator<node>* children = graph->getOutNodes(at);
     while (children->hasNext() && !next.isValid()) {
       const node child = children->next();
-      if (parentId[child.id] == at.id && label(child) == path[i]) next = child;
+      // In a tree every out-neighbour is a child; elsewhere only the one
+      // the breadth-first pass reached from here.
+      if ((isTree() || parentId[child.id] == at.id) && label(child) == path[i]) next = child;
     }
     delete children;
     if (!next.isValid()) {
@@ -103,8 +138,9 @@ node TreeIndex::find(const std::vector<std::string>& path, std::string& error) c
 
 node TreeIndex::commonAncestor(node a, node b) const {
   if (!contains(a) || !contains(b)) return node();
-  while (depthOf[a.id] > depthOf[b.id]) a = parent(a);
-  while (depthOf[b.id] > depthOf[a.id]) b = parent(b);
+  unsigned da = depth(a), db = depth(b);
+  for (; da > db; --da) a = parent(a);
+  for (; db > da; --db) b = parent(b);
   while (a != b) a = parent(a), b = parent(b);
   return a;
 }

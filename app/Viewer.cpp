@@ -75,28 +75,45 @@ GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
 }
 
+unsigned Viewer::levels() const {
+  if (shownLevels < 0) shownLevels = static_cast<int>(ViewerState::levels(shown.get()));
+  return static_cast<unsigned>(shownLevels);
+}
+
 std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
+Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
   // A folder is read entry by entry; a file is read, then parsed.
   const bool folder =
       !path.empty() && path != "-" && QFileInfo(QString::fromStdString(path)).isDir();
   if (progress) progress->phase(folder ? "reading the folder" : "reading");
-  ImportResult result;
+  Import input;
   if (path.empty()) {
-    result = importSample();
+    input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
-    result = importTree(path, progress);
+    input.result = importTree(path, progress);
   }
+  input.ms = elapsedMs(timer);
+  return input;
+}
+
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
+  return show(read(path, progress), path, error, progress);
+}
+
+bool Viewer::show(Import input, const std::string& path, std::string& error,
+                  LoadProgress* progress) {
+  ImportResult& result = input.result;
   if (!result.ok()) {
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
     return false;
   }
-  lastLoadMs = elapsedMs(timer);
+  lastLoadMs = input.ms;
+  QElapsedTimer timer;
 
   // The interactor's components hold pointers into the old graph: take the
   // interactor off before the graph goes, and give the new graph a fresh one.
@@ -105,7 +122,7 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
   active.reset();
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
-  timer.restart();
+  timer.start();
   if (progress) progress->phase("laying out");
   coravel->setGraph(shown.get());
   lastLayoutMs = elapsedMs(timer);
@@ -117,7 +134,7 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
           ? "standard input"
           : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
-  shownLevels = ViewerState::levels(shown.get());
+  shownLevels = -1;
   index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;

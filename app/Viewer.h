@@ -29,7 +29,22 @@ class Viewer {
   /// shows it; the active interactor is created anew for the new graph.
   /// False with the importer's message when the input cannot be read or
   /// progress (when given: told each phase) cancelled it; what was shown stays.
+  /// The same as show(read(path, progress), path, error, progress).
   bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
+
+  /// What read() gives: the import and the milliseconds it took.
+  struct Import {
+    ImportResult result;
+    double ms = 0;
+  };
+  /// The first half of open(): imports path. Touches no viewer, widget or
+  /// event loop, so it may run on another thread (progress, when given, is
+  /// then told on that thread).
+  static Import read(const std::string& path, LoadProgress* progress = nullptr);
+  /// The second half of open(): shows what read() gave for path; takes
+  /// over its graph. False with the importer's message when it failed.
+  bool show(Import input, const std::string& path, std::string& error,
+            LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
   /// message when no interactor has that name. An interactor that fails
   /// later (the view's interactorFailed) is reported on standard error and
@@ -43,8 +58,9 @@ class Viewer {
   std::string interactorName() const;
   /// The file name (without folders) of what is shown.
   const std::string& fileName() const { return shownName; }
-  /// Levels of the shown tree (1 + the largest depth; 0 when empty).
-  unsigned levels() const { return shownLevels; }
+  /// Levels of the shown tree (1 + the largest depth; 0 when empty),
+  /// counted at the first call for each tree.
+  unsigned levels() const;
   /// The shape of the shown tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
   /// Folder entries that could not be read in the last import, and were left out.
@@ -65,7 +81,7 @@ class Viewer {
   std::string activeName;
   std::string shownName;
   TreeIndex index;
-  unsigned shownLevels = 0;
+  mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;

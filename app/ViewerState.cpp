@@ -9,6 +9,7 @@
 #include <vornis/GraphLevels.h>
 #include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -17,12 +18,24 @@
 namespace vornis {
 namespace {
 
-// Non-empty "viewLabelPolygon" values in node order (what a navigator labels).
+// Non-empty "viewLabelPolygon" values in node order (what a navigator
+// labels). With the empty default only the nodes that hold a text of their
+// own are looked at: a few children, not the whole tree. A root graph's
+// node order is the order of its ids.
 nlohmann::ordered_json polygonLabels(Graph* graph) {
   nlohmann::ordered_json labels = nlohmann::ordered_json::array();
   if (!graph || !graph->existProperty("viewLabelPolygon")) return labels;
   auto* property = dynamic_cast<StringProperty*>(graph->getProperty("viewLabelPolygon"));
   if (!property) return labels;
+  if (graph->getRoot() == graph && property->getNodeDefaultValue().empty()) {
+    std::vector<unsigned int> ids = property->nodeStore().storedIds();
+    std::sort(ids.begin(), ids.end());
+    for (unsigned int id : ids) {
+      const std::string value = property->getNodeValue(node(id));
+      if (!value.empty() && graph->isElement(node(id))) labels.push_back(value);
+    }
+    return labels;
+  }
   forEach(graph->getNodes(), [&](node n) {
     const std::string& value = property->getNodeValue(n);
     if (!value.empty()) labels.push_back(value);
@@ -57,7 +70,7 @@ nlohmann::ordered_json hovered(const Viewer& viewer) {
 std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
   nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
-                                  {"levels", levels(graph)},
+                                  {"levels", viewer.levels()},
                                   {"labels", polygonLabels(graph)},
                                   {"camera", camera(viewer)},
                                   {"interactor", viewer.interactorName()},

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -141,6 +143,45 @@ void printStats(const Viewer& viewer, double firstFrameMs, const SessionStats& s
   std::cout << stats.dump() << std::endl;
 }
 
+// Ends the process once every result is out. Freeing a tree of millions of
+// nodes element by element takes longer than the last frame did, and the
+// system takes the whole address space back at once: so the viewer stops its
+// private X server, if it started one, and leaves without destroying the
+// rest. Builds that check for leaks (sanitizers) take the ordinary way, so
+// that the checker still sees what is left at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIS_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VORNIS_LEAK_CHECKED 1
+#endif
+#endif
+
+int leave(int status, HeadlessDisplay& display) {
+#ifdef VORNIS_LEAK_CHECKED
+  (void)display;
+  return status;
+#else
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  display.stop();
+  std::_Exit(status);
+#endif
+}
+
+// Headless and without progress to show, the input is read on a thread of
+// its own while the application, the plugins and the view's OpenGL context
+// are set up, none of which needs the tree: the first picture comes sooner
+// by the shorter of the two. Progress is shown by the GUI thread, so a run
+// that shows it (a window, a terminal, --progress) reads in turn.
+std::future<Viewer::Import> readEarly(const ViewerOptions& options) {
+  if (!options.headless || options.listPlugins || options.input.empty() || options.progress ||
+      isatty(STDERR_FILENO))
+    return {};
+  return std::async(std::launch::async, [path = options.input] { return Viewer::read(path); });
+}
+
 // Headless progress goes to standard error when a person watches it, or when asked.
 std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
   if (!options.headless) return std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
@@ -167,6 +208,7 @@ int main(int argc, char** argv) {
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
   if (!prepareDisplay(options, display)) return EXIT_NO_DISPLAY;
+  std::future<Viewer::Import> early = readEarly(options);
   if (options.headless || options.listPlugins)
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   QApplication application(argc, argv);
@@ -186,7 +228,9 @@ int main(int argc, char** argv) {
 
   Viewer viewer;
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
-  if (!viewer.open(options.input, error, progress.get())) {
+  const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
+                                   : viewer.open(options.input, error, progress.get());
+  if (!shown) {
     std::cerr << error << '\n';
     return EXIT_BAD_INPUT;
   }
@@ -233,5 +277,5 @@ int main(int argc, char** argv) {
     status = QApplication::exec();
   }
   if (options.stats) printStats(viewer, firstFrameMs, session);
-  return status;
+  return leave(status, display);
 }

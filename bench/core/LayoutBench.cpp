@@ -37,7 +37,7 @@ void Layout_Baseline(benchmark::State& state, const std::string& name) {
     TidyTreeLayout layout;
     layout.setParents(t.parents);
     layout.compute();
-    benchmark::DoNotOptimize(layout.xOf(0));
+    benchmark::DoNotOptimize(layout.right());
   }
 }
 
@@ -47,7 +47,7 @@ void Layout_GraphAccess(benchmark::State& state, const std::string& name) {
     TidyTreeLayout layout;
     layout.setGraph(t.graph.get());
     layout.compute();
-    benchmark::DoNotOptimize(layout.xOf(0));
+    benchmark::DoNotOptimize(layout.right());
   }
 }
 
@@ -69,7 +69,7 @@ void Layout_IteratorCopy(benchmark::State& state, const std::string& name) {
     TidyTreeLayout layout;
     layout.setChildren(offsets, targets, roots);
     layout.compute();
-    benchmark::DoNotOptimize(layout.xOf(0));
+    benchmark::DoNotOptimize(layout.right());
   }
 }
 

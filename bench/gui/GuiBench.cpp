@@ -59,7 +59,7 @@ void tidyLayout(benchmark::State& state, const std::string& name) {
     TidyTreeLayout layout;
     layout.setParents(tree.parents);
     layout.compute();
-    benchmark::DoNotOptimize(layout.xOf(0));
+    benchmark::DoNotOptimize(layout.right());
   }
   state.counters["nodes"] = static_cast<double>(tree.parents.size());
 }

@@ -89,6 +89,34 @@ TEST(TreeIndex, ParentsCountsPathsAndLookupsByLabel) {
   EXPECT_EQ(index.descendants(node(99)), 0u);
 }
 
+// A diamond (3 has two parents) and a cycle the root does not reach: the
+// index follows the breadth-first discovery from the root.
+TEST(TreeIndex, AGraphThatIsNotATreeIsIndexedFromItsRoot) {
+  std::unique_ptr<Graph> g(newGraph());
+  std::vector<node> n;
+  g->addNodes(6, &n);
+  g->addEdges({{n[0], n[2]}, {n[0], n[1]}, {n[1], n[3]}, {n[2], n[3]}, {n[4], n[5]}, {n[5], n[4]}});
+  auto* labels = g->getProperty<StringProperty>("viewLabel");
+  for (unsigned i = 0; i < 4; ++i) labels->setNodeValue(n[i], std::string(1, "rabc"[i]));
+  const TreeIndex index(g.get());
+  EXPECT_EQ(index.root(), n[0]);
+  EXPECT_EQ(index.parent(n[3]), n[2]);  // 2 is the first child of the root
+  EXPECT_EQ(index.descendants(n[0]), 3u);
+  EXPECT_EQ(index.descendants(n[1]), 0u);  // 3 is counted under 2 only
+  EXPECT_EQ(index.path(n[3]), (std::vector<node>{n[0], n[2], n[3]}));
+  EXPECT_EQ(index.commonAncestor(n[3], n[1]), n[0]);
+  for (node unreached : {n[4], n[5]}) {
+    EXPECT_FALSE(index.contains(unreached));
+    EXPECT_FALSE(index.parent(unreached).isValid());
+    EXPECT_TRUE(index.path(unreached).empty());
+    EXPECT_FALSE(index.commonAncestor(unreached, n[0]).isValid());
+  }
+  std::string error;
+  EXPECT_EQ(index.find({"r", "b", "c"}, error), n[3]);
+  EXPECT_FALSE(index.find({"r", "a", "c"}, error).isValid());
+  EXPECT_EQ(error, "\"a\" has no child \"c\"");
+}
+
 TEST(TreeIndex, ADeepPathIsIndexedWithoutRecursion) {
   const int length = 300000;
   std::vector<int> parents(length);

@@ -134,6 +134,61 @@ TEST(TidyTreeLayout, NodeSizesSetTheDistances) {
   EXPECT_DOUBLE_EQ(layout.yOf(1), -(0.5 * (1 + 4) + 1.5));
 }
 
+// A size every index shares, given as the default, lays out as the same
+// size given per index; indices beyond shorter size vectors take it too.
+TEST(TidyTreeLayout, TheDefaultNodeSizeActsAsASizePerIndex) {
+  const std::vector<uint32_t> parents = randomTree(400, 11);
+  TidyTreeLayout perIndex, byDefault, shortVectors;
+  for (TidyTreeLayout* layout : {&perIndex, &byDefault, &shortVectors}) layout->setParents(parents);
+  perIndex.setNodeSizes(std::vector<float>(400, 2.5f), std::vector<float>(400, 0.75f));
+  byDefault.setDefaultNodeSize(2.5f, 0.75f);
+  shortVectors.setDefaultNodeSize(2.5f, 0.75f);
+  shortVectors.setNodeSizes(std::vector<float>(100, 2.5f), std::vector<float>(7, 0.75f));
+  for (TidyTreeLayout* layout : {&perIndex, &byDefault, &shortVectors}) layout->compute();
+  EXPECT_DOUBLE_EQ(perIndex.right() - perIndex.left(), byDefault.right() - byDefault.left());
+  for (uint32_t i = 0; i < 400; ++i)
+    for (const TidyTreeLayout* other : {&byDefault, &shortVectors}) {
+      ASSERT_EQ(perIndex.xOf(i), other->xOf(i)) << i;
+      ASSERT_EQ(perIndex.yOf(i), other->yOf(i)) << i;
+    }
+  expectNoOverlap(byDefault, 2.5 + 0.5);
+}
+
+// The walk over every placement gives each index once, with the results of
+// the queries by index, level by level and left to right within a level.
+TEST(TidyTreeLayout, EveryPlacementIsVisitedOnceInLevelOrder) {
+  const std::vector<std::vector<uint32_t>> shapes = {
+      randomTree(2000, 5),
+      {NONE, 0, 0, 0, 0, 0},           // a star
+      {NONE, 0, 1, 2, 3},              // a path
+      {NONE, 0, NONE, 2, 2, 7, 5, 6},  // a forest with a cycle
+      {},
+  };
+  for (const std::vector<uint32_t>& parents : shapes) {
+    TidyTreeLayout layout = laidOut(parents);
+    std::vector<int> seen(parents.size(), 0);
+    uint32_t lastDepth = 0;
+    double lastX = -INFINITY, lastY = INFINITY;
+    layout.forEachPlacement([&](uint32_t i, double x, double y) {
+      ASSERT_LT(i, parents.size());
+      ++seen[i];
+      EXPECT_EQ(x, layout.xOf(i));
+      EXPECT_EQ(y, layout.yOf(i));
+      const uint32_t depth = layout.depthOf(i);
+      if (depth == lastDepth) {
+        EXPECT_GT(x, lastX) << i;
+      } else {
+        EXPECT_EQ(depth, lastDepth + 1) << i;
+        EXPECT_LT(y, lastY) << i;
+      }
+      lastDepth = depth;
+      lastX = x;
+      lastY = y;
+    });
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << i;
+  }
+}
+
 TEST(TidyTreeLayout, ForestsAndCyclesPlaceEveryIndexOnce) {
   // Roots 0 and 3; 5 -> 6 -> 7 -> 5 is a cycle no root reaches; 8 points out of range.
   const std::vector<uint32_t> parents{NONE, 0, 0, NONE, 3, 7, 5, 6, 99};

@@ -147,6 +147,66 @@ TEST_F(CoravelTest, WiderNodesGetMoreRoom) {
   EXPECT_FLOAT_EQ(at(g.get(), 2).x - at(g.get(), 1).x, 0.5f * (4 + 1) + 0.5f);
 }
 
+// A size every node shares, as the property's default, spaces the nodes as
+// the same size set node by node does.
+TEST_F(CoravelTest, TheDefaultSizeSpacesTheNodesAsSizesPerNodeDo) {
+  auto byDefault = guitest::treeFromParents({-1, 0, 0, 1, 1});
+  auto perNode = guitest::treeFromParents({-1, 0, 0, 1, 1});
+  byDefault->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(3, 2, 1));
+  for (unsigned id = 0; id < 5; ++id)
+    perNode->getProperty<SizeProperty>("viewSize")->setNodeValue(node(id), Size(3, 2, 1));
+  CoravelView first, second;
+  first.setGraph(byDefault.get());
+  second.setGraph(perNode.get());
+  EXPECT_FLOAT_EQ(at(byDefault.get(), 2).x - at(byDefault.get(), 1).x, 0.5f * (3 + 3) + 0.5f);
+  for (unsigned id = 0; id < 5; ++id) {
+    EXPECT_EQ(at(byDefault.get(), id).x, at(perNode.get(), id).x) << id;
+    EXPECT_EQ(at(byDefault.get(), id).y, at(perNode.get(), id).y) << id;
+  }
+}
+
+// Deleted nodes leave holes in the ids, and a sub-graph shares the layout
+// property with nodes it does not hold: the live nodes of the shown graph
+// are laid out as the same tree without holes is, and the others keep
+// their positions.
+TEST_F(CoravelTest, HolesInTheIdsAndSubGraphsAreLaidOutByTheirOwnNodes) {
+  const std::vector<int> parents = randomParents(50, 3);
+  auto plain = guitest::treeFromParents(parents);
+  CoravelView reference;
+  reference.setGraph(plain.get());
+
+  // The same tree with a dead node before each live one: node i is id 2i + 1.
+  std::unique_ptr<Graph> holes(newGraph());
+  std::vector<node> n;
+  holes->addNodes(2 * 50, &n);
+  std::vector<std::pair<node, node>> ends;
+  for (size_t i = 1; i < parents.size(); ++i)
+    ends.emplace_back(n[2 * parents[i] + 1], n[2 * i + 1]);
+  holes->addEdges(ends);
+  for (size_t i = 0; i < 50; ++i) holes->delNode(n[2 * i]);
+  CoravelView withHoles;
+  withHoles.setGraph(holes.get());
+  for (unsigned i = 0; i < 50; ++i) {
+    EXPECT_EQ(at(holes.get(), 2 * i + 1).x, at(plain.get(), i).x) << i;
+    EXPECT_EQ(at(holes.get(), 2 * i + 1).y, at(plain.get(), i).y) << i;
+  }
+
+  // A sub-graph holding the subtree of node 1 of a root graph.
+  auto whole = guitest::treeFromParents({-1, 0, 0, 1, 1, 2});
+  LayoutProperty* layout = whole->getProperty<LayoutProperty>("viewLayout");
+  const Coord outside(42, -7, 0);
+  for (unsigned id : {0u, 2u, 5u}) layout->setNodeValue(node(id), outside);
+  Graph* sub = whole->addSubGraph("subtree");
+  for (unsigned id : {1u, 3u, 4u}) sub->addNode(node(id));
+  for (unsigned id : {3u, 4u}) sub->addEdge(whole->existEdge(node(1), node(id)));
+  CoravelView view;
+  view.setGraph(sub);
+  for (unsigned id : {0u, 2u, 5u}) EXPECT_EQ(layout->getNodeValue(node(id)), outside) << id;
+  EXPECT_EQ(layout->getNodeValue(node(1)), Coord(0, 0, 0));
+  EXPECT_FLOAT_EQ(layout->getNodeValue(node(4)).x - layout->getNodeValue(node(3)).x, 1.5f);
+  EXPECT_LT(layout->getNodeValue(node(3)).y, 0.f);
+}
+
 TEST_F(CoravelTest, AGraphThatIsNotATreeIsShownByLevels) {
   // A diamond 0 -> 1, 2 -> 3, and a cycle 4 -> 5 -> 4 apart from it.
   std::unique_ptr<Graph> g(newGraph());

@@ -119,31 +119,60 @@ void CoravelView::layoutGraph() {
   if (!g) return;
   LayoutProperty* layout = g->getProperty<LayoutProperty>("viewLayout");
   if (!layout) return;  // the name is taken by another type
-  SizeProperty* size =
-      g->existProperty("viewSize") ? g->getProperty<SizeProperty>("viewSize") : nullptr;
   TidyTreeLayout tidy;
   tidy.setGraph(g);
-  const uint32_t n = tidy.numberOfNodes();
-  if (size) {
-    std::vector<float> widths(n), heights(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const Size& s = size->getNodeValue(tidy.nodeAt(i));
-      widths[i] = s.getW();
-      heights[i] = s.getH();
-    }
-    tidy.setNodeSizes(widths, heights);
-  }
+  if (g->existProperty("viewSize"))
+    if (const SizeProperty* size = g->getProperty<SizeProperty>("viewSize"))
+      passNodeSizes(tidy, *size);
   tidy.compute();
   const QWidget* widget = getGlMainWidget();
   tidy.setLevelGap(
       openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, widget->width(), widget->height()));
-  std::vector<node> nodes(n);
-  std::vector<Coord> coords(n);
+  storeLayout(tidy, g, *layout);
+}
+
+// Sizes per node only when some node has one of its own: a size property
+// that holds just its default (the common case) costs the layout nothing.
+void CoravelView::passNodeSizes(TidyTreeLayout& tidy, const SizeProperty& size) {
+  const Size& common = size.getNodeDefaultValue();
+  tidy.setDefaultNodeSize(common.getW(), common.getH());
+  if (size.nodeStore().storedCount() == 0) return;
+  const uint32_t n = tidy.numberOfNodes();
+  std::vector<float> widths(n), heights(n);
   for (uint32_t i = 0; i < n; ++i) {
-    nodes[i] = tidy.nodeAt(i);
-    coords[i] = Coord(static_cast<float>(tidy.xOf(i)), static_cast<float>(tidy.yOf(i)), 0.f);
+    const Size& s = size.getNodeValue(tidy.nodeAt(i));
+    widths[i] = s.getW();
+    heights[i] = s.getH();
   }
-  layout->setNodeValues(nodes, coords);
+  tidy.setNodeSizes(std::move(widths), std::move(heights));
+}
+
+// A root graph's positions go straight into a store indexed by node id that
+// the property adopts: no list of nodes and coordinates on the side. A
+// sub-graph shares the property with nodes it does not hold, whose values
+// stay: it writes its own nodes only.
+void CoravelView::storeLayout(const TidyTreeLayout& tidy, Graph* g, LayoutProperty& layout) {
+  const uint32_t n = tidy.numberOfNodes();
+  auto coord = [](double x, double y) {
+    return Coord(static_cast<float>(x), static_cast<float>(y), 0.f);
+  };
+  if (g->getRoot() == g) {
+    ValueStore<Coord> values(layout.getNodeDefaultValue());
+    if (n) values.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+    tidy.forEachPlacement(
+        [&](uint32_t i, double x, double y) { values.set(tidy.nodeAt(i).id, coord(x, y)); });
+    layout.adoptNodeValues(std::move(values));
+    return;
+  }
+  std::vector<node> nodes;
+  std::vector<Coord> coords;
+  nodes.reserve(n);
+  coords.reserve(n);
+  tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+    nodes.push_back(tidy.nodeAt(i));
+    coords.push_back(coord(x, y));
+  });
+  layout.setNodeValues(nodes, coords);
 }
 
 void CoravelView::buildScene() {

@@ -53,28 +53,40 @@ class TidyTreeLayout {
   /// from core's compressed arrays (in place for a root graph).
   void setGraph(const Graph* graph);
   /// The node of index i after setGraph; invalid otherwise.
-  node nodeAt(uint32_t i) const { return i < nodes.size() ? nodes[i] : node(); }
+  node nodeAt(uint32_t i) const;
 
-  /// Widths and heights per index (empty: all 1).
-  void setNodeSizes(const std::vector<float>& widths, const std::vector<float>& heights);
+  /// Widths and heights per index; an index beyond a vector gets the
+  /// default size (setDefaultNodeSize, 1 x 1 unless set). Taken by value:
+  /// a caller that moves its vectors in makes no copy.
+  void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
+  void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
 
   /// Computes the positions. The first root is at x = 0, y = 0; y
-  /// decreases by one level step per depth.
+  /// decreases by one level step per depth. The working arrays of the
+  /// algorithm are freed before it returns: what stays is about 20 bytes
+  /// per node (the breadth-first order, parents, child ranges and x).
   void compute();
   /// Sets the level gap of a computed layout: the levels move, x stays.
   /// Costs time in the number of levels only.
   void setLevelGap(double levelGap);
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
-  /// Results by index, valid after compute(); O(1). Out of range: 0 (the
-  /// parent: NO_PARENT).
+  /// Results by index, valid after compute(). Out of range: 0 (the
+  /// parent: NO_PARENT). The first of these calls builds a map from index
+  /// to breadth-first position (4 bytes per node); then x, y and the
+  /// parent cost O(1), the depth O(log levels).
   double xOf(uint32_t i) const;
   double yOf(uint32_t i) const;
   /// The depth of index i (roots 0).
   uint32_t depthOf(uint32_t i) const;
   /// The parent in the spanning forest that was laid out, NO_PARENT for a root.
   uint32_t parentOf(uint32_t i) const;
+  /// Calls f(index, x, y) for every index, in breadth-first order (level
+  /// by level, each level from left to right), after compute(): the way to
+  /// read every result without the map from index to position.
+  template <typename F>
+  void forEachPlacement(F&& f) const;
   /// Indices in breadth-first order.
   const std::vector<uint32_t>& bfsOrder() const { return order; }
   /// 1 + the largest depth; 0 without nodes.
@@ -92,41 +104,59 @@ class TidyTreeLayout {
   static void extendRoots(const std::vector<uint32_t>& offsets,
                           const std::vector<uint32_t>& targets, std::vector<char>& seen,
                           std::vector<uint32_t>& rootList);
+  void clearResults();
   void firstWalk();
-  void apportion(uint32_t v, uint32_t& defaultAncestor);
+  void apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
-  void moveSubtree(uint32_t wm, uint32_t wp, double shift);
+  void moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double shift);
   void secondWalk();
   void placeLevels();
+  float widthAt(uint32_t position) const;
   double separation(uint32_t left, uint32_t right) const;
   uint32_t nextLeft(uint32_t v) const;
   uint32_t nextRight(uint32_t v) const;
   bool isLeaf(uint32_t v) const { return childBegin[v] == childBegin[v + 1]; }
+  /// The breadth-first position of index i; 0 when out of range or not computed.
+  uint32_t positionOf(uint32_t i) const;
+  uint32_t levelOfPosition(uint32_t position) const;
 
   Spacing gaps;
   std::vector<float> widthById, heightById;
-  std::vector<node> nodes;  // by index, after setGraph
+  float defaultWidth = 1.f, defaultHeight = 1.f;
+  // By index after setGraph; empty while index i is node i (a root graph
+  // without deleted nodes), which is the common case and costs nothing.
+  std::vector<node> nodes;
+  uint32_t graphNodes = 0;  // the number of indices nodeAt answers for
 
-  // Breadth-first arrays; position 0 is the invisible super-root.
+  // Breadth-first arrays; position 0 is the invisible super-root. Every
+  // level is a run of consecutive positions, so depths are kept per level.
   std::vector<uint32_t> order;       // bfs position - 1 -> index
   std::vector<uint32_t> bfsParent;   // bfs position -> bfs position of the parent
   std::vector<uint32_t> childBegin;  // children of v: childBegin[v] .. childBegin[v+1]-1
-  std::vector<uint32_t> bfsDepth;    // 0 for the super-root
-  std::vector<float> bfsWidth;
+  std::vector<uint32_t> levelBegin;  // first position of each depth, then the end
+  std::vector<float> bfsWidth;       // by position while computing; empty: default widths
 
-  // Walker / Buchheim state, by bfs position.
-  std::vector<double> prelim, mod, shift, change;
+  // Walker / Buchheim state by bfs position, freed by compute(). prelim
+  // holds the final x afterwards. Shifts and changes only ever concern the
+  // children of the node being finished, so they live in a scratch array
+  // indexed by the child's rank among its siblings.
+  std::vector<double> prelim, mod;
   std::vector<uint32_t> thread, ancestor;
+  std::vector<double> shift, change;
+  bool computed = false;
 
-  // Results by index, together so that writing them costs one cache miss;
-  // y is per level (levelY by depth + 1; entry 0 is the super-root's).
-  struct Placement {
-    double x = 0;
-    uint32_t depth = 0, parent = NO_PARENT;
-  };
-  std::vector<Placement> placements;
-  std::vector<double> levelHeight{0.0}, levelY{0.0};
+  mutable std::vector<uint32_t> positionByIndex;      // built by the first query by index
+  std::vector<double> levelHeight{0.0}, levelY{0.0};  // by depth + 1; entry 0: the super-root
   double leftEdge = 0, rightEdge = 0;
 };
+
+template <typename F>
+void TidyTreeLayout::forEachPlacement(F&& f) const {
+  if (!computed) return;
+  for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d) {
+    const double y = levelY[d];
+    for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) f(order[p - 1], prelim[p], y);
+  }
+}
 
 }  // namespace vornis

@@ -13,6 +13,7 @@ constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
 
 void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
   nodes.clear();
+  graphNodes = 0;
   const uint32_t n = static_cast<uint32_t>(parent.size());
   auto isRoot = [&](uint32_t i) { return parent[i] >= n || parent[i] == i; };
   // Child lists by counting sort: children stay in increasing index order.
@@ -37,40 +38,68 @@ void TidyTreeLayout::setChildren(const std::vector<uint32_t>& offsets,
                                  const std::vector<uint32_t>& targets,
                                  const std::vector<uint32_t>& roots) {
   nodes.clear();
+  graphNodes = 0;
   buildBfs(offsets, targets, roots, false);
 }
 
 // Child lists over dense indices from the graph's adjacency: a root graph's
 // indices are its ids, with holes where nodes were deleted, so the live ones
-// are numbered again in id order (node order).
+// are numbered again in id order (node order). Without holes the index is
+// the id, and neither the renumbering nor the node table is needed.
 void TidyTreeLayout::setGraph(const Graph* graph) {
   const GraphAccess g(graph);
-  std::vector<uint32_t> local(g.size(), NONE);
+  bool byId = g.size() == g.nodeCount();
+  for (uint32_t i = 0; i < g.size() && byId; ++i) byId = g.has(i) && g.toNode(i).id == i;
+  std::vector<uint32_t> local;
   std::vector<node> byIndex;
-  byIndex.reserve(g.nodeCount());
-  for (uint32_t i = 0; i < g.size(); ++i)
-    if (g.has(i)) {
-      local[i] = static_cast<uint32_t>(byIndex.size());
-      byIndex.push_back(g.toNode(i));
-    }
+  if (!byId) {
+    local.assign(g.size(), NONE);
+    byIndex.reserve(g.nodeCount());
+    for (uint32_t i = 0; i < g.size(); ++i)
+      if (g.has(i)) {
+        local[i] = static_cast<uint32_t>(byIndex.size());
+        byIndex.push_back(g.toNode(i));
+      }
+  }
+  auto indexOf = [&](uint32_t i) { return byId ? i : local[i]; };
   std::vector<uint32_t> offsets, targets, roots;
-  offsets.reserve(byIndex.size() + 1);
+  offsets.reserve(g.nodeCount() + 1);
   targets.reserve(graph->numberOfEdges());
   offsets.push_back(0);
   for (uint32_t i = 0; i < g.size(); ++i) {
-    if (local[i] == NONE) continue;
-    g.forOut(i, [&](unsigned int, unsigned int child) { targets.push_back(local[child]); });
+    if (!g.has(i)) continue;
+    g.forOut(i, [&](unsigned int, unsigned int child) { targets.push_back(indexOf(child)); });
     offsets.push_back(static_cast<uint32_t>(targets.size()));
-    if (g.indeg(i) == 0) roots.push_back(local[i]);
+    if (g.indeg(i) == 0) roots.push_back(indexOf(i));
   }
+  std::vector<uint32_t>().swap(local);
   buildBfs(offsets, targets, roots, false);
   nodes.swap(byIndex);
+  graphNodes = g.nodeCount();
 }
 
-void TidyTreeLayout::setNodeSizes(const std::vector<float>& widths,
-                                  const std::vector<float>& heights) {
-  widthById = widths;
-  heightById = heights;
+node TidyTreeLayout::nodeAt(uint32_t i) const {
+  if (i >= graphNodes) return node();
+  return nodes.empty() ? node(i) : nodes[i];
+}
+
+void TidyTreeLayout::setNodeSizes(std::vector<float> widths, std::vector<float> heights) {
+  widthById = std::move(widths);
+  heightById = std::move(heights);
+}
+
+void TidyTreeLayout::setDefaultNodeSize(float width, float height) {
+  defaultWidth = width;
+  defaultHeight = height;
+}
+
+void TidyTreeLayout::clearResults() {
+  computed = false;
+  std::vector<double>().swap(prelim);
+  std::vector<uint32_t>().swap(positionByIndex);
+  levelHeight.assign(1, 0.0);
+  levelY.assign(1, 0.0);
+  leftEdge = rightEdge = 0;
 }
 
 // Breadth-first copy of the forest under an invisible super-root at
@@ -90,29 +119,32 @@ void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
       seen[r] = 1;
       rootList.push_back(r);
     }
+  clearResults();
   for (;;) {
     std::fill(seen.begin(), seen.end(), 0);
     order.clear();
     order.reserve(n);
     bfsParent.assign(1, NONE);
     bfsParent.reserve(n + 1);
-    bfsDepth.assign(1, 0);
-    bfsDepth.reserve(n + 1);
     childBegin.assign(n + 2, 0);
+    levelBegin.assign(1, 0);
     auto append = [&](uint32_t id, uint32_t parentPos) {
       if (!singleParents) seen[id] = 1;
       order.push_back(id);
       bfsParent.push_back(parentPos);
-      bfsDepth.push_back(bfsDepth[parentPos] + 1);
     };
     childBegin[0] = 1;
     for (uint32_t r : rootList) append(r, 0);
+    if (!order.empty()) levelBegin.push_back(1);
     // `order` is the queue: position p holds order[p - 1]. Ids come in
     // random memory order, so the child lists of a few nodes ahead are
     // fetched early.
     constexpr uint32_t AHEAD = 16;
     for (uint32_t pos = 1; pos <= order.size(); ++pos) {
       if (pos + AHEAD <= order.size()) __builtin_prefetch(&offsets[order[pos + AHEAD - 1]]);
+      // The first node of a level starts the next one with its first child.
+      if (pos == levelBegin.back() && order.size() + 1 > pos)
+        levelBegin.push_back(static_cast<uint32_t>(order.size() + 1));
       childBegin[pos] = static_cast<uint32_t>(order.size() + 1);
       const uint32_t id = order[pos - 1];
       const uint32_t e = std::min(offsets[id + 1], m);
@@ -134,6 +166,7 @@ void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
     singleParents = false;
   }
   childBegin[n + 1] = n + 1;
+  if (levelBegin.back() != n + 1) levelBegin.push_back(n + 1);
 }
 
 // Adds, in index order, a root for each part the roots do not reach, and
@@ -169,28 +202,42 @@ uint32_t TidyTreeLayout::nextRight(uint32_t v) const {
   return isLeaf(v) ? thread[v] : childBegin[v + 1] - 1;
 }
 
+float TidyTreeLayout::widthAt(uint32_t position) const {
+  return bfsWidth.empty() ? std::max(0.f, defaultWidth) : bfsWidth[position];
+}
+
 double TidyTreeLayout::separation(uint32_t left, uint32_t right) const {
   const double gap = bfsParent[left] == bfsParent[right] ? gaps.siblingGap : gaps.subtreeGap;
-  return 0.5 * (bfsWidth[left] + bfsWidth[right]) + gap;
+  return 0.5 * (widthAt(left) + widthAt(right)) + gap;
 }
 
 void TidyTreeLayout::compute() {
   const uint32_t n = numberOfNodes();
   const uint32_t total = n + 1;
-  bfsWidth.assign(total, 0.f);
-  for (uint32_t p = 1; p < total; ++p) {
-    const uint32_t id = order[p - 1];
-    bfsWidth[p] = id < widthById.size() ? std::max(0.f, widthById[id]) : 1.f;
+  clearResults();
+  // Widths by position only when some index has its own.
+  bfsWidth.clear();
+  if (!widthById.empty()) {
+    bfsWidth.assign(total, 0.f);
+    for (uint32_t p = 1; p < total; ++p) {
+      const uint32_t id = order[p - 1];
+      bfsWidth[p] = std::max(0.f, id < widthById.size() ? widthById[id] : defaultWidth);
+    }
   }
   prelim.assign(total, 0.0);
   mod.assign(total, 0.0);
-  shift.assign(total, 0.0);
-  change.assign(total, 0.0);
   thread.assign(total, NONE);
   ancestor.resize(total);
   for (uint32_t p = 0; p < total; ++p) ancestor[p] = p;
   firstWalk();
   secondWalk();
+  std::vector<double>().swap(mod);
+  std::vector<uint32_t>().swap(thread);
+  std::vector<uint32_t>().swap(ancestor);
+  std::vector<double>().swap(shift);
+  std::vector<double>().swap(change);
+  std::vector<float>().swap(bfsWidth);
+  computed = true;
 }
 
 // Post-order without recursion: in breadth-first order every child comes
@@ -203,6 +250,13 @@ void TidyTreeLayout::firstWalk() {
   for (uint32_t v = total; v-- > 0;) {
     if (isLeaf(v)) continue;
     const uint32_t first = childBegin[v], last = childBegin[v + 1] - 1;
+    const uint32_t count = last - first + 1;
+    if (shift.size() < count) {
+      shift.resize(count);
+      change.resize(count);
+    }
+    std::fill(shift.begin(), shift.begin() + count, 0.0);
+    std::fill(change.begin(), change.begin() + count, 0.0);
     uint32_t defaultAncestor = first;
     for (uint32_t w = first; w <= last; ++w) {
       // The end of firstWalk(w) in the recursive form: w's own preliminary x.
@@ -214,7 +268,7 @@ void TidyTreeLayout::firstWalk() {
       } else {
         prelim[w] = mid;
       }
-      apportion(w, defaultAncestor);
+      apportion(w, first, defaultAncestor);
     }
     executeShifts(v);
   }
@@ -222,8 +276,7 @@ void TidyTreeLayout::firstWalk() {
   if (!isLeaf(0)) prelim[0] = 0.5 * (prelim[childBegin[0]] + prelim[childBegin[1] - 1]);
 }
 
-void TidyTreeLayout::apportion(uint32_t v, uint32_t& defaultAncestor) {
-  const uint32_t first = childBegin[bfsParent[v]];
+void TidyTreeLayout::apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor) {
   if (v == first) return;
   uint32_t vip = v, vop = v, vim = v - 1, vom = first;
   double sip = mod[vip], sop = mod[vop], sim = mod[vim], som = mod[vom];
@@ -237,7 +290,7 @@ void TidyTreeLayout::apportion(uint32_t v, uint32_t& defaultAncestor) {
     const double s = (prelim[vim] + sim) - (prelim[vip] + sip) + separation(vim, vip);
     if (s > 0) {
       const uint32_t a = bfsParent[ancestor[vim]] == bfsParent[v] ? ancestor[vim] : defaultAncestor;
-      moveSubtree(a, v, s);
+      moveSubtree(a, v, first, s);
       sip += s;
       sop += s;
     }
@@ -259,59 +312,57 @@ void TidyTreeLayout::apportion(uint32_t v, uint32_t& defaultAncestor) {
   }
 }
 
-void TidyTreeLayout::moveSubtree(uint32_t wm, uint32_t wp, double s) {
+// wm and wp are children of one node whose first child is first.
+void TidyTreeLayout::moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double s) {
   // Siblings are consecutive positions, so their distance is their count.
   const double subtrees = static_cast<double>(wp - wm);
-  change[wp] -= s / subtrees;
-  shift[wp] += s;
-  change[wm] += s / subtrees;
+  change[wp - first] -= s / subtrees;
+  shift[wp - first] += s;
+  change[wm - first] += s / subtrees;
   prelim[wp] += s;
   mod[wp] += s;
 }
 
 void TidyTreeLayout::executeShifts(uint32_t v) {
   double s = 0, c = 0;
-  for (uint32_t w = childBegin[v + 1]; w-- > childBegin[v];) {
+  const uint32_t first = childBegin[v];
+  for (uint32_t w = childBegin[v + 1]; w-- > first;) {
     prelim[w] += s;
     mod[w] += s;
-    c += change[w];
-    s += shift[w] + c;
+    c += change[w - first];
+    s += shift[w - first] + c;
   }
 }
 
 // Final x: preliminary x plus the modifiers of all ancestors, summed down
-// the levels in one forward scan; with it the extent of the node boxes.
-// Level y: the tallest node of each level decides the step to the next.
+// the levels in one forward scan (mod becomes that sum in place, as every
+// parent comes before its children); x replaces prelim, and with it comes
+// the extent of the node boxes. Level y: the tallest node of each level
+// decides the step to the next.
 void TidyTreeLayout::secondWalk() {
   const uint32_t n = numberOfNodes();
   const uint32_t total = n + 1;
-  std::vector<double> modSum(total, 0.0);
-  uint32_t maxDepth = 0;
-  for (uint32_t p = 1; p < total; ++p) maxDepth = std::max(maxDepth, bfsDepth[p]);
-  levelHeight.assign(maxDepth + 1, 0.0);
-  for (uint32_t p = 1; p < total; ++p) {
-    const uint32_t id = order[p - 1];
-    const double h = id < heightById.size() ? std::max(0.f, heightById[id]) : 1.0;
-    levelHeight[bfsDepth[p]] = std::max(levelHeight[bfsDepth[p]], h);
-  }
+  const std::size_t levels = levelBegin.size() - 1;  // the super-root's included
+  levelHeight.assign(levels, 0.0);
+  for (std::size_t d = 1; d < levels; ++d)
+    for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
+      const uint32_t id = order[p - 1];
+      const double h = std::max(0.f, id < heightById.size() ? heightById[id] : defaultHeight);
+      levelHeight[d] = std::max(levelHeight[d], h);
+    }
   placeLevels();
 
-  placements.assign(n, Placement());
   const double origin = n ? prelim[1] + mod[0] : 0.0;
   leftEdge = n ? INFINITY : 0.0;
   rightEdge = n ? -INFINITY : 0.0;
-  constexpr uint32_t AHEAD = 16;
   for (uint32_t p = 1; p < total; ++p) {
-    if (p + AHEAD < total) __builtin_prefetch(&placements[order[p + AHEAD - 1]], 1);
     const uint32_t parent = bfsParent[p];
-    modSum[p] = modSum[parent] + mod[parent];
-    Placement& place = placements[order[p - 1]];
-    place.x = prelim[p] + modSum[p] - origin;
-    place.depth = bfsDepth[p] - 1;
-    place.parent = parent != 0 ? order[parent - 1] : NO_PARENT;
-    const double halfWidth = 0.5 * bfsWidth[p];
-    leftEdge = std::min(leftEdge, place.x - halfWidth);
-    rightEdge = std::max(rightEdge, place.x + halfWidth);
+    const double x = prelim[p] + mod[parent] - origin;
+    mod[p] += mod[parent];
+    prelim[p] = x;
+    const double halfWidth = 0.5 * widthAt(p);
+    leftEdge = std::min(leftEdge, x - halfWidth);
+    rightEdge = std::max(rightEdge, x + halfWidth);
   }
 }
 
@@ -333,20 +384,39 @@ double TidyTreeLayout::height() const {
   return (levelY[1] + 0.5 * levelHeight[1]) - (levelY[last] - 0.5 * levelHeight[last]);
 }
 
+uint32_t TidyTreeLayout::positionOf(uint32_t i) const {
+  if (!computed || i >= order.size()) return 0;
+  if (positionByIndex.empty()) {
+    positionByIndex.resize(order.size());
+    for (uint32_t p = 1; p <= order.size(); ++p) positionByIndex[order[p - 1]] = p;
+  }
+  return positionByIndex[i];
+}
+
+uint32_t TidyTreeLayout::levelOfPosition(uint32_t position) const {
+  // The last level that begins at or before position.
+  const auto after = std::upper_bound(levelBegin.begin(), levelBegin.end(), position);
+  return static_cast<uint32_t>(after - levelBegin.begin()) - 1;
+}
+
 double TidyTreeLayout::xOf(uint32_t i) const {
-  return i < placements.size() ? placements[i].x : 0;
+  const uint32_t p = positionOf(i);
+  return p ? prelim[p] : 0;
 }
 
 double TidyTreeLayout::yOf(uint32_t i) const {
-  return i < placements.size() ? levelY[placements[i].depth + 1] : 0;
+  const uint32_t p = positionOf(i);
+  return p ? levelY[levelOfPosition(p)] : 0;
 }
 
 uint32_t TidyTreeLayout::depthOf(uint32_t i) const {
-  return i < placements.size() ? placements[i].depth : 0;
+  const uint32_t p = positionOf(i);
+  return p ? levelOfPosition(p) - 1 : 0;
 }
 
 uint32_t TidyTreeLayout::parentOf(uint32_t i) const {
-  return i < placements.size() ? placements[i].parent : NO_PARENT;
+  const uint32_t p = positionOf(i);
+  return p && bfsParent[p] != 0 ? order[bfsParent[p] - 1] : NO_PARENT;
 }
 
 }  // namespace vornis

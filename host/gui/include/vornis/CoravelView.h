@@ -6,6 +6,9 @@ namespace vornis {
 
 class Graph;
 class GlGraphComposite;
+class LayoutProperty;
+class SizeProperty;
+class TidyTreeLayout;
 
 /// The hierarchy view "Coravel": draws a rooted tree top-down, the root at
 /// the top and y decreasing with depth, laid out by TidyTreeLayout.
@@ -43,6 +46,8 @@ class CoravelView : public GlMainView {
 
  private:
   void fillMissingProperties();
+  static void passNodeSizes(TidyTreeLayout& tidy, const SizeProperty& size);
+  static void storeLayout(const TidyTreeLayout& tidy, Graph* g, LayoutProperty& layout);
   void buildScene();
   void removeComposite();
 
