@@ -6,7 +6,11 @@
 // 200,000 nodes, 2 star of 200,000 children, 3 complete binary tree of
 // depth 19 (1,048,575 nodes).
 //
-//   Build          graph from a parent table (addNodes + addEdges)  | CSR out + in arrays
+//   Build          graph from a parent table (addTreeFromParents)   | CSR out + in arrays
+//   Build_Grouped  the same through addNodes + addEdges sorted by parent (as the importers did)
+//   Build_Edges    the same through addNodes + addEdges in child order (the general bulk path)
+//                  All report the heap bytes the graph holds per node ("bytesPerNode");
+//                  Build_Graph and the baseline the page faults per build ("faults").
 //   IsTree, Depth, DagLevel, NodeMax, TreePasses (the four together)
 //                  TreeTest / algorithms / getNodeMax on the graph  | the same loops on CSR
 //   SetAll         StringProperty::setAllNodeValue after 100 labels | after 1,000,000 labels
@@ -17,6 +21,8 @@
 //   BoundingBoxTree computeBoundingBox of the whole 1M tree         | the same loop on arrays
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
@@ -179,21 +185,86 @@ double arrayMax(const std::vector<double>& values) {
 
 // --- Build ----------------------------------------------------------------
 
+/// Minor page faults so far: a fresh build's cost is partly the kernel's
+/// zeroing of the pages it touches first.
+double pageFaults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
+}
+
+/// Heap bytes in use (glibc), for the bytes a build holds.
+double heapBytes() {
+  struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
 void Build_Graph(benchmark::State& state) {
   const auto& parents = tree(int(state.range(0)));
+  double bytes = 0, faults = pageFaults();
   for (auto _ : state) {
+    double before = heapBytes();
+    std::unique_ptr<Graph> g(newGraph());
+    if (!g->addTreeFromParents(parents)) state.SkipWithError("parent table refused");
+    benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
+  }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
+  state.counters["faults"] = (pageFaults() - faults) / double(state.iterations());
+  state.SetLabel(treeName(int(state.range(0))));
+}
+
+// The importers' way before the parent-table entry point: edges sorted by
+// parent (a counting sort, timed), then addNodes + addEdges.
+std::unique_ptr<Graph> buildGrouped(const std::vector<unsigned int>& parents) {
+  std::unique_ptr<Graph> g(newGraph());
+  const std::size_t n = parents.size();
+  g->addNodes(static_cast<unsigned int>(n));
+  std::vector<unsigned int> first(n + 1, 0);
+  for (unsigned int p : parents)
+    if (p != NO_PARENT) ++first[std::size_t(p) + 1];
+  for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  std::vector<std::pair<node, node>> ends(first[n]);
+  for (std::size_t i = 0; i < n; ++i)
+    if (parents[i] != NO_PARENT) ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
+  g->addEdges(ends);
+  return g;
+}
+
+void Build_Grouped(benchmark::State& state) {
+  const auto& parents = tree(int(state.range(0)));
+  double bytes = 0;
+  for (auto _ : state) {
+    double before = heapBytes();
+    auto g = buildGrouped(parents);
+    benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
+  }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
+  state.SetLabel(treeName(int(state.range(0))));
+}
+
+void Build_Edges(benchmark::State& state) {
+  const auto& parents = tree(int(state.range(0)));
+  double bytes = 0;
+  for (auto _ : state) {
+    double before = heapBytes();
     auto g = buildGraph(parents);
     benchmark::DoNotOptimize(g.get());
+    bytes = heapBytes() - before;
   }
+  state.counters["bytesPerNode"] = bytes / double(parents.size());
   state.SetLabel(treeName(int(state.range(0))));
 }
 
 void Build_Baseline(benchmark::State& state) {
   const auto& parents = tree(int(state.range(0)));
+  double faults = pageFaults();
   for (auto _ : state) {
     Csr c = buildCsr(parents);
     benchmark::DoNotOptimize(c.out.data());
   }
+  state.counters["faults"] = (pageFaults() - faults) / double(state.iterations());
   state.SetLabel(treeName(int(state.range(0))));
 }
 
@@ -477,6 +548,8 @@ void BoundingBoxTree_Baseline(benchmark::State& state) {
 #define TREES ->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(Build_Baseline) TREES;
 BENCHMARK(Build_Graph) TREES;
+BENCHMARK(Build_Grouped) TREES;
+BENCHMARK(Build_Edges) TREES;
 BENCHMARK(IsTree_Baseline) TREES;
 BENCHMARK(IsTree_Graph) TREES;
 BENCHMARK(Depth_Baseline) TREES;

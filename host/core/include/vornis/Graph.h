@@ -56,6 +56,20 @@ class Graph : public Observable {
   /// Adds an existing edge of the super graph (and its ends) to this
   /// sub-graph; amortised O(1). Nothing in a root graph.
   virtual void addEdge(edge e) = 0;
+  /// Adds parents.size() nodes and, for every entry i whose parent p is not
+  /// node::INVALID_ID, the edge from the p-th to the i-th of the new nodes:
+  /// the bulk build of a tree read as a parent table. The edges go in grouped
+  /// by parent, parents in table order, children in table order within a
+  /// group. Any table is taken as it is: a self loop or a cycle gives those
+  /// edges (TreeTest tells whether the result is a tree). Returns false, and
+  /// adds nothing, when a parent is neither invalid nor an index of the
+  /// table. Listeners get ADD_NODE for every node, then ADD_EDGE for every
+  /// edge. added, when given, receives the new nodes in table order.
+  /// O(count); in a root graph about the cost of building the plain arrays
+  /// of the adjacency, and each node's out-edges cost no more than its
+  /// record until a later edit changes them.
+  virtual bool addTreeFromParents(const std::vector<unsigned int>& parents,
+                                  std::vector<node>* added = nullptr);
   /// Deletes the node and its edges from this graph and its descendants; in
   /// a root graph the id becomes dead (never reused). Per incident edge the
   /// cost of delEdge, then O(s + p).

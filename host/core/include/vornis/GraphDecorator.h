@@ -32,6 +32,10 @@ class GraphDecorator : public Graph {
     graph_component->addEdges(ends, added);
   }
   void addEdge(edge e) override { graph_component->addEdge(e); }
+  bool addTreeFromParents(const std::vector<unsigned int>& parents,
+                          std::vector<node>* added = nullptr) override {
+    return graph_component->addTreeFromParents(parents, added);
+  }
   void delNode(node n) override { graph_component->delNode(n); }
   void delEdge(edge e) override { graph_component->delEdge(e); }
   void reserveNodes(unsigned int count) override { graph_component->reserveNodes(count); }

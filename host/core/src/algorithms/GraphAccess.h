@@ -28,19 +28,17 @@ class GraphAccess {
   unsigned int indexOf(node n) const;
 
   unsigned int indeg(unsigned int i) const {
-    return root ? root->inList(i).count() : inStart[i + 1] - inStart[i];
+    return root ? root->inCount(i) : inStart[i + 1] - inStart[i];
   }
   unsigned int outdeg(unsigned int i) const {
-    return root ? root->outList(i).count() : outStart[i + 1] - outStart[i];
+    return root ? root->outCount(i) : outStart[i + 1] - outStart[i];
   }
 
   /// f(edge id, index of the target) for every out-edge of i.
   template <typename F>
   void forOut(unsigned int i, F&& f) const {
     if (root) {
-      const AdjacencyList& l = root->outList(i);
-      const AdjEntry* e = root->entries(l);
-      for (unsigned int k = 0, n = l.count(); k < n; ++k) f(e[k].edge, e[k].node);
+      root->forOut(i, f);
     } else {
       for (unsigned int k = outStart[i]; k < outStart[i + 1]; ++k) f(outEdge[k], outNode[k]);
     }
@@ -49,9 +47,7 @@ class GraphAccess {
   template <typename F>
   void forIn(unsigned int i, F&& f) const {
     if (root) {
-      const AdjacencyList& l = root->inList(i);
-      const AdjEntry* e = root->entries(l);
-      for (unsigned int k = 0, n = l.count(); k < n; ++k) f(e[k].edge, e[k].node);
+      root->forIn(i, f);
     } else {
       for (unsigned int k = inStart[i]; k < inStart[i + 1]; ++k) f(inEdge[k], inNode[k]);
     }

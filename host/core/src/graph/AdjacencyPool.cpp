@@ -6,7 +6,6 @@ namespace vornis {
 
 namespace {
 constexpr unsigned int NONE = 0xffffffffu;
-constexpr unsigned int MIN_BLOCK = 4;
 
 // The size class that a request for capacity entries is served from: a
 // block of class c holds at least 2^c entries.
@@ -24,12 +23,6 @@ unsigned int classOf(unsigned int capacity) {
   while ((2u << bits) <= capacity) ++bits;
   return bits;
 }
-
-unsigned int blockFor(unsigned int total) {
-  unsigned int capacity = MIN_BLOCK;
-  while (capacity < total) capacity *= 2;
-  return capacity;
-}
 }  // namespace
 
 unsigned int AdjacencyPool::allocate(unsigned int capacity) {
@@ -45,89 +38,149 @@ unsigned int AdjacencyPool::allocate(unsigned int capacity) {
 }
 
 void AdjacencyPool::release(unsigned int offset, unsigned int capacity) {
+  if (capacity == 0) return;
   unsigned int cls = classOf(capacity);
   if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NONE);
   pool[offset].edge = freeHeads[cls];
   freeHeads[cls] = offset;
 }
 
-void AdjacencyPool::moveToBlock(AdjacencyList& l, unsigned int capacity) {
-  placeInBlock(l, allocate(capacity), capacity);  // allocate may move the pool: copy after
-}
-
-void AdjacencyPool::placeInBlock(AdjacencyList& l, unsigned int offset, unsigned int capacity) {
+void AdjacencyPool::moveOut(OutList& l, unsigned int capacity, const EdgeEnds* ends) {
   unsigned int n = l.count();
-  if (l.pooled()) {
-    std::copy(pool.begin() + l.slot.edge, pool.begin() + l.slot.edge + n, pool.begin() + offset);
-    release(l.slot.edge, l.slot.node);
-  } else if (n == 1) {
-    pool[offset] = l.slot;
-  }
-  l.slot = AdjEntry{offset, capacity};
-  l.meta = n | AdjacencyList::POOLED;
+  unsigned int offset = allocate(capacity);  // may move the pool: read l's entries after
+  for (unsigned int k = 0; k < n; ++k) pool[std::size_t(offset) + k] = entry(l, ends, k);
+  if (l.pooled()) release(l.first, blockCapacity(l));
+  l.first = offset;
+  l.meta = n | OutList::GROWN;
 }
 
-void AdjacencyPool::pushSlow(AdjacencyList& l, AdjEntry e) {
+void AdjacencyPool::pushSlow(OutList& l, AdjEntry e, const EdgeEnds* ends) {
   unsigned int n = l.count();
-  if (!l.pooled()) {
-    if (n == 0) {
-      l.slot = e;
-      l.meta = 1;
-      return;
-    }
-    moveToBlock(l, MIN_BLOCK);
-  } else if (n == l.slot.node) {
-    moveToBlock(l, l.slot.node * 2);
-  }
-  pool[l.slot.edge + n] = e;
-  l.meta = (n + 1) | AdjacencyList::POOLED;
+  moveOut(l, capacityFor(n + 1), ends);
+  pool[std::size_t(l.first) + n] = e;
+  l.meta = (n + 1) | OutList::GROWN;
 }
 
-void AdjacencyPool::reserve(AdjacencyList& l, unsigned int total) {
-  if (total < 2) return;
-  if (l.pooled() && l.slot.node >= total) return;
-  moveToBlock(l, blockFor(total));
+unsigned int AdjacencyPool::newInBlock() {
+  if (freeInBlock != NONE) {
+    unsigned int index = freeInBlock;
+    freeInBlock = inBlocks[index].offset;
+    return index;
+  }
+  inBlocks.push_back(InBlock{0, 0});
+  return static_cast<unsigned int>(inBlocks.size() - 1);
 }
 
-void AdjacencyPool::reserveMany(std::vector<AdjacencyList>& lists,
-                                const std::vector<unsigned int>& extra) {
-  // A list that grows gets a block of exactly its new size: a bulk build
-  // (a tree loaded at once) then costs one entry per edge, not up to two.
-  std::size_t grow = 0;
-  const std::size_t n = lists.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!extra[i]) continue;
-    const AdjacencyList& l = lists[i];
-    unsigned int total = l.count() + extra[i];
-    if (total >= 2 && !(l.pooled() && l.slot.node >= total)) grow += total;
-  }
-  if (grow == 0) return;
-  std::size_t next = pool.size();
-  pool.resize(pool.size() + grow);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!extra[i]) continue;
-    AdjacencyList& l = lists[i];
-    unsigned int total = l.count() + extra[i];
-    if (total < 2 || (l.pooled() && l.slot.node >= total)) continue;
-    placeInBlock(l, static_cast<unsigned int>(next), total);
-    next += total;
-  }
-}
-
-void AdjacencyPool::erase(AdjacencyList& l, unsigned int index) {
-  unsigned int n = l.count();
-  if (index >= n) return;
-  AdjEntry* entries = data(l);
-  std::copy(entries + index + 1, entries + n, entries + index);
-  --n;
-  if (l.pooled() && n <= 1) {
-    AdjEntry kept = n == 1 ? entries[0] : AdjEntry{0, 0};
-    release(l.slot.edge, l.slot.node);
-    l.slot = kept;
-    l.meta = n;
+void AdjacencyPool::pushSlow(InList& l, AdjEntry e) {
+  if (l.single()) {
+    unsigned int index = newInBlock();
+    unsigned int offset = allocate(capacityFor(2));
+    pool[offset] = AdjEntry{l.edge, l.node};
+    pool[std::size_t(offset) + 1] = e;
+    inBlocks[index] = InBlock{offset, 2};
+    l.edge = NONE;
+    l.node = index;
     return;
   }
-  l.meta = n | (l.meta & AdjacencyList::POOLED);
+  InBlock& b = inBlocks[l.node];
+  unsigned int n = b.count;
+  if (n == capacityFor(n)) {
+    unsigned int offset = allocate(capacityFor(n + 1));
+    std::copy(pool.begin() + b.offset, pool.begin() + b.offset + n, pool.begin() + offset);
+    release(b.offset, capacityFor(n));
+    b.offset = offset;
+  }
+  pool[std::size_t(b.offset) + n] = e;
+  b.count = n + 1;
+}
+
+void AdjacencyPool::erase(OutList& l, unsigned int edgeId, const EdgeEnds* ends) {
+  unsigned int n = l.count();
+  if (n == 0) return;
+  if (l.single()) {
+    if (edgeId == l.first) l = OutList();
+    return;
+  }
+  if (l.mode() == OutList::RANGE) {
+    if (edgeId < l.first || edgeId >= l.first + n) return;
+    if (edgeId == l.first || edgeId == l.first + n - 1) {
+      if (edgeId == l.first) ++l.first;
+      l.meta = n - 1;
+      if (n - 1 == 1) l.setSingle(AdjEntry{l.first, ends[l.first].target});
+      return;
+    }
+    moveOut(l, capacityFor(n), ends);  // a hole in the middle: copy the list out
+  }
+  AdjEntry* p = pool.data() + l.first;
+  unsigned int index = 0;
+  while (index < n && p[index].edge != edgeId) ++index;
+  if (index == n) return;
+  std::copy(p + index + 1, p + n, p + index);
+  if (n - 1 <= 1) {
+    // A list of one entry is kept inline: the block goes back.
+    unsigned int capacity = blockCapacity(l);
+    AdjEntry kept = p[0];
+    release(l.first, capacity);
+    if (n - 1 == 1)
+      l.setSingle(kept);
+    else
+      l = OutList();
+    return;
+  }
+  l.meta = (n - 1) | l.mode();
+}
+
+void AdjacencyPool::erase(InList& l, unsigned int edgeId) {
+  if (l.single()) {
+    if (l.edge == edgeId) l = InList();
+    return;
+  }
+  if (l.empty()) return;
+  InBlock& b = inBlocks[l.node];
+  AdjEntry* p = pool.data() + b.offset;
+  unsigned int index = 0;
+  while (index < b.count && p[index].edge != edgeId) ++index;
+  if (index == b.count) return;
+  std::copy(p + index + 1, p + b.count, p + index);
+  if (--b.count > 1) return;
+  // One entry left: inline again, and the block and its index go back.
+  AdjEntry kept = p[0];
+  release(b.offset, capacityFor(2));
+  b.offset = freeInBlock;
+  freeInBlock = l.node;
+  l.edge = kept.edge;
+  l.node = kept.node;
+}
+
+void AdjacencyPool::clear(OutList& l) {
+  if (l.pooled()) release(l.first, blockCapacity(l));
+  l = OutList();
+}
+
+void AdjacencyPool::clear(InList& l) {
+  if (!l.single() && !l.empty()) {
+    InBlock& b = inBlocks[l.node];
+    release(b.offset, capacityFor(b.count));
+    b.offset = freeInBlock;
+    freeInBlock = l.node;
+  }
+  l = InList();
+}
+
+unsigned int AdjacencyPool::carve(std::size_t total) {
+  unsigned int offset = static_cast<unsigned int>(pool.size());
+  pool.resize(pool.size() + total);
+  return offset;
+}
+
+unsigned int AdjacencyPool::setExact(OutList& l, unsigned int offset, unsigned int total,
+                                     const EdgeEnds* ends) {
+  unsigned int n = l.count();
+  for (unsigned int k = 0; k < n; ++k) pool[std::size_t(offset) + k] = entry(l, ends, k);
+  if (l.pooled()) release(l.first, blockCapacity(l));
+  l.first = offset;
+  l.meta = total | OutList::EXACT;
+  return offset + n;
 }
 
 }  // namespace vornis

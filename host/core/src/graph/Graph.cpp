@@ -37,6 +37,27 @@ edge Graph::getOneEdge() const {
   return e;
 }
 
+bool Graph::addTreeFromParents(const std::vector<unsigned int>& parents, std::vector<node>* added) {
+  const std::size_t count = parents.size();
+  // A counting sort by parent, after the whole table is checked: nothing is
+  // added for a table with a bad entry.
+  std::vector<unsigned int> first(count + 1, 0);
+  for (unsigned int p : parents) {
+    if (p == node::INVALID_ID) continue;
+    if (p >= count) return false;
+    ++first[std::size_t(p) + 1];
+  }
+  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<node> nodes;
+  addNodes(static_cast<unsigned int>(count), &nodes);
+  std::vector<std::pair<node, node>> ends(first[count]);
+  for (std::size_t i = 0; i < count; ++i)
+    if (parents[i] != node::INVALID_ID) ends[first[parents[i]]++] = {nodes[parents[i]], nodes[i]};
+  addEdges(ends);
+  if (added) added->swap(nodes);
+  return true;
+}
+
 void Graph::notifyBeforeSetAttribute(const std::string& name) {
   if (hasListeners()) sendEvent(GraphEvent(this, GraphEvent::BEFORE_SET_ATTRIBUTE, name));
 }

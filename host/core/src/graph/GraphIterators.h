@@ -74,9 +74,8 @@ class AdjacencyIterator final : public Iterator<T> {
   }
   bool hasNext() override {
     while (phase <= lastPhase) {
-      const AdjacencyList& l = list();
-      if (index < l.count()) {
-        if (!filter || filter->edgeSet().contains(edge(graph->entries(l)[index].edge))) return true;
+      if (index < count()) {
+        if (!filter || filter->edgeSet().contains(edge(entry().edge))) return true;
         ++index;
         continue;
       }
@@ -86,13 +85,17 @@ class AdjacencyIterator final : public Iterator<T> {
     return false;
   }
   T next() override {
-    AdjEntry e = graph->entries(list())[index++];
+    AdjEntry e = entry();
+    ++index;
     return pick(e);
   }
 
  private:
-  const AdjacencyList& list() const {
-    return phase == 0 ? graph->inList(nodeId) : graph->outList(nodeId);
+  unsigned int count() const {
+    return phase == 0 ? graph->inCount(nodeId) : graph->outCount(nodeId);
+  }
+  AdjEntry entry() const {
+    return phase == 0 ? graph->inEntry(nodeId, index) : graph->outEntry(nodeId, index);
   }
   static T pick(AdjEntry e);
 

@@ -12,6 +12,8 @@ namespace {
 // one-by-one insertion is cheaper.
 constexpr std::size_t BULK_MIN = 64;
 constexpr std::size_t BULK_RATIO = 8;
+// Up to this many nodes, the cursors of a bulk build stay in a core's cache.
+constexpr std::size_t CACHED_NODES = 1 << 18;
 }  // namespace
 
 RootGraph::RootGraph() : GraphBase(this, nullptr, "") {}
@@ -22,7 +24,7 @@ node RootGraph::addNode() {
   node n(nodeIdBound());
   inLists.emplace_back();
   outLists.emplace_back();
-  nodeAlive.push_back(1);
+  if (!nodeDead.empty()) nodeDead.push_back(0);
   ++liveNodes;
   sendGraphEvent(GraphEvent::ADD_NODE, n);
   return n;
@@ -32,7 +34,7 @@ void RootGraph::addNodes(unsigned int count, std::vector<node>* added) {
   unsigned int first = nodeIdBound();
   inLists.resize(std::size_t(first) + count);
   outLists.resize(std::size_t(first) + count);
-  nodeAlive.resize(std::size_t(first) + count, 1);
+  if (!nodeDead.empty()) nodeDead.resize(std::size_t(first) + count, 0);
   liveNodes += count;
   if (added) {
     added->clear();
@@ -45,8 +47,8 @@ void RootGraph::addNodes(unsigned int count, std::vector<node>* added) {
 
 edge RootGraph::appendEdge(unsigned int src, unsigned int tgt) {
   edge e(static_cast<unsigned int>(edgeEnds.size()));
-  edgeEnds.push_back(Ends{src, tgt});
-  pool.push(outLists[src], AdjEntry{e.id, tgt});
+  edgeEnds.emplace_back(src, tgt);
+  pool.push(outLists[src], AdjEntry{e.id, tgt}, edgeEnds.data());
   pool.push(inLists[tgt], AdjEntry{e.id, src});
   ++liveEdges;
   return e;
@@ -54,6 +56,7 @@ edge RootGraph::appendEdge(unsigned int src, unsigned int tgt) {
 
 edge RootGraph::addEdge(node src, node tgt) {
   if (!alive(src.id) || !alive(tgt.id)) return edge();
+  if (outCount(src.id) == OutList::COUNT || edgeEnds.size() >= NONE) return edge();
   edge e = appendEdge(src.id, tgt.id);
   sendGraphEvent(GraphEvent::ADD_EDGE, e);
   return e;
@@ -64,104 +67,221 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
     added->clear();
     added->reserve(ends.size());
   }
-  if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= nodeIdBound()) {
-    addEdgesInBulk(ends, added);
+  if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= nodeIdBound() &&
+      edgeEnds.size() + ends.size() < NONE && addEdgesInBulk(ends, added))
     return;
-  }
   for (const auto& p : ends) {
     edge e = addEdge(p.first, p.second);
     if (added) added->push_back(e);
   }
 }
 
-void RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
+bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
                                std::vector<edge>* added) {
   // As a CSR build: count the new out-entries of every source, size each
   // out-list once, then write the entries through a compact cursor per
-  // source (the record of a random source is not touched again). In-lists
-  // grow by push: in a tree each holds one entry, kept inline.
-  constexpr unsigned int INLINE = 0xffffffffu;
+  // source (the record of a random source is not touched again). A source
+  // whose new edges come as one run (a tree read parent by parent, or
+  // child by child, gives only such runs) needs no entries at all: its
+  // list is the run's range of edge ids. In-lists grow by push: in a tree
+  // each holds one entry, kept inline.
+  constexpr unsigned int RUN = 0xffffffffu;
   const std::size_t n = nodeIdBound();
-  std::vector<unsigned int> cursor(n, 0);
+  const std::size_t count = ends.size();
+  const std::pair<node, node>* pairs = ends.data();
+  std::vector<unsigned int> cursorTable(n, 0);
+  unsigned int* cursor = cursorTable.data();
   // The sources are in random order: prefetching a few pairs ahead hides
   // most of the memory latency of these scattered counts and writes.
   constexpr std::size_t AHEAD = 16;
-  const std::size_t count = ends.size();
-  bool allValid = true;
+  const bool prefetch = n > CACHED_NODES;
+  std::size_t valid = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    if (k + AHEAD < count) {
-      unsigned int ahead = ends[k + AHEAD].first.id;
-      if (ahead < n) __builtin_prefetch(&cursor[ahead], 1);
+    if (prefetch && k + AHEAD < count) {
+      unsigned int ahead = pairs[k + AHEAD].first.id;
+      if (ahead < n) __builtin_prefetch(cursor + ahead, 1);
     }
-    unsigned int src = ends[k].first.id, tgt = ends[k].second.id;
-    if (!alive(src) || !alive(tgt)) {
-      allValid = false;
-      continue;
-    }
+    unsigned int src = pairs[k].first.id, tgt = pairs[k].second.id;
+    if (!alive(src) || !alive(tgt)) continue;
     ++cursor[src];
+    ++valid;
   }
-  pool.reserveMany(outLists, cursor);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!cursor[i]) continue;
-    AdjacencyList& l = outLists[i];
-    unsigned int total = l.count() + cursor[i];
-    if (total == 1) {
-      cursor[i] = INLINE;
-      l.meta = 1;
-    } else {
-      cursor[i] = l.slot.edge + l.count();
-      l.meta = total | AdjacencyList::POOLED;
+  const bool allValid = valid == count;
+  for (std::size_t i = 0; i < n; ++i)
+    if (cursor[i] && std::size_t(outLists[i].count()) + cursor[i] > OutList::COUNT)
+      return false;  // too long for one list: one by one, which refuses the excess
+  const unsigned int base = static_cast<unsigned int>(edgeEnds.size());
+  OutList* out = outLists.data();
+  std::size_t pooledSources = 0;
+  for (std::size_t k = 0; k < count;) {
+    if (prefetch && allValid && k + AHEAD < count) {
+      unsigned int ahead = pairs[k + AHEAD].first.id;
+      __builtin_prefetch(cursor + ahead);
+      __builtin_prefetch(out + ahead, 1);
+    }
+    unsigned int src = pairs[k].first.id;
+    std::size_t end = k + 1;
+    while (end < count && pairs[end].first.id == src) ++end;
+    if (allValid && end - k == cursor[src] && out[src].count() == 0) {
+      if (end - k == 1) {
+        out[src].setSingle(AdjEntry{base + static_cast<unsigned int>(k), pairs[k].second.id});
+      } else {
+        out[src].first = base + static_cast<unsigned int>(k);
+        out[src].meta = static_cast<unsigned int>(end - k) | OutList::RANGE;
+      }
+      cursor[src] = RUN;
+    } else if (src < n && cursor[src] != RUN) {
+      ++pooledSources;  // counts a source once per run: enough to tell none from some
+    }
+    k = end;
+  }
+  if (pooledSources) {
+    std::size_t grow = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (cursor[i] && cursor[i] != RUN) grow += out[i].count() + cursor[i];
+    unsigned int next = pool.carve(grow);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!cursor[i] || cursor[i] == RUN) continue;
+      unsigned int total = out[i].count() + cursor[i];
+      cursor[i] = pool.setExact(out[i], next, total, edgeEnds.data());
+      next += total;
     }
   }
-  edgeEnds.reserve(edgeEnds.size() + ends.size());
-  bool notify = hasListeners();
+  // The fill works on local pointers: stores into the records could
+  // otherwise alias the vectors' own fields, reloaded at every step.
+  edgeEnds.resize(base + valid);
+  EdgeEnds* endsOut = edgeEnds.data();
+  unsigned int nextEdge = base;
+  InList* in = inLists.data();
+  const bool notify = hasListeners();
   for (std::size_t k = 0; k < count; ++k) {
-    if (k + AHEAD < count) {
-      unsigned int ahead = ends[k + AHEAD].first.id;
-      if (ahead < n) __builtin_prefetch(&cursor[ahead], 1);
+    if (prefetch && k + AHEAD < count) {
+      unsigned int ahead = pairs[k + AHEAD].first.id;
+      if (pooledSources && ahead < n) __builtin_prefetch(cursor + ahead, 1);
+      unsigned int target = pairs[k + AHEAD].second.id;
+      if (target < n) __builtin_prefetch(in + target, 1);
     }
-    if (k + AHEAD / 2 < count) {
-      unsigned int ahead = ends[k + AHEAD / 2].first.id;
+    if (pooledSources && prefetch && k + AHEAD / 2 < count) {
+      unsigned int ahead = pairs[k + AHEAD / 2].first.id;
       if (ahead < n) {
         unsigned int c = cursor[ahead];
-        if (c == INLINE)
-          __builtin_prefetch(&outLists[ahead], 1);
-        else if (c < pool.size())
-          __builtin_prefetch(pool.entries() + c, 1);
+        if (c != RUN && c < pool.size()) __builtin_prefetch(pool.entries() + c, 1);
       }
     }
-    unsigned int src = ends[k].first.id, tgt = ends[k].second.id;
+    unsigned int src = pairs[k].first.id, tgt = pairs[k].second.id;
     if (!allValid && (!alive(src) || !alive(tgt))) {
       if (added) added->push_back(edge());
       continue;
     }
-    edge e(static_cast<unsigned int>(edgeEnds.size()));
-    edgeEnds.push_back(Ends{src, tgt});
+    edge e(nextEdge++);
+    endsOut[e.id] = EdgeEnds(src, tgt);
     unsigned int& c = cursor[src];
-    if (c == INLINE)
-      outLists[src].slot = AdjEntry{e.id, tgt};
-    else
+    if (c != RUN)
       pool.entries()[c++] = AdjEntry{e.id, tgt};  // re-read: an in-list push may grow the pool
-    pool.push(inLists[tgt], AdjEntry{e.id, src});
-    ++liveEdges;
-    if (notify) sendGraphEvent(GraphEvent::ADD_EDGE, e);
+    pool.push(in[tgt], AdjEntry{e.id, src});
+    if (notify) {
+      ++liveEdges;  // listeners see the graph as it grows
+      sendGraphEvent(GraphEvent::ADD_EDGE, e);
+    }
     if (added) added->push_back(e);
   }
+  if (!notify) liveEdges += static_cast<unsigned int>(valid);
+  return true;
+}
+
+bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
+                                   std::vector<node>* added) {
+  // The build of CSR arrays, into the graph's own records and with no
+  // array of its own: the out-lists count the children of every parent,
+  // a prefix sum gives each new node its out-range of edge ids (edges
+  // numbered by parent) and leaves its first field at the range's end, and
+  // one pass over the table backwards takes the ids from the ends down,
+  // writing each edge and the child's inline in-entry (and an only child's
+  // inline out-entry). The loops work on local pointers: stores into the
+  // records could otherwise alias the vectors' own fields, which would then
+  // be reloaded at every step.
+  const std::size_t count = parents.size();
+  const std::size_t first = nodeIdBound();
+  if (first + count >= NONE) return false;
+  const unsigned int* parent = parents.data();
+  std::size_t edges = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned int p = parent[i];
+    if (p == NONE) continue;
+    if (p >= count) return false;
+    ++edges;
+  }
+  const std::size_t base = edgeEnds.size();
+  if (base + edges >= NONE) return false;
+
+  outLists.resize(first + count);
+  OutList* out = outLists.data() + first;
+  // Parents in random order: prefetching a few entries ahead hides most of
+  // the latency of these scattered counts and writes. While the records
+  // fit in a core's cache the prefetches only cost.
+  constexpr std::size_t AHEAD = 16;
+  const bool prefetch = count > CACHED_NODES;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (prefetch && i + AHEAD < count && parent[i + AHEAD] != NONE)
+      __builtin_prefetch(out + parent[i + AHEAD], 1);
+    if (parent[i] != NONE) ++out[parent[i]].meta;  // RANGE is 0: meta is the count
+  }
+  unsigned int next = static_cast<unsigned int>(base);
+  bool tooLong = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    tooLong |= out[i].meta > OutList::COUNT;
+    next += out[i].meta;
+    out[i].first = next;
+  }
+  if (tooLong) {
+    // A parent with more children than a list holds: the general path,
+    // which refuses the excess edges one by one.
+    outLists.resize(first);
+    return Graph::addTreeFromParents(parents, added);
+  }
+  if (!nodeDead.empty()) nodeDead.resize(first + count, 0);
+  liveNodes += static_cast<unsigned int>(count);
+  edgeEnds.resize(base + edges);
+  EdgeEnds* ends = edgeEnds.data();
+  inLists.resize(first + count);
+  InList* in = inLists.data() + first;
+  for (std::size_t i = count; i-- > 0;) {
+    if (prefetch && i >= AHEAD) {
+      if (parent[i - AHEAD] != NONE) __builtin_prefetch(out + parent[i - AHEAD], 1);
+      unsigned int soon = parent[i - AHEAD / 2];
+      if (soon != NONE) __builtin_prefetch(ends + out[soon].first - 1, 1);
+    }
+    unsigned int p = parent[i];
+    if (p == NONE) continue;
+    OutList& l = out[p];
+    unsigned int e = --l.first;
+    unsigned int src = static_cast<unsigned int>(first + p),
+                 tgt = static_cast<unsigned int>(first + i);
+    // An only child goes inline (without a branch: a quarter of the nodes
+    // of a random tree, in no predictable order).
+    l.meta = l.meta == 1 && tgt < OutList::SINGLE ? tgt | OutList::SINGLE : l.meta;
+    ends[e] = EdgeEnds(src, tgt);
+    in[i].edge = e;
+    in[i].node = src;
+  }
+  liveEdges += static_cast<unsigned int>(edges);
+  if (added) {
+    added->clear();
+    added->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) added->push_back(node(first + i));
+  }
+  if (hasListeners()) {
+    for (std::size_t i = 0; i < count; ++i) sendGraphEvent(GraphEvent::ADD_NODE, node(first + i));
+    for (std::size_t e = base; e < base + edges; ++e)
+      sendGraphEvent(GraphEvent::ADD_EDGE, edge(static_cast<unsigned int>(e)));
+  }
+  return true;
 }
 
 std::vector<GraphBase*> RootGraph::graphTree() {
   std::vector<GraphBase*> all{this};
   for (SubGraph* g : descendants()) all.push_back(g);
   return all;
-}
-
-void RootGraph::removeFromList(AdjacencyList& l, unsigned int edgeId) {
-  const AdjEntry* entries = pool.data(l);
-  for (unsigned int i = 0; i < l.count(); ++i)
-    if (entries[i].edge == edgeId) {
-      pool.erase(l, i);
-      return;
-    }
 }
 
 void RootGraph::delEdge(edge e) {
@@ -179,19 +299,18 @@ void RootGraph::removeEdge(edge e, unsigned int dying) {
   for (GraphBase* g : tree) g->resetLocalValues(e);
   Ends ends = edgeEnds[e.id];
   // The lists of a dying node are dropped whole afterwards.
-  if (ends.source != dying) removeFromList(outLists[ends.source], e.id);
-  if (ends.target != dying) removeFromList(inLists[ends.target], e.id);
-  edgeEnds[e.id] = Ends{NONE, NONE};
+  if (ends.source != dying) pool.erase(outLists[ends.source], e.id, edgeEnds.data());
+  if (ends.target != dying) pool.erase(inLists[ends.target], e.id);
+  edgeEnds[e.id] = Ends(NONE, NONE);
   --liveEdges;
 }
 
 void RootGraph::delNode(node n) {
   if (!alive(n.id)) return;
   std::vector<edge> incident;
-  for (const AdjacencyList* l : {&inLists[n.id], &outLists[n.id]}) {
-    const AdjEntry* entries = pool.data(*l);
-    for (unsigned int i = 0; i < l->count(); ++i) incident.push_back(edge(entries[i].edge));
-  }
+  auto collect = [&](unsigned int e, unsigned int) { incident.push_back(edge(e)); };
+  forIn(n.id, collect);
+  forOut(n.id, collect);
   for (edge e : incident) removeEdge(e, n.id);
   pool.clear(inLists[n.id]);
   pool.clear(outLists[n.id]);
@@ -202,14 +321,15 @@ void RootGraph::delNode(node n) {
   }
   sendGraphEvent(GraphEvent::DEL_NODE, n);
   for (GraphBase* g : tree) g->resetLocalValues(n);
-  nodeAlive[n.id] = 0;
+  if (nodeDead.empty()) nodeDead.resize(nodeIdBound(), 0);
+  nodeDead[n.id] = 1;
   --liveNodes;
 }
 
 void RootGraph::reserveNodes(unsigned int count) {
   inLists.reserve(count);
   outLists.reserve(count);
-  nodeAlive.reserve(count);
+  if (!nodeDead.empty()) nodeDead.reserve(count);
 }
 
 void RootGraph::reserveEdges(unsigned int count) {
@@ -265,16 +385,15 @@ Iterator<edge>* RootGraph::getInOutEdges(node n) const {
 
 edge RootGraph::existEdge(node a, node b, bool directed) const {
   if (!alive(a.id) || !alive(b.id)) return edge();
-  if (!directed) {
-    const AdjacencyList& in = inLists[a.id];
-    const AdjEntry* entries = pool.data(in);
-    for (unsigned int i = 0; i < in.count(); ++i)
-      if (entries[i].node == b.id) return edge(entries[i].edge);
+  if (!directed)
+    for (unsigned int k = 0, n = inCount(a.id); k < n; ++k) {
+      AdjEntry x = inEntry(a.id, k);
+      if (x.node == b.id) return edge(x.edge);
+    }
+  for (unsigned int k = 0, n = outCount(a.id); k < n; ++k) {
+    AdjEntry x = outEntry(a.id, k);
+    if (x.node == b.id) return edge(x.edge);
   }
-  const AdjacencyList& out = outLists[a.id];
-  const AdjEntry* entries = pool.data(out);
-  for (unsigned int i = 0; i < out.count(); ++i)
-    if (entries[i].node == b.id) return edge(entries[i].edge);
   return edge();
 }
 

@@ -6,13 +6,12 @@
 namespace vornis {
 
 /// The graph that owns the elements. Nodes and edges are stored densely by
-/// id: per node its in- and out-edge lists (insertion order), per edge its
-/// two ends. Deleted ids are marked dead and never reused.
+/// id: per node its in- and out-edge lists (insertion order, 8 bytes each
+/// plus pooled entries for the lists that need them, see AdjacencyPool.h),
+/// per edge its two ends. Deleted ids are marked dead and never reused.
 class RootGraph final : public GraphBase {
  public:
-  struct Ends {
-    unsigned int source, target;  ///< source is NONE for a dead edge
-  };
+  using Ends = EdgeEnds;
   /// No node: the invalid id, by convention.
   static constexpr unsigned int NONE = node::INVALID_ID;
 
@@ -26,6 +25,8 @@ class RootGraph final : public GraphBase {
   void addEdges(const std::vector<std::pair<node, node>>& ends,
                 std::vector<edge>* added = nullptr) override;
   void addEdge(edge) override {}
+  bool addTreeFromParents(const std::vector<unsigned int>& parents,
+                          std::vector<node>* added = nullptr) override;
   void delNode(node n) override;
   void delEdge(edge e) override;
   void reserveNodes(unsigned int count) override;
@@ -48,38 +49,58 @@ class RootGraph final : public GraphBase {
   unsigned int numberOfNodes() const override { return liveNodes; }
   unsigned int numberOfEdges() const override { return liveEdges; }
   unsigned int deg(node n) const override { return indeg(n) + outdeg(n); }
-  unsigned int indeg(node n) const override { return alive(n.id) ? inLists[n.id].count() : 0; }
-  unsigned int outdeg(node n) const override { return alive(n.id) ? outLists[n.id].count() : 0; }
+  unsigned int indeg(node n) const override { return alive(n.id) ? inCount(n.id) : 0; }
+  unsigned int outdeg(node n) const override { return alive(n.id) ? outCount(n.id) : 0; }
   bool isElement(node n) const override { return alive(n.id); }
   bool isElement(edge e) const override { return edgeAlive(e.id); }
   edge existEdge(node a, node b, bool directed = true) const override;
 
   // --- Direct access for the passes of the library ----------------------
   /// One more than the largest node id ever handed out.
-  unsigned int nodeIdBound() const { return static_cast<unsigned int>(nodeAlive.size()); }
+  unsigned int nodeIdBound() const { return static_cast<unsigned int>(outLists.size()); }
   unsigned int edgeIdBound() const { return static_cast<unsigned int>(edgeEnds.size()); }
-  bool alive(unsigned int id) const { return id < nodeAlive.size() && nodeAlive[id]; }
+  bool alive(unsigned int id) const {
+    return id < outLists.size() && (nodeDead.empty() || !nodeDead[id]);
+  }
   bool edgeAlive(unsigned int id) const {
     return id < edgeEnds.size() && edgeEnds[id].source != NONE;
   }
-  const AdjacencyList& inList(unsigned int id) const { return inLists[id]; }
-  const AdjacencyList& outList(unsigned int id) const { return outLists[id]; }
-  const AdjEntry* entries(const AdjacencyList& l) const { return pool.data(l); }
+  // The lists of a live node id, in insertion order.
+  unsigned int inCount(unsigned int id) const { return pool.count(inLists[id]); }
+  unsigned int outCount(unsigned int id) const { return outLists[id].count(); }
+  /// Entry k (below the count) of a node's list.
+  AdjEntry inEntry(unsigned int id, unsigned int k) const { return pool.entry(inLists[id], k); }
+  AdjEntry outEntry(unsigned int id, unsigned int k) const {
+    return pool.entry(outLists[id], edgeEnds.data(), k);
+  }
+  /// f(edge id, id of the other end) for every entry of a node's list.
+  template <typename F>
+  void forIn(unsigned int id, F&& f) const {
+    pool.forEach(inLists[id], f);
+  }
+  template <typename F>
+  void forOut(unsigned int id, F&& f) const {
+    pool.forEach(outLists[id], edgeEnds.data(), f);
+  }
   const Ends& edgeEndsOf(unsigned int id) const { return edgeEnds[id]; }
 
  private:
-  void addEdgesInBulk(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added);
+  /// The bulk form of addEdges; false, with nothing changed, when it cannot
+  /// take the edges (a list would grow too long).
+  bool addEdgesInBulk(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added);
   edge appendEdge(unsigned int src, unsigned int tgt);
   /// Deletes e; the lists of the node dying (if any) are left to the caller.
   void removeEdge(edge e, unsigned int dying);
-  void removeFromList(AdjacencyList& l, unsigned int edgeId);
   /// Graphs whose properties and membership an id death concerns.
   std::vector<GraphBase*> graphTree();
 
   // In- and out-lists apart: each pass touches one of them, so the memory
   // it walks is half as large.
-  std::vector<AdjacencyList> inLists, outLists;
-  std::vector<unsigned char> nodeAlive;
+  std::vector<InList> inLists;
+  std::vector<OutList> outLists;
+  /// 1 for a deleted node id; empty until the first deletion, so that a
+  /// graph that never lost a node pays nothing for it.
+  std::vector<unsigned char> nodeDead;
   std::vector<Ends> edgeEnds;
   AdjacencyPool pool;
   unsigned int liveNodes = 0;

@@ -150,35 +150,35 @@ Iterator<edge>* SubGraph::getInOutEdges(node n) const {
                                      AdjacencyIterator<edge>::IN_OUT, this);
 }
 
-unsigned int SubGraph::countMembers(const AdjacencyList& l) const {
-  const AdjEntry* entries = root->entries(l);
+unsigned int SubGraph::indeg(node n) const {
+  if (!isElement(n)) return 0;
   unsigned int count = 0;
-  for (unsigned int i = 0; i < l.count(); ++i) count += edges.contains(edge(entries[i].edge));
+  root->forIn(n.id, [&](unsigned int e, unsigned int) { count += edges.contains(edge(e)); });
   return count;
 }
 
-unsigned int SubGraph::indeg(node n) const {
-  return isElement(n) ? countMembers(root->inList(n.id)) : 0;
-}
-
 unsigned int SubGraph::outdeg(node n) const {
-  return isElement(n) ? countMembers(root->outList(n.id)) : 0;
+  if (!isElement(n)) return 0;
+  unsigned int count = 0;
+  root->forOut(n.id, [&](unsigned int e, unsigned int) { count += edges.contains(edge(e)); });
+  return count;
 }
 
 edge SubGraph::existEdge(node a, node b, bool directed) const {
   if (!isElement(a) || !isElement(b)) return edge();
-  auto scan = [&](const AdjacencyList& l) {
-    const AdjEntry* entries = root->entries(l);
-    for (unsigned int i = 0; i < l.count(); ++i)
-      if (entries[i].node == b.id && edges.contains(edge(entries[i].edge)))
-        return edge(entries[i].edge);
+  auto scan = [&](bool in) {
+    unsigned int n = in ? root->inCount(a.id) : root->outCount(a.id);
+    for (unsigned int k = 0; k < n; ++k) {
+      AdjEntry x = in ? root->inEntry(a.id, k) : root->outEntry(a.id, k);
+      if (x.node == b.id && edges.contains(edge(x.edge))) return edge(x.edge);
+    }
     return edge();
   };
   if (!directed) {
-    edge e = scan(root->inList(a.id));
+    edge e = scan(true);
     if (e.isValid()) return e;
   }
-  return scan(root->outList(a.id));
+  return scan(false);
 }
 
 }  // namespace vornis

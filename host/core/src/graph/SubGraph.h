@@ -59,7 +59,6 @@ class SubGraph final : public GraphBase {
  private:
   /// This graph's ancestors below the root, top first, then this graph.
   std::vector<SubGraph*> chainFromRoot();
-  unsigned int countMembers(const AdjacencyList& l) const;
 
   ElementSet<node> nodes;
   ElementSet<edge> edges;
