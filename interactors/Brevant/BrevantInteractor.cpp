@@ -907,6 +907,14 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     GlLabel levelNumber(Coord(centreX, 20, 0), Size(bar.boxWidth / 1.5, bar.offset * 0.8, 0), BLACK,
                         false);
     levelNumber.setText(number.str());
+    // Where two thirds of a level's width cannot show its number at the
+    // smallest readable size, the number takes the level's whole width: the
+    // next number is centred a whole width further, so they never meet.
+    std::string shown;
+    int pixels = 0;
+    if (!levelNumber.fit(bar.boxWidth / 1.5, bar.offset * 0.8, shown, pixels) ||
+        shown != number.str())
+      levelNumber.setSize(Size(bar.boxWidth, bar.offset * 0.8, 0));
     levelNumber.draw(0, camera2D);
   }
 }

@@ -151,6 +151,37 @@ TEST_F(BrevantOverlay, OneLevelTree) {
   EXPECT_FALSE(hasText(75, 300, 0, 30)) << "nothing else left of the number";
 }
 
+// 40 levels at 800 pixels: a level is 18 pixels wide, and two thirds of it
+// cannot show a two-digit number at the smallest readable size. The numbers
+// take the level's width and are drawn whole, not elided to "…".
+TEST_F(BrevantOverlay, TwoDigitLevelNumbersAreDrawnWhole) {
+  std::vector<int> parents(40);
+  std::vector<std::string> labels(40);
+  for (int i = 0; i < 40; ++i) {
+    parents[i] = i - 1;
+    labels[i] = "n" + std::to_string(i);
+  }
+  tree = makeTree(parents, labels);
+  show(tree.graph.get());
+  ASSERT_EQ(A::maxDepth(f->brevant()), 40);
+  grab();
+  const int boxWidth = 18, arrowOffset = 2, startOffset = 39;
+  for (int i : {9, 12, 27, 39}) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    const int centre = startOffset + i * boxWidth + boxWidth / 2 + arrowOffset / 2;
+    // Digits are dark over most of the line's height; an ellipsis only in its dots.
+    int low = 600, high = -1, left = 800, right = -1;
+    for (int x = centre - boxWidth / 2; x <= centre + boxWidth / 2; ++x)
+      for (int y = 10; y <= 30; ++y)
+        if (hasText(x, x, y, y)) {
+          low = std::min(low, y), high = std::max(high, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+    EXPECT_GE(high - low, 6) << "digits, not dots";
+    EXPECT_GE(right - left, i >= 10 ? 8 : 3);
+  }
+}
+
 TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
   tree = workedExampleTree();
   show(tree.graph.get());
