@@ -10,6 +10,10 @@
 //   BM_Labels/tree/on       the overview frame of tree 1 or 2 with labels on
 //                           (1) or off (0)
 //   BM_Pick/tree/hit        a pick on a node (1) or in empty space (0)
+//
+// BM_Frame's counters: the node and edge marks (at most one per pixel), the
+// primitives handed to GL for them (runs of marks drawn as one), and the
+// renderer's bytes per node.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -104,6 +108,7 @@ void BM_Frame(benchmark::State& state) {
   for (auto _ : state) frame(f);
   state.counters["nodeMarks"] = double(f.renderer().getLastNodeMarks());
   state.counters["edgeMarks"] = double(f.renderer().getLastEdgeMarks());
+  state.counters["primitives"] = double(f.renderer().getLastPrimitives());
   state.counters["labels"] = double(f.scene.getLabelBoard().getPlaced().size());
   // The renderer's arrays and indexes, per node of the tree.
   state.counters["bytesPerNode"] =

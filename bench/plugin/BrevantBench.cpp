@@ -359,10 +359,13 @@ void WidgetFrame(benchmark::State& state) {
         BoundingBox(c - Coord(span / 2, span * 0.375f, 0), c + Coord(span / 2, span * 0.375f, 0)));
   }
   s.widget().draw(false);
+  const unsigned long rendered = s.widget().sceneRenderCount();
   for (auto _ : state) {
     s.widget().draw(false);
     glFinish();
   }
+  if (s.widget().sceneRenderCount() - rendered < state.iterations())
+    state.SkipWithError("the widget did not render every frame");
   s.view->fitToScene();
 }
 BENCHMARK(WidgetFrame)

@@ -454,8 +454,9 @@ void Brevant::viewChanged(View* view) {
   cleanupNeighborhoodGraph();
   neighborhoodGraphCentralNode = rootNode;
   if (!rootNode.isValid()) return;
-  neighborhoodGraph = new NodeNeighborhoodView(
-      originalGraph, rootNode, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+  neighborhoodGraph =
+      new NodeNeighborhoodView(originalGraph, rootNode, NodeNeighborhoodView::OUT_NEIGHBORS, 1,
+                               false, "", 0, std::move(neighborhoodBuffers));
   updateGlNeighborhoodGraph();
   reportNavigation();
 }
@@ -515,6 +516,7 @@ void Brevant::clear() {
 void Brevant::cleanupNeighborhoodGraph() {
   delete glNeighborhoodGraph;
   glNeighborhoodGraph = nullptr;
+  if (neighborhoodGraph) neighborhoodBuffers = neighborhoodGraph->releaseBuffers();
   delete neighborhoodGraph;
   neighborhoodGraph = nullptr;
   delete glNeighborhoodGraphColors;
@@ -530,8 +532,8 @@ void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
   cleanupNeighborhoodGraph();
   if (!n.isValid() || !g) return;
   neighborhoodGraphCentralNode = n;
-  neighborhoodGraph =
-      new NodeNeighborhoodView(g, n, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+  neighborhoodGraph = new NodeNeighborhoodView(g, n, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false,
+                                               "", 0, std::move(neighborhoodBuffers));
   neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
   updateGlNeighborhoodGraph();
   reportNavigation();
@@ -569,17 +571,21 @@ void Brevant::updateGlNeighborhoodGraph() {
   input->setElementBorderColor(glNeighborhoodGraphBorderColors);
 
   if (!viewLabelPolygon) return;
-  StringProperty* labels = input->getElementLabel();
-  auto labelOf = [labels](node n) { return labels ? labels->getNodeValue(n) : std::string(); };
+  const StringProperty* labels = input->getElementLabel();
   Observable::holdObservers();
   viewLabelPolygon->setAllNodeValue("");
+  // Every node now holds the default "": only labels that differ from it
+  // are written, so unlabelled children cost no write at all.
+  auto label = [this, labels](node n) {
+    const std::string_view text = labels ? labels->getNodeView(n) : std::string_view();
+    if (!text.empty()) viewLabelPolygon->setNodeValue(n, std::string(text));
+  };
   if (neighborhoodGraph->numberOfNodes() == 1) {
     node only = neighborhoodGraph->getOneNode();
-    if (only == rootNode) viewLabelPolygon->setNodeValue(only, labelOf(only));
+    if (only == rootNode) label(only);
   } else {
-    forEach(neighborhoodGraph->getNodes(), [&](node n) {
-      if (neighborhoodGraph->outdeg(n) == 0) viewLabelPolygon->setNodeValue(n, labelOf(n));
-    });
+    for (node n : neighborhoodGraph->listedNodes())
+      if (neighborhoodGraph->outdegIsZero(n)) label(n);
   }
   Observable::unholdObservers();
 }

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-class NodeNeighborhoodView;
+#include "NodeNeighborhoodView.h"
+
 class QEvent;
 class QKeyEvent;
 
@@ -85,8 +86,11 @@ class BrevantInteractorFactory : public FactoryInterface {
 /// and released together by cleanupNeighborhoodGraph(): the neighbourhood
 /// graph, its display composite and the display composite's two colour
 /// properties. It also owns the subtree extents of the bound graph, which
-/// give the box of any subtree without walking it. Every other pointer it
-/// holds belongs to the host or to the bound graph.
+/// give the box of any subtree without walking it, and the memory that each
+/// neighbourhood graph hands to the next, so that re-centring on a node of
+/// any number of children allocates nothing once a neighbourhood that size
+/// has been shown. Every other pointer it holds belongs to the host or to
+/// the bound graph.
 ///
 /// Tests read the private state through a class BrevantTestAccess that they
 /// define themselves; the friend declaration changes neither the layout nor
@@ -175,6 +179,8 @@ class Brevant : public GLInteractorComponent {
   int maxDepth;
   /// Owned: the boxes of the subtrees of originalGraph, made at the first zoom.
   SubtreeExtents* subtreeExtents;
+  /// What the last neighbourhood graph released, for the next one to build in.
+  NodeNeighborhoodView::Buffers neighborhoodBuffers;
 };
 
 /// Installed on the widget while an animated zoom-and-pan runs: swallows

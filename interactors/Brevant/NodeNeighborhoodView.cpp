@@ -33,11 +33,130 @@ void reserveMore(std::vector<T>& list, std::size_t extra) {
 
 }  // namespace
 
+// --- Index types ----------------------------------------------------------------
+
+unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
+  if (count == 0) return absent;
+  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    if (table[i].key == id) return table[i].value;
+    if (table[i].key == EMPTY) return absent;
+  }
+}
+
+unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fill) {
+  if ((count + 1) * 2 > table.size()) grow();
+  std::size_t i = home(id);
+  while (table[i].key != id) {
+    if (table[i].key == EMPTY) {
+      table[i] = {id, fill};
+      ++count;
+      break;
+    }
+    i = (i + 1) & mask;
+  }
+  return table[i].value;
+}
+
+void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
+  std::size_t size = table.empty() ? 16 : table.size();
+  while ((count + extra) * 2 > size) size *= 2;
+  if (size > table.size()) rehash(size);
+}
+
+void NodeNeighborhoodView::IdTable::clear() {
+  if (count > 0) std::fill(table.begin(), table.end(), Slot{EMPTY, 0});
+  count = 0;
+}
+
+void NodeNeighborhoodView::IdTable::grow() {
+  rehash(table.empty() ? 16 : table.size() * 2);
+}
+
+void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
+  std::vector<Slot> old(size, Slot{EMPTY, 0});
+  old.swap(table);
+  mask = table.size() - 1;
+  bits = 0;
+  while ((std::size_t(1) << bits) < table.size()) ++bits;
+  for (const Slot& slot : old) {
+    if (slot.key == EMPTY) continue;
+    std::size_t i = home(slot.key);
+    while (table[i].key != EMPTY) i = (i + 1) & mask;
+    table[i] = slot;
+  }
+}
+
+template <typename R>
+unsigned int NodeNeighborhoodView::IdRecords<R>::find(unsigned int id) const {
+  if (id < densePositions.size()) {
+    const unsigned int pos = densePositions[id];
+    if (holds(pos, id)) return pos;
+  }
+  // An id indexed sparsely before the dense array reached it stays there.
+  return sparsePositions.get(id, NONE);
+}
+
+template <typename R>
+unsigned int NodeNeighborhoodView::IdRecords<R>::obtain(unsigned int id) {
+  const unsigned int found = find(id);
+  if (found != NONE) return found;
+  const auto pos = static_cast<unsigned int>(records.size());
+  if (id < densePositions.size() || coverDensely(id))
+    densePositions[id] = pos;
+  else
+    sparsePositions.at(id, pos);
+  records.emplace_back();
+  records.back().id = id;
+  return pos;
+}
+
+template <typename R>
+bool NodeNeighborhoodView::IdRecords<R>::coverDensely(unsigned int id) {
+  const std::size_t limit =
+      std::max(MIN_DENSE, DENSE_RATIO * std::max(records.size() + 1, announced));
+  if (id >= limit) return false;
+  // Doubling keeps the growth amortised O(1) per id covered.
+  const std::size_t size =
+      std::min(limit, std::max(std::size_t(id) + 1, 2 * densePositions.size()));
+  densePositions.resize(size, NONE);
+  return true;
+}
+
+template <typename R>
+unsigned int NodeNeighborhoodView::IdRecords<R>::appendUnindexed(unsigned int id) {
+  records.emplace_back();
+  records.back().id = id;
+  return static_cast<unsigned int>(records.size() - 1);
+}
+
+template <typename R>
+void NodeNeighborhoodView::IdRecords<R>::reserve(std::size_t extra) {
+  reserveMore(records, extra);
+  announced = std::max(announced, records.size() + extra);
+}
+
+template <typename R>
+void NodeNeighborhoodView::IdRecords<R>::clear() {
+  records.clear();
+  sparsePositions.clear();
+  announced = 0;
+}
+
+// --- Construction and hand-over -------------------------------------------------
+
 NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
                                            NeighborNodesType neighborsNodesType,
                                            unsigned int neighborhoodDist,
                                            bool computeReachableSubGraph, std::string propertyName,
                                            int nbNodes)
+    : NodeNeighborhoodView(graph, n, neighborsNodesType, neighborhoodDist, computeReachableSubGraph,
+                           std::move(propertyName), nbNodes, Buffers()) {}
+
+NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
+                                           NeighborNodesType neighborsNodesType,
+                                           unsigned int neighborhoodDist,
+                                           bool computeReachableSubGraph, std::string propertyName,
+                                           int nbNodes, Buffers recycled)
     : vornis::GraphDecorator(graph),
       centralNode(n),
       neighborsType(neighborsNodesType),
@@ -45,6 +164,22 @@ NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
       computeReachableSubGraph(computeReachableSubGraph),
       nbNodes(nbNodes),
       property(nullptr) {
+  // Taken over emptied: only the capacity of what the view before held counts.
+  auto adopt = [](auto& mine, auto& theirs) {
+    mine.swap(theirs);
+    mine.clear();
+  };
+  adopt(graphViewNodes, recycled.nodes);
+  adopt(graphViewEdges, recycled.edges);
+  adopt(spareRingNodes, recycled.ringNodes);
+  adopt(spareRingEdges, recycled.ringEdges);
+  adopt(pending, recycled.pending);
+  adopt(edgeLinks, recycled.edgeLinks);
+  adopt(metEntries, recycled.metEntries);
+  std::swap(entries, recycled.entries);
+  entries.clear();
+  std::swap(edgeUses, recycled.edgeUses);
+  edgeUses.clear();
   if (graph_component == nullptr) return;
   if (!propertyName.empty())
     property = graph_component->getProperty<vornis::DoubleProperty>(propertyName);
@@ -54,6 +189,32 @@ NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
 }
 
 NodeNeighborhoodView::~NodeNeighborhoodView() = default;
+
+NodeNeighborhoodView::Buffers NodeNeighborhoodView::releaseBuffers() {
+  Buffers buffers;
+  auto hand = [](auto& theirs, auto& mine) {
+    theirs.swap(mine);
+    theirs.clear();
+  };
+  hand(buffers.nodes, graphViewNodes);
+  hand(buffers.edges, graphViewEdges);
+  // The first ring's memory (with distance 1 the only ring, as big as the
+  // view), or, when the view cached nothing, the spare it never used.
+  hand(buffers.ringNodes, nodesAtDist.empty() ? spareRingNodes : nodesAtDist.begin()->second);
+  hand(buffers.ringEdges, edgesAtDist.empty() ? spareRingEdges : edgesAtDist.begin()->second);
+  nodesAtDist.clear();
+  edgesAtDist.clear();
+  hand(buffers.pending, pending);
+  hand(buffers.edgeLinks, edgeLinks);
+  hand(buffers.metEntries, metEntries);
+  std::swap(buffers.entries, entries);
+  buffers.entries.clear();
+  std::swap(buffers.edgeUses, edgeUses);
+  buffers.edgeUses.clear();
+  invalidEntry = NONE;
+  edgeEndsListed = true;
+  return buffers;
+}
 
 // --- Collection ---------------------------------------------------------------
 
@@ -116,7 +277,7 @@ void NodeNeighborhoodView::collectReachableSubGraph(unsigned int dist) {
 // most once per distance.
 void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, bool outward) {
   // The neighbour lists of the calls in progress, one after the other.
-  std::vector<node> pending;
+  pending.clear();
   listNeighbours(n, dist, outward, pending);
   if (dist <= 1 || noRecursion) return;
 
@@ -204,6 +365,7 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
       appendNode(m, met);
       if (ringNodes == nullptr) {
         ringNodes = &nodesAtDist[dist];
+        if (ringNodes->empty()) ringNodes->swap(spareRingNodes);
         reserveMore(*ringNodes, metCount - i);
       }
       ringNodes->push_back(m);
@@ -212,15 +374,16 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
     if (entries[met].seenTwice)
       e = outward ? graph_component->existEdge(n, m, true) : graph_component->existEdge(m, n, true);
     if (!e.isValid()) continue;
-    unsigned int& occurrences = edgeCount.at(e.id, 0);
-    if (occurrences == 0) {
-      occurrences = 1;
+    EdgeUse& use = edgeUses[edgeUses.obtain(e.id)];
+    if (use.count == 0) {
+      use.count = 1;
       if (outward)
         appendEdge(e, here, met);
       else
         appendEdge(e, met, here);
       if (ringEdges == nullptr) {
         ringEdges = &edgesAtDist[dist];
+        if (ringEdges->empty()) ringEdges->swap(spareRingEdges);
         reserveMore(*ringEdges, metCount - i);
       }
       ringEdges->push_back(e);
@@ -232,12 +395,11 @@ void NodeNeighborhoodView::reserveFor(std::size_t neighbours, std::vector<node>&
   if (neighbours < 64) return;  // ordinary growth is cheap enough
   reserveMore(pending, neighbours);
   reserveMore(metEntries, neighbours);
-  reserveMore(entries, neighbours);
   reserveMore(graphViewNodes, neighbours);
   reserveMore(graphViewEdges, neighbours);
   reserveMore(edgeLinks, neighbours);
-  entryIndex.reserve(neighbours);
-  edgeCount.reserve(neighbours);
+  entries.reserve(neighbours);
+  edgeUses.reserve(neighbours);
 }
 
 // --- Limit --------------------------------------------------------------------
@@ -346,16 +508,13 @@ void NodeNeighborhoodView::shrink() {
 // --- Index maintenance ------------------------------------------------------------
 
 unsigned int NodeNeighborhoodView::entryOf(node n) {
-  unsigned int& entry = n.isValid() ? entryIndex.at(n.id, NONE) : invalidEntry;
-  if (entry == NONE) {
-    entry = static_cast<unsigned int>(entries.size());
-    entries.emplace_back();
-  }
-  return entry;
+  if (n.isValid()) return entries.obtain(n.id);
+  if (invalidEntry == NONE) invalidEntry = entries.appendUnindexed(NONE);
+  return invalidEntry;
 }
 
 const NodeNeighborhoodView::NodeEntry* NodeNeighborhoodView::findEntry(node n) const {
-  const unsigned int entry = n.isValid() ? entryIndex.get(n.id, NONE) : invalidEntry;
+  const unsigned int entry = n.isValid() ? entries.find(n.id) : invalidEntry;
   return entry == NONE ? nullptr : &entries[entry];
 }
 
@@ -375,7 +534,7 @@ void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
 
 void NodeNeighborhoodView::appendEdge(edge e) {
   if (!e.isValid()) return;
-  ++edgeCount.at(e.id, 0);
+  ++edgeUses[edgeUses.obtain(e.id)].count;
   const node src = graph_component->source(e);
   const node tgt = graph_component->target(e);
   appendEdge(e, src.isValid() ? entryOf(src) : NONE, tgt.isValid() ? entryOf(tgt) : NONE);
@@ -384,7 +543,9 @@ void NodeNeighborhoodView::appendEdge(edge e) {
 void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned int targetEntry) {
   const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
   graphViewEdges.push_back(e);
-  EdgeLink link;
+  // Filled in place: a link built aside and copied in is stored in four
+  // parts and read back whole, which stalls the processor on every edge.
+  EdgeLink& link = edgeLinks.emplace_back();
   link.sourceEntry = sourceEntry;
   link.targetEntry = targetEntry;
   if (sourceEntry != NONE) {
@@ -395,7 +556,6 @@ void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned
     link.prevIn = entries[targetEntry].lastIn;
     entries[targetEntry].lastIn = pos;
   }
-  edgeLinks.push_back(link);
 }
 
 void NodeNeighborhoodView::clearNodes() {
@@ -406,65 +566,11 @@ void NodeNeighborhoodView::clearNodes() {
 void NodeNeighborhoodView::clearAll() {
   graphViewNodes.clear();
   graphViewEdges.clear();
-  entryIndex.clear();
   invalidEntry = NONE;
   entries.clear();
   edgeLinks.clear();
-  edgeCount.clear();
+  edgeUses.clear();
   edgeEndsListed = true;
-}
-
-unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
-  if (count == 0) return absent;
-  for (std::size_t i = home(id);; i = (i + 1) & mask) {
-    if (table[i].key == id) return table[i].value;
-    if (table[i].key == EMPTY) return absent;
-  }
-}
-
-unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fill) {
-  if ((count + 1) * 2 > table.size()) grow();
-  std::size_t i = home(id);
-  while (table[i].key != id) {
-    if (table[i].key == EMPTY) {
-      table[i] = {id, fill};
-      ++count;
-      break;
-    }
-    i = (i + 1) & mask;
-  }
-  return table[i].value;
-}
-
-void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
-  std::size_t size = table.empty() ? 16 : table.size();
-  while ((count + extra) * 2 > size) size *= 2;
-  if (size > table.size()) rehash(size);
-}
-
-void NodeNeighborhoodView::IdTable::clear() {
-  std::vector<Slot>().swap(table);
-  count = 0;
-  mask = 0;
-  bits = 0;
-}
-
-void NodeNeighborhoodView::IdTable::grow() {
-  rehash(table.empty() ? 16 : table.size() * 2);
-}
-
-void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
-  std::vector<Slot> old(size, Slot{EMPTY, 0});
-  old.swap(table);
-  mask = table.size() - 1;
-  bits = 0;
-  while ((std::size_t(1) << bits) < table.size()) ++bits;
-  for (const Slot& slot : old) {
-    if (slot.key == EMPTY) continue;
-    std::size_t i = home(slot.key);
-    while (table[i].key != EMPTY) i = (i + 1) & mask;
-    table[i] = slot;
-  }
 }
 
 template <typename Keep>
@@ -484,38 +590,77 @@ void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
     const EdgeLink& link = edgeLinks[pos];
     if (link.sourceEntry != NONE) entries[link.sourceEntry].lastOut = link.prevOut;
     if (link.targetEntry != NONE) entries[link.targetEntry].lastIn = link.prevIn;
-    --edgeCount.at(graphViewEdges[pos].id, 1);
+    const unsigned int use = edgeUses.find(graphViewEdges[pos].id);
+    if (use != NONE) --edgeUses[use].count;
   }
   graphViewEdges.resize(from);
   edgeLinks.resize(from);
 }
 
-std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) const {
-  std::vector<edge> result;
+template <typename Visit>
+void NodeNeighborhoodView::visitListedEdgesAt(node n, bool incoming, Visit visit) const {
   if (!n.isValid()) {
     // Only an edge deleted from the decorated graph has an invalid end now;
     // it was listed while its ends were valid, so no chain leads to it.
-    for (edge e : graphViewEdges)
-      if (!(incoming ? target(e) : source(e)).isValid()) result.push_back(e);
-    return result;
+    for (auto e = graphViewEdges.rbegin(); e != graphViewEdges.rend(); ++e)
+      if (!(incoming ? target(*e) : source(*e)).isValid() && !visit(*e)) return;
+    return;
   }
   const NodeEntry* entry = findEntry(n);
-  if (entry == nullptr) return result;
+  if (entry == nullptr) return;
   for (unsigned int pos = incoming ? entry->lastIn : entry->lastOut; pos != NONE;
        pos = incoming ? edgeLinks[pos].prevIn : edgeLinks[pos].prevOut) {
     const edge e = graphViewEdges[pos];
     // The ends as the view gives them now: an edge that has left the
     // decorated graph no longer touches n.
-    if ((incoming ? target(e) : source(e)) == n) result.push_back(e);
+    if ((incoming ? target(e) : source(e)) == n && !visit(e)) return;
   }
+}
+
+std::vector<edge> NodeNeighborhoodView::listedEdgesAt(node n, bool incoming) const {
+  std::vector<edge> result;
+  visitListedEdgesAt(n, incoming, [&result](edge e) {
+    result.push_back(e);
+    return true;
+  });
   std::reverse(result.begin(), result.end());
   return result;
+}
+
+unsigned int NodeNeighborhoodView::countListedEdgesAt(node n, bool incoming) const {
+  unsigned int count = 0;
+  visitListedEdgesAt(n, incoming, [&count](edge) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+bool NodeNeighborhoodView::noListedEdgeAt(node n, bool incoming) const {
+  bool none = true;
+  visitListedEdgesAt(n, incoming, [&none](edge) { return none = false; });
+  return none;
+}
+
+bool NodeNeighborhoodView::outdegIsZero(node n) const {
+  return noListedEdgeAt(n, false);
+}
+
+unsigned int NodeNeighborhoodView::occurrences(edge e) const {
+  const unsigned int use = e.isValid() ? edgeUses.find(e.id) : NONE;
+  return use == NONE ? 0 : edgeUses[use].count;
 }
 
 // --- Queries --------------------------------------------------------------------
 
 vornis::Graph* NodeNeighborhoodView::getRoot() const {
   return const_cast<NodeNeighborhoodView*>(this);
+}
+
+node NodeNeighborhoodView::getSource() const {
+  for (node n : graphViewNodes)
+    if (noListedEdgeAt(n, true)) return n;
+  return node();
 }
 
 vornis::Iterator<node>* NodeNeighborhoodView::getNodes() const {
@@ -575,33 +720,19 @@ unsigned int NodeNeighborhoodView::numberOfEdges() const {
   return static_cast<unsigned int>(graphViewEdges.size());
 }
 
-namespace {
-
-/// Counts what an iterator yields, then deletes it.
-unsigned int countAndDelete(vornis::Iterator<node>* it) {
-  unsigned int count = 0;
-  while (it->hasNext()) {
-    it->next();
-    ++count;
-  }
-  delete it;
-  return count;
-}
-
-}  // namespace
-
-// The degrees count the view's own (virtual) adjacency queries, so they
-// always agree with what those yield.
+// The degrees count the entries of getInOutNodes, getInNodes and
+// getOutNodes (one per listed edge occurrence) without building them; the
+// class is final, so those queries are the ones above.
 unsigned int NodeNeighborhoodView::deg(node n) const {
-  return countAndDelete(getInOutNodes(n));
+  return indeg(n) + outdeg(n);
 }
 
 unsigned int NodeNeighborhoodView::indeg(node n) const {
-  return countAndDelete(getInNodes(n));
+  return countListedEdgesAt(n, true);
 }
 
 unsigned int NodeNeighborhoodView::outdeg(node n) const {
-  return countAndDelete(getOutNodes(n));
+  return countListedEdgesAt(n, false);
 }
 
 bool NodeNeighborhoodView::isElement(node n) const {
@@ -609,7 +740,7 @@ bool NodeNeighborhoodView::isElement(node n) const {
 }
 
 bool NodeNeighborhoodView::isElement(edge e) const {
-  return e.isValid() && edgeCount.get(e.id, 0) > 0;
+  return occurrences(e) > 0;
 }
 
 node NodeNeighborhoodView::getOneNode() {

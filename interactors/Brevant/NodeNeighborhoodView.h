@@ -51,16 +51,23 @@ class StlVectorIterator : public vornis::Iterator<T> {
 /// Enumeration, counting and membership queries answer from the two lists,
 /// in list order and with their multiplicities; everything else (edge ends,
 /// existEdge, properties, attributes, structure changes) is the decorated
-/// graph's. The lists carry hash indexes so that a membership test costs
-/// O(1) and an adjacency query costs time proportional to what it yields
-/// (the invalid node's, which only edges deleted from the decorated graph
-/// touch, scans the listed edges).
+/// graph's. The lists carry id indexes (IdRecords) so that a membership
+/// test costs O(1), a degree the listed edges at the node and an adjacency
+/// query what it yields (the invalid node's, which only edges deleted from
+/// the decorated graph touch, scans the listed edges).
 ///
 /// The navigator builds it as (graph, centre, OUT_NEIGHBORS, 1, false, "", 0):
-/// the centre, its children and the edge to each.
-class NodeNeighborhoodView : public vornis::GraphDecorator {
+/// the centre, its children and the edge to each. It builds one per
+/// re-centring, each taking over the buffers of the one before (Buffers), so
+/// that a neighbourhood of any size costs what it holds and no fresh memory.
+///
+/// Final: the degrees count what the view's own adjacency queries yield
+/// without building their results, which holds only while nothing overrides
+/// those queries.
+class NodeNeighborhoodView final : public vornis::GraphDecorator {
  public:
   enum NeighborNodesType : int { IN_NEIGHBORS = 0, OUT_NEIGHBORS = 1, IN_OUT_NEIGHBORS = 2 };
+  class Buffers;
 
   /// Collects the whole neighbourhood. A non-empty propertyName selects the
   /// double property that orders nodes under the limit: when the graph has
@@ -70,12 +77,27 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   NodeNeighborhoodView(vornis::Graph* graph, vornis::node n, NeighborNodesType neighborsNodesType,
                        unsigned int neighborhoodDist, bool computeReachableSubGraph,
                        std::string propertyName, int nbNodes);
+  /// The same, built in the memory of recycled (see Buffers); what it held
+  /// before does not matter.
+  NodeNeighborhoodView(vornis::Graph* graph, vornis::node n, NeighborNodesType neighborsNodesType,
+                       unsigned int neighborhoodDist, bool computeReachableSubGraph,
+                       std::string propertyName, int nbNodes, Buffers recycled);
   /// Releases the lists and caches only: the decorated graph, the property
   /// and every iterator handed out stay alive.
   ~NodeNeighborhoodView() override;
 
+  /// Hands the view's memory over, for the next view to build in: its lists,
+  /// caches and indexes keep their capacity but lose their contents. The
+  /// view is left empty (no node, no edge, nothing cached), fit to be deleted.
+  /// O(1) but for the few ids kept outside the dense index (see IdRecords).
+  Buffers releaseBuffers();
+
   /// The view itself, so host code that climbs to the root stays on it.
   vornis::Graph* getRoot() const override;
+  /// The first listed node without a listed in-edge, as the host's version
+  /// finds it, but without copying the node list and counting every
+  /// in-degree: a hover asks it of a centre with 200,000 children.
+  vornis::node getSource() const override;
   vornis::Iterator<vornis::node>* getNodes() const override;
   /// The source of each listed edge whose target is n, once per edge.
   vornis::Iterator<vornis::node>* getInNodes(vornis::node n) const override;
@@ -115,6 +137,16 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
 #pragma clang diagnostic pop
 #endif
 
+  /// The listed nodes, as getNodes() yields them, without the copy; valid
+  /// until the view changes.
+  const std::vector<vornis::node>& listedNodes() const {
+    return graphViewNodes;
+  }
+  /// Whether outdeg(n) is 0, told at the first listed edge leaving n rather
+  /// than by counting them all (a centre with 200,000 children is no leaf
+  /// after one step).
+  bool outdegIsZero(vornis::node n) const;
+
   /// Shows the neighbourhood at another distance. The walk way grows by
   /// expanding the ring cached under the current distance (or by bringing a
   /// cached ring back) and shrinks by removing that ring; the reachable way
@@ -139,6 +171,7 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   /// the end of a chain back through the earlier ones, by position in
   /// graphViewEdges), and what the last listNeighbours call met of it.
   struct NodeEntry {
+    unsigned int id = NONE;  // the node's id (NONE for the invalid node)
     unsigned int count = 0;
     unsigned int lastIn = NONE, lastOut = NONE;
     unsigned int seenMark = 0;  // listNeighbours call that last met the node
@@ -159,6 +192,7 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     unsigned int& at(unsigned int id, unsigned int fill);
     /// Room for extra more ids without growing on the way.
     void reserve(std::size_t extra);
+    /// Empties the table; its capacity stays for the next contents.
     void clear();
 
    private:
@@ -174,6 +208,57 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
     std::vector<Slot> table;
     std::size_t count = 0, mask = 0;
     unsigned int bits = 0;
+  };
+  /// Records with an element id (R::id), in the order added, found by id.
+  /// Ids below a bound in proportion to the number of records (DENSE_RATIO
+  /// positions per record announced or held) are found through a dense
+  /// array of positions indexed by id, the others through an IdTable: a
+  /// star's 200,000 consecutive child ids cost one array access each, while
+  /// a node with a few children scattered over a huge graph costs no array
+  /// of the graph's size. The dense array is never cleared: a position in
+  /// it counts only when the record there carries the id, so what earlier
+  /// contents left is told apart, and clear() costs the IdTable's ids only.
+  template <typename R>
+  class IdRecords {
+   public:
+    std::size_t size() const { return records.size(); }
+    R& operator[](std::size_t pos) { return records[pos]; }
+    const R& operator[](std::size_t pos) const { return records[pos]; }
+    typename std::vector<R>::iterator begin() { return records.begin(); }
+    typename std::vector<R>::iterator end() { return records.end(); }
+    /// The position of id's record, or NONE.
+    unsigned int find(unsigned int id) const;
+    /// The position of id's record, appended (id set, the rest defaulted)
+    /// when there is none. id must not be the invalid id.
+    unsigned int obtain(unsigned int id);
+    /// Appends a record for id that find() never returns (the invalid node's).
+    unsigned int appendUnindexed(unsigned int id);
+    /// Room for extra more records, and for the dense index they allow.
+    void reserve(std::size_t extra);
+    /// Drops every record; the capacity stays.
+    void clear();
+
+   private:
+    /// Dense index positions per record; the dense array (4 bytes a
+    /// position) then costs at most about what the records do.
+    static constexpr std::size_t DENSE_RATIO = 8;
+    /// Ids below this are always indexed densely (16 KiB).
+    static constexpr std::size_t MIN_DENSE = 4096;
+    bool holds(unsigned int pos, unsigned int id) const {
+      return pos < records.size() && records[pos].id == id;
+    }
+    /// Extends the dense array over id when the records justify it.
+    bool coverDensely(unsigned int id);
+    std::vector<R> records;
+    std::vector<unsigned int> densePositions;
+    IdTable sparsePositions;
+    /// The number of records reserve() announced for the current contents.
+    std::size_t announced = 0;
+  };
+  /// An edge id and its number of occurrences in graphViewEdges.
+  struct EdgeUse {
+    unsigned int id = NONE;
+    unsigned int count = 0;
   };
   /// Per position of graphViewEdges: the entries of the occurrence's source
   /// and target (NONE when an end was invalid when listed) and the previous
@@ -231,6 +316,15 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   void removeEdgeSuffix(std::size_t from);
   /// The listed edge occurrences entering (leaving) n, in list order.
   std::vector<vornis::edge> listedEdgesAt(vornis::node n, bool incoming) const;
+  /// Calls visit on each of them, last first, while visit returns true.
+  template <typename Visit>
+  void visitListedEdgesAt(vornis::node n, bool incoming, Visit visit) const;
+  /// How many there are; allocates nothing.
+  unsigned int countListedEdgesAt(vornis::node n, bool incoming) const;
+  /// Whether there is none, told at the first.
+  bool noListedEdgeAt(vornis::node n, bool incoming) const;
+  /// The occurrences of e in graphViewEdges.
+  unsigned int occurrences(vornis::edge e) const;
 
   vornis::node centralNode;
   /// The view's nodes and edges, in the order collected.
@@ -250,15 +344,14 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   vornis::DoubleProperty* property;
 
   // --- Indexes over the two lists --------------------------------------------
-  /// Node id to its entry in entries; the invalid node, whose id the table
-  /// keeps for its empty slots, has invalidEntry (NONE until it is met).
-  IdTable entryIndex;
+  /// Per node met, found by id; the invalid node's entry, which no id
+  /// finds, is invalidEntry (NONE until it is met).
+  IdRecords<NodeEntry> entries;
   unsigned int invalidEntry = NONE;
-  std::vector<NodeEntry> entries;
   std::vector<EdgeLink> edgeLinks;
-  /// Edge id to its number of occurrences in graphViewEdges (0 or absent
-  /// when not listed).
-  IdTable edgeCount;
+  /// Per edge ever listed, its occurrences in graphViewEdges (0 once
+  /// dropped).
+  IdRecords<EdgeUse> edgeUses;
   /// False once a distance change may have left listed edges with an end
   /// that is not listed; the limit then checks every edge, not only those
   /// the current collection call added.
@@ -266,4 +359,24 @@ class NodeNeighborhoodView : public vornis::GraphDecorator {
   unsigned int seenMarks = 0;
   /// Scratch of listNeighbours: the entries of the neighbours it met.
   std::vector<unsigned int> metEntries;
+  /// Scratch of walk: the neighbour lists of the calls in progress.
+  std::vector<vornis::node> pending;
+  /// Memory for the first ring cached, from the view before.
+  std::vector<vornis::node> spareRingNodes;
+  std::vector<vornis::edge> spareRingEdges;
+
+ public:
+  /// The memory of a view's lists, caches and indexes, without contents:
+  /// what releaseBuffers() hands over and the constructor builds in. Only
+  /// the view reads it; its holder just keeps it between two views.
+  class Buffers {
+   private:
+    friend class NodeNeighborhoodView;
+    std::vector<vornis::node> nodes, ringNodes, pending;
+    std::vector<vornis::edge> edges, ringEdges;
+    IdRecords<NodeEntry> entries;
+    IdRecords<EdgeUse> edgeUses;
+    std::vector<EdgeLink> edgeLinks;
+    std::vector<unsigned int> metEntries;
+  };
 };

@@ -47,6 +47,28 @@ class PixelProbe : public GLInteractorComponent {
   std::vector<QRgb> seen;
 };
 
+// Sets GL state in its draw and leaves it set, as an overlay may.
+class StateLeaver : public GLInteractorComponent {
+ public:
+  bool draw(GlMainWidget*) override {
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    glLineWidth(5.f);
+    return true;
+  }
+};
+
+// Records, while the scene draws it, whether line smoothing and culling are on.
+class StateRecorder : public GlSimpleEntity {
+ public:
+  void draw(float, Camera*) override {
+    smooth.push_back(glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE);
+    culled.push_back(glIsEnabled(GL_CULL_FACE) == GL_TRUE);
+  }
+  BoundingBox getBoundingBox() const override { return BoundingBox(); }
+  std::vector<bool> smooth, culled;
+};
+
 class ProbeInteractor : public GLInteractorComposite {
  public:
   ProbeInteractor() : GLInteractorComposite(QIcon(), "probe") {}
@@ -235,6 +257,23 @@ TEST_F(WidgetTest, RedrawPaintsOverTheKeptSceneImageWithoutRenderingTheScene) {
   widget->redraw();
   EXPECT_EQ(counter.draws, beforeResize + 1);
   widget->getScene()->getLayer("Main")->deleteGlEntity("counter");
+  view->setInteractor(nullptr);
+}
+
+TEST_F(WidgetTest, SceneDrawsWithoutTheStateAnInteractorLeft) {
+  ProbeInteractor interactor;
+  interactor.push_back(new StateLeaver);
+  view->setInteractor(&interactor);
+  StateRecorder recorder;
+  widget->getScene()->getLayer("Main")->addGlEntity(&recorder, "recorder");
+  guitest::showView(*view, 400, 300);
+  for (int i = 0; i < 3; ++i) widget->draw();
+  ASSERT_GE(recorder.smooth.size(), 3u);
+  for (std::size_t i = 0; i < recorder.smooth.size(); ++i) {
+    EXPECT_FALSE(recorder.smooth[i]) << "scene pass " << i;
+    EXPECT_FALSE(recorder.culled[i]) << "scene pass " << i;
+  }
+  widget->getScene()->getLayer("Main")->deleteGlEntity("recorder");
   view->setInteractor(nullptr);
 }
 

@@ -180,3 +180,23 @@ TEST_F(TreeRender, OverviewDrawsTinyNodesAsPointsInTheirFillColour) {
   }
   EXPECT_TRUE(near(at(Coord(0, -300)), white));
 }
+
+TEST_F(TreeRender, TurnedCameraDrawsAndPicksEveryNodeWhereItProjects) {
+  // Up along +x: the view is turned a quarter, no longer axis-aligned.
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  camera.setUp(Coord(1, 0, 0));
+  render();
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  for (node n : {root, left, right}) {
+    Coord c = layout->getNodeValue(n);
+    EXPECT_TRUE(around(c, red, 1)) << n.id;
+    Coord w = window(c);
+    SelectedEntity hit;
+    ASSERT_TRUE(
+        composite->pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+        << n.id;
+    EXPECT_EQ(hit.getComplexEntityId(), n.id);
+  }
+  // The edge to the right child, half way, in its colour.
+  EXPECT_TRUE(around(Coord(5, 0), green, 2));
+}

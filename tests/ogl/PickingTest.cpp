@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <random>
 
 using namespace vornis;
@@ -194,8 +195,11 @@ struct RandomTree {
 };
 
 // A random recursive tree laid out in rows by depth (x in subtree order, or
-// random), or scattered; sizes uniform or random, some nodes turned.
-RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool variedSizes) {
+// random), or scattered; sizes uniform or random, some nodes turned; a few
+// edges bent, or (with holes) none bent and some nodes deleted, so that ids
+// and places differ.
+RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool variedSizes,
+                          bool holes = false) {
   RandomTree t;
   std::vector<int> parent(count, -1), depth(count, 0);
   std::vector<std::vector<int>> children(count);
@@ -244,6 +248,13 @@ RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool varied
       sizes->setNodeValue(t.nodes[i], Size(1, 1, 1));
     }
   }
+  if (holes) {
+    for (std::size_t i = 5; i < t.nodes.size(); i += 13) t.graph->delNode(t.nodes[i]);
+    auto gone = [&](auto e) { return !t.graph->isElement(e); };
+    t.nodes.erase(std::remove_if(t.nodes.begin(), t.nodes.end(), gone), t.nodes.end());
+    t.edges.erase(std::remove_if(t.edges.begin(), t.edges.end(), gone), t.edges.end());
+    return t;
+  }
   // A few edges with a bend.
   for (std::size_t i = 0; i < t.edges.size(); i += 11)
     layout->setEdgeValue(t.edges[i], {Coord(any(rng), any(rng), 0)});
@@ -257,8 +268,9 @@ TEST(PickReference, EqualsBruteForceOnRandomTreesAndCameras) {
   const Shape shapes[] = {Shape::TidyRows, Shape::CrossingRows, Shape::Scatter};
   int compared = 0, nodeHits = 0, edgeHits = 0;
   for (Shape shape : shapes)
-    for (bool varied : {false, true}) {
-      RandomTree t = makeRandomTree(rng, 400, shape, varied);
+    for (int variant : {0, 1, 2}) {
+      // Uniform sizes, varied sizes, or uniform with holes in the ids.
+      RandomTree t = makeRandomTree(rng, 400, shape, variant == 1, variant == 2);
       GlGraphComposite composite(t.graph.get());
       auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
       auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
@@ -339,4 +351,54 @@ TEST(PickReference, EqualsBruteForceOnRandomTreesAndCameras) {
   EXPECT_GT(compared, 8000);
   EXPECT_GT(nodeHits, 200);
   EXPECT_GT(edgeHits, 200);
+}
+
+// More distinct y values than a layered index takes (every node its own row,
+// every edge its own band): the rows and bands are still found, by a sort.
+TEST(PickReference, ScatteredBeyondTheLevelLimit) {
+  std::mt19937 rng(7);
+  std::unique_ptr<Graph> graph{newGraph()};
+  const int count = 70000;
+  std::vector<node> nodes;
+  graph->addNodes(count, &nodes);
+  std::vector<std::pair<node, node>> ends;
+  for (int i = 1; i < count; ++i)
+    ends.emplace_back(nodes[std::uniform_int_distribution<int>(0, i - 1)(rng)], nodes[i]);
+  graph->addEdges(ends);
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  // x at random, y all different (a shuffled ladder).
+  std::uniform_real_distribution<float> any(-1000.f, 1000.f);
+  std::vector<int> step(count);
+  std::iota(step.begin(), step.end(), 0);
+  std::shuffle(step.begin(), step.end(), rng);
+  std::vector<Coord> where(count);
+  for (int i = 0; i < count; ++i) {
+    where[i] = Coord(any(rng), 0.025f * float(step[i]) - 875.f, 0);
+    layout->setNodeValue(nodes[i], where[i]);
+  }
+  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.5f, 0.5f, 1));
+  GlGraphComposite composite(graph.get());
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  renderer->update(*composite.getInputData());
+  EXPECT_EQ(renderer->getRowCount(), std::size_t(count));
+  Camera camera(nullptr, true);
+  camera.setViewport(Viewport(0, 0, 400, 300));
+  int picked = 0;
+  for (int probe = 0; probe < 40; ++probe) {
+    // Close on one node, 20 pixels a unit: it is the only node under its centre.
+    int target = std::uniform_int_distribution<int>(0, count - 1)(rng);
+    camera.fitBox(
+        BoundingBox(where[target] - Coord(10, 7.5f, 0), where[target] + Coord(10, 7.5f, 0)));
+    bool alone = true;
+    for (int i = 0; i < count && alone; ++i)
+      alone = i == target || std::max(std::fabs(where[i].x - where[target].x),
+                                      std::fabs(where[i].y - where[target].y)) > 1.f;
+    if (!alone) continue;
+    Coord w = camera.worldTo2DViewport(where[target]);
+    SelectedEntity hit;
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), 299 - int(w.y), true, false, hit));
+    EXPECT_EQ(hit.getComplexEntityId(), nodes[target].id);
+    ++picked;
+  }
+  EXPECT_GT(picked, 30);
 }

@@ -147,3 +147,115 @@ TEST_F(RowRender, BordersAreAtLeastTwoPixels) {
   Coord w = window(Coord(8.f, 0, 0));
   EXPECT_GE(count(int(w.x) - 3, int(w.y), int(w.x) + 3, int(w.y), green), 2);
 }
+
+namespace {
+
+// A fan of edges from the root down to its children, shown whole: dense (the
+// children's ends less than a pixel apart) or sparse, tall or less than a
+// pixel high (a tree far wider than deep, seen whole).
+struct FanCase {
+  const char* name;
+  int count;
+  float step, rise;
+  bool dense;
+};
+
+struct FanRender : RowRender, ::testing::WithParamInterface<FanCase> {
+  // Whether the window point (rounded to its pixel) or a neighbour is blue.
+  bool blueNear(double x, double y, int radius = 1) {
+    return count(int(x) - radius, int(y) - radius, int(x) + radius, int(y) + radius, blue) > 0;
+  }
+  bool background(double x, double y) { return near(gl.pixel(int(x), int(y)), white, 8); }
+};
+
+}  // namespace
+
+TEST_P(FanRender, EdgesCoverWhatTheirLinesCover) {
+  const FanCase& c = GetParam();
+  build(c.count, c.step, 0.0001f, c.rise);
+  composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
+  const float width = c.step * float(c.count - 1);
+  show(-0.1f * width, 1.1f * width, c.rise / 2.f);
+  render();
+  const Coord apex = window(Coord(width / 2.f, c.rise, 0));
+  const Coord left = window(Coord(0, 0, 0)), right = window(Coord(width, 0, 0));
+  auto at = [&](const Coord& a, const Coord& b, double t) {
+    return std::make_pair(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+  };
+  // Both outer edges, from near the apex to near their children.
+  for (double t : {0.15, 0.5, 0.85}) {
+    auto [lx, ly] = at(apex, left, t);
+    auto [rx, ry] = at(apex, right, t);
+    EXPECT_TRUE(blueNear(lx, ly)) << "left edge at " << t;
+    EXPECT_TRUE(blueNear(rx, ry)) << "right edge at " << t;
+  }
+  // Outside the fan: beyond its outer edges and above the apex.
+  const double pixelsHigh = apex.y - left.y;
+  EXPECT_TRUE(background(left.x - 6.0, left.y + pixelsHigh / 2.0));
+  EXPECT_TRUE(background(right.x + 6.0, right.y + pixelsHigh / 2.0));
+  EXPECT_TRUE(background(apex.x, apex.y + 6.0));
+  EXPECT_TRUE(background(left.x, left.y - 6.0));
+  if (c.dense) {
+    // Inside: every probe on the fan, down to a pixel above the children's row.
+    for (double u : {0.1, 0.3, 0.5, 0.7, 0.9})
+      for (double t : {0.2, 0.5, 0.95}) {
+        double x = apex.x + (left.x + (right.x - left.x) * u - apex.x) * t;
+        double y = apex.y + (left.y - apex.y) * t;
+        EXPECT_TRUE(blueNear(x, y, 0)) << "inside at " << u << ", " << t;
+      }
+  } else {
+    // Sparse: between two neighbouring edges near their children, background.
+    Coord a = window(Coord(c.step * 2.f, 0, 0)), b = window(Coord(c.step * 3.f, 0, 0));
+    double y = left.y + pixelsHigh * 0.05;
+    ASSERT_GT(b.x - a.x, 12.0);
+    EXPECT_TRUE(background((a.x + b.x) / 2.0, y + 1.0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fans, FanRender,
+                         ::testing::Values(FanCase{"DenseTall", 4000, 0.025f, 60.f, true},
+                                           FanCase{"DenseFlat", 4000, 0.025f, 0.05f, true},
+                                           FanCase{"SparseTall", 40, 2.5f, 60.f, false}),
+                         [](const ::testing::TestParamInfo<FanCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
+  // 20,000 children in 100 world units (25 a pixel); those between 40 and 60 are moved
+  // off the row (far below, without their edges), leaving a gap; the children
+  // between 10 and 10.5 are green.
+  build(20000, 0.005f, 0.0004f, 10.f);
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  for (int i = 8000; i < 12000; ++i) {
+    layout->setNodeValue(children[i], Coord(0.005f * float(i), -1000, 0));
+    Iterator<edge>* in = graph->getInEdges(children[i]);
+    edge e = in->next();
+    delete in;
+    graph->delEdge(e);
+  }
+  for (int i = 2000; i < 2100; ++i)
+    graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[i], green);
+  show(0.f, 100.f, 5.f);
+  render();
+  Coord w = window(Coord(10.25f, 0, 0));
+  int y = int(w.y);
+  EXPECT_GE(count(int(w.x) - 2, y - 2, int(w.x) + 2, y + 2, green), 3);
+  EXPECT_TRUE(near(at(Coord(50.f, 0, 0)), white));
+  EXPECT_TRUE(near(at(Coord(30.f, 0, 0)), red));
+  EXPECT_TRUE(near(at(Coord(70.f, 0, 0)), red));
+}
+
+TEST_F(RowRender, CrowdedFanKeepsAnEdgeOfItsOwnColour) {
+  build(20000, 0.005f, 0.0004f, 10.f);
+  // The edges to the children between 25 and 25.5 are green.
+  for (int i = 5000; i < 5100; ++i)
+    graph->getProperty<ColorProperty>("viewColor")
+        ->setEdgeValue(graph->existEdge(root, children[i]), green);
+  show(0.f, 100.f, 5.f);
+  render();
+  // Half way up, they pass x = (25.25 + 50) / 2.
+  Coord mid = window(Coord(37.625f, 5.f, 0));
+  EXPECT_GE(count(int(mid.x) - 3, int(mid.y), int(mid.x) + 3, int(mid.y), green), 1);
+  Coord inside = window(Coord(60.f, 2.f, 0));
+  EXPECT_TRUE(near(gl.pixel(int(inside.x), int(inside.y)), blue, 8));
+}

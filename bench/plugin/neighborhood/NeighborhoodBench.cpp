@@ -1,7 +1,10 @@
 // What the navigator does with a neighbourhood around a star centre: build
-// the view (OUT_NEIGHBORS, distance 1), ask outdeg of each of its nodes (as
-// the display graph does), getSource() (as the mouse handling does, through
-// the host's implementation, which calls indeg on the view) and getNodes().
+// the view (OUT_NEIGHBORS, distance 1), ask outdeg of each of its nodes,
+// getSource() (as the mouse handling does, through the host's
+// implementation, which calls indeg on the view) and getNodes().
+// "Recycled" is the navigator as it now works: each view is built in the
+// memory the one before released, and the leaves are told by outdegIsZero
+// over listedNodes().
 // The figure is the time with 200,000 children over the time with 2,000;
 // linear cost gives 100. Names follow scripts/bench: each family's 2,000
 // children run is its "_Baseline", so the script prints the ratio too.
@@ -18,6 +21,8 @@
 
 namespace {
 
+using Buffers = NodeNeighborhoodView::Buffers;
+
 struct StarGraph {
   std::unique_ptr<vornis::Graph> graph;
   vornis::node centre;
@@ -32,23 +37,48 @@ struct StarGraph {
   }
 };
 
-void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
+// With recycle, each view is built in the buffers the one before released
+// and the leaves are found as the display graph finds them; otherwise in
+// fresh memory, with outdeg over getNodes(). Each recycled view comes after
+// one around a leaf, as in a climb from a child to the centre.
+void neighborhood(benchmark::State& state, unsigned int children, bool recycle) {
   const StarGraph star(children);
+  NodeNeighborhoodView::Buffers buffers;
   for (auto _ : state) {
-    auto* view = new NodeNeighborhoodView(star.graph.get(), star.centre,
-                                          NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0);
+    if (recycle) {
+      NodeNeighborhoodView leaf(star.graph.get(), vornis::node(star.centre.id + 1),
+                                NodeNeighborhoodView::OUT_NEIGHBORS, 1, false, "", 0,
+                                std::move(buffers));
+      buffers = leaf.releaseBuffers();
+    }
+    auto* view =
+        new NodeNeighborhoodView(star.graph.get(), star.centre, NodeNeighborhoodView::OUT_NEIGHBORS,
+                                 1, false, "", 0, recycle ? std::move(buffers) : Buffers());
     unsigned long degrees = 0;
-    vornis::Iterator<vornis::node>* nodes = view->getNodes();
-    while (nodes->hasNext()) degrees += view->outdeg(nodes->next());
-    delete nodes;
+    if (recycle) {
+      for (vornis::node n : view->listedNodes()) degrees += view->outdegIsZero(n);
+    } else {
+      vornis::Iterator<vornis::node>* nodes = view->getNodes();
+      while (nodes->hasNext()) degrees += view->outdeg(nodes->next());
+      delete nodes;
+    }
     benchmark::DoNotOptimize(degrees);
     benchmark::DoNotOptimize(view->getSource());
-    nodes = view->getNodes();
+    vornis::Iterator<vornis::node>* nodes = view->getNodes();
     benchmark::DoNotOptimize(nodes->hasNext());
     delete nodes;
+    if (recycle) buffers = view->releaseBuffers();
     delete static_cast<vornis::Graph*>(view);
   }
   state.SetItemsProcessed(state.iterations() * children);
+}
+
+void navigatorNeighborhood(benchmark::State& state, unsigned int children) {
+  neighborhood(state, children, false);
+}
+
+void recycledNeighborhood(benchmark::State& state, unsigned int children) {
+  neighborhood(state, children, true);
 }
 
 // Baseline: the same queries on the star graph itself (outdeg of every node,
@@ -99,11 +129,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   registerFamily("StarNeighborhood", navigatorNeighborhood);
+  registerFamily("StarNeighborhoodRecycled", recycledNeighborhood);
   registerFamily("StarHostQueries", hostStarQueries);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"StarNeighborhood", "StarHostQueries"}) {
+  for (const char* name : {"StarNeighborhood", "StarNeighborhoodRecycled", "StarHostQueries"}) {
     const auto small = reporter.medians.find(std::string(name) + "_Baseline");
     const auto large = reporter.medians.find(std::string(name) + "_Children200000");
     if (small != reporter.medians.end() && large != reporter.medians.end())

@@ -209,6 +209,19 @@ void GlMainWidget::drawSceneImage(int width, int height) {
 void GlMainWidget::drawInteractor() {
   Interactor* active = interactor.data();
   if (!active) return;
+  // An interactor may leave GL state set (line smoothing, culling, widths):
+  // it is restored afterwards, so that the next scene pass is drawn as any
+  // other, even when the interactor throws.
+  struct StateGuard {
+    StateGuard() {
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+    ~StateGuard() {
+      glPopClientAttrib();
+      glPopAttrib();
+    }
+  } guard;
   active->compute(this);
   if (Interactor* still = interactor.data()) still->draw(this);
 }

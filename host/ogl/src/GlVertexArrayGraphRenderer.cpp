@@ -18,6 +18,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "GroupedOrder.h"
 #include "Matrix.h"
 
 namespace vornis {
@@ -38,6 +39,10 @@ constexpr float MIN_BORDER_WIDTH = 2.f;     // pixels: a highlight border is see
 // No slot: the invalid id, by convention.
 constexpr unsigned int noIndex = node::INVALID_ID;
 constexpr std::size_t MAX_LABEL_CHARACTERS = 256;
+// More distinct y values (pairs of them) than this: not a layered drawing.
+constexpr unsigned int MAX_ROWS = 65535, MAX_BANDS = 65535;
+// A run drawn as its area, not as a stroke.
+constexpr float NO_STROKE = std::numeric_limits<float>::infinity();
 
 bool finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -140,6 +145,22 @@ unsigned int firstWhere(unsigned int first, unsigned int last, P predicate) {
   return first;
 }
 
+// The same, searching outwards from first: costs the log of the distance to
+// the answer, and its probes stay near first (the next pixel's element is
+// usually close).
+template <typename P>
+unsigned int gallop(unsigned int first, unsigned int last, P predicate) {
+  if (first >= last || predicate(first)) return first;
+  std::size_t low = first, step = 1;
+  while (true) {
+    std::size_t high = low + step;
+    if (high >= last) return firstWhere(unsigned(low) + 1, last, predicate);
+    if (predicate(unsigned(high))) return firstWhere(unsigned(low) + 1, unsigned(high), predicate);
+    low = high;
+    step *= 2;
+  }
+}
+
 }  // namespace
 
 GlVertexArrayGraphRenderer::GlVertexArrayGraphRenderer() = default;
@@ -151,12 +172,22 @@ void GlVertexArrayGraphRenderer::update(const GlGraphInputData& data) {
 
 std::size_t GlVertexArrayGraphRenderer::memoryBytes() const {
   auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
-  return bytes(nodeCentre) + bytes(nodeHalf) + bytes(nodeRotation) + bytes(nodeFill) +
-         bytes(nodeBorder) + bytes(nodeIds) + bytes(nodeIndex) + bytes(nodeWeight) +
+  return bytes(nodeCentre) + bytes(nodeHalf) + bytes(nodeRotation) + nodeFill.memoryBytes() +
+         nodeBorder.memoryBytes() + bytes(nodeIds) + bytes(nodeIndex) + bytes(nodeWeight) +
          nodeIsParent.capacity() / 8 + bytes(rowOrder) + bytes(rowX) + bytes(rows) +
-         bytes(edgeEnds) + bytes(edgeColor) + bytes(edgeIds) + bytes(edgeIndex) + bytes(bendFirst) +
-         bytes(bendPoints) + bytes(bandOrder) + bytes(bandA) + bytes(bandB) + bytes(bands) +
-         bytes(looseEdges);
+         bytes(edgeEnds) + edgeColor.memoryBytes() + bytes(edgeIds) + bytes(edgeIndex) +
+         bytes(bendFirst) + bytes(bendPoints) + bytes(bandOrder) + bytes(bandA) + bytes(bandB) +
+         bytes(bands) + bytes(looseEdges);
+}
+
+unsigned int GlVertexArrayGraphRenderer::slotOf(unsigned int id) const {
+  if (nodeIds.empty()) return id < nodeCount ? id : noIndex;
+  return id < nodeIndex.size() ? nodeIndex[id] : noIndex;
+}
+
+unsigned int GlVertexArrayGraphRenderer::placeOf(unsigned int id) const {
+  if (edgeIds.empty()) return id < edgeCount ? id : noIndex;
+  return id < edgeIndex.size() ? edgeIndex[id] : noIndex;
 }
 
 void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
@@ -165,6 +196,7 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   box = BoundingBox();
   maxNodeExtent = maxReachW = maxReachH = maxBandSpan = 0.f;
   nodeCentre.clear();
+  nodeCount = 0;
   nodeHalf.clear();
   nodeRotation.clear();
   nodeFill.clear();
@@ -177,6 +209,7 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   rowX.clear();
   rows.clear();
   edgeEnds.clear();
+  edgeCount = 0;
   edgeColor.clear();
   edgeIds.clear();
   edgeIndex.clear();
@@ -188,14 +221,24 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   bands.clear();
   looseEdges.clear();
   frameNodes.clear();
+  frameNodeRows.clear();
   frameEdges.clear();
-  frameLooseEdges = 0;
+  frameEdgeBands.clear();
+  frameEdgeRuns.clear();
+  frameStrokes.clear();
+  frameEdgeMarks = frameLooseEdges = 0;
   if (!data.getGraph()) return;
   buildNodes(data);
   buildRows();
   buildEdges(data);
   buildBands();
   buildWeights(data);
+  // A flat drawing takes its centres from the rows (x by place, y by row)
+  // and its straight edges from the bands.
+  if (flat && looseEdges.empty()) {
+    std::vector<unsigned int>().swap(edgeEnds);
+    std::vector<Coord>().swap(nodeCentre);
+  }
 }
 
 void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
@@ -208,12 +251,7 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   const ColorProperty* border = data.getElementBorderColor();
   std::size_t expected = graph->numberOfNodes();
   nodeCentre.reserve(expected);
-  nodeFill.reserve(expected);
-  nodeBorder.reserve(expected);
-  nodeIds.reserve(expected);
-  std::vector<float> halves, turns;
-  halves.reserve(2 * expected);
-  bool uniform = true, turned = false;
+  flat = true;
 
   Iterator<node>* it = graph->getNodes();
   while (it->hasNext()) {
@@ -224,44 +262,76 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
     Size size = sizes ? sizes->getNodeValue(n) : Size(1.f, 1.f, 1.f);
     double degrees = rotation ? rotation->getNodeValue(n) : 0.0;
     if (!finite(position) || !finite(size) || !std::isfinite(degrees)) continue;
+    const unsigned int slot = unsigned(nodeCentre.size());
     float halfW = std::fabs(size.getW()) / 2.f, halfH = std::fabs(size.getH()) / 2.f;
-    if (!halves.empty() && (halfW != halves[0] || halfH != halves[1])) uniform = false;
-    halves.push_back(halfW);
-    halves.push_back(halfH);
-    turns.push_back(float(degrees));
-    turned = turned || degrees != 0.0;
-    unsigned int slot = unsigned(nodeIds.size());
+    // Sizes and rotations are stored once they differ from the first node's (from 0).
+    if (slot == 0) {
+      uniformHalf[0] = halfW;
+      uniformHalf[1] = halfH;
+    } else if (nodeHalf.empty() && (halfW != uniformHalf[0] || halfH != uniformHalf[1])) {
+      nodeHalf.reserve(2 * expected);
+      for (unsigned int i = 0; i < slot; ++i)
+        nodeHalf.insert(nodeHalf.end(), uniformHalf, uniformHalf + 2);
+    }
+    if (!nodeHalf.empty()) {
+      nodeHalf.push_back(halfW);
+      nodeHalf.push_back(halfH);
+    }
+    if (degrees != 0.0 && nodeRotation.empty()) nodeRotation.assign(slot, 0.f);
+    if (!nodeRotation.empty()) nodeRotation.push_back(float(degrees));
+    if (slot == 0) flatZ = position.z;
+    flat = flat && position.z == flatZ;
     nodeCentre.push_back(position);
-    nodeFill.push_back(fill ? fill->getNodeValue(n) : defaultFill);
-    nodeBorder.push_back(border ? border->getNodeValue(n) : defaultBorder);
-    if (n.id >= nodeIndex.size()) nodeIndex.resize(std::size_t(n.id) + 1, noIndex);
-    nodeIndex[n.id] = slot;
-    nodeIds.push_back(n.id);
+    nodeFill.append(fill ? fill->getNodeValue(n) : defaultFill);
+    nodeBorder.append(border ? border->getNodeValue(n) : defaultBorder);
+    // Ids are stored once one differs from its slot.
+    if (nodeIds.empty() && n.id != slot) {
+      nodeIds.resize(slot);
+      std::iota(nodeIds.begin(), nodeIds.end(), 0u);
+      nodeIds.reserve(expected);
+      nodeIndex.assign(slot, 0u);
+      std::iota(nodeIndex.begin(), nodeIndex.end(), 0u);
+    }
+    if (!nodeIds.empty() || n.id != slot) {
+      if (n.id >= nodeIndex.size()) nodeIndex.resize(std::size_t(n.id) + 1, noIndex);
+      nodeIndex[n.id] = slot;
+      nodeIds.push_back(n.id);
+    }
     maxNodeExtent = std::max(maxNodeExtent, 2.f * std::max(halfW, halfH));
   }
   delete it;
-  if (uniform && !halves.empty()) {
-    uniformHalf[0] = halves[0];
-    uniformHalf[1] = halves[1];
-  } else {
-    nodeHalf.swap(halves);
-  }
-  if (turned) nodeRotation.swap(turns);
   // The usual border colour: the most frequent among the first nodes.
-  std::unordered_map<std::uint32_t, unsigned int> counts;
-  unsigned int best = 0;
-  for (std::size_t i = 0; i < nodeBorder.size() && i < 4096; ++i) {
-    const Color& c = nodeBorder[i];
-    unsigned int count = ++counts[std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
-                                  std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24];
-    if (count > best) {
-      best = count;
-      usualBorder = c;
+  usualBorder = nodeBorder.uniform();
+  if (!nodeBorder.isUniform()) {
+    std::unordered_map<std::uint32_t, unsigned int> counts;
+    unsigned int best = 0;
+    for (std::size_t i = 0; i < nodeBorder.size() && i < 4096; ++i) {
+      const Color& c = nodeBorder[i];
+      unsigned int count = ++counts[std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
+                                    std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24];
+      if (count > best) {
+        best = count;
+        usualBorder = c;
+      }
     }
   }
-  for (unsigned int i = 0; i < nodeIds.size(); ++i) {
+  nodeCount = unsigned(nodeCentre.size());
+  if (nodeHalf.empty() && nodeRotation.empty()) {
+    // One box size, none turned: the centres' extent, widened by it.
+    if (nodeCount == 0) return;
+    Coord low = nodeCentre[0], high = nodeCentre[0];
+    for (const Coord& p : nodeCentre) {
+      low = Coord(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Coord(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    const Coord half(uniformHalf[0], uniformHalf[1], 0.f);
+    box.expand(low - half);
+    box.expand(high + half);
+    return;
+  }
+  for (unsigned int i = 0; i < nodeCount; ++i) {
     Coord q[4];
-    corners(i, 0.f, 0.f, q);
+    corners(i, nodeCentre[i], 0.f, 0.f, q);
     for (const Coord& p : q) box.expand(p);
   }
 }
@@ -290,8 +360,8 @@ void GlVertexArrayGraphRenderer::reach(unsigned int slot, float& w, float& h) co
   h = s * hw + c * hh;
 }
 
-void GlVertexArrayGraphRenderer::corners(unsigned int slot, float minHalfW, float minHalfH,
-                                         Coord (&out)[4]) const {
+void GlVertexArrayGraphRenderer::corners(unsigned int slot, const Coord& p, float minHalfW,
+                                         float minHalfH, Coord (&out)[4]) const {
   float halfW, halfH;
   halfSize(slot, halfW, halfH);
   halfW = std::max(halfW, minHalfW);
@@ -301,35 +371,57 @@ void GlVertexArrayGraphRenderer::corners(unsigned int slot, float minHalfW, floa
     c = float(std::cos(nodeRotation[slot] * M_PI / 180.0));
     s = float(std::sin(nodeRotation[slot] * M_PI / 180.0));
   }
-  const Coord& p = nodeCentre[slot];
   const float k[4][2] = {{-halfW, -halfH}, {halfW, -halfH}, {halfW, halfH}, {-halfW, halfH}};
   for (int i = 0; i < 4; ++i)
     out[i] = Coord(p.x + k[i][0] * c - k[i][1] * s, p.y + k[i][0] * s + k[i][1] * c, p.z);
 }
 
 void GlVertexArrayGraphRenderer::buildRows() {
-  rowOrder.resize(nodeIds.size());
-  std::iota(rowOrder.begin(), rowOrder.end(), 0u);
-  std::sort(rowOrder.begin(), rowOrder.end(), [this](unsigned int a, unsigned int b) {
-    const Coord &p = nodeCentre[a], &q = nodeCentre[b];
-    if (p.y != q.y) return p.y < q.y;
-    if (p.x != q.x) return p.x < q.x;
-    return a < b;
-  });
-  rowX.resize(rowOrder.size());
-  for (std::size_t k = 0; k < rowOrder.size(); ++k) {
-    unsigned int slot = rowOrder[k];
-    rowX[k] = nodeCentre[slot].x;
-    float w, h;
-    reach(slot, w, h);
-    if (rows.empty() || rows.back().y != nodeCentre[slot].y)
-      rows.push_back({nodeCentre[slot].y, unsigned(k), unsigned(k), 0.f, 0.f});
-    Row& row = rows.back();
-    row.last = unsigned(k) + 1;
-    row.reachW = std::max(row.reachW, w);
-    row.reachH = std::max(row.reachH, h);
-    maxReachW = std::max(maxReachW, w);
-    maxReachH = std::max(maxReachH, h);
+  const unsigned int count = unsigned(nodeCentre.size());
+  const bool sameReach = nodeHalf.empty() && nodeRotation.empty();
+  rowX.resize(count);
+  std::vector<OrderGroup> groups;
+  // Rows by y, each in x order (nodes of equal centre in slot order).
+  bool layered = groupedOrder(
+      count, MAX_ROWS, [this](unsigned int i) { return orderedBits(nodeCentre[i].y); },
+      [this](unsigned int i) { return orderedBits(nodeCentre[i].x); },
+      [this](unsigned int k, unsigned int, std::uint64_t x) {
+        rowX[k] = fromOrderedBits(std::uint32_t(x));
+      },
+      rowOrder, groups);
+  if (!layered) {
+    // Not layered: one sort of (y, x) pairs.
+    groupedOrder(
+        count, 1, [](unsigned int) { return 0u; },
+        [this](unsigned int i) {
+          return std::uint64_t(orderedBits(nodeCentre[i].y)) << 32 | orderedBits(nodeCentre[i].x);
+        },
+        [this](unsigned int k, unsigned int, std::uint64_t x) {
+          rowX[k] = fromOrderedBits(std::uint32_t(x));
+        },
+        rowOrder, groups);
+    groups.clear();
+    for (unsigned int k = 0; k < count; ++k)
+      if (k + 1 == count || nodeCentre[rowOrder[k + 1]].y != nodeCentre[rowOrder[k]].y)
+        groups.push_back({orderedBits(nodeCentre[rowOrder[k]].y), k + 1});
+  }
+  rows.reserve(groups.size());
+  unsigned int first = 0;
+  for (const OrderGroup& g : groups) {
+    Row row{fromOrderedBits(std::uint32_t(g.value)), first, g.end, uniformHalf[0], uniformHalf[1]};
+    if (!sameReach) {
+      row.reachW = row.reachH = 0.f;
+      for (unsigned int k = first; k < g.end; ++k) {
+        float w, h;
+        reach(rowOrder[k], w, h);
+        row.reachW = std::max(row.reachW, w);
+        row.reachH = std::max(row.reachH, h);
+      }
+    }
+    maxReachW = std::max(maxReachW, row.reachW);
+    maxReachH = std::max(maxReachH, row.reachH);
+    rows.push_back(row);
+    first = g.end;
   }
 }
 
@@ -340,9 +432,6 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   const ColorProperty* colors = data.getElementColor();
   std::size_t expected = graph->numberOfEdges();
   edgeEnds.reserve(2 * expected);
-  edgeColor.reserve(expected);
-  edgeIds.reserve(expected);
-  auto slotOf = [this](node n) { return n.id < nodeIndex.size() ? nodeIndex[n.id] : noIndex; };
   bool anyBend = false;
   Iterator<edge>* it = graph->getEdges();
   while (it->hasNext()) {
@@ -350,14 +439,15 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
     if (!root || !root->isElement(e) || (graph != root && !graph->isElement(e))) continue;
     std::pair<node, node> ends = graph->ends(e);
     // Both ends must be drawn nodes (with a finite position).
-    unsigned int from = slotOf(ends.first), to = slotOf(ends.second);
+    unsigned int from = slotOf(ends.first.id), to = slotOf(ends.second.id);
     if (from == noIndex || to == noIndex) continue;
+    const unsigned int place = edgeCount++;
     if (layout) {
       const std::vector<Coord>& bends = layout->getEdgeValue(e);
       for (const Coord& bend : bends) {
         if (!finite(bend)) continue;
         if (!anyBend) {
-          bendFirst.assign(edgeIds.size() + 1, 0u);
+          bendFirst.assign(place + 1, 0u);
           anyBend = true;
         }
         bendPoints.push_back(bend);
@@ -365,76 +455,188 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
       }
     }
     if (anyBend) bendFirst.push_back(unsigned(bendPoints.size()));
-    if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
-    edgeIndex[e.id] = unsigned(edgeIds.size());
-    edgeIds.push_back(e.id);
+    // Ids are stored once one differs from its place.
+    if (edgeIds.empty() && e.id != place) {
+      edgeIds.resize(place);
+      std::iota(edgeIds.begin(), edgeIds.end(), 0u);
+      edgeIds.reserve(expected);
+      edgeIndex.assign(place, 0u);
+      std::iota(edgeIndex.begin(), edgeIndex.end(), 0u);
+    }
+    if (!edgeIds.empty() || e.id != place) {
+      if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
+      edgeIndex[e.id] = place;
+      edgeIds.push_back(e.id);
+    }
     edgeEnds.push_back(from);
     edgeEnds.push_back(to);
-    edgeColor.push_back(colors ? colors->getEdgeValue(e) : defaultEdge);
+    edgeColor.append(colors ? colors->getEdgeValue(e) : defaultEdge);
   }
   delete it;
 }
 
-void GlVertexArrayGraphRenderer::buildBands() {
-  bandOrder.reserve(edgeIds.size());
-  for (unsigned int i = 0; i < edgeIds.size(); ++i) {
-    if (!bendFirst.empty() && bendFirst[i + 1] > bendFirst[i])
-      looseEdges.push_back(i);
-    else
-      bandOrder.push_back(i);
+// Lower end and upper end of a straight edge; a level edge goes left to right.
+void GlVertexArrayGraphRenderer::lowHigh(unsigned int i, const Coord*& low,
+                                         const Coord*& high) const {
+  const Coord* a = &nodeCentre[edgeEnds[2 * std::size_t(i)]];
+  const Coord* b = &nodeCentre[edgeEnds[2 * std::size_t(i) + 1]];
+  if (a->y > b->y || (a->y == b->y && a->x > b->x)) std::swap(a, b);
+  low = a;
+  high = b;
+}
+
+// In a flat drawing, from the band alone.
+void GlVertexArrayGraphRenderer::bandEnds(const Band& band, unsigned int k, Coord& low,
+                                          Coord& high) const {
+  if (flat) {
+    low = Coord(bandA[k], band.low, flatZ);
+    high = Coord(bandB[k], band.high, flatZ);
+  } else {
+    const Coord *a, *b;
+    lowHigh(bandOrder[k], a, b);
+    low = *a;
+    high = *b;
   }
-  // Lower end and upper end of each straight edge; a level edge goes left to right.
-  auto lowHigh = [this](unsigned int i, const Coord*& low, const Coord*& high) {
-    const Coord* a = &nodeCentre[edgeEnds[2 * i]];
-    const Coord* b = &nodeCentre[edgeEnds[2 * i + 1]];
-    if (a->y > b->y || (a->y == b->y && a->x > b->x)) std::swap(a, b);
-    low = a;
-    high = b;
-  };
-  std::sort(bandOrder.begin(), bandOrder.end(), [&](unsigned int i, unsigned int j) {
-    const Coord *li, *hi, *lj, *hj;
-    lowHigh(i, li, hi);
-    lowHigh(j, lj, hj);
-    if (li->y != lj->y) return li->y < lj->y;
-    if (hi->y != hj->y) return hi->y < hj->y;
-    if (li->x != lj->x) return li->x < lj->x;
-    if (hi->x != hj->x) return hi->x < hj->x;
-    return i < j;
-  });
-  bandA.resize(bandOrder.size());
-  bandB.resize(bandOrder.size());
-  for (std::size_t k = 0; k < bandOrder.size(); ++k) {
+}
+
+void GlVertexArrayGraphRenderer::buildBands() {
+  const unsigned int count = edgeCount;
+  std::vector<unsigned int> straight;  // places of the straight edges, where some are bent
+  if (!bendFirst.empty()) {
+    for (unsigned int i = 0; i < count; ++i)
+      (bendFirst[i + 1] > bendFirst[i] ? looseEdges : straight).push_back(i);
+  }
+  const bool allStraight = bendFirst.empty();
+  const unsigned int bandCount = allStraight ? count : unsigned(straight.size());
+  auto edgeAt = [&](unsigned int j) { return allStraight ? j : straight[j]; };
+  bandA.resize(bandCount);
+  bandB.resize(bandCount);
+  auto ends = [&](unsigned int j) {
     const Coord *low, *high;
-    lowHigh(bandOrder[k], low, high);
-    bandA[k] = low->x;
-    bandB[k] = high->x;
-    if (bands.empty() || bands.back().low != low->y || bands.back().high != high->y)
-      bands.push_back({low->y, high->y, unsigned(k), unsigned(k), true});
-    Band& band = bands.back();
-    if (band.last > band.first && bandB[k] < bandB[k - 1]) band.monotone = false;
-    band.last = unsigned(k) + 1;
-    maxBandSpan = std::max(maxBandSpan, high->y - low->y);
+    lowHigh(edgeAt(j), low, high);
+    return std::make_pair(low, high);
+  };
+  auto emit = [&](unsigned int k, unsigned int, std::uint64_t x) {
+    bandA[k] = fromOrderedBits(std::uint32_t(x >> 32));
+    bandB[k] = fromOrderedBits(std::uint32_t(x));
+  };
+  // Bands by the y of their two ends, each by the x of the lower end, then
+  // of the upper end (edges alike in place order).
+  std::vector<OrderGroup> groups;
+  bool layered = groupedOrder(
+      bandCount, MAX_BANDS,
+      [&](unsigned int j) {
+        auto e = ends(j);
+        return std::uint64_t(orderedBits(e.first->y)) << 32 | orderedBits(e.second->y);
+      },
+      [&](unsigned int j) {
+        auto e = ends(j);
+        return std::uint64_t(orderedBits(e.first->x)) << 32 | orderedBits(e.second->x);
+      },
+      emit, bandOrder, groups);
+  if (!layered) {
+    // Not layered: bands of few edges each, one comparison sort.
+    bandOrder.resize(bandCount);
+    std::iota(bandOrder.begin(), bandOrder.end(), 0u);
+    std::sort(bandOrder.begin(), bandOrder.end(), [&](unsigned int i, unsigned int j) {
+      auto a = ends(i), b = ends(j);
+      if (a.first->y != b.first->y) return a.first->y < b.first->y;
+      if (a.second->y != b.second->y) return a.second->y < b.second->y;
+      if (a.first->x != b.first->x) return a.first->x < b.first->x;
+      if (a.second->x != b.second->x) return a.second->x < b.second->x;
+      return i < j;
+    });
+    groups.clear();
+    for (unsigned int k = 0; k < bandCount; ++k) {
+      auto e = ends(bandOrder[k]);
+      bandA[k] = e.first->x;
+      bandB[k] = e.second->x;
+      std::uint64_t key = std::uint64_t(orderedBits(e.first->y)) << 32 | orderedBits(e.second->y);
+      if (groups.empty() || groups.back().value != key)
+        groups.push_back({key, k + 1});
+      else
+        groups.back().end = k + 1;
+    }
+  }
+  if (!allStraight)
+    for (unsigned int& k : bandOrder) k = straight[k];
+  std::vector<unsigned int>().swap(straight);
+  bands.reserve(groups.size());
+  unsigned int first = 0;
+  for (const OrderGroup& g : groups) {
+    Band band{fromOrderedBits(std::uint32_t(g.value >> 32)),
+              fromOrderedBits(std::uint32_t(g.value)), first, g.end, true};
+    for (unsigned int k = first + 1; k < g.end && band.monotone; ++k)
+      if (bandB[k] < bandB[k - 1]) band.monotone = false;
+    maxBandSpan = std::max(maxBandSpan, band.high - band.low);
+    bands.push_back(band);
+    first = g.end;
   }
 }
 
 void GlVertexArrayGraphRenderer::buildWeights(const GlGraphInputData& data) {
-  // Subtree sizes along the edges (the first in-edge of a node is its
-  // parent's), from the leaves up.
-  std::size_t n = nodeIds.size();
+  // Subtree sizes along the edges, the first in-edge of a node being its
+  // parent's. Where every parent is above its children (or every one below),
+  // the bands, ordered by the lower row, already go from the leaves up.
+  const std::size_t n = nodeCount, edges = edgeCount;
   nodeWeight.assign(n, 1.f);
+  nodeIsParent.assign(n, false);
+  std::vector<bool> parentEdge(edges, false);
+  {
+    std::vector<bool> hasParent(n, false);
+    for (std::size_t i = 0; i < edges; ++i) {
+      unsigned int from = edgeEnds[2 * i], to = edgeEnds[2 * i + 1];
+      if (from == to || hasParent[to]) continue;
+      hasParent[to] = true;
+      parentEdge[i] = true;
+      nodeIsParent[from] = true;
+    }
+  }
+  if (!weighAlongBands(parentEdge, true) && !weighAlongBands(parentEdge, false))
+    weighFromLeaves(parentEdge);
+  // A view of a part of a bigger graph (a neighbourhood, whose labels are
+  // the bigger graph's): its nodes also weigh their children there.
+  const Graph* graph = data.getGraph();
+  const Graph* whole = data.getElementLabel() ? data.getElementLabel()->getGraph() : nullptr;
+  if (whole && whole != graph && whole->getRoot() != graph->getRoot())
+    for (unsigned int i = 0; i < n; ++i)
+      if (whole->isElement(node(idOfSlot(i))))
+        nodeWeight[i] += float(whole->outdeg(node(idOfSlot(i))));
+}
+
+bool GlVertexArrayGraphRenderer::weighAlongBands(const std::vector<bool>& parentEdge,
+                                                 bool childBelow) {
+  if (!looseEdges.empty()) {
+    for (unsigned int i : looseEdges)
+      if (parentEdge[i]) return false;
+  }
+  for (std::size_t i = 0; i < parentEdge.size(); ++i) {
+    if (!parentEdge[i]) continue;
+    float parentY = nodeCentre[edgeEnds[2 * i]].y, childY = nodeCentre[edgeEnds[2 * i + 1]].y;
+    if (childBelow ? !(childY < parentY) : !(childY > parentY)) return false;
+  }
+  auto weigh = [&](unsigned int i) {
+    if (parentEdge[i]) nodeWeight[edgeEnds[2 * i]] += nodeWeight[edgeEnds[2 * i + 1]];
+  };
+  if (childBelow)
+    for (unsigned int i : bandOrder) weigh(i);
+  else
+    for (auto k = bandOrder.rbegin(); k != bandOrder.rend(); ++k) weigh(*k);
+  return true;
+}
+
+void GlVertexArrayGraphRenderer::weighFromLeaves(const std::vector<bool>& parentEdge) {
+  const std::size_t n = nodeCount;
   std::vector<unsigned int> parent(n, noIndex), pending(n, 0u);
-  for (std::size_t i = 0; i < edgeIds.size(); ++i) {
+  for (std::size_t i = 0; i < parentEdge.size(); ++i) {
+    if (!parentEdge[i]) continue;
     unsigned int from = edgeEnds[2 * i], to = edgeEnds[2 * i + 1];
-    if (from == to || parent[to] != noIndex) continue;
     parent[to] = from;
     ++pending[from];
   }
   std::vector<unsigned int> ready;
-  nodeIsParent.assign(n, false);
-  for (unsigned int i = 0; i < n; ++i) {
-    nodeIsParent[i] = pending[i] > 0;
+  for (unsigned int i = 0; i < n; ++i)
     if (pending[i] == 0) ready.push_back(i);
-  }
   while (!ready.empty()) {
     unsigned int i = ready.back();
     ready.pop_back();
@@ -443,42 +645,45 @@ void GlVertexArrayGraphRenderer::buildWeights(const GlGraphInputData& data) {
     nodeWeight[p] += nodeWeight[i];
     if (--pending[p] == 0) ready.push_back(p);
   }
-  // A view of a part of a bigger graph (a neighbourhood, whose labels are
-  // the bigger graph's): its nodes also weigh their children there.
-  const Graph* graph = data.getGraph();
-  const Graph* whole = data.getElementLabel() ? data.getElementLabel()->getGraph() : nullptr;
-  if (whole && whole != graph && whole->getRoot() != graph->getRoot())
-    for (unsigned int i = 0; i < n; ++i)
-      if (whole->isElement(node(nodeIds[i])))
-        nodeWeight[i] += float(whole->outdeg(node(nodeIds[i])));
 }
 
 void GlVertexArrayGraphRenderer::colorChanged(const GlGraphInputData& data, node n, edge e) {
   if (stale) return;  // the next build reads every colour anyway
-  if (n.isValid() && n.id < nodeIndex.size() && nodeIndex[n.id] != noIndex) {
-    unsigned int slot = nodeIndex[n.id];
+  unsigned int slot = n.isValid() ? slotOf(n.id) : noIndex;
+  if (slot != noIndex) {
     const ColorProperty* fill = data.getElementColor();
     const ColorProperty* border = data.getElementBorderColor();
-    nodeFill[slot] = fill ? fill->getNodeValue(n) : defaultFill;
-    nodeBorder[slot] = border ? border->getNodeValue(n) : defaultBorder;
+    nodeFill.set(slot, fill ? fill->getNodeValue(n) : defaultFill);
+    nodeBorder.set(slot, border ? border->getNodeValue(n) : defaultBorder);
   }
-  if (e.isValid() && e.id < edgeIndex.size() && edgeIndex[e.id] != noIndex) {
+  unsigned int place = e.isValid() ? placeOf(e.id) : noIndex;
+  if (place != noIndex) {
     const ColorProperty* colors = data.getElementColor();
-    edgeColor[edgeIndex[e.id]] = colors ? colors->getEdgeValue(e) : defaultEdge;
+    edgeColor.set(place, colors ? colors->getEdgeValue(e) : defaultEdge);
   }
 }
 
 // --- What a frame draws ------------------------------------------------------
 
 void GlVertexArrayGraphRenderer::collectAll() {
-  frameNodes.resize(nodeIds.size());
+  frameBySlot = true;
+  frameNodes.resize(nodeCount);
   std::iota(frameNodes.begin(), frameNodes.end(), 0u);
-  frameEdges = bandOrder;
+  frameNodeRows.clear();
+  frameEdges.resize(bandOrder.size());
+  std::iota(frameEdges.begin(), frameEdges.end(), 0u);
+  frameEdgeBands.clear();
+  for (unsigned int b = 0; b < bands.size(); ++b) frameEdgeBands.push_back({b, bands[b].last});
+  frameEdgeRuns.clear();
+  frameStrokes.clear();
+  frameEdgeMarks = frameEdges.size();
   frameLooseEdges = looseEdges.size();
 }
 
 void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& vp) {
+  frameBySlot = false;
   frameNodes.clear();
+  frameNodeRows.clear();
   const double markW = MARK_HALF_PIXELS / m.sx, markH = MARK_HALF_PIXELS / m.sy;
   const double y0 = m.y0 - maxReachH - markH, y1 = m.y1 + maxReachH + markH;
   auto firstRow = std::lower_bound(rows.begin(), rows.end(), y0,
@@ -502,32 +707,37 @@ void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& 
     unsigned int k = unsigned(
         std::lower_bound(rowX.begin() + row->first, rowX.begin() + row->last, float(left)) -
         rowX.begin());
+    const std::size_t before = frameNodes.size();
     while (k < row->last && double(rowX[k]) <= right) {
       double column = std::floor(rowX[k] * m.sx + m.tx);
       if (column >= vp.x && column < vp.x + vp.width) {
         std::size_t c = std::size_t(column - vp.x);
         if (columnStamp[c] != stamp) {
           columnStamp[c] = stamp;
-          frameNodes.push_back(rowOrder[k]);
+          frameNodes.push_back(k);
+        }
+        // Skip the columns another row of this pixel row has marked.
+        while (c + 1 < std::size_t(vp.width) && columnStamp[c + 1] == stamp) {
+          ++c;
+          column += 1.0;
         }
       } else {
-        frameNodes.push_back(rowOrder[k]);  // off screen, reaching into it
+        frameNodes.push_back(k);  // off screen, reaching into it
       }
       // Skip the rest of this pixel column.
       float boundary = float((column + 1.0 - m.tx) / m.sx);
-      if (k + 1 < row->last && rowX[k + 1] >= boundary)
-        ++k;
-      else
-        k = unsigned(std::lower_bound(rowX.begin() + k + 1, rowX.begin() + row->last, boundary) -
-                     rowX.begin());
+      k = gallop(k + 1, row->last, [&](unsigned int i) { return rowX[i] >= boundary; });
     }
+    if (frameNodes.size() > before)
+      frameNodeRows.push_back({unsigned(row - rows.begin()), unsigned(frameNodes.size())});
   }
 }
 
-void GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m, double x0,
-                                             double x1, double y0, double y1, bool decimate,
-                                             std::vector<unsigned int>& out) const {
-  if (band.high < y0 || band.low > y1) return;
+std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m, double x0,
+                                                    double x1, double y0, double y1,
+                                                    std::vector<unsigned int>& out,
+                                                    std::vector<Run>* runs) const {
+  if (band.high < y0 || band.low > y1) return 0;
   // Where the band's edges cross the bottom and the top of the box.
   double span = double(band.high) - double(band.low);
   double s0 = 0.0, s1 = 1.0;
@@ -537,19 +747,21 @@ void GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m,
   }
   auto bottom = [&](unsigned int k) { return along(bandA[k], bandB[k], s0); };
   auto top = [&](unsigned int k) { return along(bandA[k], bandB[k], s1); };
+  const std::size_t before = out.size();
   if (!band.monotone) {
     for (unsigned int k = band.first; k < band.last; ++k)
       if (std::max(bottom(k), top(k)) >= x0 && std::min(bottom(k), top(k)) <= x1) out.push_back(k);
-    return;
+    return out.size() - before;
   }
   unsigned int k = firstWhere(band.first, band.last,
                               [&](unsigned int i) { return std::max(bottom(i), top(i)) >= x0; });
   unsigned int end =
       firstWhere(k, band.last, [&](unsigned int i) { return std::min(bottom(i), top(i)) > x1; });
-  if (!decimate) {
+  if (!runs) {
     for (; k < end; ++k) out.push_back(k);
-    return;
+    return out.size() - before;
   }
+  const bool level = std::floor(band.low * m.sy + m.ty) == std::floor(band.high * m.sy + m.ty);
   // One edge per pixel where the edges enter the box (along its left side
   // downwards, its bottom, its right side upwards) and of their upper
   // crossing: a fan of edges from one node is one line per pixel of the
@@ -564,48 +776,289 @@ void GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m,
     double up = t * pixelsHigh;
     return xa < x0 ? -up : (x1 - x0) * m.sx + up;
   };
+  // Consecutive marks whose crossings of the bottom and of the top of the box
+  // are each at most a pixel column apart leave no pixel between them
+  // uncovered: from three on, they are a run, drawn as the area they cover.
+  // A band within one pixel row is a row of horizontal strokes: marks whose
+  // columns touch the run's are a run, drawn as one stroke.
+  const unsigned int bandIndex = unsigned(&band - bands.data());
+  const unsigned int shortest = level ? 2 : 3;
+  auto column = [&](double x) { return std::floor(x * m.sx + m.tx); };
+  const Color* runColour = nullptr;
+  const float strokeY =
+      level ? float((std::floor(band.low * m.sy + m.ty) + 0.5 - m.ty) / m.sy) : NO_STROKE;
+  Run run{bandIndex, 0, 0, 0.f, 0.f, strokeY};
+  unsigned int runLength = 0;
+  double lastBottom = 0.0, lastTop = 0.0;  // columns: of the last mark, or the run's ends
+  std::size_t marks = 0;
+  auto flush = [&] {
+    if (runLength >= shortest) {
+      runs->push_back(run);
+    } else if (runLength > 0) {
+      out.push_back(run.first);
+      if (runLength == 2) out.push_back(run.last);
+    }
+    runLength = 0;
+  };
+  auto take = [&](unsigned int i) {
+    ++marks;
+    const Color& colour = edgeColor[bandOrder[i]];
+    float left = std::min(bandA[i], bandB[i]), right = std::max(bandA[i], bandB[i]);
+    double columnBottom = level ? column(left) : column(bottom(i));
+    double columnTop = level ? column(right) : column(top(i));
+    bool joins = runLength > 0 && colour == *runColour &&
+                 (level ? columnBottom <= lastTop + 1.0 && columnTop >= lastBottom - 1.0
+                        : std::fabs(columnBottom - lastBottom) <= 1.0 &&
+                              std::fabs(columnTop - lastTop) <= 1.0);
+    if (joins) {
+      run.last = i;
+      ++runLength;
+      if (level) {
+        run.left = std::min(run.left, left);
+        run.right = std::max(run.right, right);
+        lastBottom = std::min(lastBottom, columnBottom);
+        lastTop = std::max(lastTop, columnTop);
+        return;
+      }
+    } else {
+      flush();
+      if (colour.a == 255) {
+        // Only opaque edges: translucent ones show how many overlap.
+        runColour = &colour;
+        run.first = run.last = i;
+        run.left = left;
+        run.right = right;
+        runLength = 1;
+      } else {
+        out.push_back(i);
+      }
+    }
+    lastBottom = columnBottom;
+    lastTop = columnTop;
+  };
   while (k < end) {
-    out.push_back(k);
+    take(k);
     double nextEntry = std::floor(entry(k)) + 1.0;
     double nextTop = (std::floor(top(k) * m.sx + m.tx) + 1.0 - m.tx) / m.sx;
-    unsigned int a = firstWhere(k + 1, end, [&](unsigned int i) { return entry(i) >= nextEntry; });
-    unsigned int b = firstWhere(k + 1, end, [&](unsigned int i) { return top(i) >= nextTop; });
-    k = std::min(a, b);
+    k = gallop(k + 1, end,
+               [&](unsigned int i) { return entry(i) >= nextEntry || top(i) >= nextTop; });
   }
+  flush();
+  return marks;
+}
+
+// A band within one pixel row (or its part in one), its edges in one opaque
+// colour and at one z: they are horizontal strokes, and what is seen of all
+// such bands in that pixel row is the union of their strokes, the row's
+// cover, drawn at the end as one stroke per span. A band looks only at the
+// gaps the cover has so far: there, the edges whose lower ends fall into one
+// pixel column (or off the gap on one side) cover, the band being monotone,
+// [min(a, b) of the first, max(a, b) of the last]; such groups that touch
+// are one span.
+std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const Mapping& m,
+                                                         double x0, double x1, double pixelRow,
+                                                         double sFrom, double sTo) {
+  if (band.first == band.last) return 0;
+  auto column = [&](double x) { return std::floor(std::clamp(x, x0, x1) * m.sx + m.tx); };
+  // The part of the edge in this pixel row: from sFrom to sTo of its way up.
+  const bool whole = sFrom == 0.0 && sTo == 1.0;
+  auto from = [&](unsigned int i) {
+    return whole ? double(bandA[i]) : along(bandA[i], bandB[i], sFrom);
+  };
+  auto to = [&](unsigned int i) {
+    return whole ? double(bandB[i]) : along(bandA[i], bandB[i], sTo);
+  };
+  auto low = [&](unsigned int i) { return std::min(from(i), to(i)); };
+  auto high = [&](unsigned int i) { return std::max(from(i), to(i)); };
+  // This pixel row's cover: columns [first, second], in order, apart.
+  auto found = std::find_if(frameCover.begin(), frameCover.end(),
+                            [&](const Cover& c) { return c.pixelRow == pixelRow; });
+  if (found == frameCover.end()) {
+    frameCover.push_back({pixelRow, {}});
+    found = frameCover.end() - 1;
+  }
+  std::vector<CoverSpan>& cover = found->spans;
+  coverScratch.clear();
+
+  // The run: its columns, and its extent in world x.
+  CoverSpan run{0.0, 0.0, 0.f, 0.f};
+  bool open = false;
+  auto flush = [&] {
+    if (open) coverScratch.push_back(run);
+    open = false;
+  };
+  std::size_t groups = 0;
+  unsigned int cursor = band.first;
+  auto fillGap = [&](double g0, double g1) {
+    // The edges reaching into the gap, grouped by lower column.
+    // (The gaps come left to right: the search goes on from the last one.)
+    unsigned int k =
+        gallop(cursor, band.last, [&](unsigned int i) { return column(high(i)) >= g0; });
+    unsigned int end = gallop(k, band.last, [&](unsigned int i) { return column(low(i)) > g1; });
+    cursor = k;
+    auto lowerColumn = [&](unsigned int i) { return std::clamp(column(from(i)), g0, g1); };
+    while (k < end) {
+      const double c = lowerColumn(k);
+      const unsigned int next =
+          gallop(k + 1, end, [&](unsigned int i) { return lowerColumn(i) > c; });
+      const double leftColumn = column(low(k)), rightColumn = column(high(next - 1));
+      ++groups;
+      if (open && leftColumn <= run.last + 1.0 && rightColumn >= run.first - 1.0) {
+        run.right = std::max(run.right, float(high(next - 1)));
+        run.last = std::max(run.last, rightColumn);
+      } else {
+        flush();
+        open = true;
+        run = {leftColumn, rightColumn, float(low(k)), float(high(next - 1))};
+      }
+      k = next;
+    }
+    flush();
+  };
+  // The gaps of the cover between the band's leftmost and rightmost column.
+  const double left = column(low(band.first)), right = column(high(band.last - 1));
+  double at = left;
+  for (const CoverSpan& span : cover) {
+    if (span.last < at) continue;
+    if (span.first > right) break;
+    if (span.first > at) fillGap(at, span.first - 1.0);
+    at = span.last + 1.0;
+  }
+  if (at <= right) fillGap(at, right);
+  // Merge what this band covers into the cover (both in order).
+  if (!coverScratch.empty()) {
+    std::size_t middle = cover.size();
+    cover.insert(cover.end(), coverScratch.begin(), coverScratch.end());
+    std::inplace_merge(cover.begin(), cover.begin() + std::ptrdiff_t(middle), cover.end(),
+                       [](const CoverSpan& a, const CoverSpan& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (const CoverSpan& span : cover) {
+      CoverSpan* last = kept > 0 ? &cover[kept - 1] : nullptr;
+      if (last && span.first <= last->last + 1.0) {
+        last->last = std::max(last->last, span.last);
+        last->left = std::min(last->left, span.left);
+        last->right = std::max(last->right, span.right);
+      } else {
+        cover[kept++] = span;
+      }
+    }
+    cover.resize(kept);
+  }
+  return groups;
 }
 
 void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
   frameEdges.clear();
+  frameEdgeBands.clear();
+  frameEdgeRuns.clear();
+  frameStrokes.clear();
+  frameEdgeMarks = 0;
   frameLooseEdges = looseEdges.size();
   const double tolerance = 1.0 / std::min(m.sx, m.sy);
   const double y0 = m.y0 - tolerance, y1 = m.y1 + tolerance;
   auto band = std::lower_bound(bands.begin(), bands.end(), y0 - maxBandSpan,
                                [](const Band& b, double y) { return double(b.low) < y; });
-  for (; band != bands.end() && double(band->low) <= y1; ++band)
-    collectBand(*band, m, m.x0 - tolerance, m.x1 + tolerance, y0, y1, true, frameEdges);
-  // frameEdges holds places in bandOrder: make them edge indices.
-  for (unsigned int& k : frameEdges) k = bandOrder[k];
+  // Bands within one pixel row share it: in one opaque colour for all, a
+  // band draws only where the others leave gaps.
+  frameCover.clear();
+  const bool oneColour = flat && edgeColor.isUniform() && edgeColor.uniform().a == 255;
+  for (; band != bands.end() && double(band->low) <= y1; ++band) {
+    const std::size_t before = frameEdges.size();
+    const double lowRow = std::floor(band->low * m.sy + m.ty);
+    const double highRow = std::floor(band->high * m.sy + m.ty);
+    const double x0 = m.x0 - tolerance, x1 = m.x1 + tolerance;
+    const bool thin = oneColour && band->monotone && band->high >= y0 && band->low <= y1 &&
+                      (band->high - band->low) * m.sy < 1.0;
+    if (thin && lowRow == highRow) {
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, lowRow, 0.0, 1.0);
+    } else if (thin && lowRow + 1.0 == highRow) {
+      // Less than a pixel high across a pixel row's boundary: a part in each row.
+      double s = (highRow - m.ty) / m.sy;
+      s = std::clamp((s - band->low) / (double(band->high) - band->low), 0.0, 1.0);
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, lowRow, 0.0, s);
+      frameEdgeMarks += collectLevelBand(*band, m, x0, x1, highRow, s, 1.0);
+    } else {
+      frameEdgeMarks += collectBand(*band, m, x0, x1, y0, y1, frameEdges, &frameEdgeRuns);
+    }
+    if (frameEdges.size() > before)
+      frameEdgeBands.push_back({unsigned(band - bands.begin()), unsigned(frameEdges.size())});
+  }
+  // Each pixel row's cover, one stroke per span across the row's pixel centres.
+  frameStrokes.clear();
+  for (const Cover& cover : frameCover) {
+    const float y = float((cover.pixelRow + 0.5 - m.ty) / m.sy);
+    for (const CoverSpan& span : cover.spans) frameStrokes.push_back({span.left, span.right, y});
+  }
 }
 
-void GlVertexArrayGraphRenderer::fillFrameArrays(const GlGraphInputData&, const Mapping& m) {
+void GlVertexArrayGraphRenderer::fillFrameArrays(const Mapping& m) {
+  fillEdges(m);
+  fillNodes(m);
+  lastPrimitives =
+      (areaQuads.size() + fillQuads.size() + borderQuads.size() + ringQuads.size()) / 4 +
+      lines.size() / 2;
+}
+
+void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
   lines.clear();
   lineColors.clear();
-  for (unsigned int i : frameEdges) {
-    lines.push_back(nodeCentre[edgeEnds[2 * i]]);
-    lines.push_back(nodeCentre[edgeEnds[2 * i + 1]]);
-    lineColors.insert(lineColors.end(), 2, edgeColor[i]);
+  areaQuads.clear();
+  areaColors.clear();
+  auto ends = [this](const Band& band, unsigned int k, Coord& low, Coord& high) {
+    bandEnds(band, k, low, high);
+  };
+  auto line = [this](const Coord& a, const Coord& b, const Color& c) {
+    lines.push_back(a);
+    lines.push_back(b);
+    lineColors.append(c, 2);
+  };
+  lines.reserve(2 * (frameEdges.size() + 4 * frameEdgeRuns.size() + frameStrokes.size()));
+  unsigned int k = 0;
+  for (const Span& s : frameEdgeBands) {
+    const Band& band = bands[s.group];
+    for (; k < s.end; ++k) {
+      Coord low, high;
+      ends(band, frameEdges[k], low, high);
+      line(low, high, edgeColor[bandOrder[frameEdges[k]]]);
+    }
   }
+  // A run: the area between its first and last edge, and its outline; in a
+  // band within one pixel row, a stroke across that row's pixel centres.
+  for (const Run& run : frameEdgeRuns) {
+    const Band& band = bands[run.band];
+    const Color& c = edgeColor[bandOrder[run.first]];
+    Coord lowFirst, highFirst, lowLast, highLast;
+    ends(band, run.first, lowFirst, highFirst);
+    if (run.y != NO_STROKE) {
+      line(Coord(run.left, run.y, lowFirst.z), Coord(run.right, run.y, lowFirst.z), c);
+      continue;
+    }
+    ends(band, run.last, lowLast, highLast);
+    areaQuads.push_back(lowFirst);
+    areaQuads.push_back(lowLast);
+    areaQuads.push_back(highLast);
+    areaQuads.push_back(highFirst);
+    areaColors.append(c, 4);
+    line(lowFirst, highFirst, c);
+    line(lowLast, highLast, c);
+    if (!(lowFirst == lowLast)) line(lowFirst, lowLast, c);
+    if (!(highFirst == highLast)) line(highFirst, highLast, c);
+  }
+  for (const Stroke& stroke : frameStrokes)
+    line(Coord(stroke.left, stroke.y, flatZ), Coord(stroke.right, stroke.y, flatZ),
+         edgeColor.uniform());
   for (unsigned int i : looseEdges) {
     Coord previous = nodeCentre[edgeEnds[2 * i]];
-    auto segment = [&](const Coord& next) {
-      lines.push_back(previous);
-      lines.push_back(next);
-      lineColors.insert(lineColors.end(), 2, edgeColor[i]);
-      previous = next;
-    };
-    for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1]; ++b) segment(bendPoints[b]);
-    segment(nodeCentre[edgeEnds[2 * i + 1]]);
+    const Color& c = edgeColor[i];
+    for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1]; ++b) {
+      line(previous, bendPoints[b], c);
+      previous = bendPoints[b];
+    }
+    line(previous, nodeCentre[edgeEnds[2 * i + 1]], c);
   }
+}
+
+void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
   fillQuads.clear();
   fillColors.clear();
   borderQuads.clear();
@@ -614,32 +1067,120 @@ void GlVertexArrayGraphRenderer::fillFrameArrays(const GlGraphInputData&, const 
   ringColors.clear();
   const float markW = m.aligned ? float(MARK_HALF_PIXELS / m.sx) : 0.f;
   const float markH = m.aligned ? float(MARK_HALF_PIXELS / m.sy) : 0.f;
-  for (unsigned int slot : frameNodes) {
-    float w, h;
-    halfSize(slot, w, h);
-    bool tiny = m.aligned && 2.0 * std::max(w * m.sx, h * m.sy) < TINY_NODE_PIXELS;
-    Coord q[4];
-    corners(slot, markW, markH, q);
-    fillQuads.insert(fillQuads.end(), q, q + 4);
-    if (tiny) {
-      // One mark: the fill, or the border where the fill is see-through.
+  if (frameBySlot) {
+    // In drawing order; the centres by slot, from the rows where not kept.
+    std::vector<Coord> fromRows;
+    if (nodeCentre.empty()) {
+      fromRows.resize(nodeCount);
+      for (const Row& row : rows)
+        for (unsigned int k = row.first; k < row.last; ++k)
+          fromRows[rowOrder[k]] = Coord(rowX[k], row.y, flatZ);
+    }
+    const std::vector<Coord>& centres = nodeCentre.empty() ? fromRows : nodeCentre;
+    for (unsigned int slot : frameNodes) fillNode(slot, centres[slot], m, markW, markH);
+    return;
+  }
+  // Touching tiny marks of one opaque colour in a row, gathered into one
+  // rectangle [left, right] x [bottom, top] at z.
+  bool open = false;
+  float left = 0.f, right = 0.f, bottom = 0.f, top = 0.f, z = 0.f;
+  Color colour;
+  auto close = [&] {
+    if (!open) return;
+    fillQuads.push_back(Coord(left, bottom, z));
+    fillQuads.push_back(Coord(right, bottom, z));
+    fillQuads.push_back(Coord(right, top, z));
+    fillQuads.push_back(Coord(left, top, z));
+    fillColors.append(colour, 4);
+    open = false;
+  };
+  unsigned int k = 0;
+  for (const Span& s : frameNodeRows) {
+    const Row& row = rows[s.group];
+    close();
+    for (; k < s.end; ++k) {
+      const unsigned int place = frameNodes[k], slot = rowOrder[place];
+      const Coord centre(rowX[place], row.y, flat ? flatZ : nodeCentre[slot].z);
+      float w, h;
+      halfSize(slot, w, h);
+      const bool tiny = 2.0 * std::max(w * m.sx, h * m.sy) < TINY_NODE_PIXELS;
+      const bool turned = !nodeRotation.empty() && nodeRotation[slot] != 0.f;
       const Color& c = nodeFill[slot].a == 0 ? nodeBorder[slot] : nodeFill[slot];
-      fillColors.insert(fillColors.end(), 4, c);
-      // A border unlike the graph's usual one (a highlight) rings the mark,
-      // so that it is seen at any zoom.
-      if (!(nodeBorder[slot] == usualBorder) && nodeBorder[slot].a > 0) {
-        Coord r[4];
-        corners(slot, markW + float(2.0 / m.sx), markH + float(2.0 / m.sy), r);
-        ringQuads.insert(ringQuads.end(), r, r + 4);
-        ringColors.insert(ringColors.end(), 4, nodeBorder[slot]);
+      const bool ringed = !(nodeBorder[slot] == usualBorder) && nodeBorder[slot].a > 0;
+      if (!tiny || turned || c.a != 255 || ringed) {
+        close();
+        fillNode(slot, centre, m, markW, markH);
+        continue;
       }
-    } else {
-      fillColors.insert(fillColors.end(), 4, nodeFill[slot]);
-      borderQuads.insert(borderQuads.end(), q, q + 4);
-      borderColors.insert(borderColors.end(), 4, nodeBorder[slot]);
+      const float hw = std::max(w, markW), hh = std::max(h, markH);
+      if (open && c == colour && centre.x - hw <= right && centre.y - hh == bottom &&
+          centre.y + hh == top && centre.z == z) {
+        right = std::max(right, centre.x + hw);
+        continue;
+      }
+      close();
+      open = true;
+      left = centre.x - hw;
+      right = centre.x + hw;
+      bottom = centre.y - hh;
+      top = centre.y + hh;
+      z = centre.z;
+      colour = c;
     }
   }
+  close();
 }
+
+// One node's marks: its fill and border, or if tiny one mark (and a ring).
+void GlVertexArrayGraphRenderer::fillNode(unsigned int slot, const Coord& centre, const Mapping& m,
+                                          float markW, float markH) {
+  float w, h;
+  halfSize(slot, w, h);
+  bool tiny = m.aligned && 2.0 * std::max(w * m.sx, h * m.sy) < TINY_NODE_PIXELS;
+  Coord q[4];
+  corners(slot, centre, markW, markH, q);
+  fillQuads.insert(fillQuads.end(), q, q + 4);
+  if (tiny) {
+    // One mark: the fill, or the border where the fill is see-through.
+    const Color& c = nodeFill[slot].a == 0 ? nodeBorder[slot] : nodeFill[slot];
+    fillColors.append(c, 4);
+    // A border unlike the graph's usual one (a highlight) rings the mark,
+    // so that it is seen at any zoom.
+    if (!(nodeBorder[slot] == usualBorder) && nodeBorder[slot].a > 0) {
+      Coord r[4];
+      corners(slot, centre, markW + float(2.0 / m.sx), markH + float(2.0 / m.sy), r);
+      ringQuads.insert(ringQuads.end(), r, r + 4);
+      ringColors.append(nodeBorder[slot], 4);
+    }
+  } else {
+    fillColors.append(nodeFill[slot], 4);
+    borderQuads.insert(borderQuads.end(), q, q + 4);
+    borderColors.append(nodeBorder[slot], 4);
+  }
+}
+
+namespace {
+
+// Colours from the array, or the one colour for all.
+void colorSource(const UniformColors& colors) {
+  if (colors.isUniform()) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    const Color& c = colors.uniform();
+    glColor4ub(c.r, c.g, c.b, c.a);
+  } else {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+  }
+}
+
+void drawArrays(GLenum mode, const std::vector<Coord>& vertices, const UniformColors& colors) {
+  if (vertices.empty()) return;
+  glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+  colorSource(colors);
+  glDrawArrays(mode, 0, GLsizei(vertices.size()));
+}
+
+}  // namespace
 
 void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
                                       const GlGraphRenderingParameters& parameters, float,
@@ -654,25 +1195,31 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
     projector.axisAligned(m);
   }
   if (m.aligned) {
-    if (parameters.isDisplayNodes())
+    if (parameters.isDisplayNodes()) {
       collectNodes(m, vp);
-    else
+    } else {
       frameNodes.clear();
-    if (parameters.isDisplayEdges())
+      frameNodeRows.clear();
+    }
+    if (parameters.isDisplayEdges()) {
       collectEdges(m);
-    else {
+    } else {
       frameEdges.clear();
-      frameLooseEdges = 0;
+      frameEdgeBands.clear();
+      frameEdgeRuns.clear();
+      frameStrokes.clear();
+      frameEdgeMarks = frameLooseEdges = 0;
     }
   } else {
     collectAll();
     if (!parameters.isDisplayNodes()) frameNodes.clear();
     if (!parameters.isDisplayEdges()) {
       frameEdges.clear();
-      frameLooseEdges = 0;
+      frameEdgeBands.clear();
+      frameEdgeMarks = frameLooseEdges = 0;
     }
   }
-  fillFrameArrays(data, m);
+  fillFrameArrays(m);
   if (!parameters.isDisplayEdges()) {
     lines.clear();
     lineColors.clear();
@@ -688,32 +1235,18 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  if (!lines.empty()) {
-    glLineWidth(parameters.getLineWidth());
-    glVertexPointer(3, GL_FLOAT, 0, lines.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, lineColors.data());
-    glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
-  }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (!ringQuads.empty() && parameters.isDisplayNodeBorders()) {
-    glVertexPointer(3, GL_FLOAT, 0, ringQuads.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, ringColors.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(ringQuads.size()));
-  }
-  if (!fillQuads.empty()) {
-    glVertexPointer(3, GL_FLOAT, 0, fillQuads.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, fillColors.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(fillQuads.size()));
-  }
+  drawArrays(GL_QUADS, areaQuads, areaColors);
+  glLineWidth(parameters.getLineWidth());
+  drawArrays(GL_LINES, lines, lineColors);
+  if (parameters.isDisplayNodeBorders()) drawArrays(GL_QUADS, ringQuads, ringColors);
+  drawArrays(GL_QUADS, fillQuads, fillColors);
   if (!borderQuads.empty() && parameters.isDisplayNodeBorders()) {
     glLineWidth(std::max(parameters.getLineWidth(), MIN_BORDER_WIDTH));
-    glVertexPointer(3, GL_FLOAT, 0, borderQuads.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, borderColors.data());
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glDrawArrays(GL_QUADS, 0, GLsizei(borderQuads.size()));
+    drawArrays(GL_QUADS, borderQuads, borderColors);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }
   glPopClientAttrib();
@@ -771,7 +1304,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
       // node without room of its own still gets one.
       bool beside = roomL + roomR >= minLine || board.inOverlayPhase();
       if ((inside || beside) && nodeH >= minHeight) {
-        const std::string& text = labels->getNodeValue(node(nodeIds[slot]));
+        const std::string& text = labels->getNodeValue(node(idOfSlot(slot)));
         if (!text.empty()) {
           GlLabelBoard::Candidate c;
           double span = std::max({nodeW, roomL + roomR, below});
@@ -787,7 +1320,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
           c.roomBelow = float(below);
           c.above = nodeIsParent[slot];
           c.owner = owner;
-          c.id = nodeIds[slot];
+          c.id = idOfSlot(slot);
           c.color = parameters.getLabelColor();
           labelScratch.push_back(std::move(c));
         }
@@ -840,16 +1373,18 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
   double pixel = camera.getPixelSize();
   if (!(pixel > 0.0)) return false;
   unsigned int best = noIndex;
-  auto test = [&](unsigned int slot) {
+  auto test = [&](const Row& row, unsigned int k) {
+    const unsigned int slot = rowOrder[k];
     if (best != noIndex && slot < best) return;  // the last drawn is on top
     Coord q[4];
-    corners(slot, 0.f, 0.f, q);
+    corners(slot, Coord(rowX[k], row.y, flat ? flatZ : nodeCentre[slot].z), 0.f, 0.f, q);
     float qx[4], qy[4];
     for (int k = 0; k < 4; ++k) projector.project(q[k], qx[k], qy[k]);
     if (hitsQuad(qx, qy, x, y, NODE_PICK_TOLERANCE)) best = slot;
   };
   if (!m.aligned) {
-    for (unsigned int slot = 0; slot < nodeIds.size(); ++slot) test(slot);
+    for (const Row& row : rows)
+      for (unsigned int k = row.first; k < row.last; ++k) test(row, k);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
     double tw = NODE_PICK_TOLERANCE / m.sx, th = NODE_PICK_TOLERANCE / m.sy;
@@ -860,11 +1395,11 @@ bool GlVertexArrayGraphRenderer::pickNode(const Camera& camera, const Mapping& m
       auto from = std::lower_bound(rowX.begin() + row->first, rowX.begin() + row->last,
                                    float(wx - row->reachW - tw));
       for (auto k = from; k != rowX.begin() + row->last && double(*k) <= wx + row->reachW + tw; ++k)
-        test(rowOrder[std::size_t(k - rowX.begin())]);
+        test(*row, unsigned(k - rowX.begin()));
     }
   }
   if (best == noIndex) return false;
-  id = nodeIds[best];
+  id = idOfSlot(best);
   return true;
 }
 
@@ -873,38 +1408,48 @@ bool GlVertexArrayGraphRenderer::pickEdge(const Camera& camera, const Mapping& m
   Projector projector(camera);
   const float tolerance2 = EDGE_PICK_TOLERANCE * EDGE_PICK_TOLERANCE;
   unsigned int best = noIndex;
-  auto test = [&](unsigned int i) {
-    if (best != noIndex && i < best) return;  // the last drawn is on top
+  auto near = [&](const Coord& a, const Coord& b) {
+    float ax, ay, bx, by;
+    projector.project(a, ax, ay);
+    projector.project(b, bx, by);
+    return squaredDistanceToSegment(x, y, ax, ay, bx, by) <= tolerance2;
+  };
+  // The last drawn is on top.
+  auto testStraight = [&](const Band& band, unsigned int k) {
+    unsigned int i = bandOrder[k];
+    if (best != noIndex && i < best) return;
+    Coord low, high;
+    bandEnds(band, k, low, high);
+    if (near(low, high)) best = i;
+  };
+  auto testLoose = [&](unsigned int i) {
+    if (best != noIndex && i < best) return;
     Coord previous = nodeCentre[edgeEnds[2 * i]];
-    auto near = [&](const Coord& next) {
-      float ax, ay, bx, by;
-      projector.project(previous, ax, ay);
-      projector.project(next, bx, by);
-      previous = next;
-      return squaredDistanceToSegment(x, y, ax, ay, bx, by) <= tolerance2;
-    };
     bool hit = false;
-    if (!bendFirst.empty())
-      for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1] && !hit; ++b)
-        hit = near(bendPoints[b]);
-    if (!hit) hit = near(nodeCentre[edgeEnds[2 * i + 1]]);
-    if (hit) best = i;
+    for (unsigned int b = bendFirst[i]; b < bendFirst[i + 1] && !hit; ++b) {
+      hit = near(previous, bendPoints[b]);
+      previous = bendPoints[b];
+    }
+    if (hit || near(previous, nodeCentre[edgeEnds[2 * i + 1]])) best = i;
   };
   if (!m.aligned) {
-    for (unsigned int i = 0; i < edgeIds.size(); ++i) test(i);
+    for (const Band& band : bands)
+      for (unsigned int k = band.first; k < band.last; ++k) testStraight(band, k);
   } else {
     double wx = (x - m.tx) / m.sx, wy = (y - m.ty) / m.sy;
     double tw = (EDGE_PICK_TOLERANCE + 1.f) / m.sx, th = (EDGE_PICK_TOLERANCE + 1.f) / m.sy;
-    std::vector<unsigned int> near;
+    std::vector<unsigned int> candidates;
     auto band = std::lower_bound(bands.begin(), bands.end(), wy - th - maxBandSpan,
                                  [](const Band& b, double v) { return double(b.low) < v; });
-    for (; band != bands.end() && double(band->low) <= wy + th; ++band)
-      collectBand(*band, m, wx - tw, wx + tw, wy - th, wy + th, false, near);
-    for (unsigned int k : near) test(bandOrder[k]);
-    for (unsigned int i : looseEdges) test(i);
+    for (; band != bands.end() && double(band->low) <= wy + th; ++band) {
+      candidates.clear();
+      collectBand(*band, m, wx - tw, wx + tw, wy - th, wy + th, candidates, nullptr);
+      for (unsigned int k : candidates) testStraight(*band, k);
+    }
   }
+  for (unsigned int i : looseEdges) testLoose(i);
   if (best == noIndex) return false;
-  id = edgeIds[best];
+  id = edgeIds.empty() ? best : edgeIds[best];
   return true;
 }
 

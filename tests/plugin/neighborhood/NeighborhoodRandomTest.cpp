@@ -4,6 +4,9 @@
 // collecting, limits with and without a property (values with ties), and
 // sequences of distance changes. After construction and after every change
 // it compares the lists, the caches and every query for every node and edge.
+// As in the navigator, each view is built in the buffers the one before
+// released (from another graph, of other ids), and in the walk way the
+// nodes of some graphs have ids spread far apart, beyond the dense index.
 #include <gtest/gtest.h>
 
 #include <vornis/BooleanProperty.h>
@@ -57,17 +60,23 @@ std::string showCache(const std::map<unsigned int, std::vector<T>>& cache) {
 
 /// A random graph of 1 to 9 nodes: a random tree now and then, otherwise
 /// random edges with self-loops and repeated pairs. Sometimes the view's
-/// graph is a sub-graph that received the edges in shuffled order.
+/// graph is a sub-graph that received the edges in shuffled order. With
+/// spreadIds, one graph in five puts blocks of unused nodes between its
+/// nodes, so that their ids lie thousands apart.
 struct RandomGraph {
   neighborhood_test::GraphPtr root;
   Graph* graph = nullptr;
   std::vector<node> nodes;
   std::vector<edge> edges;
 
-  explicit RandomGraph(std::mt19937& random) {
+  RandomGraph(std::mt19937& random, bool spreadIds) {
     root.reset(vornis::newGraph());
     const unsigned int count = 1 + random() % 9;
-    for (unsigned int i = 0; i < count; ++i) nodes.push_back(root->addNode());
+    const bool spread = spreadIds && random() % 5 == 0;
+    for (unsigned int i = 0; i < count; ++i) {
+      if (spread && random() % 3 != 0) root->addNodes(4000 + random() % 20000);
+      nodes.push_back(root->addNode());
+    }
     if (random() % 4 == 0) {
       for (unsigned int i = 1; i < count; ++i)
         edges.push_back(root->addEdge(nodes[random() % i], nodes[i]));
@@ -130,21 +139,31 @@ Configuration randomConfiguration(std::mt19937& random, const RandomGraph& g,
   return c;
 }
 
-/// Compares every observable of the view with the model; empty when equal.
-std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model,
-                    const RandomGraph& g) {
+/// Compares every observable of the view with the model, the queries at
+/// g's nodes and edges; empty when equal.
+template <typename Elements>
+std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model, const Elements& g) {
   std::ostringstream diff;
   auto check = [&diff](const std::string& what, const auto& actual, const auto& expected) {
     if (actual != expected)
       diff << what << ": view " << show(actual) << " model " << show(expected) << "\n";
   };
   check("getNodes", drain(view.getNodes()), model.nodes);
+  check("listedNodes", view.listedNodes(), model.nodes);
   check("getEdges", drain(view.getEdges()), model.edges);
   if (view.numberOfNodes() != model.nodes.size()) diff << "numberOfNodes\n";
   if (view.numberOfEdges() != model.edges.size()) diff << "numberOfEdges\n";
   const node first = model.nodes.empty() ? node() : model.nodes.front();
   const edge firstEdge = model.edges.empty() ? edge() : model.edges.front();
   if (view.getOneNode() != first) diff << "getOneNode\n";
+  // The host's getSource: the first node of getNodes() whose indeg is 0.
+  node source;
+  for (node v : model.nodes)
+    if (model.inNodes(v).empty()) {
+      source = v;
+      break;
+    }
+  if (view.getSource() != source) diff << "getSource\n";
   if (view.getOneEdge() != firstEdge) diff << "getOneEdge\n";
   if (static_cast<Graph&>(view).getOneNode() != first) diff << "Graph::getOneNode\n";
   if (view.getRoot() != &view) diff << "getRoot\n";
@@ -167,6 +186,7 @@ std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model,
     check("getInOutEdges" + at, drain(view.getInOutEdges(v)), model.inOutEdges(v));
     if (view.indeg(v) != model.inNodes(v).size()) diff << "indeg" << at << "\n";
     if (view.outdeg(v) != model.outNodes(v).size()) diff << "outdeg" << at << "\n";
+    if (view.outdegIsZero(v) != model.outNodes(v).empty()) diff << "outdegIsZero" << at << "\n";
     if (view.deg(v) != model.inOutNodes(v).size()) diff << "deg" << at << "\n";
     if (view.isElement(v) != model.isElement(v)) diff << "isElement" << at << "\n";
   }
@@ -192,13 +212,15 @@ TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
   std::mt19937 random(seed);
   const unsigned int cases = way.reachable ? casesPerTest() / 4 : casesPerTest();
   unsigned int states = 0;
+  NodeNeighborhoodView::Buffers buffers;
   for (unsigned int done = 0; done < cases;) {
-    RandomGraph g(random);
+    // The reachable way scans the whole graph: no unused nodes for it.
+    RandomGraph g(random, !way.reachable);
     for (int k = 0; k < kConfigurationsPerGraph && done < cases; ++k, ++done) {
       const Configuration c = randomConfiguration(random, g, way.type, way.reachable);
       {
         NodeNeighborhoodView view(g.graph, c.centre, c.type, c.dist, c.reachable, c.propertyName,
-                                  c.nbNodes);
+                                  c.nbNodes, std::move(buffers));
         NeighborhoodModel model(g.graph, c.centre, c.type, c.dist, c.reachable, c.propertyName,
                                 c.nbNodes);
         std::string diff = compare(view, model, g);
@@ -213,6 +235,11 @@ TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
         ASSERT_TRUE(diff.empty()) << "seed " << seed << " case " << done << ": " << c.describe()
                                   << "\n"
                                   << diff;
+        buffers = view.releaseBuffers();
+        // What is handed over leaves nothing behind.
+        ASSERT_EQ(view.numberOfNodes() + view.numberOfEdges(), 0u);
+        ASSERT_FALSE(view.isElement(c.centre));
+        ASSERT_TRUE(view.nodeCacheForTests().empty() && view.edgeCacheForTests().empty());
       }
       // "absent" must name nothing for the next configuration.
       if (g.graph->existLocalProperty("absent")) g.graph->delLocalProperty("absent");
@@ -221,6 +248,42 @@ TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
   RecordProperty("cases", static_cast<int>(cases));
   RecordProperty("states", static_cast<int>(states));
   std::printf("[ RANDOM   ] %u cases, %u compared states\n", cases, states);
+}
+
+// Ids met while few records justify no dense index go to the sparse one;
+// when many records later stretch the dense index over them, they must
+// still be found. Centre 0 has children 50,000 (sparse when met) and 1;
+// node 1 has 9,000 children and the child 60,000, which stretches the
+// dense index past 50,000. Then a second view, built in the same memory,
+// around node 1.
+TEST(NeighborhoodIndexes, SparseIdsStayFoundWhenTheDenseIndexGrowsOverThem) {
+  struct {
+    neighborhood_test::GraphPtr root{vornis::newGraph()};
+    std::vector<node> nodes;
+    std::vector<edge> edges;
+  } g;
+  g.root->addNodes(70000);
+  auto link = [&g](unsigned int a, unsigned int b) {
+    g.edges.push_back(g.root->addEdge(node(a), node(b)));
+  };
+  link(0, 50000);
+  link(0, 1);
+  for (unsigned int child = 2; child < 9002; ++child) link(1, child);
+  link(1, 60000);
+  for (unsigned int id : {0u, 1u, 2u, 9001u, 9002u, 49999u, 50000u, 60000u, 69999u})
+    g.nodes.push_back(node(id));
+  g.nodes.push_back(node());
+
+  NodeNeighborhoodView::Buffers buffers;
+  for (unsigned int centre : {0u, 1u}) {
+    NodeNeighborhoodView view(g.root.get(), node(centre), NodeNeighborhoodView::OUT_NEIGHBORS, 2,
+                              false, "", 0, std::move(buffers));
+    const NeighborhoodModel model(g.root.get(), node(centre), NodeNeighborhoodView::OUT_NEIGHBORS,
+                                  2, false, "", 0);
+    const std::string diff = compare(view, model, g);
+    EXPECT_TRUE(diff.empty()) << "centre " << centre << ":\n" << diff;
+    buffers = view.releaseBuffers();
+  }
 }
 
 Way way(NodeNeighborhoodView::NeighborNodesType type, bool reachable) {

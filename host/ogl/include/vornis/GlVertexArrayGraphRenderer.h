@@ -4,6 +4,7 @@
 #include <vornis/Coord.h>
 #include <vornis/GlGraphRenderer.h>
 #include <vornis/GlLabelBoard.h>
+#include <vornis/UniformColors.h>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -33,9 +34,22 @@ struct Viewport;
 /// The arrays are rebuilt on the first use after invalidate(), from the
 /// elements the graph enumerates; elements that are not (or no longer)
 /// elements of the graph or of its root are skipped. They hold one entry
-/// per node (centre, colours; sizes and rotations only where they vary)
-/// and per edge (its two nodes, colour; bends only where there are).
-/// A colour change of one element patches them in constant time.
+/// per node (its place in the rows, whose x and y give its centre; sizes,
+/// rotations and colours only where they vary;
+/// ids only where the graph's are not its enumeration order) and per edge
+/// (its two nodes; colours, ids and bends likewise). A colour change of one
+/// element patches them in constant time.
+///
+/// A frame touches the per-node arrays only where they vary: a layered,
+/// flat drawing in uniform colours is drawn from the row and band indexes
+/// alone. Consecutive edge marks of a band whose two ends are each within a
+/// pixel of the last ones cover the area between them (a fan of edges from
+/// one node, or a sheaf between two rows): such a run is drawn as that
+/// area and its outline, and a run of touching tiny node marks of one
+/// colour as one rectangle, the same pixels for far fewer primitives (also
+/// under line smoothing: the lines of a run lie at most a pixel apart, so
+/// smoothed they cover its area as the fill does, and its outline is still
+/// drawn as lines).
 class GlVertexArrayGraphRenderer : public GlGraphRenderer {
  public:
   GlVertexArrayGraphRenderer();
@@ -56,13 +70,15 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// How many times the arrays were built (for tests and benchmarks).
   unsigned int getBuildCount() const { return buildCount; }
   /// Nodes and edges in the arrays (as of the last build).
-  std::size_t getNodeCount() const { return nodeIds.size(); }
-  std::size_t getEdgeCount() const { return edgeIds.size(); }
+  std::size_t getNodeCount() const { return nodeCount; }
+  std::size_t getEdgeCount() const { return edgeCount; }
   /// Label candidates the last frame submitted.
   int getLastLabelCount() const { return lastLabelCount; }
   /// Node and edge marks the last frame drew.
   std::size_t getLastNodeMarks() const { return frameNodes.size(); }
-  std::size_t getLastEdgeMarks() const { return frameEdges.size() + frameLooseEdges; }
+  std::size_t getLastEdgeMarks() const { return frameEdgeMarks + frameLooseEdges; }
+  /// Primitives (quads and lines) the last frame handed to GL for its marks.
+  std::size_t getLastPrimitives() const { return lastPrimitives; }
   /// Rows of the node index (levels of a layered layout).
   std::size_t getRowCount() const { return rows.size(); }
   /// Bytes held by the arrays and indexes (capacities).
@@ -86,6 +102,16 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
     unsigned int first, last;  // in bandOrder
     bool monotone;             // both ends in x order: ranges by binary search
   };
+  // The frame's marks of one row (band): they end at end in frameNodes (frameEdges).
+  struct Span {
+    unsigned int group, end;
+  };
+  // Band places first to last drawn as the area between their edges, or
+  // (in a band within one pixel row) as a stroke from left to right at y.
+  struct Run {
+    unsigned int band, first, last;
+    float left, right, y;
+  };
 
   void build(const GlGraphInputData& data);
   void buildNodes(const GlGraphInputData& data);
@@ -93,17 +119,35 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   void buildEdges(const GlGraphInputData& data);
   void buildBands();
   void buildWeights(const GlGraphInputData& data);
+  bool weighAlongBands(const std::vector<bool>& parentEdge, bool childBelow);
+  void weighFromLeaves(const std::vector<bool>& parentEdge);
+
+  unsigned int idOfSlot(unsigned int slot) const { return nodeIds.empty() ? slot : nodeIds[slot]; }
+  unsigned int slotOf(unsigned int id) const;
+  unsigned int placeOf(unsigned int edgeId) const;
+  void lowHigh(unsigned int i, const Coord*& low, const Coord*& high) const;
+  /// The two ends of the straight edge at band place k, the lower first.
+  void bandEnds(const Band& band, unsigned int k, Coord& low, Coord& high) const;
 
   void halfSize(unsigned int slot, float& w, float& h) const;
   void reach(unsigned int slot, float& w, float& h) const;
-  void corners(unsigned int slot, float minHalfW, float minHalfH, Coord (&out)[4]) const;
+  /// The corners of the node's box about centre, at least minHalf wide and high.
+  void corners(unsigned int slot, const Coord& centre, float minHalfW, float minHalfH,
+               Coord (&out)[4]) const;
 
   void collectNodes(const Mapping& m, const Viewport& vp);
   void collectEdges(const Mapping& m);
-  void collectBand(const Band& band, const Mapping& m, double x0, double x1, double y0, double y1,
-                   bool decimate, std::vector<unsigned int>& out) const;
+  /// The band places of the edges crossing the box into out: with runs, one
+  /// per pixel (and the runs apart); returns the marks (places and run members).
+  std::size_t collectBand(const Band& band, const Mapping& m, double x0, double x1, double y0,
+                          double y1, std::vector<unsigned int>& out, std::vector<Run>* runs) const;
+  std::size_t collectLevelBand(const Band& band, const Mapping& m, double x0, double x1,
+                               double pixelRow, double sFrom, double sTo);
   void collectAll();
-  void fillFrameArrays(const GlGraphInputData& data, const Mapping& m);
+  void fillFrameArrays(const Mapping& m);
+  void fillEdges(const Mapping& m);
+  void fillNodes(const Mapping& m);
+  void fillNode(unsigned int slot, const Coord& centre, const Mapping& m, float markW, float markH);
   void submitLabels(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
                     const Camera& camera, const Mapping& m, GlLabelBoard& board);
 
@@ -116,12 +160,18 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   BoundingBox box;
   float maxNodeExtent = 0.f;
 
-  // Nodes in drawing order ("slots").
+  // Nodes in drawing order ("slots"). Their centres are kept after the
+  // build only where the rows do not give them (bent edges, a drawing not
+  // at one z).
+  unsigned int nodeCount = 0;
   std::vector<Coord> nodeCentre;
   std::vector<float> nodeHalf;  // 2 per node, empty when all are uniformHalf
   float uniformHalf[2] = {0.5f, 0.5f};
   std::vector<float> nodeRotation;  // degrees, empty when none is turned
-  std::vector<Color> nodeFill, nodeBorder;
+  UniformColors nodeFill, nodeBorder;
+  bool flat = true;  // every centre at z = flatZ: marks need no centre lookup
+  float flatZ = 0.f;
+  // Both empty while slot i holds node i (a root graph without holes).
   std::vector<unsigned int> nodeIds;
   std::vector<unsigned int> nodeIndex;  // by node id: its slot, or none
   std::vector<float> nodeWeight;        // subtree size, for label priority
@@ -135,8 +185,12 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   float maxReachW = 0.f, maxReachH = 0.f;
 
   // Edges: the slots of their two ends, colour, id; bends where there are.
-  std::vector<unsigned int> edgeEnds;  // 2 per edge
-  std::vector<Color> edgeColor;
+  unsigned int edgeCount = 0;
+  // 2 per edge; kept after the build only where bands do not give the ends
+  // (bent edges, a drawing not at one z).
+  std::vector<unsigned int> edgeEnds;
+  UniformColors edgeColor;
+  // Both empty while place i holds edge i.
   std::vector<unsigned int> edgeIds;
   std::vector<unsigned int> edgeIndex;  // by edge id: its place, or none
   std::vector<unsigned int> bendFirst;  // per edge + 1, empty without bends
@@ -149,13 +203,36 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   float maxBandSpan = 0.f;
   std::vector<unsigned int> looseEdges;
 
-  // Per frame (capacity kept): what is drawn and its vertex arrays.
+  // Per frame (capacity kept): what is drawn and its vertex arrays. With an
+  // aligned camera, frameNodes holds places in rowOrder and frameEdges in
+  // bandOrder, by row (band) in frameNodeRows (frameEdgeBands); drawing all,
+  // frameNodes holds slots.
   std::vector<unsigned int> frameNodes, frameEdges;
-  std::size_t frameLooseEdges = 0;
+  std::vector<Span> frameNodeRows, frameEdgeBands;
+  std::vector<Run> frameEdgeRuns;
+  // What the frame's bands within one pixel row cover there: spans of
+  // pixel columns [first, last] (apart, in order) and their world x extent.
+  struct CoverSpan {
+    double first, last;
+    float left, right;
+  };
+  struct Cover {
+    double pixelRow;
+    std::vector<CoverSpan> spans;
+  };
+  std::vector<Cover> frameCover;
+  std::vector<CoverSpan> coverScratch;
+  // Horizontal strokes from left to right at y (the covers' spans).
+  struct Stroke {
+    float left, right, y;
+  };
+  std::vector<Stroke> frameStrokes;
+  bool frameBySlot = false;
+  std::size_t frameEdgeMarks = 0, frameLooseEdges = 0, lastPrimitives = 0;
   std::vector<unsigned int> columnStamp;
   unsigned int stamp = 0;
-  std::vector<Coord> fillQuads, borderQuads, ringQuads, lines;
-  std::vector<Color> fillColors, borderColors, ringColors, lineColors;
+  std::vector<Coord> fillQuads, borderQuads, ringQuads, areaQuads, lines;
+  UniformColors fillColors, borderColors, ringColors, areaColors, lineColors;
   std::vector<GlLabelBoard::Candidate> labelScratch;
   std::unique_ptr<GlLabelBoard> ownBoard;  // for cameras without a scene
 };
