@@ -573,4 +573,17 @@ BENCHMARK(BoundingBoxTree_Graph)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// glibc moves its threshold for serving large blocks from fresh pages up
+// as such blocks are freed, so whether a build's arrays come back from the
+// heap without page faults depends on what ran before it; the build figures
+// then swung by 2x between runs. A fixed threshold gives every build of the
+// benchmarks and of their baselines fresh pages for its large arrays, as a
+// first load in a process has.
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
