@@ -4,6 +4,7 @@
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace vornis {
@@ -11,29 +12,14 @@ namespace vornis {
 namespace {
 
 // Adds the nodes and edges; returns the nodes in entry order. The edges go
-// in grouped by parent (children in entry order within a group): appending
-// them parent by parent keeps the graph's adjacency writes local, which is
-// a third faster on a million nodes in random order than child order.
+// in grouped by parent (children in entry order within a group), through the
+// graph's bulk build from a parent table.
 std::vector<node> addStructure(Graph* graph, const std::vector<unsigned>& parents) {
-  const std::size_t count = parents.size();
+  // The importers resolve every parent to an entry, so a refused table is
+  // a fault of ours: reported, never a silently empty tree.
   std::vector<node> nodes;
-  nodes.reserve(count);
-  graph->addNodes(static_cast<unsigned>(count), &nodes);
-  // A counting sort by parent: first[p] is where p's edges start.
-  std::vector<unsigned> first(count + 1, 0);
-  std::size_t edgeCount = 0;
-  for (unsigned parent : parents) {
-    if (parent == TreeAssembly::NO_PARENT) continue;
-    ++first[parent + 1];
-    ++edgeCount;
-  }
-  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
-  std::vector<std::pair<node, node>> ends(edgeCount);
-  for (std::size_t i = 0; i < count; ++i) {
-    unsigned parent = parents[i];
-    if (parent != TreeAssembly::NO_PARENT) ends[first[parent]++] = {nodes[parent], nodes[i]};
-  }
-  graph->addEdges(ends);
+  if (!graph->addTreeFromParents(parents, &nodes))
+    throw std::logic_error("a parent outside the table of entries");
   return nodes;
 }
 
