@@ -16,6 +16,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <vornis/SelectedEntity.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <map>
@@ -252,7 +253,13 @@ void overview(benchmark::State& state, const std::string& name, bool overChild) 
   A::build(b, node(0));
   s.view->fitToScene();
   s.widget().draw();
-  QPoint at(2, 2);
+  // Empty space inside the drawing: near its top left corner, left of the
+  // fan of edges that leaves the centre.
+  const auto* layout = s.graph->getProperty<LayoutProperty>("viewLayout");
+  const Coord centre = layout->getNodeValue(node(0)), first = layout->getNodeValue(node(1));
+  QPoint at;
+  s.widget().worldToWidget(
+      Coord(first.x + 0.05f * (centre.x - first.x), centre.y - 0.1f * (centre.y - first.y), 0), at);
   if (overChild) {
     at = QPoint(-1, -1);
     // The children crowd into less than a pixel each: find a pixel of their
@@ -271,6 +278,11 @@ void overview(benchmark::State& state, const std::string& name, bool overChild) 
   QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&s.widget(), &move);
   if (overChild && A::hovered(b, node())) state.SkipWithError("no child under the cursor");
+  SelectedEntity hit;
+  if (!overChild && s.widget().pickNodesEdges(at.x(), at.y(), hit))
+    state.SkipWithError("the point is not empty space");
+  state.counters["x"] = at.x();
+  state.counters["y"] = at.y();
   for (auto _ : state) QCoreApplication::sendEvent(&s.widget(), &move);
 }
 
