@@ -208,9 +208,10 @@ int main(int argc, char** argv) {
   }
   HeadlessDisplay display;  // outlives the application, which talks to it
   if (!prepareDisplay(options, display)) return EXIT_NO_DISPLAY;
-  std::future<Viewer::Import> early = readEarly(options);
   if (options.headless || options.listPlugins)
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
+  // Started once Qt's messages have their handler: the read may report through it.
+  std::future<Viewer::Import> early = readEarly(options);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vornis"));
   GlDriverPin driverPin;

@@ -1,13 +1,13 @@
 #pragma once
-#include <string>
-#include <utility>
-#include <vector>
 #include <vornis/DataSet.h>
 #include <vornis/Edge.h>
 #include <vornis/GraphEvent.h>
 #include <vornis/Iterator.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vornis {
 
@@ -63,11 +63,11 @@ class Graph : public Observable {
   /// group. Any table is taken as it is: a self loop or a cycle gives those
   /// edges (TreeTest tells whether the result is a tree). Returns false, and
   /// adds nothing, when a parent is neither invalid nor an index of the
-  /// table. Listeners get ADD_NODE for every node, then ADD_EDGE for every
-  /// edge. added, when given, receives the new nodes in table order.
-  /// O(count); in a root graph about the cost of building the plain arrays
-  /// of the adjacency, and each node's out-edges cost no more than its
-  /// record until a later edit changes them.
+  /// table, or when the graph cannot hold the table (its ids, or a parent's
+  /// children in a root graph, over the limits). Listeners get ADD_NODE for every node, then
+  /// ADD_EDGE for every edge. added, when given, receives the new nodes in table order. O(count);
+  /// in a root graph about the cost of building the plain arrays of the adjacency, and each node's
+  /// out-edges cost no more than its record until a later edit changes them.
   virtual bool addTreeFromParents(const std::vector<unsigned int>& parents,
                                   std::vector<node>* added = nullptr);
   /// Deletes the node and its edges from this graph and its descendants; in

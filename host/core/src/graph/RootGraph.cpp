@@ -234,10 +234,10 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
     out[i].first = next;
   }
   if (tooLong) {
-    // A parent with more children than a list holds: the general path,
-    // which refuses the excess edges one by one.
+    // A parent with more children than a node's list holds: refused whole,
+    // as a table too large for the ids is, never built with edges missing.
     outLists.resize(first);
-    return Graph::addTreeFromParents(parents, added);
+    return false;
   }
   if (!nodeDead.empty()) nodeDead.resize(first + count, 0);
   liveNodes += static_cast<unsigned int>(count);

@@ -1,10 +1,12 @@
 #include "TreeAssembly.h"
 
+#include "ImportFailure.h"
+
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
 #include <memory>
-#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vornis {
@@ -15,11 +17,12 @@ namespace {
 // in grouped by parent (children in entry order within a group), through the
 // graph's bulk build from a parent table.
 std::vector<node> addStructure(Graph* graph, const std::vector<unsigned>& parents) {
-  // The importers resolve every parent to an entry, so a refused table is
-  // a fault of ours: reported, never a silently empty tree.
+  // The importers resolve every parent to an entry: a refused table is one
+  // the graph cannot hold, reported as the import's error.
   std::vector<node> nodes;
   if (!graph->addTreeFromParents(parents, &nodes))
-    throw std::logic_error("a parent outside the table of entries");
+    throw ImportFailure("the tree is larger than a graph can hold (" +
+                        std::to_string(parents.size()) + " entries)");
   return nodes;
 }
 
