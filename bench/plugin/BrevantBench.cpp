@@ -214,6 +214,44 @@ void ClimbStar_Baseline(benchmark::State& state) {
 BENCHMARK(ClimbStar_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClimbStar_Baseline)->Unit(benchmark::kMillisecond);
 
+// The climb's two halves: the neighbourhood of the centre (its graph, its
+// display composite, colour copies and labels), then the first frame that
+// shows it (the display graph's arrays are built there).
+void starCentreParts(benchmark::State& state, const std::string& name, bool frame) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  for (auto _ : state) {
+    state.PauseTiming();
+    A::build(b, node(1));
+    s.widget().draw(false);
+    glFinish();
+    if (frame) A::build(b, node(0));
+    state.ResumeTiming();
+    if (frame) {
+      s.widget().draw(false);
+      glFinish();
+    } else {
+      A::build(b, node(0));
+    }
+  }
+}
+void StarCentreNeighbourhood_200k(benchmark::State& state) {
+  starCentreParts(state, "star200k", false);
+}
+void StarCentreNeighbourhood_Baseline(benchmark::State& state) {
+  starCentreParts(state, "star2k", false);
+}
+void StarCentreFirstFrame_200k(benchmark::State& state) {
+  starCentreParts(state, "star200k", true);
+}
+void StarCentreFirstFrame_Baseline(benchmark::State& state) {
+  starCentreParts(state, "star2k", true);
+}
+BENCHMARK(StarCentreNeighbourhood_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(StarCentreNeighbourhood_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(StarCentreFirstFrame_200k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StarCentreFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // --- Hover over a child ------------------------------------------------------------
 
 void hover(benchmark::State& state, const std::string& name, node centre) {
@@ -376,7 +414,7 @@ void WidgetFrame(benchmark::State& state) {
     s.widget().draw(false);
     glFinish();
   }
-  if (s.widget().sceneRenderCount() - rendered < state.iterations())
+  if (s.widget().sceneRenderCount() - rendered < static_cast<unsigned long>(state.iterations()))
     state.SkipWithError("the widget did not render every frame");
   s.view->fitToScene();
 }
