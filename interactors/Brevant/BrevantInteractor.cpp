@@ -584,8 +584,7 @@ void Brevant::updateGlNeighborhoodGraph() {
     node only = neighborhoodGraph->getOneNode();
     if (only == rootNode) label(only);
   } else {
-    for (node n : neighborhoodGraph->listedNodes())
-      if (neighborhoodGraph->outdegIsZero(n)) label(n);
+    neighborhoodGraph->forEachListedLeaf(label);
   }
   Observable::unholdObservers();
 }

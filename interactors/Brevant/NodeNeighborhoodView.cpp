@@ -186,6 +186,9 @@ NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
   // Listed whatever it is; a centre outside the graph finds no neighbour.
   appendNode(n);
   getNeighbors(n, currentDist, false);
+  // A limit only drops edges, so what it leaves still leaves the centre.
+  edgesLeaveTheCentre =
+      !computeReachableSubGraph && neighborsType == OUT_NEIGHBORS && currentDist <= 1;
 }
 
 NodeNeighborhoodView::~NodeNeighborhoodView() = default;
@@ -213,6 +216,7 @@ NodeNeighborhoodView::Buffers NodeNeighborhoodView::releaseBuffers() {
   buffers.edgeUses.clear();
   invalidEntry = NONE;
   edgeEndsListed = true;
+  edgesLeaveTheCentre = false;
   return buffers;
 }
 
@@ -278,8 +282,10 @@ void NodeNeighborhoodView::collectReachableSubGraph(unsigned int dist) {
 void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, bool outward) {
   // The neighbour lists of the calls in progress, one after the other.
   pending.clear();
+  const bool oneStep = dist <= 1 || noRecursion;
+  if (oneStep && holdsOnly(n) && listFirstRing(n, dist, outward)) return;
   listNeighbours(n, dist, outward, pending);
-  if (dist <= 1 || noRecursion) return;
+  if (oneStep) return;
 
   // Per node, the largest distance of a completed call on it in this walk.
   IdTable completed;
@@ -315,6 +321,73 @@ void NodeNeighborhoodView::walk(node n, unsigned int dist, bool noRecursion, boo
       pending.resize(begin);
     }
   }
+}
+
+bool NodeNeighborhoodView::holdsOnly(node n) const {
+  return graphViewNodes.size() == 1 && graphViewNodes.front() == n && graphViewEdges.empty() &&
+         entries.size() == 1;
+}
+
+// What listNeighbours does when the view holds the centre alone, in one pass
+// with everything sized once: with no earlier record, a neighbour is new
+// exactly when its record is, so neither marks nor the neighbour list are
+// needed, and each edge met once is the one existEdge would return. A
+// neighbour met twice (parallel edges, a second self-loop) undoes the pass.
+bool NodeNeighborhoodView::listFirstRing(node n, unsigned int dist, bool outward) {
+  if (!n.isValid()) return true;  // no neighbours, as listNeighbours finds
+  const unsigned int centre = entryOf(n);
+  const std::size_t degree = outward ? graph_component->outdeg(n) : graph_component->indeg(n);
+  reserveMore(graphViewNodes, degree);
+  reserveMore(graphViewEdges, degree);
+  reserveMore(edgeLinks, degree);
+  entries.reserve(degree);
+  edgeUses.reserve(degree);
+  bool loopListed = false, repeated = false;
+  vornis::Iterator<edge>* it =
+      outward ? graph_component->getOutEdges(n) : graph_component->getInEdges(n);
+  while (it->hasNext()) {
+    const edge e = it->next();
+    const node m = outward ? graph_component->target(e) : graph_component->source(e);
+    if (!m.isValid()) continue;
+    const std::size_t known = entries.size();
+    const unsigned int met = entries.obtain(m.id);
+    if (met == known) {
+      appendNode(m, met);
+    } else if (met == centre && !loopListed) {
+      loopListed = true;  // a self-loop: its edge is listed, the centre is not again
+    } else {
+      repeated = true;
+      break;
+    }
+    ++edgeUses[edgeUses.obtain(e.id)].count;
+    if (outward)
+      appendEdge(e, centre, met);
+    else
+      appendEdge(e, met, centre);
+  }
+  delete it;
+  if (repeated) {
+    // Back to the centre alone, as the view was.
+    graphViewNodes.clear();
+    graphViewEdges.clear();
+    edgeLinks.clear();
+    edgeUses.clear();
+    entries.clear();
+    appendNode(n);
+    return false;
+  }
+  // Cache entries only for what was listed, as listNeighbours makes them.
+  if (graphViewNodes.size() > 1) {
+    std::vector<node>& ring = nodesAtDist[dist];
+    if (ring.empty()) ring.swap(spareRingNodes);
+    ring.insert(ring.end(), graphViewNodes.begin() + 1, graphViewNodes.end());
+  }
+  if (!graphViewEdges.empty()) {
+    std::vector<edge>& ring = edgesAtDist[dist];
+    if (ring.empty()) ring.swap(spareRingEdges);
+    ring.insert(ring.end(), graphViewEdges.begin(), graphViewEdges.end());
+  }
+  return true;
 }
 
 void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outward,
@@ -465,6 +538,7 @@ void NodeNeighborhoodView::updateWithDistance(unsigned int dist) {
     growBy(dist);
   else if (dist < currentDist)
     shrink();
+  if (dist != currentDist) edgesLeaveTheCentre = false;
   currentDist = dist;
 }
 

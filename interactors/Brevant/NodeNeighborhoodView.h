@@ -147,6 +147,18 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   /// after one step).
   bool outdegIsZero(vornis::node n) const;
 
+  /// Calls visit(n) for each listed node n whose outdeg is 0, in list order:
+  /// outdegIsZero over listedNodes(). While every listed edge is one that a
+  /// single step out of the centre listed (OUT_NEIGHBORS, a distance of at
+  /// most 1, no distance change since), only the centre is looked up: the
+  /// host never gives an edge other ends but invalid ones, so no other listed
+  /// node can have a listed out-edge.
+  template <typename Visit>
+  void forEachListedLeaf(Visit visit) const {
+    for (vornis::node n : graphViewNodes)
+      if ((edgesLeaveTheCentre && n != centralNode) || outdegIsZero(n)) visit(n);
+  }
+
   /// Shows the neighbourhood at another distance. The walk way grows by
   /// expanding the ring cached under the current distance (or by bringing a
   /// cached ring back) and shrinks by removing that ring; the reachable way
@@ -279,6 +291,13 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   // --- Collection helpers -------------------------------------------------
   void collectReachableSubGraph(unsigned int dist);
   void walk(vornis::node n, unsigned int dist, bool noRecursion, bool outward);
+  /// Whether the view lists n alone and has met no other node: where the
+  /// constructor's collection call starts.
+  bool holdsOnly(vornis::node n) const;
+  /// listNeighbours from that start, without recording the neighbours for a
+  /// further step. False, leaving the view as it was, when a neighbour is met
+  /// twice; listNeighbours then decides which edge to list.
+  bool listFirstRing(vornis::node n, unsigned int dist, bool outward);
   /// Lists n's direct neighbours in one direction under key dist and appends
   /// them, in the decorated graph's order and without repeats, to pending.
   void listNeighbours(vornis::node n, unsigned int dist, bool outward,
@@ -356,6 +375,9 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   /// that is not listed; the limit then checks every edge, not only those
   /// the current collection call added.
   bool edgeEndsListed = true;
+  /// True while every listed edge was listed leaving the centre (see
+  /// forEachListedLeaf).
+  bool edgesLeaveTheCentre = false;
   unsigned int seenMarks = 0;
   /// Scratch of listNeighbours: the entries of the neighbours it met.
   std::vector<unsigned int> metEntries;

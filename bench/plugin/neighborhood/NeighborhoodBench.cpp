@@ -3,8 +3,8 @@
 // getSource() (as the mouse handling does, through the host's
 // implementation, which calls indeg on the view) and getNodes().
 // "Recycled" is the navigator as it now works: each view is built in the
-// memory the one before released, and the leaves are told by outdegIsZero
-// over listedNodes().
+// memory the one before released, and the leaves are told by
+// forEachListedLeaf.
 // The figure is the time with 200,000 children over the time with 2,000;
 // linear cost gives 100. Names follow scripts/bench: each family's 2,000
 // children run is its "_Baseline", so the script prints the ratio too.
@@ -56,7 +56,7 @@ void neighborhood(benchmark::State& state, unsigned int children, bool recycle) 
                                  1, false, "", 0, recycle ? std::move(buffers) : Buffers());
     unsigned long degrees = 0;
     if (recycle) {
-      for (vornis::node n : view->listedNodes()) degrees += view->outdegIsZero(n);
+      view->forEachListedLeaf([&degrees](vornis::node) { ++degrees; });
     } else {
       vornis::Iterator<vornis::node>* nodes = view->getNodes();
       while (nodes->hasNext()) degrees += view->outdeg(nodes->next());

@@ -167,6 +167,11 @@ std::string compare(NodeNeighborhoodView& view, const NeighborhoodModel& model, 
   if (view.getOneEdge() != firstEdge) diff << "getOneEdge\n";
   if (static_cast<Graph&>(view).getOneNode() != first) diff << "Graph::getOneNode\n";
   if (view.getRoot() != &view) diff << "getRoot\n";
+  std::vector<node> leaves, modelLeaves;
+  view.forEachListedLeaf([&leaves](node v) { leaves.push_back(v); });
+  for (node v : model.nodes)
+    if (model.outNodes(v).empty()) modelLeaves.push_back(v);
+  check("forEachListedLeaf", leaves, modelLeaves);
   if (showCache(view.nodeCacheForTests()) != showCache(model.nodesAtDist))
     diff << "node cache: view " << showCache(view.nodeCacheForTests()) << " model "
          << showCache(model.nodesAtDist) << "\n";
