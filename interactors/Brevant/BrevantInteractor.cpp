@@ -580,10 +580,14 @@ void Brevant::updateGlNeighborhoodGraph() {
     const std::string_view text = labels ? labels->getNodeView(n) : std::string_view();
     if (!text.empty()) viewLabelPolygon->setNodeValue(n, std::string(text));
   };
-  if (neighborhoodGraph->numberOfNodes() == 1) {
+  // A label property without any text (no value of its own, an empty
+  // default) leaves nothing to write, whatever the neighbourhood holds.
+  const bool anyText =
+      labels && (!labels->getNodeDefaultValue().empty() || labels->nodeStore().storedCount() > 0);
+  if (anyText && neighborhoodGraph->numberOfNodes() == 1) {
     node only = neighborhoodGraph->getOneNode();
     if (only == rootNode) label(only);
-  } else {
+  } else if (anyText) {
     neighborhoodGraph->forEachListedLeaf(label);
   }
   Observable::unholdObservers();

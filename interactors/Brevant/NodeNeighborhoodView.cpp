@@ -35,7 +35,7 @@ void reserveMore(std::vector<T>& list, std::size_t extra) {
 
 // --- Index types ----------------------------------------------------------------
 
-unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
+inline unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned int absent) const {
   if (count == 0) return absent;
   for (std::size_t i = home(id);; i = (i + 1) & mask) {
     if (table[i].key == id) return table[i].value;
@@ -86,8 +86,10 @@ void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
   }
 }
 
+// find, obtain and the appends below run once per element collected: they
+// are inline so that a loop over a star's 200,000 children calls nothing.
 template <typename R>
-unsigned int NodeNeighborhoodView::IdRecords<R>::find(unsigned int id) const {
+inline unsigned int NodeNeighborhoodView::IdRecords<R>::find(unsigned int id) const {
   if (id < densePositions.size()) {
     const unsigned int pos = densePositions[id];
     if (holds(pos, id)) return pos;
@@ -97,7 +99,7 @@ unsigned int NodeNeighborhoodView::IdRecords<R>::find(unsigned int id) const {
 }
 
 template <typename R>
-unsigned int NodeNeighborhoodView::IdRecords<R>::obtain(unsigned int id) {
+inline unsigned int NodeNeighborhoodView::IdRecords<R>::obtain(unsigned int id) {
   const unsigned int found = find(id);
   if (found != NONE) return found;
   const auto pos = static_cast<unsigned int>(records.size());
@@ -176,6 +178,7 @@ NodeNeighborhoodView::NodeNeighborhoodView(vornis::Graph* graph, node n,
   adopt(pending, recycled.pending);
   adopt(edgeLinks, recycled.edgeLinks);
   adopt(metEntries, recycled.metEntries);
+  adopt(sightings, recycled.sightings);
   std::swap(entries, recycled.entries);
   entries.clear();
   std::swap(edgeUses, recycled.edgeUses);
@@ -207,9 +210,11 @@ NodeNeighborhoodView::Buffers NodeNeighborhoodView::releaseBuffers() {
   hand(buffers.ringEdges, edgesAtDist.empty() ? spareRingEdges : edgesAtDist.begin()->second);
   nodesAtDist.clear();
   edgesAtDist.clear();
+  ringImplicit = false;
   hand(buffers.pending, pending);
   hand(buffers.edgeLinks, edgeLinks);
   hand(buffers.metEntries, metEntries);
+  hand(buffers.sightings, sightings);
   std::swap(buffers.entries, entries);
   buffers.entries.clear();
   std::swap(buffers.edgeUses, edgeUses);
@@ -235,7 +240,10 @@ void NodeNeighborhoodView::getNeighbors(node n, unsigned int dist, bool noRecurs
     getInNeighbors(n, dist, noRecursion);
   if (neighborsType == OUT_NEIGHBORS || neighborsType == IN_OUT_NEIGHBORS)
     getOutNeighbors(n, dist, noRecursion);
-  if (nbNodes > 0) applyLimit(n, nodesBefore, edgesBefore);
+  if (nbNodes > 0) {
+    cacheRing();  // the ring as collected, before the limit drops any of it
+    applyLimit(n, nodesBefore, edgesBefore);
+  }
 }
 
 void NodeNeighborhoodView::getInNeighbors(node n, unsigned int dist, bool noRecursion) {
@@ -368,33 +376,38 @@ bool NodeNeighborhoodView::listFirstRing(node n, unsigned int dist, bool outward
   delete it;
   if (repeated) {
     // Back to the centre alone, as the view was.
-    graphViewNodes.clear();
-    graphViewEdges.clear();
-    edgeLinks.clear();
-    edgeUses.clear();
-    entries.clear();
+    clearAll();
     appendNode(n);
     return false;
   }
+  // The caches get the ring only when someone reads them (see cacheRing).
+  ringImplicit = true;
+  ringKey = dist;
+  return true;
+}
+
+void NodeNeighborhoodView::cacheRing() {
+  if (!ringImplicit) return;
+  ringImplicit = false;
   // Cache entries only for what was listed, as listNeighbours makes them.
   if (graphViewNodes.size() > 1) {
-    std::vector<node>& ring = nodesAtDist[dist];
+    std::vector<node>& ring = nodesAtDist[ringKey];
     if (ring.empty()) ring.swap(spareRingNodes);
     ring.insert(ring.end(), graphViewNodes.begin() + 1, graphViewNodes.end());
   }
   if (!graphViewEdges.empty()) {
-    std::vector<edge>& ring = edgesAtDist[dist];
+    std::vector<edge>& ring = edgesAtDist[ringKey];
     if (ring.empty()) ring.swap(spareRingEdges);
     ring.insert(ring.end(), graphViewEdges.begin(), graphViewEdges.end());
   }
-  return true;
 }
 
 void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outward,
                                           std::vector<node>& pending) {
   if (!n.isValid()) return;
+  cacheRing();  // before the lists grow past that ring
   if (++seenMarks == 0) {
-    for (NodeEntry& entry : entries) entry.seenMark = 0;
+    for (Sighting& sighting : sightings) sighting.mark = 0;
     seenMarks = 1;
   }
   const unsigned int seenMark = seenMarks;
@@ -412,15 +425,16 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
     const node m = outward ? graph_component->target(e) : graph_component->source(e);
     if (!m.isValid()) continue;
     const unsigned int met = entryOf(m);
-    NodeEntry& entry = entries[met];
-    if (entry.seenMark != seenMark) {
-      entry.seenMark = seenMark;
-      entry.seenEdge = e;
-      entry.seenTwice = false;
+    if (met >= sightings.size()) sightings.resize(entries.size());
+    Sighting& sighting = sightings[met];
+    if (sighting.mark != seenMark) {
+      sighting.mark = seenMark;
+      sighting.edge = e;
+      sighting.twice = false;
       pending.push_back(m);
       metEntries.push_back(met);
-    } else if (entry.seenEdge != e) {
-      entry.seenTwice = true;
+    } else if (sighting.edge != e) {
+      sighting.twice = true;
     }
   }
   delete it;
@@ -433,7 +447,7 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
   for (std::size_t i = 0; i < metCount; ++i) {
     const node m = pending[begin + i];
     const unsigned int met = metEntries[i];
-    edge e = entries[met].seenEdge;
+    edge e = sightings[met].edge;
     if (entries[met].count == 0) {
       appendNode(m, met);
       if (ringNodes == nullptr) {
@@ -444,7 +458,7 @@ void NodeNeighborhoodView::listNeighbours(node n, unsigned int dist, bool outwar
       ringNodes->push_back(m);
     }
     // Also for a neighbour listed before: its edge may be new (a self-loop).
-    if (entries[met].seenTwice)
+    if (sightings[met].twice)
       e = outward ? graph_component->existEdge(n, m, true) : graph_component->existEdge(m, n, true);
     if (!e.isValid()) continue;
     EdgeUse& use = edgeUses[edgeUses.obtain(e.id)];
@@ -532,6 +546,7 @@ void NodeNeighborhoodView::removeEdgesWithUnlistedEnds(std::size_t from) {
 // --- Distance change ------------------------------------------------------------
 
 void NodeNeighborhoodView::updateWithDistance(unsigned int dist) {
+  cacheRing();
   if (computeReachableSubGraph)
     getNeighbors(centralNode, dist, false);
   else if (dist > currentDist)
@@ -601,7 +616,7 @@ void NodeNeighborhoodView::appendNode(node n) {
   appendNode(n, entryOf(n));
 }
 
-void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
+inline void NodeNeighborhoodView::appendNode(node n, unsigned int entry) {
   graphViewNodes.push_back(n);
   ++entries[entry].count;
 }
@@ -614,7 +629,8 @@ void NodeNeighborhoodView::appendEdge(edge e) {
   appendEdge(e, src.isValid() ? entryOf(src) : NONE, tgt.isValid() ? entryOf(tgt) : NONE);
 }
 
-void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry, unsigned int targetEntry) {
+inline void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry,
+                                             unsigned int targetEntry) {
   const unsigned int pos = static_cast<unsigned int>(graphViewEdges.size());
   graphViewEdges.push_back(e);
   // Filled in place: a link built aside and copied in is stored in four
@@ -641,7 +657,9 @@ void NodeNeighborhoodView::clearAll() {
   graphViewNodes.clear();
   graphViewEdges.clear();
   invalidEntry = NONE;
+  ringImplicit = false;
   entries.clear();
+  sightings.clear();
   edgeLinks.clear();
   edgeUses.clear();
   edgeEndsListed = true;
@@ -726,6 +744,16 @@ unsigned int NodeNeighborhoodView::occurrences(edge e) const {
 }
 
 // --- Queries --------------------------------------------------------------------
+
+const std::map<unsigned int, std::vector<node>>& NodeNeighborhoodView::nodeCacheForTests() {
+  cacheRing();
+  return nodesAtDist;
+}
+
+const std::map<unsigned int, std::vector<edge>>& NodeNeighborhoodView::edgeCacheForTests() {
+  cacheRing();
+  return edgesAtDist;
+}
 
 vornis::Graph* NodeNeighborhoodView::getRoot() const {
   return const_cast<NodeNeighborhoodView*>(this);

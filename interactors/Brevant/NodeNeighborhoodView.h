@@ -166,29 +166,28 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   void updateWithDistance(unsigned int dist);
 
   /// For tests only: the node and edge caches by distance key. Reading them
-  /// here creates no entry.
-  const std::map<unsigned int, std::vector<vornis::node>>& nodeCacheForTests() const {
-    return nodesAtDist;
-  }
-  const std::map<unsigned int, std::vector<vornis::edge>>& edgeCacheForTests() const {
-    return edgesAtDist;
-  }
+  /// here creates no entry (but fills those of a ring cached implicitly).
+  const std::map<unsigned int, std::vector<vornis::node>>& nodeCacheForTests();
+  const std::map<unsigned int, std::vector<vornis::edge>>& edgeCacheForTests();
 
  private:
   // --- Index types ------------------------------------------------------------
   /// No entry or no edge position: the invalid id, by convention.
   static constexpr unsigned int NONE = vornis::node::INVALID_ID;
-  /// Per node met by the view: its number of occurrences in graphViewNodes,
-  /// the last of the listed edge occurrences entering and leaving it (each
-  /// the end of a chain back through the earlier ones, by position in
-  /// graphViewEdges), and what the last listNeighbours call met of it.
+  /// Per node met by the view: its number of occurrences in graphViewNodes
+  /// and the last of the listed edge occurrences entering and leaving it
+  /// (each the end of a chain back through the earlier ones, by position in
+  /// graphViewEdges). Sixteen bytes: a star's centre writes one per child.
   struct NodeEntry {
     unsigned int id = NONE;  // the node's id (NONE for the invalid node)
     unsigned int count = 0;
     unsigned int lastIn = NONE, lastOut = NONE;
-    unsigned int seenMark = 0;  // listNeighbours call that last met the node
-    vornis::edge seenEdge;      // the first edge that call met to it
-    bool seenTwice = false;     // that call met parallel edges to it
+  };
+  /// Per node entry, what the last listNeighbours call met of the node.
+  struct Sighting {
+    unsigned int mark = 0;  // listNeighbours call that last met the node
+    vornis::edge edge;      // the first edge that call met to it
+    bool twice = false;     // that call met parallel edges to it
   };
   /// Element id to a value: open addressing with linear probing, no
   /// allocation per entry. The home slot keeps an id's low bits (folded with
@@ -298,6 +297,8 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   /// further step. False, leaving the view as it was, when a neighbour is met
   /// twice; listNeighbours then decides which edge to list.
   bool listFirstRing(vornis::node n, unsigned int dist, bool outward);
+  /// Fills the cache entries of the ring that listFirstRing left implicit.
+  void cacheRing();
   /// Lists n's direct neighbours in one direction under key dist and appends
   /// them, in the decorated graph's order and without repeats, to pending.
   void listNeighbours(vornis::node n, unsigned int dist, bool outward,
@@ -379,10 +380,19 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   /// forEachListedLeaf).
   bool edgesLeaveTheCentre = false;
   unsigned int seenMarks = 0;
+  /// Scratch of listNeighbours, by node entry; as many as entries, or
+  /// fewer (the rest not met yet).
+  std::vector<Sighting> sightings;
   /// Scratch of listNeighbours: the entries of the neighbours it met.
   std::vector<unsigned int> metEntries;
   /// Scratch of walk: the neighbour lists of the calls in progress.
   std::vector<vornis::node> pending;
+  /// While set, the ring that listFirstRing listed is cached only
+  /// implicitly: the cache entries under ringKey would be graphViewNodes from
+  /// position 1 on and graphViewEdges whole, copies that only a limit, a
+  /// distance change or a test reads. cacheRing() makes them.
+  bool ringImplicit = false;
+  unsigned int ringKey = 0;
   /// Memory for the first ring cached, from the view before.
   std::vector<vornis::node> spareRingNodes;
   std::vector<vornis::edge> spareRingEdges;
@@ -400,5 +410,6 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
     IdRecords<EdgeUse> edgeUses;
     std::vector<EdgeLink> edgeLinks;
     std::vector<unsigned int> metEntries;
+    std::vector<Sighting> sightings;
   };
 };

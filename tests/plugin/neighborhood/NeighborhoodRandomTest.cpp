@@ -1,4 +1,4 @@
-// Randomized comparison of NodeNeighborhoodView with NeighborhoodModel, the
+// Comparisons of NodeNeighborhoodView with NeighborhoodModel, the
 // plain reading of the list semantics, on small random graphs with parallel
 // edges and self-loops: every neighbour type, distances 0 to 3, both ways of
 // collecting, limits with and without a property (values with ties), and
@@ -7,6 +7,8 @@
 // As in the navigator, each view is built in the buffers the one before
 // released (from another graph, of other ids), and in the walk way the
 // nodes of some graphs have ids spread far apart, beyond the dense index.
+// A table of shapes around a centre's first ring, which the view lists in a
+// pass of its own, follows the random comparison.
 #include <gtest/gtest.h>
 
 #include <vornis/BooleanProperty.h>
@@ -289,6 +291,132 @@ TEST(NeighborhoodIndexes, SparseIdsStayFoundWhenTheDenseIndexGrowsOverThem) {
     EXPECT_TRUE(diff.empty()) << "centre " << centre << ":\n" << diff;
     buffers = view.releaseBuffers();
   }
+}
+
+// A view that starts from its centre alone lists the centre's first ring in
+// one pass, which must give way to the general walk when a neighbour comes
+// twice and must otherwise list exactly what it lists. Shapes where the two
+// could part, in both directions, at distances 0 and 1, with and without a
+// limit, each view built in the memory of a bigger one. Then elements are
+// deleted from the graph under the view: the leaves of a view whose edges
+// all leave the centre are told without looking at the other nodes.
+struct RingShape {
+  const char* name;
+  unsigned int nodes;                                        // node 0 is the centre
+  std::vector<std::pair<unsigned int, unsigned int>> edges;  // outward; reversed for IN
+  std::vector<unsigned int> edgesDeletedFirst, nodesDeletedFirst;
+  enum Where { ROOT, SHUFFLED_SUB_GRAPH, SUB_GRAPH_WITHOUT_EDGE_1 } where = ROOT;
+  bool spreadIds = false;  // unused nodes between the shape's, past the dense index
+};
+
+RingShape ringShape(const char* name, unsigned int nodes,
+                    std::vector<std::pair<unsigned int, unsigned int>> edges) {
+  RingShape shape;
+  shape.name = name;
+  shape.nodes = nodes;
+  shape.edges = std::move(edges);
+  return shape;
+}
+
+std::vector<RingShape> ringShapes() {
+  std::vector<std::pair<unsigned int, unsigned int>> wide;
+  for (unsigned int child = 1; child <= 200; ++child) wide.emplace_back(0, child);
+  wide.emplace_back(0, 200);
+  std::vector<RingShape> shapes{
+      ringShape("children, a grandchild and a way back", 5,
+                {{0, 1}, {0, 2}, {0, 3}, {1, 4}, {4, 0}}),
+      ringShape("no neighbour", 2, {{1, 0}}),
+      ringShape("self-loop", 3, {{0, 1}, {0, 0}, {0, 2}}),
+      ringShape("self-loop first", 2, {{0, 0}, {0, 1}}),
+      ringShape("two self-loops", 2, {{0, 0}, {0, 1}, {0, 0}}),
+      ringShape("parallel edges first", 3, {{0, 1}, {0, 1}, {0, 2}}),
+      ringShape("parallel edges last", 3, {{0, 1}, {0, 2}, {0, 2}}),
+      ringShape("parallel edges and self-loops", 2, {{0, 0}, {0, 1}, {0, 1}, {0, 0}}),
+      ringShape("both ways", 3, {{0, 1}, {1, 0}, {0, 2}}),
+      ringShape("many children, then one again", 201, wide),
+  };
+  RingShape& deleted =
+      shapes.emplace_back(ringShape("deleted before", 5, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}));
+  deleted.edgesDeletedFirst = {1};
+  deleted.nodesDeletedFirst = {3};
+  shapes.emplace_back(ringShape("centre deleted before", 2, {{0, 1}})).nodesDeletedFirst = {0};
+  shapes.emplace_back(ringShape("ids far apart", 4, {{0, 3}, {0, 1}, {0, 2}, {2, 1}})).spreadIds =
+      true;
+  shapes
+      .emplace_back(ringShape("shuffled sub-graph", 6,
+                              {{0, 1}, {0, 2}, {0, 3}, {0, 2}, {0, 4}, {0, 5}, {0, 0}}))
+      .where = RingShape::SHUFFLED_SUB_GRAPH;
+  shapes.emplace_back(ringShape("sub-graph without an edge", 4, {{0, 1}, {0, 2}, {0, 3}, {0, 2}}))
+      .where = RingShape::SUB_GRAPH_WITHOUT_EDGE_1;
+  return shapes;
+}
+
+struct RingGraph {
+  neighborhood_test::GraphPtr root{vornis::newGraph()};
+  Graph* graph = nullptr;
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+
+  RingGraph(const RingShape& shape, bool inward) {
+    for (unsigned int i = 0; i < shape.nodes; ++i) {
+      if (shape.spreadIds) root->addNodes(30000);
+      nodes.push_back(root->addNode());
+    }
+    for (auto [a, b] : shape.edges)
+      edges.push_back(inward ? root->addEdge(nodes[b], nodes[a])
+                             : root->addEdge(nodes[a], nodes[b]));
+    graph = root.get();
+    if (shape.where != RingShape::ROOT) {
+      graph = root->addSubGraph("part");
+      for (node v : nodes) graph->addNode(v);
+      std::vector<edge> order = edges;
+      if (shape.where == RingShape::SHUFFLED_SUB_GRAPH)
+        std::reverse(order.begin(), order.end());
+      else
+        order.erase(order.begin() + 1);
+      for (edge e : order) graph->addEdge(e);
+    }
+    for (unsigned int i : shape.edgesDeletedFirst) root->delEdge(edges[i]);
+    for (unsigned int i : shape.nodesDeletedFirst) root->delNode(nodes[i]);
+  }
+};
+
+TEST(NeighborhoodFirstRing, AgreesWithTheModelAlsoAfterDeletions) {
+  NodeNeighborhoodView::Buffers buffers;
+  {
+    // Leaves dense positions and records behind for every view below.
+    std::vector<std::pair<unsigned int, unsigned int>> star;
+    for (unsigned int child = 1; child <= 3000; ++child) star.emplace_back(0, child);
+    const RingGraph big(ringShape("big", 3001, star), false);
+    NodeNeighborhoodView view(big.graph, big.nodes[0], NodeNeighborhoodView::OUT_NEIGHBORS, 1,
+                              false, "", 0, std::move(buffers));
+    buffers = view.releaseBuffers();
+  }
+  for (const RingShape& shape : ringShapes())
+    for (auto type : {NodeNeighborhoodView::OUT_NEIGHBORS, NodeNeighborhoodView::IN_NEIGHBORS})
+      for (unsigned int dist : {0u, 1u})
+        for (int nbNodes : {0, 2}) {
+          const RingGraph g(shape, type == NodeNeighborhoodView::IN_NEIGHBORS);
+          const node centre = g.nodes[0];
+          std::ostringstream what;
+          what << shape.name << ", type " << type << ", distance " << dist << ", limit " << nbNodes;
+          SCOPED_TRACE(what.str());
+          NodeNeighborhoodView view(g.graph, centre, type, dist, false, "", nbNodes,
+                                    std::move(buffers));
+          const NeighborhoodModel model(g.graph, centre, type, dist, false, "", nbNodes);
+          EXPECT_EQ(compare(view, model, g), "");
+          // The graph loses a listed edge, then a listed node other than the
+          // centre, then every edge left at the centre.
+          const std::vector<edge> listedEdges = drain(view.getEdges());
+          if (!listedEdges.empty()) g.root->delEdge(listedEdges.front());
+          EXPECT_EQ(compare(view, model, g), "") << "after deleting an edge";
+          if (view.numberOfNodes() > 1) g.root->delNode(view.listedNodes().back());
+          EXPECT_EQ(compare(view, model, g), "") << "after deleting a node";
+          for (edge e : drain(g.root->getInOutEdges(centre)))
+            if (g.root->isElement(e)) g.root->delEdge(e);
+          EXPECT_EQ(compare(view, model, g), "") << "after deleting the centre's edges";
+          buffers = view.releaseBuffers();
+        }
 }
 
 Way way(NodeNeighborhoodView::NeighborNodesType type, bool reachable) {
