@@ -12,10 +12,10 @@
 #include <GL/gl.h>
 #include <vornis/CoravelView.h>
 #include <vornis/GlGraphComposite.h>
-#include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
@@ -199,6 +199,9 @@ void climbToStarCentre(benchmark::State& state, const std::string& name) {
   Scene& s = scene(name);
   Brevant& b = s.brevant();
   QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  // One climb first: the subtree extents are made once, at the first zoom.
+  A::build(b, node(1));
+  A::climb(b);
   for (auto _ : state) {
     state.PauseTiming();
     A::build(b, node(1));

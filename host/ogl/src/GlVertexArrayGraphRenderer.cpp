@@ -619,18 +619,19 @@ void GlVertexArrayGraphRenderer::buildBands() {
   };
   // Bands by the y of their two ends, each by the x of the lower end, then
   // of the upper end (edges alike in place order).
+  // The pass that groups the edges keeps their x keys, so that their ends
+  // are looked up once.
   std::vector<OrderGroup> groups;
+  std::vector<std::uint64_t> xKeys(bandCount);
   bool layered = groupedOrder(
       bandCount, MAX_BANDS,
       [&](unsigned int j) {
         auto e = ends(j);
+        xKeys[j] = std::uint64_t(orderedBits(e.first->x)) << 32 | orderedBits(e.second->x);
         return std::uint64_t(orderedBits(e.first->y)) << 32 | orderedBits(e.second->y);
       },
-      [&](unsigned int j) {
-        auto e = ends(j);
-        return std::uint64_t(orderedBits(e.first->x)) << 32 | orderedBits(e.second->x);
-      },
-      emit, bandOrder, groups);
+      [&](unsigned int j) { return xKeys[j]; }, emit, bandOrder, groups);
+  std::vector<std::uint64_t>().swap(xKeys);
   if (!layered) {
     // Not layered: bands of few edges each, one comparison sort.
     bandOrder.resize(bandCount);
