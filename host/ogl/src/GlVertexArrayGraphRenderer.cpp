@@ -315,22 +315,22 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   nodeCentre.reserve(graph->numberOfNodes());
   const float inf = std::numeric_limits<float>::infinity();
   float lowX = inf, lowY = inf, lowZ = inf, highX = -inf, highY = -inf, highZ = -inf;
-  Iterator<node>* it = graph->getNodes();
-  while (it->hasNext()) {
-    const node n = it->next();
-    if (!n.isValid() || (checkMembership && (!root->isElement(n) || !graph->isElement(n))))
-      continue;
+  auto take = [&](node n) {
+    if (!n.isValid() || (checkMembership && (!root->isElement(n) || !graph->isElement(n)))) return;
     const Coord& centre = position(n.id);
     if (!finite(centre) || (!size.isConstant() && !finite(size(n.id))) ||
         (!rotation.isConstant() && !std::isfinite(rotation(n.id))))
-      continue;
+      return;
     ids.push_back(n.id);
     nodeCentre.push_back(centre);
     lowX = std::min(lowX, centre.x), highX = std::max(highX, centre.x);
     lowY = std::min(lowY, centre.y), highY = std::max(highY, centre.y);
     lowZ = std::min(lowZ, centre.z), highZ = std::max(highZ, centre.z);
-  }
-  delete it;
+  };
+  if (const std::vector<node>* list = graph->nodeList())
+    for (node n : *list) take(n);
+  else
+    forEach(graph->getNodes(), take);
   nodeCount = unsigned(ids.size());
   if (nodeCount == 0) return;
   const Coord low(lowX, lowY, lowZ), high(highX, highY, highZ);
@@ -529,15 +529,10 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   std::size_t expected = graph->numberOfEdges();
   edgeEnds.reserve(2 * expected);
   bool anyBend = false;
-  Iterator<edge>* it = graph->getEdges();
-  while (it->hasNext()) {
-    edge e = it->next();
-    if (!e.isValid() || (checkMembership && (!root->isElement(e) || !graph->isElement(e))))
-      continue;
-    std::pair<node, node> ends = graph->ends(e);
+  auto add = [&](edge e, std::pair<node, node> ends) {
     // Both ends must be drawn nodes (with a finite position).
     unsigned int from = slotOf(ends.first.id), to = slotOf(ends.second.id);
-    if (from == noIndex || to == noIndex) continue;
+    if (from == noIndex || to == noIndex) return;
     const unsigned int place = edgeCount++;
     if (!bends.isConstant() || !bends.value().empty()) {
       for (const Coord& bend : bends(e.id)) {
@@ -567,8 +562,27 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
     edgeEnds.push_back(from);
     edgeEnds.push_back(to);
     if (!color.isConstant()) edgeColor.append(color(e.id));
-  }
-  delete it;
+  };
+  // The ends are asked for a block of edges at a time.
+  constexpr std::size_t BLOCK = 1024;
+  std::vector<edge> block;
+  std::vector<std::pair<node, node>> blockEnds(BLOCK);
+  block.reserve(BLOCK);
+  auto flush = [&] {
+    graph->endsOf(block.data(), block.size(), blockEnds.data());
+    for (std::size_t i = 0; i < block.size(); ++i) add(block[i], blockEnds[i]);
+    block.clear();
+  };
+  auto take = [&](edge e) {
+    if (!e.isValid() || (checkMembership && (!root->isElement(e) || !graph->isElement(e)))) return;
+    block.push_back(e);
+    if (block.size() == BLOCK) flush();
+  };
+  if (const std::vector<edge>* list = graph->edgeList())
+    for (edge e : *list) take(e);
+  else
+    forEach(graph->getEdges(), take);
+  flush();
   if (color.isConstant()) edgeColor.append(color.value(), edgeCount);
 }
 
