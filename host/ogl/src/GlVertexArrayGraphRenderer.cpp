@@ -315,22 +315,27 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   nodeCentre.reserve(graph->numberOfNodes());
   const float inf = std::numeric_limits<float>::infinity();
   float lowX = inf, lowY = inf, lowZ = inf, highX = -inf, highY = -inf, highZ = -inf;
-  auto take = [&](node n) {
-    if (!n.isValid() || (checkMembership && (!root->isElement(n) || !graph->isElement(n)))) return;
+  std::vector<node> listed;
+  const std::vector<node>* list = graph->nodeList();
+  if (!list) {
+    listed.reserve(graph->numberOfNodes());
+    forEach(graph->getNodes(), [&listed](node n) { listed.push_back(n); });
+    list = &listed;
+  }
+  for (const node n : *list) {
+    if (!n.isValid() || (checkMembership && (!root->isElement(n) || !graph->isElement(n))))
+      continue;
     const Coord& centre = position(n.id);
     if (!finite(centre) || (!size.isConstant() && !finite(size(n.id))) ||
         (!rotation.isConstant() && !std::isfinite(rotation(n.id))))
-      return;
+      continue;
     ids.push_back(n.id);
     nodeCentre.push_back(centre);
     lowX = std::min(lowX, centre.x), highX = std::max(highX, centre.x);
     lowY = std::min(lowY, centre.y), highY = std::max(highY, centre.y);
     lowZ = std::min(lowZ, centre.z), highZ = std::max(highZ, centre.z);
-  };
-  if (const std::vector<node>* list = graph->nodeList())
-    for (node n : *list) take(n);
-  else
-    forEach(graph->getNodes(), take);
+  }
+  std::vector<node>().swap(listed);
   nodeCount = unsigned(ids.size());
   if (nodeCount == 0) return;
   const Coord low(lowX, lowY, lowZ), high(highX, highY, highZ);
@@ -526,63 +531,66 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   const auto bends = edgeReader(data.getElementLayout(), std::vector<Coord>());
   const auto color = edgeReader(data.getElementColor(), defaultEdge);
   const bool checkMembership = graph != root;
+  const bool mayBend = !bends.isConstant() || !bends.value().empty();
   std::size_t expected = graph->numberOfEdges();
   edgeEnds.reserve(2 * expected);
-  bool anyBend = false;
-  auto add = [&](edge e, std::pair<node, node> ends) {
-    // Both ends must be drawn nodes (with a finite position).
-    unsigned int from = slotOf(ends.first.id), to = slotOf(ends.second.id);
-    if (from == noIndex || to == noIndex) return;
-    const unsigned int place = edgeCount++;
-    if (!bends.isConstant() || !bends.value().empty()) {
-      for (const Coord& bend : bends(e.id)) {
-        if (!finite(bend)) continue;
-        if (!anyBend) {
-          bendFirst.assign(place + 1, 0u);
-          anyBend = true;
-        }
-        bendPoints.push_back(bend);
-        box.expand(bend);
-      }
-    }
-    if (anyBend) bendFirst.push_back(unsigned(bendPoints.size()));
-    // Ids are stored once one differs from its place.
-    if (edgeIds.empty() && e.id != place) {
-      edgeIds.resize(place);
-      std::iota(edgeIds.begin(), edgeIds.end(), 0u);
-      edgeIds.reserve(expected);
-      edgeIndex.assign(place, 0u);
-      std::iota(edgeIndex.begin(), edgeIndex.end(), 0u);
-    }
-    if (!edgeIds.empty()) {
-      if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
-      edgeIndex[e.id] = place;
-      edgeIds.push_back(e.id);
-    }
-    edgeEnds.push_back(from);
-    edgeEnds.push_back(to);
-    if (!color.isConstant()) edgeColor.append(color(e.id));
-  };
+  std::vector<edge> listed;
+  const std::vector<edge>* list = graph->edgeList();
+  if (!list) {
+    listed.reserve(expected);
+    forEach(graph->getEdges(), [&listed](edge e) { listed.push_back(e); });
+    list = &listed;
+  }
   // The ends are asked for a block of edges at a time.
   constexpr std::size_t BLOCK = 1024;
   std::vector<edge> block;
-  std::vector<std::pair<node, node>> blockEnds(BLOCK);
   block.reserve(BLOCK);
-  auto flush = [&] {
-    graph->endsOf(block.data(), block.size(), blockEnds.data());
-    for (std::size_t i = 0; i < block.size(); ++i) add(block[i], blockEnds[i]);
+  std::vector<std::pair<node, node>> ends(BLOCK);
+  bool anyBend = false;
+  for (std::size_t start = 0; start < list->size(); start += BLOCK) {
     block.clear();
-  };
-  auto take = [&](edge e) {
-    if (!e.isValid() || (checkMembership && (!root->isElement(e) || !graph->isElement(e)))) return;
-    block.push_back(e);
-    if (block.size() == BLOCK) flush();
-  };
-  if (const std::vector<edge>* list = graph->edgeList())
-    for (edge e : *list) take(e);
-  else
-    forEach(graph->getEdges(), take);
-  flush();
+    for (std::size_t i = start; i < std::min(start + BLOCK, list->size()); ++i) {
+      const edge e = (*list)[i];
+      if (e.isValid() && (!checkMembership || (root->isElement(e) && graph->isElement(e))))
+        block.push_back(e);
+    }
+    graph->endsOf(block.data(), block.size(), ends.data());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const edge e = block[i];
+      // Both ends must be drawn nodes (with a finite position).
+      const unsigned int from = slotOf(ends[i].first.id), to = slotOf(ends[i].second.id);
+      if (from == noIndex || to == noIndex) continue;
+      const unsigned int place = edgeCount++;
+      if (mayBend) {
+        for (const Coord& bend : bends(e.id)) {
+          if (!finite(bend)) continue;
+          if (!anyBend) {
+            bendFirst.assign(place + 1, 0u);
+            anyBend = true;
+          }
+          bendPoints.push_back(bend);
+          box.expand(bend);
+        }
+      }
+      if (anyBend) bendFirst.push_back(unsigned(bendPoints.size()));
+      // Ids are stored once one differs from its place.
+      if (edgeIds.empty() && e.id != place) {
+        edgeIds.resize(place);
+        std::iota(edgeIds.begin(), edgeIds.end(), 0u);
+        edgeIds.reserve(expected);
+        edgeIndex.assign(place, 0u);
+        std::iota(edgeIndex.begin(), edgeIndex.end(), 0u);
+      }
+      if (!edgeIds.empty()) {
+        if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
+        edgeIndex[e.id] = place;
+        edgeIds.push_back(e.id);
+      }
+      edgeEnds.push_back(from);
+      edgeEnds.push_back(to);
+      if (!color.isConstant()) edgeColor.append(color(e.id));
+    }
+  }
   if (color.isConstant()) edgeColor.append(color.value(), edgeCount);
 }
 
