@@ -534,23 +534,21 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   const bool mayBend = !bends.isConstant() || !bends.value().empty();
   std::size_t expected = graph->numberOfEdges();
   edgeEnds.reserve(2 * expected);
-  std::vector<edge> listed;
-  const std::vector<edge>* list = graph->edgeList();
-  if (!list) {
-    listed.reserve(expected);
-    forEach(graph->getEdges(), [&listed](edge e) { listed.push_back(e); });
-    list = &listed;
-  }
-  // The ends are asked for a block of edges at a time.
+  // The edges come a block at a time, from the graph's list or its
+  // iterator, and their ends with them.
   constexpr std::size_t BLOCK = 1024;
+  const std::vector<edge>* list = graph->edgeList();
+  Iterator<edge>* it = list ? nullptr : graph->getEdges();
+  std::size_t next = 0;  // in list
+  auto more = [&] { return list ? next < list->size() : it->hasNext(); };
   std::vector<edge> block;
   block.reserve(BLOCK);
   std::vector<std::pair<node, node>> ends(BLOCK);
   bool anyBend = false;
-  for (std::size_t start = 0; start < list->size(); start += BLOCK) {
+  while (more()) {
     block.clear();
-    for (std::size_t i = start; i < std::min(start + BLOCK, list->size()); ++i) {
-      const edge e = (*list)[i];
+    while (block.size() < BLOCK && more()) {
+      const edge e = list ? (*list)[next++] : it->next();
       if (e.isValid() && (!checkMembership || (root->isElement(e) && graph->isElement(e))))
         block.push_back(e);
     }
@@ -591,6 +589,7 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
       if (!color.isConstant()) edgeColor.append(color(e.id));
     }
   }
+  delete it;
   if (color.isConstant()) edgeColor.append(color.value(), edgeCount);
 }
 
@@ -641,19 +640,18 @@ void GlVertexArrayGraphRenderer::buildBands() {
   };
   // Bands by the y of their two ends, each by the x of the lower end, then
   // of the upper end (edges alike in place order).
-  // The pass that groups the edges keeps their x keys, so that their ends
-  // are looked up once.
   std::vector<OrderGroup> groups;
-  std::vector<std::uint64_t> xKeys(bandCount);
   bool layered = groupedOrder(
       bandCount, MAX_BANDS,
       [&](unsigned int j) {
         auto e = ends(j);
-        xKeys[j] = std::uint64_t(orderedBits(e.first->x)) << 32 | orderedBits(e.second->x);
         return std::uint64_t(orderedBits(e.first->y)) << 32 | orderedBits(e.second->y);
       },
-      [&](unsigned int j) { return xKeys[j]; }, emit, bandOrder, groups);
-  std::vector<std::uint64_t>().swap(xKeys);
+      [&](unsigned int j) {
+        auto e = ends(j);
+        return std::uint64_t(orderedBits(e.first->x)) << 32 | orderedBits(e.second->x);
+      },
+      emit, bandOrder, groups);
   if (!layered) {
     // Not layered: bands of few edges each, one comparison sort.
     bandOrder.resize(bandCount);
