@@ -13,6 +13,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/VectorIterator.h>
+#include <limits>
 #include <memory>
 
 #include "OffscreenGl.h"
@@ -191,4 +192,36 @@ TEST_F(CompositeUpdate, ForeignAndOutOfRangeIdsInADecoratorAreSkipped) {
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
   EXPECT_EQ(renderer->getNodeCount(), 1u);
   EXPECT_EQ(renderer->getEdgeCount(), 0u);  // its target is not in the view
+}
+
+// A graph large enough to be read in parts side by side, with nodes that
+// cannot be drawn (no finite position) in the first part, across a part
+// boundary and in the last part: the others keep their order and ids.
+TEST_F(CompositeUpdate, LargeGraphSkipsUndrawableNodesAndKeepsTheOthersIds) {
+  const unsigned int count = 120001;
+  std::unique_ptr<Graph> row{newGraph()};
+  row->addNodes(count);
+  auto* layout = row->getProperty<LayoutProperty>("viewLayout");
+  for (unsigned int i = 0; i < count; ++i) layout->setNodeValue(node(i), Coord(float(i), 0, 0));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<unsigned int> undrawable{10, 29999, 30000, 30001, 90002, 120000};
+  for (unsigned int i : undrawable) layout->setNodeValue(node(i), Coord(nan, 0, 0));
+  row->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  GlGraphComposite composite(row.get());
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  renderer->update(*composite.getInputData());
+  EXPECT_EQ(renderer->getNodeCount(), count - undrawable.size());
+  const BoundingBox box = composite.getBoundingBox();
+  EXPECT_FLOAT_EQ(box[0].x, -0.5f);
+  EXPECT_FLOAT_EQ(box[1].x, 119999.5f);
+  // Close on nodes of each part: the one under the pointer is the one placed there.
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  for (unsigned int id : {5u, 29998u, 30002u, 60000u, 90001u, 90003u, 119999u}) {
+    camera.fitBox(BoundingBox(Coord(float(id) - 4, -3, 0), Coord(float(id) + 4, 3, 0)));
+    const Coord w = camera.worldTo2DViewport(Coord(float(id), 0, 0));
+    SelectedEntity hit;
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+        << id;
+    EXPECT_EQ(hit.getComplexEntityId(), id);
+  }
 }

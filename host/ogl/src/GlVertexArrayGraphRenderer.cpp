@@ -43,8 +43,10 @@ constexpr unsigned int noIndex = node::INVALID_ID;
 constexpr std::size_t MAX_LABEL_CHARACTERS = 256;
 // More distinct y values (pairs of them) than this: not a layered drawing.
 constexpr unsigned int MAX_ROWS = 65535, MAX_BANDS = 65535;
-// From this many nodes on, independent parts of the build run side by side.
+// From this many nodes on, independent parts of the build run side by side,
+// and the nodes are read in this many parts.
 constexpr unsigned int SIDE_BY_SIDE_NODES = 50000;
+constexpr std::size_t SIDE_BY_SIDE_PARTS = 4;
 // A run drawn as its area, not as a stroke.
 constexpr float NO_STROKE = std::numeric_limits<float>::infinity();
 
@@ -145,6 +147,80 @@ template <typename P>
 auto edgeReader(const P* property, const typename P::EdgeValueType& absent) {
   return StoreReader<typename P::EdgeValueType>(property ? &property->edgeStore() : nullptr,
                                                 absent);
+}
+
+// What readDrawnNodes found in a range of nodes.
+struct DrawnNodes {
+  std::size_t count = 0;
+  Coord low, high;  // the extent of their centres
+};
+
+// The nodes of listed[0, count) that are drawn (valid, held, with a finite
+// position, size and rotation): their ids and centres to ids and centres,
+// in order.
+template <typename Held, typename Position, typename Size, typename Rotation>
+DrawnNodes readDrawnNodes(const node* listed, std::size_t count, Held held,
+                          const Position& position, const Size& size, const Rotation& rotation,
+                          unsigned int* ids, Coord* centres) {
+  const float inf = std::numeric_limits<float>::infinity();
+  float lowX = inf, lowY = inf, lowZ = inf, highX = -inf, highY = -inf, highZ = -inf;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const node n = listed[i];
+    if (!n.isValid() || !held(n)) continue;
+    const Coord& centre = position(n.id);
+    if (!finite(centre) || (!size.isConstant() && !finite(size(n.id))) ||
+        (!rotation.isConstant() && !std::isfinite(rotation(n.id))))
+      continue;
+    ids[kept] = n.id;
+    centres[kept++] = centre;
+    lowX = std::min(lowX, centre.x), highX = std::max(highX, centre.x);
+    lowY = std::min(lowY, centre.y), highY = std::max(highY, centre.y);
+    lowZ = std::min(lowZ, centre.z), highZ = std::max(highZ, centre.z);
+  }
+  return {kept, Coord(lowX, lowY, lowZ), Coord(highX, highY, highZ)};
+}
+
+// readDrawnNodes over the whole list. Those of a root graph, which holds
+// what it lists, are read in parts side by side when they are many: the
+// parts write to their own places, and close up after a part that dropped
+// nodes. Those of other graphs are asked whether they are held, one by one.
+template <typename Position, typename Size, typename Rotation>
+DrawnNodes readAllDrawnNodes(const std::vector<node>& list, const Graph* graph, const Graph* root,
+                             const Position& position, const Size& size, const Rotation& rotation,
+                             std::vector<unsigned int>& ids, std::vector<Coord>& centres) {
+  if (graph != root) {
+    auto held = [graph, root](node n) { return root->isElement(n) && graph->isElement(n); };
+    return readDrawnNodes(list.data(), list.size(), held, position, size, rotation, ids.data(),
+                          centres.data());
+  }
+  auto all = [](node) { return true; };
+  const std::size_t parts = list.size() >= SIDE_BY_SIDE_NODES ? SIDE_BY_SIDE_PARTS : 1;
+  const std::size_t step = (list.size() + parts - 1) / parts;
+  std::vector<std::future<DrawnNodes>> later;
+  auto part = [&](std::size_t first) {
+    const std::size_t count = std::min(step, list.size() - first);
+    return readDrawnNodes(list.data() + first, count, all, position, size, rotation,
+                          ids.data() + first, centres.data() + first);
+  };
+  for (std::size_t first = step; first < list.size(); first += step)
+    later.push_back(std::async(std::launch::async, part, first));
+  DrawnNodes drawn = part(0);
+  std::size_t first = step;
+  for (std::future<DrawnNodes>& f : later) {
+    const DrawnNodes more = f.get();
+    if (drawn.count != first) {
+      std::copy_n(ids.begin() + first, more.count, ids.begin() + drawn.count);
+      std::copy_n(centres.begin() + first, more.count, centres.begin() + drawn.count);
+    }
+    drawn.count += more.count;
+    drawn.low = Coord(std::min(drawn.low.x, more.low.x), std::min(drawn.low.y, more.low.y),
+                      std::min(drawn.low.z, more.low.z));
+    drawn.high = Coord(std::max(drawn.high.x, more.high.x), std::max(drawn.high.y, more.high.y),
+                       std::max(drawn.high.z, more.high.z));
+    first += step;
+  }
+  return drawn;
 }
 
 float squaredDistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
@@ -309,12 +385,6 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   // rotation. A root graph holds what it enumerates; a sub-graph or
   // decorator may still list an element that it or its root has lost.
   if (!finite(size.value()) || !std::isfinite(rotation.value())) return;
-  const bool checkMembership = graph != root;
-  std::vector<unsigned int> ids;
-  ids.reserve(graph->numberOfNodes());
-  nodeCentre.reserve(graph->numberOfNodes());
-  const float inf = std::numeric_limits<float>::infinity();
-  float lowX = inf, lowY = inf, lowZ = inf, highX = -inf, highY = -inf, highZ = -inf;
   std::vector<node> listed;
   const std::vector<node>* list = graph->nodeList();
   if (!list) {
@@ -322,23 +392,16 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
     forEach(graph->getNodes(), [&listed](node n) { listed.push_back(n); });
     list = &listed;
   }
-  for (const node n : *list) {
-    if (!n.isValid() || (checkMembership && (!root->isElement(n) || !graph->isElement(n))))
-      continue;
-    const Coord& centre = position(n.id);
-    if (!finite(centre) || (!size.isConstant() && !finite(size(n.id))) ||
-        (!rotation.isConstant() && !std::isfinite(rotation(n.id))))
-      continue;
-    ids.push_back(n.id);
-    nodeCentre.push_back(centre);
-    lowX = std::min(lowX, centre.x), highX = std::max(highX, centre.x);
-    lowY = std::min(lowY, centre.y), highY = std::max(highY, centre.y);
-    lowZ = std::min(lowZ, centre.z), highZ = std::max(highZ, centre.z);
-  }
+  std::vector<unsigned int> ids(list->size());
+  nodeCentre.resize(list->size());
+  const DrawnNodes drawn =
+      readAllDrawnNodes(*list, graph, root, position, size, rotation, ids, nodeCentre);
   std::vector<node>().swap(listed);
-  nodeCount = unsigned(ids.size());
+  ids.resize(drawn.count);
+  nodeCentre.resize(drawn.count);
+  nodeCount = unsigned(drawn.count);
   if (nodeCount == 0) return;
-  const Coord low(lowX, lowY, lowZ), high(highX, highY, highZ);
+  const Coord &low = drawn.low, &high = drawn.high;
   flatZ = nodeCentre[0].z;
   flat = low.z == high.z;
   readExtents(ids, size, rotation);
