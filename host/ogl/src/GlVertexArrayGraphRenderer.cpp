@@ -112,8 +112,8 @@ class Projector {
 template <typename T>
 class StoreReader {
  public:
-  StoreReader(const ValueStore<T>* store, const T& absent)
-      : store(store), fallback(store ? &store->getDefault() : &absent) {
+  /// Without a store, every element reads absent.
+  StoreReader(const ValueStore<T>* store, T absent) : store(store), absent(std::move(absent)) {
     if (store) {
       values = store->denseData();
       count = store->denseSize();
@@ -122,16 +122,16 @@ class StoreReader {
   }
   /// Whether every element reads the same value, value().
   bool isConstant() const { return constant; }
-  const T& value() const { return *fallback; }
+  const T& value() const { return store ? store->getDefault() : absent; }
   const T& operator()(unsigned int id) const {
-    if (constant) return *fallback;
-    if (values) return id < count ? values[id].value : *fallback;
+    if (constant) return value();
+    if (values) return id < count ? values[id].value : value();
     return store->get(id);
   }
 
  private:
   const ValueStore<T>* store;
-  const T* fallback;
+  T absent;
   const Slot<T>* values = nullptr;
   std::size_t count = 0;
   bool constant = true;
