@@ -223,6 +223,32 @@ DrawnNodes readAllDrawnNodes(const std::vector<node>& list, const Graph* graph, 
   return drawn;
 }
 
+// The edges of listed[0, count) whose ends are drawn nodes (slotOf gives
+// their slots): the slots of their two ends to ends and their ids to ids, in
+// order; returns how many. The ends are asked for a block at a time.
+template <typename SlotOf>
+std::size_t readDrawnEdges(const edge* listed, std::size_t count, const Graph& graph, SlotOf slotOf,
+                           unsigned int* ends, unsigned int* ids) {
+  constexpr std::size_t BLOCK = 1024;
+  edge valid[BLOCK];
+  std::pair<node, node> pairs[BLOCK];
+  std::size_t kept = 0;
+  for (std::size_t first = 0; first < count; first += BLOCK) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < std::min(first + BLOCK, count); ++i)
+      if (listed[i].isValid()) valid[n++] = listed[i];
+    graph.endsOf(valid, n, pairs);
+    for (std::size_t j = 0; j < n; ++j) {
+      const unsigned int from = slotOf(pairs[j].first.id), to = slotOf(pairs[j].second.id);
+      if (from == noIndex || to == noIndex) continue;
+      ends[2 * kept] = from;
+      ends[2 * kept + 1] = to;
+      ids[kept++] = valid[j].id;
+    }
+  }
+  return kept;
+}
+
 float squaredDistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
   float dx = bx - ax, dy = by - ay;
   float length2 = dx * dx + dy * dy;
@@ -607,6 +633,12 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   std::vector<edge> block;
   block.reserve(BLOCK);
   std::vector<std::pair<node, node>> ends(BLOCK);
+  if (list && !checkMembership && !mayBend && color.isConstant() &&
+      list->size() >= SIDE_BY_SIDE_NODES) {
+    buildStraightEdgesInParts(*list, *graph);
+    edgeColor.append(color.value(), edgeCount);
+    return;
+  }
   bool anyBend = false;
   while (more()) {
     block.clear();
@@ -654,6 +686,45 @@ void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   }
   delete it;
   if (color.isConstant()) edgeColor.append(color.value(), edgeCount);
+}
+
+void GlVertexArrayGraphRenderer::buildStraightEdgesInParts(const std::vector<edge>& list,
+                                                           const Graph& graph) {
+  // Each part writes to its own places; the later ones close up after a
+  // part that dropped edges.
+  const std::size_t total = list.size();
+  std::vector<unsigned int> ids(total);
+  edgeEnds.resize(2 * total);
+  auto slot = [this](unsigned int id) { return slotOf(id); };
+  const std::size_t step = (total + SIDE_BY_SIDE_PARTS - 1) / SIDE_BY_SIDE_PARTS;
+  auto part = [&](std::size_t first) {
+    return readDrawnEdges(list.data() + first, std::min(step, total - first), graph, slot,
+                          edgeEnds.data() + 2 * first, ids.data() + first);
+  };
+  std::vector<std::future<std::size_t>> later;
+  for (std::size_t first = step; first < total; first += step)
+    later.push_back(std::async(std::launch::async, part, first));
+  std::size_t kept = part(0), first = step;
+  for (std::future<std::size_t>& f : later) {
+    const std::size_t count = f.get();
+    if (kept != first) {
+      std::copy_n(ids.begin() + first, count, ids.begin() + kept);
+      std::copy_n(edgeEnds.begin() + 2 * first, 2 * count, edgeEnds.begin() + 2 * kept);
+    }
+    kept += count;
+    first += step;
+  }
+  edgeCount = unsigned(kept);
+  edgeEnds.resize(2 * kept);
+  ids.resize(kept);
+  // Ids are stored only where one differs from its place.
+  unsigned int same = 0;
+  while (same < edgeCount && ids[same] == same) ++same;
+  if (same < edgeCount) {
+    edgeIndex.assign(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1, noIndex);
+    for (unsigned int place = 0; place < edgeCount; ++place) edgeIndex[ids[place]] = place;
+    edgeIds = std::move(ids);
+  }
 }
 
 // Lower end and upper end of a straight edge; a level edge goes left to right.

@@ -11,6 +11,7 @@
 
 namespace vornis {
 
+class Graph;
 struct Viewport;
 
 /// The default renderer of a composite, with the fixed-function pipeline.
@@ -125,6 +126,9 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   void measureNodes(const Coord& low, const Coord& high);
   void buildRows();
   void buildEdges(const GlGraphInputData& data);
+  /// buildEdges for many straight edges of one colour that a root graph
+  /// lists: read in parts side by side.
+  void buildStraightEdgesInParts(const std::vector<edge>& list, const Graph& graph);
   void buildBands();
   /// The parent edge of each node (its first in-edge) and where parents lie.
   struct Parents {
