@@ -11,9 +11,11 @@
 
 #include <GL/gl.h>
 #include <vornis/CoravelView.h>
+#include <vornis/GlGraphComposite.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
@@ -38,6 +40,7 @@ class BrevantTestAccess {
   static void climb(Brevant& b) { b.climb(); }
   static void drawDepthBar(Brevant& b, GlMainWidget* w, Camera* c) { b.drawDepthBar(w, c); }
   static bool hovered(const Brevant& b, node n) { return b.selectedNode == n; }
+  static GlGraphComposite* display(const Brevant& b) { return b.glNeighborhoodGraph; }
 };
 
 namespace {
@@ -196,6 +199,9 @@ void climbToStarCentre(benchmark::State& state, const std::string& name) {
   Scene& s = scene(name);
   Brevant& b = s.brevant();
   QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  // One climb first: the subtree extents are made once, at the first zoom.
+  A::build(b, node(1));
+  A::climb(b);
   for (auto _ : state) {
     state.PauseTiming();
     A::build(b, node(1));
@@ -235,6 +241,28 @@ void starCentreParts(benchmark::State& state, const std::string& name, bool fram
     }
   }
 }
+// The display graph's arrays alone, as the first frame of the centre builds them.
+void starCentreArrays(benchmark::State& state, const std::string& name) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  A::build(b, node(0));
+  GlGraphComposite* display = A::display(b);
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(display->getRenderer());
+  for (auto _ : state) {
+    renderer->invalidate();
+    renderer->update(*display->getInputData());
+  }
+  state.counters["nodes"] = double(renderer->getNodeCount());
+}
+void StarCentreArrays_200k(benchmark::State& state) {
+  starCentreArrays(state, "star200k");
+}
+void StarCentreArrays_Baseline(benchmark::State& state) {
+  starCentreArrays(state, "star2k");
+}
+BENCHMARK(StarCentreArrays_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(StarCentreArrays_Baseline)->Unit(benchmark::kMillisecond);
+
 void StarCentreNeighbourhood_200k(benchmark::State& state) {
   starCentreParts(state, "star200k", false);
 }

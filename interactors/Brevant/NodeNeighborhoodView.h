@@ -110,6 +110,9 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   /// getInEdges(n) then getOutEdges(n) (a listed self-loop comes twice).
   vornis::Iterator<vornis::edge>* getInOutEdges(vornis::node n) const override;
   vornis::Iterator<vornis::edge>* getInEdges(vornis::node n) const override;
+  /// The two lists, which getNodes() and getEdges() yield.
+  const std::vector<vornis::node>* nodeList() const override { return &graphViewNodes; }
+  const std::vector<vornis::edge>* edgeList() const override { return &graphViewEdges; }
   unsigned int numberOfNodes() const override;
   unsigned int numberOfEdges() const override;
   /// The number of entries of getInOutNodes / getInNodes / getOutNodes.

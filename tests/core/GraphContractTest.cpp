@@ -195,6 +195,23 @@ TEST_P(GraphContract, MembershipOfOwnForeignAndInvalidElements) {
   EXPECT_EQ(g->opposite(s.toA, s.b), node());
 }
 
+// What whole-graph passes read in blocks: the same as the queries by element,
+// also for edges gone from the root and ids that never were edges.
+TEST_P(GraphContract, BlockQueriesAgreeWithTheOnesByElement) {
+  Graph* g = s.graph;
+  auto check = [&] {
+    const std::vector<edge> edges{s.toA, s.toB, s.toC, s.outsideEdge, edge(), edge(5000)};
+    std::vector<std::pair<node, node>> ends(edges.size());
+    g->endsOf(edges.data(), edges.size(), ends.data());
+    for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_EQ(ends[i], g->ends(edges[i])) << i;
+    if (const std::vector<node>* list = g->nodeList()) EXPECT_EQ(*list, collect(g->getNodes()));
+    if (const std::vector<edge>* list = g->edgeList()) EXPECT_EQ(*list, collect(g->getEdges()));
+  };
+  check();
+  s.root->delEdge(s.toB);
+  check();
+}
+
 TEST_P(GraphContract, DeletionsLeaveTheRestIntact) {
   if (!s.writable) GTEST_SKIP() << GetParam().name << " is read-only";
   Graph* g = s.graph;

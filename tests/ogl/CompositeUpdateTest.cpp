@@ -13,6 +13,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/VectorIterator.h>
+#include <limits>
 #include <memory>
 
 #include "OffscreenGl.h"
@@ -191,4 +192,92 @@ TEST_F(CompositeUpdate, ForeignAndOutOfRangeIdsInADecoratorAreSkipped) {
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
   EXPECT_EQ(renderer->getNodeCount(), 1u);
   EXPECT_EQ(renderer->getEdgeCount(), 0u);  // its target is not in the view
+}
+
+// A graph large enough to be read in parts side by side, with nodes that
+// cannot be drawn (no finite position) in the first part, across a part
+// boundary and in the last part: the others keep their order and ids.
+TEST_F(CompositeUpdate, LargeGraphSkipsUndrawableNodesAndKeepsTheOthersIds) {
+  const unsigned int count = 120001;
+  std::unique_ptr<Graph> row{newGraph()};
+  row->addNodes(count);
+  auto* layout = row->getProperty<LayoutProperty>("viewLayout");
+  for (unsigned int i = 0; i < count; ++i) layout->setNodeValue(node(i), Coord(float(i), 0, 0));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<unsigned int> undrawable{10, 29999, 30000, 30001, 90002, 120000};
+  for (unsigned int i : undrawable) layout->setNodeValue(node(i), Coord(nan, 0, 0));
+  row->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  GlGraphComposite composite(row.get());
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  renderer->update(*composite.getInputData());
+  EXPECT_EQ(renderer->getNodeCount(), count - undrawable.size());
+  const BoundingBox box = composite.getBoundingBox();
+  EXPECT_FLOAT_EQ(box[0].x, -0.5f);
+  EXPECT_FLOAT_EQ(box[1].x, 119999.5f);
+  // Close on nodes of each part: the one under the pointer is the one placed there.
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  for (unsigned int id : {5u, 29998u, 30002u, 60000u, 90001u, 90003u, 119999u}) {
+    camera.fitBox(BoundingBox(Coord(float(id) - 4, -3, 0), Coord(float(id) + 4, 3, 0)));
+    const Coord w = camera.worldTo2DViewport(Coord(float(id), 0, 0));
+    SelectedEntity hit;
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+        << id;
+    EXPECT_EQ(hit.getComplexEntityId(), id);
+  }
+}
+
+// A view that lists its elements and is its own root, as the navigator's
+// neighbourhood is: whole-graph passes read its lists.
+class ListingView : public FrozenView {
+ public:
+  ListingView(Graph* graph, std::vector<node> nodes, std::vector<edge> edges)
+      : FrozenView(graph, nodes, edges), nodes(std::move(nodes)), edges(std::move(edges)) {}
+  Graph* getRoot() const override { return const_cast<ListingView*>(this); }
+  const std::vector<node>* nodeList() const override { return &nodes; }
+  const std::vector<edge>* edgeList() const override { return &edges; }
+
+ private:
+  std::vector<node> nodes;
+  std::vector<edge> edges;
+};
+
+// Enough straight edges to be read in parts side by side, listed out of id
+// order, some to children that cannot be drawn: the others are drawn and
+// picked as themselves.
+TEST_F(CompositeUpdate, ManyListedEdgesSkipThoseToUndrawableNodesAndKeepTheirIds) {
+  const unsigned int children = 120000;
+  std::unique_ptr<Graph> star{newGraph()};
+  star->addNodes(children + 1);
+  std::vector<std::pair<node, node>> ends;
+  for (unsigned int i = 1; i <= children; ++i) ends.emplace_back(node(0), node(i));
+  std::vector<edge> added;
+  star->addEdges(ends, &added);
+  auto* layout = star->getProperty<LayoutProperty>("viewLayout");
+  layout->setNodeValue(node(0), Coord(float(children) / 2, 1000, 0));
+  for (unsigned int i = 1; i <= children; ++i) layout->setNodeValue(node(i), Coord(float(i), 0, 0));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (unsigned int i : {7u, 30000u, 30001u, 89999u, 120000u})
+    layout->setNodeValue(node(i), Coord(nan, 0, 0));
+  std::vector<node> nodes(children + 1);
+  for (unsigned int i = 0; i <= children; ++i) nodes[i] = node(i);
+  // The second half of the edges first.
+  std::vector<edge> listed(added.begin() + children / 2, added.end());
+  listed.insert(listed.end(), added.begin(), added.begin() + children / 2);
+  ListingView view(star.get(), nodes, listed);
+  GlGraphComposite composite(&view);
+  auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
+  renderer->update(*composite.getInputData());
+  EXPECT_EQ(renderer->getEdgeCount(), children - 5u);
+  // On a child's edge just above it, that edge is the only one under the pointer.
+  Camera& camera = scene.getLayer("Main")->getCamera();
+  for (unsigned int child : {6u, 8u, 29999u, 30002u, 60000u, 89998u, 90000u, 119999u}) {
+    const float x = float(child) + (float(children) / 2 - float(child)) * 0.5f / 1000;
+    const Coord above(x, 0.5f, 0);
+    camera.fitBox(BoundingBox(above - Coord(1, 0.75f, 0), above + Coord(1, 0.75f, 0)));
+    const Coord w = camera.worldTo2DViewport(above);
+    SelectedEntity hit;
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), false, true, hit))
+        << child;
+    EXPECT_EQ(hit.getComplexEntityId(), added[child - 1].id) << child;
+  }
 }

@@ -14,8 +14,10 @@
 #include <vornis/StringProperty.h>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 #include "GroupedOrder.h"
@@ -41,6 +43,10 @@ constexpr unsigned int noIndex = node::INVALID_ID;
 constexpr std::size_t MAX_LABEL_CHARACTERS = 256;
 // More distinct y values (pairs of them) than this: not a layered drawing.
 constexpr unsigned int MAX_ROWS = 65535, MAX_BANDS = 65535;
+// From this many nodes on, independent parts of the build run side by side,
+// and the nodes are read in this many parts.
+constexpr unsigned int SIDE_BY_SIDE_NODES = 50000;
+constexpr std::size_t SIDE_BY_SIDE_PARTS = 4;
 // A run drawn as its area, not as a stroke.
 constexpr float NO_STROKE = std::numeric_limits<float>::infinity();
 
@@ -99,6 +105,149 @@ class Projector {
   Viewport viewport;
   float row[3][4];
 };
+
+// Reads the values of many elements from a property's store: nothing per
+// element where the store holds no value of its own (a property left at its
+// default), the dense array where it is dense, a lookup otherwise.
+template <typename T>
+class StoreReader {
+ public:
+  /// Without a store, every element reads absent.
+  StoreReader(const ValueStore<T>* store, T absent) : store(store), absent(std::move(absent)) {
+    if (store) {
+      values = store->denseData();
+      count = store->denseSize();
+      constant = !store->isDense() && store->storedCount() == 0;
+    }
+  }
+  /// Whether every element reads the same value, value().
+  bool isConstant() const { return constant; }
+  const T& value() const { return store ? store->getDefault() : absent; }
+  const T& operator()(unsigned int id) const {
+    if (constant) return value();
+    if (values) return id < count ? values[id].value : value();
+    return store->get(id);
+  }
+
+ private:
+  const ValueStore<T>* store;
+  T absent;
+  const Slot<T>* values = nullptr;
+  std::size_t count = 0;
+  bool constant = true;
+};
+
+template <typename P>
+auto nodeReader(const P* property, const typename P::NodeValueType& absent) {
+  return StoreReader<typename P::NodeValueType>(property ? &property->nodeStore() : nullptr,
+                                                absent);
+}
+
+template <typename P>
+auto edgeReader(const P* property, const typename P::EdgeValueType& absent) {
+  return StoreReader<typename P::EdgeValueType>(property ? &property->edgeStore() : nullptr,
+                                                absent);
+}
+
+// What readDrawnNodes found in a range of nodes.
+struct DrawnNodes {
+  std::size_t count = 0;
+  Coord low, high;  // the extent of their centres
+};
+
+// The nodes of listed[0, count) that are drawn (valid, held, with a finite
+// position, size and rotation): their ids and centres to ids and centres,
+// in order.
+template <typename Held, typename Position, typename Size, typename Rotation>
+DrawnNodes readDrawnNodes(const node* listed, std::size_t count, Held held,
+                          const Position& position, const Size& size, const Rotation& rotation,
+                          unsigned int* ids, Coord* centres) {
+  const float inf = std::numeric_limits<float>::infinity();
+  float lowX = inf, lowY = inf, lowZ = inf, highX = -inf, highY = -inf, highZ = -inf;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const node n = listed[i];
+    if (!n.isValid() || !held(n)) continue;
+    const Coord& centre = position(n.id);
+    if (!finite(centre) || (!size.isConstant() && !finite(size(n.id))) ||
+        (!rotation.isConstant() && !std::isfinite(rotation(n.id))))
+      continue;
+    ids[kept] = n.id;
+    centres[kept++] = centre;
+    lowX = std::min(lowX, centre.x), highX = std::max(highX, centre.x);
+    lowY = std::min(lowY, centre.y), highY = std::max(highY, centre.y);
+    lowZ = std::min(lowZ, centre.z), highZ = std::max(highZ, centre.z);
+  }
+  return {kept, Coord(lowX, lowY, lowZ), Coord(highX, highY, highZ)};
+}
+
+// readDrawnNodes over the whole list. Those of a root graph, which holds
+// what it lists, are read in parts side by side when they are many: the
+// parts write to their own places, and close up after a part that dropped
+// nodes. Those of other graphs are asked whether they are held, one by one.
+template <typename Position, typename Size, typename Rotation>
+DrawnNodes readAllDrawnNodes(const std::vector<node>& list, const Graph* graph, const Graph* root,
+                             const Position& position, const Size& size, const Rotation& rotation,
+                             std::vector<unsigned int>& ids, std::vector<Coord>& centres) {
+  if (graph != root) {
+    auto held = [graph, root](node n) { return root->isElement(n) && graph->isElement(n); };
+    return readDrawnNodes(list.data(), list.size(), held, position, size, rotation, ids.data(),
+                          centres.data());
+  }
+  auto all = [](node) { return true; };
+  const std::size_t parts = list.size() >= SIDE_BY_SIDE_NODES ? SIDE_BY_SIDE_PARTS : 1;
+  const std::size_t step = (list.size() + parts - 1) / parts;
+  std::vector<std::future<DrawnNodes>> later;
+  auto part = [&](std::size_t first) {
+    const std::size_t count = std::min(step, list.size() - first);
+    return readDrawnNodes(list.data() + first, count, all, position, size, rotation,
+                          ids.data() + first, centres.data() + first);
+  };
+  for (std::size_t first = step; first < list.size(); first += step)
+    later.push_back(std::async(std::launch::async, part, first));
+  DrawnNodes drawn = part(0);
+  std::size_t first = step;
+  for (std::future<DrawnNodes>& f : later) {
+    const DrawnNodes more = f.get();
+    if (drawn.count != first) {
+      std::copy_n(ids.begin() + first, more.count, ids.begin() + drawn.count);
+      std::copy_n(centres.begin() + first, more.count, centres.begin() + drawn.count);
+    }
+    drawn.count += more.count;
+    drawn.low = Coord(std::min(drawn.low.x, more.low.x), std::min(drawn.low.y, more.low.y),
+                      std::min(drawn.low.z, more.low.z));
+    drawn.high = Coord(std::max(drawn.high.x, more.high.x), std::max(drawn.high.y, more.high.y),
+                       std::max(drawn.high.z, more.high.z));
+    first += step;
+  }
+  return drawn;
+}
+
+// The edges of listed[0, count) whose ends are drawn nodes (slotOf gives
+// their slots): the slots of their two ends to ends and their ids to ids, in
+// order; returns how many. The ends are asked for a block at a time.
+template <typename SlotOf>
+std::size_t readDrawnEdges(const edge* listed, std::size_t count, const Graph& graph, SlotOf slotOf,
+                           unsigned int* ends, unsigned int* ids) {
+  constexpr std::size_t BLOCK = 1024;
+  edge valid[BLOCK];
+  std::pair<node, node> pairs[BLOCK];
+  std::size_t kept = 0;
+  for (std::size_t first = 0; first < count; first += BLOCK) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < std::min(first + BLOCK, count); ++i)
+      if (listed[i].isValid()) valid[n++] = listed[i];
+    graph.endsOf(valid, n, pairs);
+    for (std::size_t j = 0; j < n; ++j) {
+      const unsigned int from = slotOf(pairs[j].first.id), to = slotOf(pairs[j].second.id);
+      if (from == noIndex || to == noIndex) continue;
+      ends[2 * kept] = from;
+      ends[2 * kept + 1] = to;
+      ids[kept++] = valid[j].id;
+    }
+  }
+  return kept;
+}
 
 float squaredDistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
   float dx = bx - ax, dy = by - ay;
@@ -229,10 +378,20 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   frameEdgeMarks = frameLooseEdges = 0;
   if (!data.getGraph()) return;
   buildNodes(data);
-  buildRows();
+  // The rows read the nodes alone, the parents the nodes and edges alone,
+  // the bands the nodes and edges: a large graph builds them side by side.
+  const bool sideBySide = nodeCount >= SIDE_BY_SIDE_NODES;
+  std::future<void> rows;
+  if (sideBySide)
+    rows = std::async(std::launch::async, [this] { buildRows(); });
+  else
+    buildRows();
   buildEdges(data);
+  std::future<Parents> parents;
+  if (sideBySide) parents = std::async(std::launch::async, [this] { return findParents(); });
   buildBands();
-  buildWeights(data);
+  if (sideBySide) rows.get();
+  weighSubtrees(sideBySide ? parents.get() : findParents());
   // A flat drawing takes its centres from the rows (x by place, y by row)
   // and its straight edges from the bands.
   if (flat && looseEdges.empty()) {
@@ -244,62 +403,98 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
 void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   const Graph* graph = data.getGraph();
   const Graph* root = graph->getRoot();
-  const LayoutProperty* layout = data.getElementLayout();
-  const SizeProperty* sizes = data.getElementSize();
-  const DoubleProperty* rotation = data.getElementRotation();
-  const ColorProperty* fill = data.getElementColor();
-  const ColorProperty* border = data.getElementBorderColor();
-  std::size_t expected = graph->numberOfNodes();
-  nodeCentre.reserve(expected);
-  flat = true;
-
-  Iterator<node>* it = graph->getNodes();
-  while (it->hasNext()) {
-    node n = it->next();
-    // A decorator may still list an element its graph has lost.
-    if (!root || !root->isElement(n) || (graph != root && !graph->isElement(n))) continue;
-    Coord position = layout ? layout->getNodeValue(n) : Coord();
-    Size size = sizes ? sizes->getNodeValue(n) : Size(1.f, 1.f, 1.f);
-    double degrees = rotation ? rotation->getNodeValue(n) : 0.0;
-    if (!finite(position) || !finite(size) || !std::isfinite(degrees)) continue;
-    const unsigned int slot = unsigned(nodeCentre.size());
-    float halfW = std::fabs(size.getW()) / 2.f, halfH = std::fabs(size.getH()) / 2.f;
-    // Sizes and rotations are stored once they differ from the first node's (from 0).
-    if (slot == 0) {
-      uniformHalf[0] = halfW;
-      uniformHalf[1] = halfH;
-    } else if (nodeHalf.empty() && (halfW != uniformHalf[0] || halfH != uniformHalf[1])) {
-      nodeHalf.reserve(2 * expected);
-      for (unsigned int i = 0; i < slot; ++i)
-        nodeHalf.insert(nodeHalf.end(), uniformHalf, uniformHalf + 2);
-    }
-    if (!nodeHalf.empty()) {
-      nodeHalf.push_back(halfW);
-      nodeHalf.push_back(halfH);
-    }
-    if (degrees != 0.0 && nodeRotation.empty()) nodeRotation.assign(slot, 0.f);
-    if (!nodeRotation.empty()) nodeRotation.push_back(float(degrees));
-    if (slot == 0) flatZ = position.z;
-    flat = flat && position.z == flatZ;
-    nodeCentre.push_back(position);
-    nodeFill.append(fill ? fill->getNodeValue(n) : defaultFill);
-    nodeBorder.append(border ? border->getNodeValue(n) : defaultBorder);
-    // Ids are stored once one differs from its slot.
-    if (nodeIds.empty() && n.id != slot) {
-      nodeIds.resize(slot);
-      std::iota(nodeIds.begin(), nodeIds.end(), 0u);
-      nodeIds.reserve(expected);
-      nodeIndex.assign(slot, 0u);
-      std::iota(nodeIndex.begin(), nodeIndex.end(), 0u);
-    }
-    if (!nodeIds.empty() || n.id != slot) {
-      if (n.id >= nodeIndex.size()) nodeIndex.resize(std::size_t(n.id) + 1, noIndex);
-      nodeIndex[n.id] = slot;
-      nodeIds.push_back(n.id);
-    }
-    maxNodeExtent = std::max(maxNodeExtent, 2.f * std::max(halfW, halfH));
+  if (!root) return;
+  const auto position = nodeReader(data.getElementLayout(), Coord());
+  const auto size = nodeReader(data.getElementSize(), Size(1.f, 1.f, 1.f));
+  const auto rotation = nodeReader(data.getElementRotation(), 0.0);
+  // The nodes drawn, in slot order: those with a finite position, size and
+  // rotation. A root graph holds what it enumerates; a sub-graph or
+  // decorator may still list an element that it or its root has lost.
+  if (!finite(size.value()) || !std::isfinite(rotation.value())) return;
+  std::vector<node> listed;
+  const std::vector<node>* list = graph->nodeList();
+  if (!list) {
+    listed.reserve(graph->numberOfNodes());
+    forEach(graph->getNodes(), [&listed](node n) { listed.push_back(n); });
+    list = &listed;
   }
-  delete it;
+  std::vector<unsigned int> ids(list->size());
+  nodeCentre.resize(list->size());
+  const DrawnNodes drawn =
+      readAllDrawnNodes(*list, graph, root, position, size, rotation, ids, nodeCentre);
+  std::vector<node>().swap(listed);
+  ids.resize(drawn.count);
+  nodeCentre.resize(drawn.count);
+  nodeCount = unsigned(drawn.count);
+  if (nodeCount == 0) return;
+  const Coord &low = drawn.low, &high = drawn.high;
+  flatZ = nodeCentre[0].z;
+  flat = low.z == high.z;
+  readExtents(ids, size, rotation);
+  readNodeColors(ids, data);
+  // Ids are stored only where one differs from its slot.
+  unsigned int same = 0;
+  while (same < nodeCount && ids[same] == same) ++same;
+  if (same < nodeCount) {
+    const unsigned int bound = *std::max_element(ids.begin(), ids.end()) + 1;
+    nodeIndex.assign(bound, noIndex);
+    for (unsigned int slot = 0; slot < nodeCount; ++slot) nodeIndex[ids[slot]] = slot;
+    nodeIds = std::move(ids);
+  }
+  measureNodes(low, high);
+}
+
+template <typename SizeReader, typename RotationReader>
+void GlVertexArrayGraphRenderer::readExtents(const std::vector<unsigned int>& ids,
+                                             const SizeReader& size,
+                                             const RotationReader& rotation) {
+  // One half size while every node has the first one's; rotations only
+  // where some node is turned.
+  auto half = [](const Size& s) {
+    return std::make_pair(std::fabs(s.getW()) / 2.f, std::fabs(s.getH()) / 2.f);
+  };
+  std::tie(uniformHalf[0], uniformHalf[1]) = half(size(ids[0]));
+  if (!size.isConstant()) {
+    unsigned int slot = 1;
+    while (slot < nodeCount &&
+           half(size(ids[slot])) == std::make_pair(uniformHalf[0], uniformHalf[1]))
+      ++slot;
+    if (slot < nodeCount) {
+      nodeHalf.resize(2 * std::size_t(nodeCount));
+      for (unsigned int i = 0; i < nodeCount; ++i)
+        std::tie(nodeHalf[2 * std::size_t(i)], nodeHalf[2 * std::size_t(i) + 1]) =
+            half(size(ids[i]));
+    }
+  }
+  if (!rotation.isConstant() || rotation.value() != 0.0) {
+    unsigned int slot = 0;
+    while (slot < nodeCount && rotation(ids[slot]) == 0.0) ++slot;
+    if (slot < nodeCount) {
+      nodeRotation.resize(nodeCount);
+      for (unsigned int i = 0; i < nodeCount; ++i) nodeRotation[i] = float(rotation(ids[i]));
+    }
+  }
+  if (nodeHalf.empty()) {
+    maxNodeExtent = 2.f * std::max(uniformHalf[0], uniformHalf[1]);
+  } else {
+    for (float h : nodeHalf) maxNodeExtent = std::max(maxNodeExtent, 2.f * h);
+  }
+}
+
+void GlVertexArrayGraphRenderer::readNodeColors(const std::vector<unsigned int>& ids,
+                                                const GlGraphInputData& data) {
+  const auto fill = nodeReader(data.getElementColor(), defaultFill);
+  const auto border = nodeReader(data.getElementBorderColor(), defaultBorder);
+  for (auto [colors, reader] : {std::pair(&nodeFill, &fill), std::pair(&nodeBorder, &border)}) {
+    if (reader->isConstant()) {
+      colors->append(reader->value(), nodeCount);
+    } else {
+      for (unsigned int id : ids) colors->append((*reader)(id));
+    }
+  }
+}
+
+void GlVertexArrayGraphRenderer::measureNodes(const Coord& low, const Coord& high) {
   // The usual border colour: the most frequent among the first nodes.
   usualBorder = nodeBorder.uniform();
   if (!nodeBorder.isUniform()) {
@@ -315,15 +510,8 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
       }
     }
   }
-  nodeCount = unsigned(nodeCentre.size());
   if (nodeHalf.empty() && nodeRotation.empty()) {
     // One box size, none turned: the centres' extent, widened by it.
-    if (nodeCount == 0) return;
-    Coord low = nodeCentre[0], high = nodeCentre[0];
-    for (const Coord& p : nodeCentre) {
-      low = Coord(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-      high = Coord(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-    }
     const Coord half(uniformHalf[0], uniformHalf[1], 0.f);
     box.expand(low - half);
     box.expand(high + half);
@@ -428,51 +616,115 @@ void GlVertexArrayGraphRenderer::buildRows() {
 void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
   const Graph* graph = data.getGraph();
   const Graph* root = graph->getRoot();
-  const LayoutProperty* layout = data.getElementLayout();
-  const ColorProperty* colors = data.getElementColor();
+  if (!root) return;
+  const auto bends = edgeReader(data.getElementLayout(), std::vector<Coord>());
+  const auto color = edgeReader(data.getElementColor(), defaultEdge);
+  const bool checkMembership = graph != root;
+  const bool mayBend = !bends.isConstant() || !bends.value().empty();
   std::size_t expected = graph->numberOfEdges();
   edgeEnds.reserve(2 * expected);
+  // The edges come a block at a time, from the graph's list or its
+  // iterator, and their ends with them.
+  constexpr std::size_t BLOCK = 1024;
+  const std::vector<edge>* list = graph->edgeList();
+  Iterator<edge>* it = list ? nullptr : graph->getEdges();
+  std::size_t next = 0;  // in list
+  auto more = [&] { return list ? next < list->size() : it->hasNext(); };
+  std::vector<edge> block;
+  block.reserve(BLOCK);
+  std::vector<std::pair<node, node>> ends(BLOCK);
+  if (list && !checkMembership && !mayBend && color.isConstant() &&
+      list->size() >= SIDE_BY_SIDE_NODES) {
+    buildStraightEdgesInParts(*list, *graph);
+    edgeColor.append(color.value(), edgeCount);
+    return;
+  }
   bool anyBend = false;
-  Iterator<edge>* it = graph->getEdges();
-  while (it->hasNext()) {
-    edge e = it->next();
-    if (!root || !root->isElement(e) || (graph != root && !graph->isElement(e))) continue;
-    std::pair<node, node> ends = graph->ends(e);
-    // Both ends must be drawn nodes (with a finite position).
-    unsigned int from = slotOf(ends.first.id), to = slotOf(ends.second.id);
-    if (from == noIndex || to == noIndex) continue;
-    const unsigned int place = edgeCount++;
-    if (layout) {
-      const std::vector<Coord>& bends = layout->getEdgeValue(e);
-      for (const Coord& bend : bends) {
-        if (!finite(bend)) continue;
-        if (!anyBend) {
-          bendFirst.assign(place + 1, 0u);
-          anyBend = true;
+  while (more()) {
+    block.clear();
+    while (block.size() < BLOCK && more()) {
+      const edge e = list ? (*list)[next++] : it->next();
+      if (e.isValid() && (!checkMembership || (root->isElement(e) && graph->isElement(e))))
+        block.push_back(e);
+    }
+    graph->endsOf(block.data(), block.size(), ends.data());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const edge e = block[i];
+      // Both ends must be drawn nodes (with a finite position).
+      const unsigned int from = slotOf(ends[i].first.id), to = slotOf(ends[i].second.id);
+      if (from == noIndex || to == noIndex) continue;
+      const unsigned int place = edgeCount++;
+      if (mayBend) {
+        for (const Coord& bend : bends(e.id)) {
+          if (!finite(bend)) continue;
+          if (!anyBend) {
+            bendFirst.assign(place + 1, 0u);
+            anyBend = true;
+          }
+          bendPoints.push_back(bend);
+          box.expand(bend);
         }
-        bendPoints.push_back(bend);
-        box.expand(bend);
       }
+      if (anyBend) bendFirst.push_back(unsigned(bendPoints.size()));
+      // Ids are stored once one differs from its place.
+      if (edgeIds.empty() && e.id != place) {
+        edgeIds.resize(place);
+        std::iota(edgeIds.begin(), edgeIds.end(), 0u);
+        edgeIds.reserve(expected);
+        edgeIndex.assign(place, 0u);
+        std::iota(edgeIndex.begin(), edgeIndex.end(), 0u);
+      }
+      if (!edgeIds.empty()) {
+        if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
+        edgeIndex[e.id] = place;
+        edgeIds.push_back(e.id);
+      }
+      edgeEnds.push_back(from);
+      edgeEnds.push_back(to);
+      if (!color.isConstant()) edgeColor.append(color(e.id));
     }
-    if (anyBend) bendFirst.push_back(unsigned(bendPoints.size()));
-    // Ids are stored once one differs from its place.
-    if (edgeIds.empty() && e.id != place) {
-      edgeIds.resize(place);
-      std::iota(edgeIds.begin(), edgeIds.end(), 0u);
-      edgeIds.reserve(expected);
-      edgeIndex.assign(place, 0u);
-      std::iota(edgeIndex.begin(), edgeIndex.end(), 0u);
-    }
-    if (!edgeIds.empty() || e.id != place) {
-      if (e.id >= edgeIndex.size()) edgeIndex.resize(std::size_t(e.id) + 1, noIndex);
-      edgeIndex[e.id] = place;
-      edgeIds.push_back(e.id);
-    }
-    edgeEnds.push_back(from);
-    edgeEnds.push_back(to);
-    edgeColor.append(colors ? colors->getEdgeValue(e) : defaultEdge);
   }
   delete it;
+  if (color.isConstant()) edgeColor.append(color.value(), edgeCount);
+}
+
+void GlVertexArrayGraphRenderer::buildStraightEdgesInParts(const std::vector<edge>& list,
+                                                           const Graph& graph) {
+  // Each part writes to its own places; the later ones close up after a
+  // part that dropped edges.
+  const std::size_t total = list.size();
+  std::vector<unsigned int> ids(total);
+  edgeEnds.resize(2 * total);
+  auto slot = [this](unsigned int id) { return slotOf(id); };
+  const std::size_t step = (total + SIDE_BY_SIDE_PARTS - 1) / SIDE_BY_SIDE_PARTS;
+  auto part = [&](std::size_t first) {
+    return readDrawnEdges(list.data() + first, std::min(step, total - first), graph, slot,
+                          edgeEnds.data() + 2 * first, ids.data() + first);
+  };
+  std::vector<std::future<std::size_t>> later;
+  for (std::size_t first = step; first < total; first += step)
+    later.push_back(std::async(std::launch::async, part, first));
+  std::size_t kept = part(0), first = step;
+  for (std::future<std::size_t>& f : later) {
+    const std::size_t count = f.get();
+    if (kept != first) {
+      std::copy_n(ids.begin() + first, count, ids.begin() + kept);
+      std::copy_n(edgeEnds.begin() + 2 * first, 2 * count, edgeEnds.begin() + 2 * kept);
+    }
+    kept += count;
+    first += step;
+  }
+  edgeCount = unsigned(kept);
+  edgeEnds.resize(2 * kept);
+  ids.resize(kept);
+  // Ids are stored only where one differs from its place.
+  unsigned int same = 0;
+  while (same < edgeCount && ids[same] == same) ++same;
+  if (same < edgeCount) {
+    edgeIndex.assign(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1, noIndex);
+    for (unsigned int place = 0; place < edgeCount; ++place) edgeIndex[ids[place]] = place;
+    edgeIds = std::move(ids);
+  }
 }
 
 // Lower end and upper end of a straight edge; a level edge goes left to right.
@@ -574,55 +826,62 @@ void GlVertexArrayGraphRenderer::buildBands() {
   }
 }
 
-void GlVertexArrayGraphRenderer::buildWeights(const GlGraphInputData& data) {
-  // Subtree sizes along the edges, the first in-edge of a node being its
-  // parent's. Where every parent is above its children (or every one below),
-  // the bands, ordered by the lower row, already go from the leaves up.
+GlVertexArrayGraphRenderer::Parents GlVertexArrayGraphRenderer::findParents() {
+  // The first in-edge of a node is its parent's.
   const std::size_t n = nodeCount, edges = edgeCount;
   nodeWeight.assign(n, 1.f);
   nodeIsParent.assign(n, false);
-  std::vector<bool> parentEdge(edges, false);
-  {
-    std::vector<bool> hasParent(n, false);
-    for (std::size_t i = 0; i < edges; ++i) {
-      unsigned int from = edgeEnds[2 * i], to = edgeEnds[2 * i + 1];
-      if (from == to || hasParent[to]) continue;
-      hasParent[to] = true;
-      parentEdge[i] = true;
-      nodeIsParent[from] = true;
-    }
+  Parents parents;
+  parents.edge.assign(edges, false);
+  std::vector<bool> hasParent(n, false);
+  for (std::size_t i = 0; i < edges; ++i) {
+    unsigned int from = edgeEnds[2 * i], to = edgeEnds[2 * i + 1];
+    if (from == to || hasParent[to]) continue;
+    hasParent[to] = true;
+    parents.edge[i] = true;
+    nodeIsParent[from] = true;
+    const float parentY = nodeCentre[from].y, childY = nodeCentre[to].y;
+    parents.childrenBelow = parents.childrenBelow && childY < parentY;
+    parents.childrenAbove = parents.childrenAbove && childY > parentY;
   }
-  if (!weighAlongBands(parentEdge, true) && !weighAlongBands(parentEdge, false))
-    weighFromLeaves(parentEdge);
-  // A view of a part of a bigger graph (a neighbourhood, whose labels are
-  // the bigger graph's): its nodes also weigh their children there.
-  const Graph* graph = data.getGraph();
-  const Graph* whole = data.getElementLabel() ? data.getElementLabel()->getGraph() : nullptr;
-  if (whole && whole != graph && whole->getRoot() != graph->getRoot())
-    for (unsigned int i = 0; i < n; ++i)
-      if (whole->isElement(node(idOfSlot(i))))
-        nodeWeight[i] += float(whole->outdeg(node(idOfSlot(i))));
+  return parents;
 }
 
-bool GlVertexArrayGraphRenderer::weighAlongBands(const std::vector<bool>& parentEdge,
-                                                 bool childBelow) {
-  if (!looseEdges.empty()) {
-    for (unsigned int i : looseEdges)
-      if (parentEdge[i]) return false;
-  }
-  for (std::size_t i = 0; i < parentEdge.size(); ++i) {
-    if (!parentEdge[i]) continue;
-    float parentY = nodeCentre[edgeEnds[2 * i]].y, childY = nodeCentre[edgeEnds[2 * i + 1]].y;
-    if (childBelow ? !(childY < parentY) : !(childY > parentY)) return false;
-  }
-  auto weigh = [&](unsigned int i) {
-    if (parentEdge[i]) nodeWeight[edgeEnds[2 * i]] += nodeWeight[edgeEnds[2 * i + 1]];
-  };
-  if (childBelow)
-    for (unsigned int i : bandOrder) weigh(i);
+void GlVertexArrayGraphRenderer::weighSubtrees(const Parents& parents) {
+  // Subtree sizes along the parent edges. Where every parent is above its
+  // children (or every one below), the bands, ordered by the lower row,
+  // already go from the leaves up; they hold the straight edges only.
+  bool alongBands = true;
+  for (unsigned int i : looseEdges)
+    if (parents.edge[i]) alongBands = false;
+  if (alongBands && parents.childrenBelow)
+    weighInOrder(parents.edge, bandOrder.begin(), bandOrder.end());
+  else if (alongBands && parents.childrenAbove)
+    weighInOrder(parents.edge, bandOrder.rbegin(), bandOrder.rend());
   else
-    for (auto k = bandOrder.rbegin(); k != bandOrder.rend(); ++k) weigh(*k);
-  return true;
+    weighFromLeaves(parents.edge);
+}
+
+// Adds each child's weight to its parent's, along parent edges ordered from
+// the leaves up. Consecutive edges of one parent (a fan) add up in a local
+// sum, in the same order, so the result is the same.
+template <typename EdgeIterator>
+void GlVertexArrayGraphRenderer::weighInOrder(const std::vector<bool>& parentEdge,
+                                              EdgeIterator first, EdgeIterator last) {
+  unsigned int parent = noIndex;
+  float sum = 0.f;
+  for (; first != last; ++first) {
+    const unsigned int i = *first;
+    if (!parentEdge[i]) continue;
+    const unsigned int from = edgeEnds[2 * std::size_t(i)], to = edgeEnds[2 * std::size_t(i) + 1];
+    if (from != parent) {
+      if (parent != noIndex) nodeWeight[parent] = sum;
+      parent = from;
+      sum = nodeWeight[from];
+    }
+    sum += nodeWeight[to];
+  }
+  if (parent != noIndex) nodeWeight[parent] = sum;
 }
 
 void GlVertexArrayGraphRenderer::weighFromLeaves(const std::vector<bool>& parentEdge) {
@@ -1278,6 +1537,14 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
   const int minHeight = parameters.getMinLabelPixelHeight();
   const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
   labelScratch.clear();
+  // A view of a part of a bigger graph (a neighbourhood, whose labels are
+  // the bigger graph's): its nodes also weigh their children there.
+  const Graph* graph = data.getGraph();
+  const Graph* whole = labels->getGraph();
+  const bool partOfWhole = graph && whole && whole != graph && whole->getRoot() != graph->getRoot();
+  auto wholeOutdeg = [&](node n) {
+    return partOfWhole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
+  };
   const double step = board.inOverlayPhase() ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
@@ -1316,11 +1583,11 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
           c.bottom = float(row.y * m.sy + m.ty - h * m.sy);
           c.top = float(row.y * m.sy + m.ty + h * m.sy);
           c.row = int(std::lround(row.y * m.sy + m.ty));
-          c.weight = nodeWeight[slot];
+          c.id = idOfSlot(slot);
+          c.weight = nodeWeight[slot] + wholeOutdeg(node(c.id));
           c.roomBelow = float(below);
           c.above = nodeIsParent[slot];
           c.owner = owner;
-          c.id = idOfSlot(slot);
           c.color = parameters.getLabelColor();
           labelScratch.push_back(std::move(c));
         }

@@ -46,8 +46,15 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
   order.clear();
   groups.clear();
   maxGroups = std::min(maxGroups, 65535u);
-  // The group of each item, numbered as first seen.
-  std::vector<std::uint16_t> seen(count);
+  // The group of each item, numbered as first seen: as runs of items of one
+  // group while they are long (a level listed left to right), else item
+  // by item.
+  struct Run {
+    unsigned int first, group;
+  };
+  std::vector<Run> runs;
+  const std::size_t maxRuns = 16 + count / 16;
+  std::vector<std::uint16_t> seen;
   std::vector<std::uint64_t> values;
   std::vector<unsigned int> sizes;
   {
@@ -56,7 +63,7 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
     std::uint16_t lastNumber = 0;
     for (unsigned int i = 0; i < count; ++i) {
       std::uint64_t g = group(i);
-      if (values.empty() || g != last) {
+      if (i == 0 || g != last) {
         auto found = number.find(g);
         if (found == number.end()) {
           if (values.size() >= maxGroups) return false;
@@ -66,8 +73,17 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
         }
         last = g;
         lastNumber = found->second;
+        if (seen.empty() && runs.size() == maxRuns) {
+          seen.resize(count);
+          for (std::size_t r = 0; r < runs.size(); ++r)
+            std::fill(seen.begin() + runs[r].first,
+                      seen.begin() + (r + 1 < runs.size() ? runs[r + 1].first : i),
+                      std::uint16_t(runs[r].group));
+          std::vector<Run>().swap(runs);
+        }
+        if (seen.empty()) runs.push_back({i, lastNumber});
       }
-      seen[i] = lastNumber;
+      if (!seen.empty()) seen[i] = lastNumber;
       ++sizes[lastNumber];
     }
   }
@@ -84,8 +100,18 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
     start += sizes[g];
     groups.push_back({values[g], start});
   }
+  // Items go to their group's next places, in item order.
   order.resize(count);
-  for (unsigned int i = 0; i < count; ++i) order[next[seen[i]]++] = i;
+  if (seen.empty()) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const unsigned int end = r + 1 < runs.size() ? runs[r + 1].first : count;
+      unsigned int& to = next[runs[r].group];
+      for (unsigned int i = runs[r].first; i < end; ++i) order[to++] = i;
+    }
+  } else {
+    for (unsigned int i = 0; i < count; ++i) order[next[seen[i]]++] = i;
+  }
+  std::vector<Run>().swap(runs);
   std::vector<std::uint16_t>().swap(seen);
   // Within each group by key; items of equal key stay in item order.
   std::vector<std::pair<std::uint64_t, unsigned int>> scratch;

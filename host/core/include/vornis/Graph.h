@@ -88,6 +88,10 @@ class Graph : public Observable {
   virtual std::pair<node, node> ends(edge e) const = 0;
   /// The other end of e seen from n; invalid when n is not an end of e.
   virtual node opposite(edge e, node n) const = 0;
+  /// ends(e) of each of count edges, into out (count pairs): a whole-graph
+  /// pass makes one call for a block, not one per edge. The default asks
+  /// ends() for each; a graph that answers ends() itself answers this too.
+  virtual void endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const;
 
   // --- Queries -------------------------------------------------------------
   // Creating an iterator is O(1); walking getNodes() / getEdges() costs the
@@ -105,6 +109,12 @@ class Graph : public Observable {
   virtual Iterator<edge>* getOutEdges(node n) const = 0;
   virtual Iterator<edge>* getInOutEdges(node n) const = 0;
   virtual Iterator<edge>* getInEdges(node n) const = 0;
+  /// What getNodes() (getEdges()) yields, in its order, where the graph
+  /// keeps exactly that in one vector (a view that lists its elements);
+  /// null otherwise, and by default. A whole-graph pass reads it instead of
+  /// stepping an iterator. Valid until the graph changes.
+  virtual const std::vector<node>* nodeList() const;
+  virtual const std::vector<edge>* edgeList() const;
   virtual unsigned int numberOfNodes() const = 0;
   virtual unsigned int numberOfEdges() const = 0;
   virtual unsigned int deg(node n) const = 0;

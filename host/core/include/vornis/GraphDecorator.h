@@ -44,20 +44,19 @@ class GraphDecorator : public Graph {
   node source(edge e) const override { return graph_component->source(e); }
   node target(edge e) const override { return graph_component->target(e); }
   std::pair<node, node> ends(edge e) const override { return graph_component->ends(e); }
+  void endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const override {
+    graph_component->endsOf(edges, count, out);
+  }
   node opposite(edge e, node n) const override { return graph_component->opposite(e, n); }
 
   Graph* getRoot() const override { return graph_component->getRoot(); }
   Iterator<node>* getNodes() const override { return graph_component->getNodes(); }
   Iterator<node>* getInNodes(node n) const override { return graph_component->getInNodes(n); }
   Iterator<node>* getOutNodes(node n) const override { return graph_component->getOutNodes(n); }
-  Iterator<node>* getInOutNodes(node n) const override {
-    return graph_component->getInOutNodes(n);
-  }
+  Iterator<node>* getInOutNodes(node n) const override { return graph_component->getInOutNodes(n); }
   Iterator<edge>* getEdges() const override { return graph_component->getEdges(); }
   Iterator<edge>* getOutEdges(node n) const override { return graph_component->getOutEdges(n); }
-  Iterator<edge>* getInOutEdges(node n) const override {
-    return graph_component->getInOutEdges(n);
-  }
+  Iterator<edge>* getInOutEdges(node n) const override { return graph_component->getInOutEdges(n); }
   Iterator<edge>* getInEdges(node n) const override { return graph_component->getInEdges(n); }
   unsigned int numberOfNodes() const override { return graph_component->numberOfNodes(); }
   unsigned int numberOfEdges() const override { return graph_component->numberOfEdges(); }

@@ -9,6 +9,18 @@ namespace vornis {
 
 Graph::~Graph() = default;
 
+void Graph::endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const {
+  for (std::size_t i = 0; i < count; ++i) out[i] = ends(edges[i]);
+}
+
+const std::vector<node>* Graph::nodeList() const {
+  return nullptr;
+}
+
+const std::vector<edge>* Graph::edgeList() const {
+  return nullptr;
+}
+
 node Graph::getSource() const {
   Iterator<node>* nodes = getNodes();
   node found;

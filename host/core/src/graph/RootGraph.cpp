@@ -349,6 +349,14 @@ std::pair<node, node> RootGraph::ends(edge e) const {
   return {node(edgeEnds[e.id].source), node(edgeEnds[e.id].target)};
 }
 
+void RootGraph::endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned int id = edges[i].id;
+    out[i] = edgeAlive(id) ? std::pair(node(edgeEnds[id].source), node(edgeEnds[id].target))
+                           : std::pair(node(), node());
+  }
+}
+
 node RootGraph::opposite(edge e, node n) const {
   if (!edgeAlive(e.id)) return node();
   const Ends& x = edgeEnds[e.id];

@@ -35,6 +35,7 @@ class RootGraph final : public GraphBase {
   node source(edge e) const override;
   node target(edge e) const override;
   std::pair<node, node> ends(edge e) const override;
+  void endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const override;
   node opposite(edge e, node n) const override;
 
   Graph* getRoot() const override { return const_cast<RootGraph*>(this); }

@@ -11,6 +11,7 @@
 
 namespace vornis {
 
+class Graph;
 struct Viewport;
 
 /// The default renderer of a composite, with the fixed-function pipeline.
@@ -115,11 +116,29 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
 
   void build(const GlGraphInputData& data);
   void buildNodes(const GlGraphInputData& data);
+  // Parts of buildNodes, for the nodes of the given ids in slot order.
+  template <typename SizeReader, typename RotationReader>
+  void readExtents(const std::vector<unsigned int>& ids, const SizeReader& size,
+                   const RotationReader& rotation);
+  void readNodeColors(const std::vector<unsigned int>& ids, const GlGraphInputData& data);
+  /// The box (from the centres' extent low to high where the nodes are
+  /// alike) and the usual border colour.
+  void measureNodes(const Coord& low, const Coord& high);
   void buildRows();
   void buildEdges(const GlGraphInputData& data);
+  /// buildEdges for many straight edges of one colour that a root graph
+  /// lists: read in parts side by side.
+  void buildStraightEdgesInParts(const std::vector<edge>& list, const Graph& graph);
   void buildBands();
-  void buildWeights(const GlGraphInputData& data);
-  bool weighAlongBands(const std::vector<bool>& parentEdge, bool childBelow);
+  /// The parent edge of each node (its first in-edge) and where parents lie.
+  struct Parents {
+    std::vector<bool> edge;  // by edge place
+    bool childrenBelow = true, childrenAbove = true;
+  };
+  Parents findParents();
+  void weighSubtrees(const Parents& parents);
+  template <typename EdgeIterator>
+  void weighInOrder(const std::vector<bool>& parentEdge, EdgeIterator first, EdgeIterator last);
   void weighFromLeaves(const std::vector<bool>& parentEdge);
 
   unsigned int idOfSlot(unsigned int slot) const { return nodeIds.empty() ? slot : nodeIds[slot]; }
@@ -174,7 +193,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   // Both empty while slot i holds node i (a root graph without holes).
   std::vector<unsigned int> nodeIds;
   std::vector<unsigned int> nodeIndex;  // by node id: its slot, or none
-  std::vector<float> nodeWeight;        // subtree size, for label priority
+  std::vector<float> nodeWeight;        // subtree size here, for label priority
   std::vector<bool> nodeIsParent;       // has children here: labelled above
   Color usualBorder{0, 0, 0, 255};      // the most frequent border colour
 
