@@ -181,6 +181,34 @@ DrawnNodes readDrawnNodes(const node* listed, std::size_t count, Held held,
   return {kept, Coord(lowX, lowY, lowZ), Coord(highX, highY, highZ)};
 }
 
+// Calls read(first, count) on parts of [0, total), about equal and in
+// order: the first here, the others on threads of their own (one part only
+// when parts is 1). Then join(first, result) for each part, in order.
+template <typename Read, typename Join>
+void inParts(std::size_t total, std::size_t parts, Read read, Join join) {
+  const std::size_t step = std::max<std::size_t>(1, (total + parts - 1) / parts);
+  std::vector<std::future<decltype(read(0, 0))>> later;
+  for (std::size_t first = step; first < total; first += step)
+    later.push_back(std::async(std::launch::async, read, first, std::min(step, total - first)));
+  join(0, read(0, std::min(step, total)));
+  std::size_t first = step;
+  for (auto& result : later) {
+    join(first, result.get());
+    first += step;
+  }
+}
+
+// Where some of ids differs from its place, index from each id to its
+// place (the invalid id for ids not there) and true; else false.
+bool indexIds(const std::vector<unsigned int>& ids, std::vector<unsigned int>& index) {
+  std::size_t same = 0;
+  while (same < ids.size() && ids[same] == same) ++same;
+  if (same == ids.size()) return false;
+  index.assign(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1, noIndex);
+  for (std::size_t place = 0; place < ids.size(); ++place) index[ids[place]] = unsigned(place);
+  return true;
+}
+
 // readDrawnNodes over the whole list. Those of a root graph, which holds
 // what it lists, are read in parts side by side when they are many: the
 // parts write to their own places, and close up after a part that dropped
@@ -195,31 +223,27 @@ DrawnNodes readAllDrawnNodes(const std::vector<node>& list, const Graph* graph, 
                           centres.data());
   }
   auto all = [](node) { return true; };
-  const std::size_t parts = list.size() >= SIDE_BY_SIDE_NODES ? SIDE_BY_SIDE_PARTS : 1;
-  const std::size_t step = (list.size() + parts - 1) / parts;
-  std::vector<std::future<DrawnNodes>> later;
-  auto part = [&](std::size_t first) {
-    const std::size_t count = std::min(step, list.size() - first);
+  auto read = [&](std::size_t first, std::size_t count) {
     return readDrawnNodes(list.data() + first, count, all, position, size, rotation,
                           ids.data() + first, centres.data() + first);
   };
-  for (std::size_t first = step; first < list.size(); first += step)
-    later.push_back(std::async(std::launch::async, part, first));
-  DrawnNodes drawn = part(0);
-  std::size_t first = step;
-  for (std::future<DrawnNodes>& f : later) {
-    const DrawnNodes more = f.get();
-    if (drawn.count != first) {
-      std::copy_n(ids.begin() + first, more.count, ids.begin() + drawn.count);
-      std::copy_n(centres.begin() + first, more.count, centres.begin() + drawn.count);
+  DrawnNodes drawn;
+  auto join = [&](std::size_t first, const DrawnNodes& part) {
+    if (first == 0) {
+      drawn = part;
+      return;
     }
-    drawn.count += more.count;
-    drawn.low = Coord(std::min(drawn.low.x, more.low.x), std::min(drawn.low.y, more.low.y),
-                      std::min(drawn.low.z, more.low.z));
-    drawn.high = Coord(std::max(drawn.high.x, more.high.x), std::max(drawn.high.y, more.high.y),
-                       std::max(drawn.high.z, more.high.z));
-    first += step;
-  }
+    if (drawn.count != first) {
+      std::copy_n(ids.begin() + first, part.count, ids.begin() + drawn.count);
+      std::copy_n(centres.begin() + first, part.count, centres.begin() + drawn.count);
+    }
+    drawn.count += part.count;
+    drawn.low = Coord(std::min(drawn.low.x, part.low.x), std::min(drawn.low.y, part.low.y),
+                      std::min(drawn.low.z, part.low.z));
+    drawn.high = Coord(std::max(drawn.high.x, part.high.x), std::max(drawn.high.y, part.high.y),
+                       std::max(drawn.high.z, part.high.z));
+  };
+  inParts(list.size(), list.size() >= SIDE_BY_SIDE_NODES ? SIDE_BY_SIDE_PARTS : 1, read, join);
   return drawn;
 }
 
@@ -433,14 +457,7 @@ void GlVertexArrayGraphRenderer::buildNodes(const GlGraphInputData& data) {
   readExtents(ids, size, rotation);
   readNodeColors(ids, data);
   // Ids are stored only where one differs from its slot.
-  unsigned int same = 0;
-  while (same < nodeCount && ids[same] == same) ++same;
-  if (same < nodeCount) {
-    const unsigned int bound = *std::max_element(ids.begin(), ids.end()) + 1;
-    nodeIndex.assign(bound, noIndex);
-    for (unsigned int slot = 0; slot < nodeCount; ++slot) nodeIndex[ids[slot]] = slot;
-    nodeIds = std::move(ids);
-  }
+  if (indexIds(ids, nodeIndex)) nodeIds = std::move(ids);
   measureNodes(low, high);
 }
 
@@ -696,35 +713,24 @@ void GlVertexArrayGraphRenderer::buildStraightEdgesInParts(const std::vector<edg
   std::vector<unsigned int> ids(total);
   edgeEnds.resize(2 * total);
   auto slot = [this](unsigned int id) { return slotOf(id); };
-  const std::size_t step = (total + SIDE_BY_SIDE_PARTS - 1) / SIDE_BY_SIDE_PARTS;
-  auto part = [&](std::size_t first) {
-    return readDrawnEdges(list.data() + first, std::min(step, total - first), graph, slot,
-                          edgeEnds.data() + 2 * first, ids.data() + first);
+  auto read = [&](std::size_t first, std::size_t count) {
+    return readDrawnEdges(list.data() + first, count, graph, slot, edgeEnds.data() + 2 * first,
+                          ids.data() + first);
   };
-  std::vector<std::future<std::size_t>> later;
-  for (std::size_t first = step; first < total; first += step)
-    later.push_back(std::async(std::launch::async, part, first));
-  std::size_t kept = part(0), first = step;
-  for (std::future<std::size_t>& f : later) {
-    const std::size_t count = f.get();
+  std::size_t kept = 0;
+  auto join = [&](std::size_t first, std::size_t count) {
     if (kept != first) {
       std::copy_n(ids.begin() + first, count, ids.begin() + kept);
       std::copy_n(edgeEnds.begin() + 2 * first, 2 * count, edgeEnds.begin() + 2 * kept);
     }
     kept += count;
-    first += step;
-  }
+  };
+  inParts(total, SIDE_BY_SIDE_PARTS, read, join);
   edgeCount = unsigned(kept);
   edgeEnds.resize(2 * kept);
   ids.resize(kept);
   // Ids are stored only where one differs from its place.
-  unsigned int same = 0;
-  while (same < edgeCount && ids[same] == same) ++same;
-  if (same < edgeCount) {
-    edgeIndex.assign(std::size_t(*std::max_element(ids.begin(), ids.end())) + 1, noIndex);
-    for (unsigned int place = 0; place < edgeCount; ++place) edgeIndex[ids[place]] = place;
-    edgeIds = std::move(ids);
-  }
+  if (indexIds(ids, edgeIndex)) edgeIds = std::move(ids);
 }
 
 // Lower end and upper end of a straight edge; a level edge goes left to right.
