@@ -259,3 +259,50 @@ TEST_F(RowRender, CrowdedFanKeepsAnEdgeOfItsOwnColour) {
   Coord inside = window(Coord(60.f, 2.f, 0));
   EXPECT_TRUE(near(gl.pixel(int(inside.x), int(inside.y)), blue, 8));
 }
+
+TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
+  // Ten levels a tenth of a pixel apart (one world unit a pixel), 40 nodes
+  // each, ten pixels apart, a level half a pixel right of the one above.
+  ASSERT_TRUE(gl.isValid());
+  const int levels = 10, perLevel = 40;
+  std::vector<node> nodes;
+  graph->addNodes(unsigned(levels * perLevel), &nodes);
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto place = [](int level, int i) {
+    return Coord(10.f * float(i) + 0.5f * float(level) + 5.2f, 0.1f * float(level) + 0.03f, 0);
+  };
+  for (int level = 0; level < levels; ++level)
+    for (int i = 0; i < perLevel; ++i)
+      layout->setNodeValue(nodes[std::size_t(level * perLevel + i)], place(level, i));
+  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.1f, 0.1f, 1));
+  graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+  const node highlighted = nodes[5 * perLevel + 20];
+  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(highlighted, green);
+  composite = std::make_unique<GlGraphComposite>(graph.get());
+  composite->getRenderingParametersPointer()->setViewNodeLabel(false);
+  scene.setViewport(0, 0, width, height);
+  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  show(-0.5f, 799.5f, 0.f);
+  render();
+
+  // Each node shows its 3 by 3 mark (the highlighted one in green); between
+  // the groups, nothing.
+  for (int level = 0; level < levels; ++level)
+    for (int i = 0; i < perLevel; i += 7) {
+      const bool isHighlighted = level == 5 && i == 20;
+      Coord w = window(place(level, i));
+      EXPECT_EQ(count(int(w.x) - 1, int(w.y) - 1, int(w.x) + 1, int(w.y) + 1,
+                      isHighlighted ? green : red),
+                isHighlighted ? 1 : 9)
+          << level << " " << i;
+    }
+  EXPECT_EQ(count(int(window(place(0, 20)).x), 0, int(window(place(0, 20)).x), height - 1, green),
+            0);
+  Coord w = window(place(5, 20));
+  EXPECT_TRUE(near(gl.pixel(int(w.x), int(w.y)), green, 8));
+  Coord gap = window(Coord(10.f * 20 + 13.f, 0.5f, 0));
+  EXPECT_EQ(count(int(gap.x), int(gap.y) - 3, int(gap.x), int(gap.y) + 3, white), 7);
+  // The marks of one pixel row are one rectangle a group, not one a node.
+  EXPECT_LE(renderer().getLastPrimitives(), std::size_t(perLevel) + 1);
+}

@@ -300,6 +300,24 @@ bool hitsQuad(const float (&qx)[4], const float (&qy)[4], float px, float py, fl
   return false;
 }
 
+// The most frequent colour among the first elements.
+Color usualColor(const UniformColors& colors) {
+  Color usual = colors.uniform();
+  if (colors.isUniform()) return usual;
+  std::unordered_map<std::uint32_t, unsigned int> counts;
+  unsigned int best = 0;
+  for (std::size_t i = 0; i < colors.size() && i < 4096; ++i) {
+    const Color& c = colors[i];
+    unsigned int count = ++counts[std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
+                                  std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24];
+    if (count > best) {
+      best = count;
+      usual = c;
+    }
+  }
+  return usual;
+}
+
 // The window x of an edge of a band at the fraction s of its way up.
 inline double along(float a, float b, double s) {
   return double(a) + (double(b) - double(a)) * s;
@@ -512,21 +530,8 @@ void GlVertexArrayGraphRenderer::readNodeColors(const std::vector<unsigned int>&
 }
 
 void GlVertexArrayGraphRenderer::measureNodes(const Coord& low, const Coord& high) {
-  // The usual border colour: the most frequent among the first nodes.
-  usualBorder = nodeBorder.uniform();
-  if (!nodeBorder.isUniform()) {
-    std::unordered_map<std::uint32_t, unsigned int> counts;
-    unsigned int best = 0;
-    for (std::size_t i = 0; i < nodeBorder.size() && i < 4096; ++i) {
-      const Color& c = nodeBorder[i];
-      unsigned int count = ++counts[std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
-                                    std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24];
-      if (count > best) {
-        best = count;
-        usualBorder = c;
-      }
-    }
-  }
+  usualBorder = usualColor(nodeBorder);
+  usualFill = usualColor(nodeFill);
   if (nodeHalf.empty() && nodeRotation.empty()) {
     // One box size, none turned: the centres' extent, widened by it.
     const Coord half(uniformHalf[0], uniformHalf[1], 0.f);
@@ -1154,18 +1159,25 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
   };
   std::size_t groups = 0;
   unsigned int cursor = band.first;
+  // Between the view's first and last column, column(x) >= c is
+  // x * sx + tx >= c: the searches compare window x, no floor, no clamp.
+  const double firstColumn = column(x0), lastColumn = column(x1);
+  auto reaches = [&](double x, double c) { return x * m.sx + m.tx >= c; };
   auto fillGap = [&](double g0, double g1) {
     // The edges reaching into the gap, grouped by lower column.
     // (The gaps come left to right: the search goes on from the last one.)
-    unsigned int k =
-        gallop(cursor, band.last, [&](unsigned int i) { return column(high(i)) >= g0; });
-    unsigned int end = gallop(k, band.last, [&](unsigned int i) { return column(low(i)) > g1; });
+    unsigned int k = g0 <= firstColumn ? cursor : gallop(cursor, band.last, [&](unsigned int i) {
+      return reaches(high(i), g0);
+    });
+    unsigned int end = g1 >= lastColumn ? band.last : gallop(k, band.last, [&](unsigned int i) {
+      return reaches(low(i), g1 + 1.0);
+    });
     cursor = k;
-    auto lowerColumn = [&](unsigned int i) { return std::clamp(column(from(i)), g0, g1); };
     while (k < end) {
-      const double c = lowerColumn(k);
+      const double c = std::clamp(column(from(k)), g0, g1);
       const unsigned int next =
-          gallop(k + 1, end, [&](unsigned int i) { return lowerColumn(i) > c; });
+          c >= g1 ? end
+                  : gallop(k + 1, end, [&](unsigned int i) { return reaches(from(i), c + 1.0); });
       const double leftColumn = column(low(k)), rightColumn = column(high(next - 1));
       ++groups;
       if (open && leftColumn <= run.last + 1.0 && rightColumn >= run.first - 1.0) {
@@ -1259,9 +1271,10 @@ void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
 void GlVertexArrayGraphRenderer::fillFrameArrays(const Mapping& m) {
   fillEdges(m);
   fillNodes(m);
-  lastPrimitives =
-      (areaQuads.size() + fillQuads.size() + borderQuads.size() + ringQuads.size()) / 4 +
-      lines.size() / 2;
+  lastPrimitives = (areaQuads.size() + markQuads.size() + fillQuads.size() + borderQuads.size() +
+                    ringQuads.size()) /
+                       4 +
+                   lines.size() / 2;
 }
 
 void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
@@ -1326,6 +1339,7 @@ void GlVertexArrayGraphRenderer::fillEdges(const Mapping& m) {
 void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
   fillQuads.clear();
   fillColors.clear();
+  markQuads.clear();
   borderQuads.clear();
   borderColors.clear();
   ringQuads.clear();
@@ -1345,6 +1359,11 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
     for (unsigned int slot : frameNodes) fillNode(slot, centres[slot], m, markW, markH);
     return;
   }
+  // Flat tiny marks of the usual fill: the pixels each covers, kept as
+  // spans by pixel rows and merged across rows (levels less than a pixel
+  // apart share their pixel rows) into markQuads, drawn under all others.
+  const bool gather = flat && usualFill.a == 255;
+  frameMarkSpans.clear();
   // Touching tiny marks of one opaque colour in a row, gathered into one
   // rectangle [left, right] x [bottom, top] at z.
   bool open = false;
@@ -1377,6 +1396,10 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
         fillNode(slot, centre, m, markW, markH);
         continue;
       }
+      if (gather && c == usualFill) {
+        gatherMark(centre, w, h, m);
+        continue;
+      }
       const float hw = std::max(w, markW), hh = std::max(h, markH);
       if (open && c == colour && centre.x - hw <= right && centre.y - hh == bottom &&
           centre.y + hh == top && centre.z == z) {
@@ -1394,6 +1417,56 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
     }
   }
   close();
+  mergeMarks(m);
+}
+
+// The window pixels whose centres a tiny mark covers (its box at least
+// 3 pixels wide and high): one span of the mark's rows, joined to the last
+// span where that one has the same rows and touches it.
+void GlVertexArrayGraphRenderer::gatherMark(const Coord& centre, float w, float h,
+                                            const Mapping& m) {
+  const double x = centre.x * m.sx + m.tx, y = centre.y * m.sy + m.ty;
+  const double hw = std::max(w * m.sx, MARK_HALF_PIXELS), hh = std::max(h * m.sy, MARK_HALF_PIXELS);
+  const MarkSpan span{std::ceil(y - hh - 0.5), std::ceil(y + hh - 0.5) - 1.0,
+                      std::ceil(x - hw - 0.5), std::ceil(x + hw - 0.5) - 1.0};
+  if (!frameMarkSpans.empty()) {
+    MarkSpan& last = frameMarkSpans.back();
+    if (last.rowLow == span.rowLow && last.rowHigh == span.rowHigh &&
+        span.first <= last.last + 1.0 && span.last >= last.first - 1.0) {
+      last.first = std::min(last.first, span.first);
+      last.last = std::max(last.last, span.last);
+      return;
+    }
+  }
+  frameMarkSpans.push_back(span);
+}
+
+// The gathered spans by rows and columns, those of the same rows that touch
+// merged, each a rectangle on the pixel grid: the pixels drawn are the
+// marks' own.
+void GlVertexArrayGraphRenderer::mergeMarks(const Mapping& m) {
+  std::sort(frameMarkSpans.begin(), frameMarkSpans.end(), [](const MarkSpan& a, const MarkSpan& b) {
+    return std::tie(a.rowLow, a.rowHigh, a.first) < std::tie(b.rowLow, b.rowHigh, b.first);
+  });
+  auto world = [&](double column, double pixelRow) {
+    return Coord(float((column - m.tx) / m.sx), float((pixelRow - m.ty) / m.sy), flatZ);
+  };
+  for (std::size_t i = 0; i < frameMarkSpans.size();) {
+    const MarkSpan& span = frameMarkSpans[i];
+    double last = span.last;
+    std::size_t j = i + 1;
+    for (; j < frameMarkSpans.size(); ++j) {
+      const MarkSpan& next = frameMarkSpans[j];
+      if (next.rowLow != span.rowLow || next.rowHigh != span.rowHigh || next.first > last + 1.0)
+        break;
+      last = std::max(last, next.last);
+    }
+    markQuads.push_back(world(span.first, span.rowLow));
+    markQuads.push_back(world(last + 1.0, span.rowLow));
+    markQuads.push_back(world(last + 1.0, span.rowHigh + 1.0));
+    markQuads.push_back(world(span.first, span.rowHigh + 1.0));
+    i = j;
+  }
 }
 
 // One node's marks: its fill and border, or if tiny one mark (and a ring).
@@ -1507,6 +1580,12 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
   glLineWidth(parameters.getLineWidth());
   drawArrays(GL_LINES, lines, lineColors);
   if (parameters.isDisplayNodeBorders()) drawArrays(GL_QUADS, ringQuads, ringColors);
+  if (!markQuads.empty()) {
+    glVertexPointer(3, GL_FLOAT, 0, markQuads.data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4ub(usualFill.r, usualFill.g, usualFill.b, usualFill.a);
+    glDrawArrays(GL_QUADS, 0, GLsizei(markQuads.size()));
+  }
   drawArrays(GL_QUADS, fillQuads, fillColors);
   if (!borderQuads.empty() && parameters.isDisplayNodeBorders()) {
     glLineWidth(std::max(parameters.getLineWidth(), MIN_BORDER_WIDTH));

@@ -122,7 +122,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
                    const RotationReader& rotation);
   void readNodeColors(const std::vector<unsigned int>& ids, const GlGraphInputData& data);
   /// The box (from the centres' extent low to high where the nodes are
-  /// alike) and the usual border colour.
+  /// alike) and the usual border and fill colours.
   void measureNodes(const Coord& low, const Coord& high);
   void buildRows();
   void buildEdges(const GlGraphInputData& data);
@@ -167,6 +167,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   void fillEdges(const Mapping& m);
   void fillNodes(const Mapping& m);
   void fillNode(unsigned int slot, const Coord& centre, const Mapping& m, float markW, float markH);
+  void gatherMark(const Coord& centre, float halfW, float halfH, const Mapping& m);
+  void mergeMarks(const Mapping& m);
   void submitLabels(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
                     const Camera& camera, const Mapping& m, GlLabelBoard& board);
 
@@ -196,6 +198,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::vector<float> nodeWeight;        // subtree size here, for label priority
   std::vector<bool> nodeIsParent;       // has children here: labelled above
   Color usualBorder{0, 0, 0, 255};      // the most frequent border colour
+  Color usualFill{0, 0, 0, 0};          // the most frequent fill colour
 
   // The row index: slots ordered by (y, x), their x, and the rows.
   std::vector<unsigned int> rowOrder;
@@ -250,6 +253,13 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::size_t frameEdgeMarks = 0, frameLooseEdges = 0, lastPrimitives = 0;
   std::vector<unsigned int> columnStamp;
   unsigned int stamp = 0;
+  // The pixels covered by the frame's flat tiny marks of the usual fill:
+  // rows [rowLow, rowHigh] by columns [first, last] of the window.
+  struct MarkSpan {
+    double rowLow, rowHigh, first, last;
+  };
+  std::vector<MarkSpan> frameMarkSpans;
+  std::vector<Coord> markQuads;  // their rectangles, in the usual fill
   std::vector<Coord> fillQuads, borderQuads, ringQuads, areaQuads, lines;
   UniformColors fillColors, borderColors, ringColors, areaColors, lineColors;
   std::vector<GlLabelBoard::Candidate> labelScratch;
