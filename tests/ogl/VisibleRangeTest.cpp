@@ -11,7 +11,10 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 
 #include "OffscreenGl.h"
 
@@ -72,6 +75,8 @@ struct RowRender : ::testing::Test {
     Coord w = window(world);
     return gl.pixel(int(w.x), int(w.y));
   }
+  void checkThinEdges(const LayoutProperty& layout, const std::vector<node>& nodes,
+                      const std::vector<unsigned>& parent);
   int count(int x0, int y0, int x1, int y1, const Color& c) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
@@ -102,13 +107,12 @@ TEST_F(RowRender, OnlyWhatIsInViewIsDrawn) {
   EXPECT_GT(count(0, int(w.y) - 2, width - 1, int(w.y) + 2, blue), 50);
 }
 
-TEST_F(RowRender, CrowdedRowIsOneMarkPerPixelWithoutGaps) {
+TEST_F(RowRender, CrowdedRowIsAtMostOneMarkPerPixelWithoutGaps) {
   // 200,000 children in 100 world units: 250 per pixel column at 800 pixels.
   build(200000, 0.0005f, 0.0004f, 10.f);
   show(0.f, 100.f, 5.f);
   render();
   EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(width) + 4);
-  EXPECT_GE(renderer().getLastNodeMarks(), 700u);
   EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * width) + 4);
   // The row is drawn across, without gaps.
   Coord left = window(Coord(0.5f, 0, 0)), right = window(Coord(99.5f, 0, 0));
@@ -305,4 +309,125 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
   EXPECT_EQ(count(int(gap.x), int(gap.y) - 3, int(gap.x), int(gap.y) + 3, white), 7);
   // The marks of one pixel row are one rectangle a group, not one a node.
   EXPECT_LE(renderer().getLastPrimitives(), std::size_t(perLevel) + 1);
+}
+
+namespace {
+
+// Checks the frame read back against where each edge's part in a pixel row
+// falls (the nodes not drawn).
+void RowRender::checkThinEdges(const LayoutProperty& layout, const std::vector<node>& nodes,
+                               const std::vector<unsigned>& parent) {
+  const unsigned count = unsigned(nodes.size());
+  // Where each edge's part in a pixel row falls: its columns there, and
+  // those it covers by more than a tenth of a pixel (a part that only grazes
+  // a column may or may not colour it).
+  std::vector<std::vector<std::pair<int, int>>> parts(height), cores(height);
+  for (unsigned i = 1; i < count; ++i) {
+    Coord low = window(layout.getNodeValue(nodes[i]));
+    Coord high = window(layout.getNodeValue(nodes[parent[i]]));
+    if (low.y > high.y) std::swap(low, high);
+    ASSERT_LT(high.y - low.y, 1.f);
+    for (int row = int(std::floor(low.y)); row <= int(std::floor(high.y)); ++row) {
+      auto xAt = [&](double y) {
+        double t = high.y > low.y ? (y - low.y) / (high.y - low.y) : 0.0;
+        return low.x + (high.x - low.x) * t;
+      };
+      double a = xAt(std::max(double(low.y), double(row))),
+             b = xAt(std::min(double(high.y), double(row + 1)));
+      const double left = std::min(a, b), right = std::max(a, b);
+      parts[std::size_t(row)].emplace_back(int(std::floor(left)), int(std::floor(right)));
+      if (int(std::floor(left + 0.1)) <= int(std::floor(right - 0.1)))
+        cores[std::size_t(row)].emplace_back(int(std::floor(left + 0.1)),
+                                             int(std::floor(right - 0.1)));
+    }
+  }
+  // Each row's runs of touching columns: inside a run of cores, the edges'
+  // colour; two columns and more away from every run of parts, the background.
+  auto runsOf = [](std::vector<std::pair<int, int>>& spans) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> runs;
+    for (auto span : spans) {
+      if (!runs.empty() && span.first <= runs.back().second + 1)
+        runs.back().second = std::max(runs.back().second, span.second);
+      else
+        runs.push_back(span);
+    }
+    return runs;
+  };
+  int wrong = 0, checked = 0;
+  for (int row = 0; row < height; ++row) {
+    std::vector<bool> nearAny(width, false);
+    for (auto [first, last] : runsOf(parts[std::size_t(row)]))
+      for (int c = std::max(0, first - 1); c <= std::min(width - 1, last + 1); ++c)
+        nearAny[c] = true;
+    for (auto [first, last] : runsOf(cores[std::size_t(row)]))
+      for (int c = std::max(0, first + 1); c < std::min(width, last); ++c, ++checked)
+        wrong += !near(gl.pixel(c, row), blue, 8);
+    for (int c = 0; c < width; ++c)
+      if (!nearAny[c]) {
+        ++checked;
+        wrong += near(gl.pixel(c, row), blue, 8);
+      }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << checked;
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
+
+TEST_F(RowRender, ThinLevelsCoverWhatTheirEdgesCover) {
+  // A random tree of 3,000 nodes, leaves a unit apart in depth-first order
+  // (about two a pixel column), levels a third of a pixel apart: each
+  // level's edges are strokes in one pixel row or across two, many of them
+  // in a column, with gaps where the deeper levels thin out.
+  ASSERT_TRUE(gl.isValid());
+  std::mt19937 random(11);
+  const unsigned count = 3000;
+  std::vector<unsigned> parent(count, 0), depth(count, 0);
+  std::vector<std::vector<unsigned>> children(count);
+  for (unsigned i = 1; i < count; ++i) {
+    parent[i] = unsigned(random() % i);
+    depth[i] = depth[parent[i]] + 1;
+    children[parent[i]].push_back(i);
+  }
+  std::vector<float> x(count);
+  float nextLeaf = 0.f;
+  std::vector<std::pair<unsigned, bool>> stack{{0u, false}};
+  while (!stack.empty()) {
+    auto [n, placed] = stack.back();
+    stack.pop_back();
+    if (children[n].empty()) {
+      x[n] = nextLeaf++;
+    } else if (placed) {
+      x[n] = (x[children[n].front()] + x[children[n].back()]) / 2.f;
+    } else {
+      stack.emplace_back(n, true);
+      for (auto c = children[n].rbegin(); c != children[n].rend(); ++c)
+        stack.emplace_back(*c, false);
+    }
+  }
+  std::vector<node> nodes;
+  graph->addNodes(count, &nodes);
+  std::vector<std::pair<node, node>> ends;
+  for (unsigned i = 1; i < count; ++i) ends.emplace_back(nodes[parent[i]], nodes[i]);
+  graph->addEdges(ends);
+  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.01f, 0.01f, 1));
+  graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(blue);
+  composite = std::make_unique<GlGraphComposite>(graph.get());
+  composite->getRenderingParametersPointer()->setViewNodeLabel(false);
+  composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
+  scene.setViewport(0, 0, width, height);
+  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  const unsigned deepest = *std::max_element(depth.begin(), depth.end());
+  // The root on top, then at the bottom (the upper ends of a level's edges
+  // then spread wider than the lower ones).
+  for (const float levelStep : {0.6f, -0.6f}) {
+    for (unsigned i = 0; i < count; ++i)
+      layout->setNodeValue(nodes[i], Coord(x[i], -levelStep * float(depth[i]), 0));
+    // (No level on a pixel row boundary: which row it falls in would be a tie.)
+    show(-20.f, nextLeaf + 20.f, -levelStep * (float(deepest) / 2.f + 0.21f));
+    render();
+    checkThinEdges(*layout, nodes, parent);
+  }
 }

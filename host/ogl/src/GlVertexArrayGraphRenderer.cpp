@@ -368,7 +368,8 @@ std::size_t GlVertexArrayGraphRenderer::memoryBytes() const {
          nodeIsParent.capacity() / 8 + bytes(rowOrder) + bytes(rowX) + bytes(rows) +
          bytes(edgeEnds) + edgeColor.memoryBytes() + bytes(edgeIds) + bytes(edgeIndex) +
          bytes(bendFirst) + bytes(bendPoints) + bytes(bandOrder) + bytes(bandA) + bytes(bandB) +
-         bytes(bands) + bytes(looseEdges);
+         bytes(bands) + bytes(looseEdges) + rowGaps.memoryBytes() + bandGaps.memoryBytes() +
+         bandEndGaps.memoryBytes();
 }
 
 unsigned int GlVertexArrayGraphRenderer::slotOf(unsigned int id) const {
@@ -411,6 +412,9 @@ void GlVertexArrayGraphRenderer::build(const GlGraphInputData& data) {
   bandB.clear();
   bands.clear();
   looseEdges.clear();
+  rowGaps.clear();
+  bandGaps.clear();
+  bandEndGaps.clear();
   frameNodes.clear();
   frameNodeRows.clear();
   frameEdges.clear();
@@ -633,6 +637,7 @@ void GlVertexArrayGraphRenderer::buildRows() {
     rows.push_back(row);
     first = g.end;
   }
+  rowGaps.build(rowX.size(), [this](std::size_t k) { return rowX[k + 1] - rowX[k]; });
 }
 
 void GlVertexArrayGraphRenderer::buildEdges(const GlGraphInputData& data) {
@@ -835,6 +840,8 @@ void GlVertexArrayGraphRenderer::buildBands() {
     bands.push_back(band);
     first = g.end;
   }
+  bandGaps.build(bandA.size(), [this](std::size_t k) { return bandGap(unsigned(k)); });
+  bandEndGaps.build(bandA.size(), [this](std::size_t k) { return bandEndGap(unsigned(k)); });
 }
 
 GlVertexArrayGraphRenderer::Parents GlVertexArrayGraphRenderer::findParents() {
@@ -954,6 +961,7 @@ void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& 
   frameBySlot = false;
   frameNodes.clear();
   frameNodeRows.clear();
+  const bool alike = marksAlike(m);
   const double markW = MARK_HALF_PIXELS / m.sx, markH = MARK_HALF_PIXELS / m.sy;
   const double y0 = m.y0 - maxReachH - markH, y1 = m.y1 + maxReachH + markH;
   auto firstRow = std::lower_bound(rows.begin(), rows.end(), y0,
@@ -963,6 +971,10 @@ void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& 
   for (auto row = firstRow; row != rows.end() && double(row->y) <= y1; ++row) {
     if (double(row->y) + row->reachH + markH < m.y0 || double(row->y) - row->reachH - markH > m.y1)
       continue;
+    if (alike) {
+      frameRowSpans += gatherRow(*row, m);
+      continue;
+    }
     // Several rows in one pixel row share its columns: one mark per pixel.
     long thisPixelRow = long(std::floor(row->y * m.sy + m.ty));
     if (thisPixelRow != pixelRow) {
@@ -1001,6 +1013,48 @@ void GlVertexArrayGraphRenderer::collectNodes(const Mapping& m, const Viewport& 
     if (frameNodes.size() > before)
       frameNodeRows.push_back({unsigned(row - rows.begin()), unsigned(frameNodes.size())});
   }
+}
+
+bool GlVertexArrayGraphRenderer::marksAlike(const Mapping& m) const {
+  return flat && nodeHalf.empty() && nodeRotation.empty() && nodeFill.isUniform() &&
+         nodeBorder.isUniform() && nodeFill.uniform().a == 255 &&
+         2.0 * std::max(uniformHalf[0] * m.sx, uniformHalf[1] * m.sy) < TINY_NODE_PIXELS;
+}
+
+// From a node, the marks run on to the next gap wider than a mark (the
+// marks on both sides of narrower ones touch), and on past it where the
+// columns still touch; the spans end off the view's sides.
+std::size_t GlVertexArrayGraphRenderer::gatherRow(const Row& row, const Mapping& m) {
+  const double hw = std::max(uniformHalf[0] * m.sx, MARK_HALF_PIXELS);
+  const double hh = std::max(uniformHalf[1] * m.sy, MARK_HALF_PIXELS);
+  const double y = row.y * m.sy + m.ty;
+  const double rowLow = std::ceil(y - hh - 0.5), rowHigh = std::ceil(y + hh - 0.5) - 1.0;
+  auto firstColumn = [&](unsigned int k) { return std::ceil(rowX[k] * m.sx + m.tx - hw - 0.5); };
+  auto lastColumn = [&](unsigned int k) {
+    return std::ceil(rowX[k] * m.sx + m.tx + hw - 0.5) - 1.0;
+  };
+  const auto begin = rowX.begin();
+  unsigned int k = unsigned(
+      std::lower_bound(begin + row.first, begin + row.last, float(m.x0 - hw / m.sx)) - begin);
+  const unsigned int end =
+      unsigned(std::upper_bound(begin + k, begin + row.last, float(m.x1 + hw / m.sx)) - begin);
+  const float touching = float((2.0 * hw - 0.01) / m.sx);
+  auto gap = [this](std::size_t i) { return rowX[i + 1] - rowX[i]; };
+  std::size_t spans = 0;
+  while (k < end) {
+    MarkSpan span{rowLow, rowHigh, firstColumn(k), 0.0};
+    unsigned int last = k;
+    while (true) {
+      last = unsigned(rowGaps.firstAbove(last, end - 1, touching, gap));
+      span.last = lastColumn(last);
+      if (last + 1 >= end || firstColumn(last + 1) > span.last + 1.0) break;
+      ++last;
+    }
+    frameMarkSpans.push_back(span);
+    ++spans;
+    k = last + 1;
+  }
+  return spans;
 }
 
 std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapping& m, double x0,
@@ -1120,26 +1174,11 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
 // A band within one pixel row (or its part in one), its edges in one opaque
 // colour and at one z: they are horizontal strokes, and what is seen of all
 // such bands in that pixel row is the union of their strokes, the row's
-// cover, drawn at the end as one stroke per span. A band looks only at the
-// gaps the cover has so far: there, the edges whose lower ends fall into one
-// pixel column (or off the gap on one side) cover, the band being monotone,
-// [min(a, b) of the first, max(a, b) of the last]; such groups that touch
-// are one span.
+// cover, drawn at the end as one stroke per span.
 std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const Mapping& m,
                                                          double x0, double x1, double pixelRow,
                                                          double sFrom, double sTo) {
   if (band.first == band.last) return 0;
-  auto column = [&](double x) { return std::floor(std::clamp(x, x0, x1) * m.sx + m.tx); };
-  // The part of the edge in this pixel row: from sFrom to sTo of its way up.
-  const bool whole = sFrom == 0.0 && sTo == 1.0;
-  auto from = [&](unsigned int i) {
-    return whole ? double(bandA[i]) : along(bandA[i], bandB[i], sFrom);
-  };
-  auto to = [&](unsigned int i) {
-    return whole ? double(bandB[i]) : along(bandA[i], bandB[i], sTo);
-  };
-  auto low = [&](unsigned int i) { return std::min(from(i), to(i)); };
-  auto high = [&](unsigned int i) { return std::max(from(i), to(i)); };
   // This pixel row's cover: columns [first, second], in order, apart.
   auto found = std::find_if(frameCover.begin(), frameCover.end(),
                             [&](const Cover& c) { return c.pixelRow == pixelRow; });
@@ -1149,59 +1188,7 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
   }
   std::vector<CoverSpan>& cover = found->spans;
   coverScratch.clear();
-
-  // The run: its columns, and its extent in world x.
-  CoverSpan run{0.0, 0.0, 0.f, 0.f};
-  bool open = false;
-  auto flush = [&] {
-    if (open) coverScratch.push_back(run);
-    open = false;
-  };
-  std::size_t groups = 0;
-  unsigned int cursor = band.first;
-  // Between the view's first and last column, column(x) >= c is
-  // x * sx + tx >= c: the searches compare window x, no floor, no clamp.
-  const double firstColumn = column(x0), lastColumn = column(x1);
-  auto reaches = [&](double x, double c) { return x * m.sx + m.tx >= c; };
-  auto fillGap = [&](double g0, double g1) {
-    // The edges reaching into the gap, grouped by lower column.
-    // (The gaps come left to right: the search goes on from the last one.)
-    unsigned int k = g0 <= firstColumn ? cursor : gallop(cursor, band.last, [&](unsigned int i) {
-      return reaches(high(i), g0);
-    });
-    unsigned int end = g1 >= lastColumn ? band.last : gallop(k, band.last, [&](unsigned int i) {
-      return reaches(low(i), g1 + 1.0);
-    });
-    cursor = k;
-    while (k < end) {
-      const double c = std::clamp(column(from(k)), g0, g1);
-      const unsigned int next =
-          c >= g1 ? end
-                  : gallop(k + 1, end, [&](unsigned int i) { return reaches(from(i), c + 1.0); });
-      const double leftColumn = column(low(k)), rightColumn = column(high(next - 1));
-      ++groups;
-      if (open && leftColumn <= run.last + 1.0 && rightColumn >= run.first - 1.0) {
-        run.right = std::max(run.right, float(high(next - 1)));
-        run.last = std::max(run.last, rightColumn);
-      } else {
-        flush();
-        open = true;
-        run = {leftColumn, rightColumn, float(low(k)), float(high(next - 1))};
-      }
-      k = next;
-    }
-    flush();
-  };
-  // The gaps of the cover between the band's leftmost and rightmost column.
-  const double left = column(low(band.first)), right = column(high(band.last - 1));
-  double at = left;
-  for (const CoverSpan& span : cover) {
-    if (span.last < at) continue;
-    if (span.first > right) break;
-    if (span.first > at) fillGap(at, span.first - 1.0);
-    at = span.last + 1.0;
-  }
-  if (at <= right) fillGap(at, right);
+  const std::size_t spans = spanLevelBand(band, m, x0, x1, sFrom, sTo);
   // Merge what this band covers into the cover (both in order).
   if (!coverScratch.empty()) {
     std::size_t middle = cover.size();
@@ -1221,7 +1208,47 @@ std::size_t GlVertexArrayGraphRenderer::collectLevelBand(const Band& band, const
     }
     cover.resize(kept);
   }
-  return groups;
+  return spans;
+}
+
+// The band's part from sFrom to sTo of its way up, into coverScratch as
+// spans of touching columns: from an edge, the edges run on to the next gap
+// that may be wider than a pixel column (narrower ones leave none between
+// the edges on both sides), and on past it where the columns still touch.
+// A whole band's gaps are those between its edges; a part's, at most the
+// wider of those between their lower and their upper ends.
+std::size_t GlVertexArrayGraphRenderer::spanLevelBand(const Band& band, const Mapping& m, double x0,
+                                                      double x1, double sFrom, double sTo) {
+  const bool whole = sFrom == 0.0 && sTo == 1.0;
+  auto from = [&](unsigned int i) {
+    return whole ? double(bandA[i]) : along(bandA[i], bandB[i], sFrom);
+  };
+  auto to = [&](unsigned int i) {
+    return whole ? double(bandB[i]) : along(bandA[i], bandB[i], sTo);
+  };
+  auto low = [&](unsigned int i) { return std::min(from(i), to(i)); };
+  auto high = [&](unsigned int i) { return std::max(from(i), to(i)); };
+  auto column = [&](double x) { return std::floor(std::clamp(x, x0, x1) * m.sx + m.tx); };
+  unsigned int k = firstWhere(band.first, band.last, [&](unsigned int i) { return high(i) >= x0; });
+  const unsigned int end = firstWhere(k, band.last, [&](unsigned int i) { return low(i) > x1; });
+  const float touching = float(0.99 / m.sx);
+  const GapIndex& gaps = whole ? bandGaps : bandEndGaps;
+  auto gap = [&](std::size_t i) { return whole ? bandGap(unsigned(i)) : bandEndGap(unsigned(i)); };
+  std::size_t spans = 0;
+  while (k < end) {
+    unsigned int last = k;
+    double lastColumn = 0.0;
+    while (true) {
+      last = unsigned(gaps.firstAbove(last, end - 1, touching, gap));
+      lastColumn = column(high(last));
+      if (last + 1 >= end || column(low(last + 1)) > lastColumn + 1.0) break;
+      ++last;
+    }
+    coverScratch.push_back({column(low(k)), lastColumn, float(low(k)), float(high(last))});
+    ++spans;
+    k = last + 1;
+  }
+  return spans;
 }
 
 void GlVertexArrayGraphRenderer::collectEdges(const Mapping& m) {
@@ -1363,7 +1390,6 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
   // spans by pixel rows and merged across rows (levels less than a pixel
   // apart share their pixel rows) into markQuads, drawn under all others.
   const bool gather = flat && usualFill.a == 255;
-  frameMarkSpans.clear();
   // Touching tiny marks of one opaque colour in a row, gathered into one
   // rectangle [left, right] x [bottom, top] at z.
   bool open = false;
@@ -1525,6 +1551,8 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
                                       const Camera* camera) {
   update(data);
   lastLabelCount = 0;
+  frameMarkSpans.clear();
+  frameRowSpans = 0;
   Mapping m;
   Viewport vp;
   if (camera) {

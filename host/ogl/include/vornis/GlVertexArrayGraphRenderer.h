@@ -2,9 +2,11 @@
 #include <vornis/BoundingBox.h>
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
+#include <vornis/GapIndex.h>
 #include <vornis/GlGraphRenderer.h>
 #include <vornis/GlLabelBoard.h>
 #include <vornis/UniformColors.h>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -76,7 +78,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   /// Label candidates the last frame submitted.
   int getLastLabelCount() const { return lastLabelCount; }
   /// Node and edge marks the last frame drew.
-  std::size_t getLastNodeMarks() const { return frameNodes.size(); }
+  std::size_t getLastNodeMarks() const { return frameNodes.size() + frameRowSpans; }
   std::size_t getLastEdgeMarks() const { return frameEdgeMarks + frameLooseEdges; }
   /// Primitives (quads and lines) the last frame handed to GL for its marks.
   std::size_t getLastPrimitives() const { return lastPrimitives; }
@@ -155,6 +157,11 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
                Coord (&out)[4]) const;
 
   void collectNodes(const Mapping& m, const Viewport& vp);
+  /// Whether every node is one tiny mark alike at this zoom (one size, one
+  /// opaque colour and border, flat, none turned).
+  bool marksAlike(const Mapping& m) const;
+  /// A row of such marks, as spans into frameMarkSpans; returns their count.
+  std::size_t gatherRow(const Row& row, const Mapping& m);
   void collectEdges(const Mapping& m);
   /// The band places of the edges crossing the box into out: with runs, one
   /// per pixel (and the runs apart); returns the marks (places and run members).
@@ -162,6 +169,17 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
                           double y1, std::vector<unsigned int>& out, std::vector<Run>* runs) const;
   std::size_t collectLevelBand(const Band& band, const Mapping& m, double x0, double x1,
                                double pixelRow, double sFrom, double sTo);
+  std::size_t spanLevelBand(const Band& band, const Mapping& m, double x0, double x1, double sFrom,
+                            double sTo);
+  /// The gap in x between the edges at band places k and k + 1; and the
+  /// wider of the gaps between their lower and between their upper ends,
+  /// which no part of the two edges between the same heights exceeds.
+  float bandGap(unsigned int k) const {
+    return std::min(bandA[k + 1], bandB[k + 1]) - std::max(bandA[k], bandB[k]);
+  }
+  float bandEndGap(unsigned int k) const {
+    return std::max(std::fabs(bandA[k + 1] - bandA[k]), std::fabs(bandB[k + 1] - bandB[k]));
+  }
   void collectAll();
   void fillFrameArrays(const Mapping& m);
   void fillEdges(const Mapping& m);
@@ -224,6 +242,9 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   std::vector<Band> bands;
   float maxBandSpan = 0.f;
   std::vector<unsigned int> looseEdges;
+  // The gaps between neighbours of a row (rowX) and of a band (bandGap,
+  // bandEndGap).
+  GapIndex rowGaps, bandGaps, bandEndGaps;
 
   // Per frame (capacity kept): what is drawn and its vertex arrays. With an
   // aligned camera, frameNodes holds places in rowOrder and frameEdges in
@@ -259,7 +280,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
     double rowLow, rowHigh, first, last;
   };
   std::vector<MarkSpan> frameMarkSpans;
-  std::vector<Coord> markQuads;  // their rectangles, in the usual fill
+  std::size_t frameRowSpans = 0;  // those of rows gathered whole
+  std::vector<Coord> markQuads;   // their rectangles, in the usual fill
   std::vector<Coord> fillQuads, borderQuads, ringQuads, areaQuads, lines;
   UniformColors fillColors, borderColors, ringColors, areaColors, lineColors;
   std::vector<GlLabelBoard::Candidate> labelScratch;
