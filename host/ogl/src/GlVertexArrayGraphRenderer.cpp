@@ -1028,11 +1028,7 @@ std::size_t GlVertexArrayGraphRenderer::gatherRow(const Row& row, const Mapping&
   const double hw = std::max(uniformHalf[0] * m.sx, MARK_HALF_PIXELS);
   const double hh = std::max(uniformHalf[1] * m.sy, MARK_HALF_PIXELS);
   const double y = row.y * m.sy + m.ty;
-  const double rowLow = std::ceil(y - hh - 0.5), rowHigh = std::ceil(y + hh - 0.5) - 1.0;
-  auto firstColumn = [&](unsigned int k) { return std::ceil(rowX[k] * m.sx + m.tx - hw - 0.5); };
-  auto lastColumn = [&](unsigned int k) {
-    return std::ceil(rowX[k] * m.sx + m.tx + hw - 0.5) - 1.0;
-  };
+  auto pixels = [&](unsigned int k) { return markPixels(rowX[k] * m.sx + m.tx, y, hw, hh); };
   const auto begin = rowX.begin();
   unsigned int k = unsigned(
       std::lower_bound(begin + row.first, begin + row.last, float(m.x0 - hw / m.sx)) - begin);
@@ -1042,12 +1038,12 @@ std::size_t GlVertexArrayGraphRenderer::gatherRow(const Row& row, const Mapping&
   auto gap = [this](std::size_t i) { return rowX[i + 1] - rowX[i]; };
   std::size_t spans = 0;
   while (k < end) {
-    MarkSpan span{rowLow, rowHigh, firstColumn(k), 0.0};
+    MarkSpan span = pixels(k);
     unsigned int last = k;
     while (true) {
       last = unsigned(rowGaps.firstAbove(last, end - 1, touching, gap));
-      span.last = lastColumn(last);
-      if (last + 1 >= end || firstColumn(last + 1) > span.last + 1.0) break;
+      span.last = pixels(last).last;
+      if (last + 1 >= end || pixels(last + 1).first > span.last + 1.0) break;
       ++last;
     }
     frameMarkSpans.push_back(span);
@@ -1446,15 +1442,22 @@ void GlVertexArrayGraphRenderer::fillNodes(const Mapping& m) {
   mergeMarks(m);
 }
 
-// The window pixels whose centres a tiny mark covers (its box at least
-// 3 pixels wide and high): one span of the mark's rows, joined to the last
-// span where that one has the same rows and touches it.
+// The window pixels whose centres lie in a mark about (x, y), from x - hw
+// to x + hw and from y - hh to y + hh, the upper sides open (as GL fills).
+GlVertexArrayGraphRenderer::MarkSpan GlVertexArrayGraphRenderer::markPixels(double x, double y,
+                                                                            double hw, double hh) {
+  return {std::ceil(y - hh - 0.5), std::ceil(y + hh - 0.5) - 1.0, std::ceil(x - hw - 0.5),
+          std::ceil(x + hw - 0.5) - 1.0};
+}
+
+// A tiny mark (its box at least 3 pixels wide and high): one span of the
+// pixels it covers, joined to the last span where that one has the same rows
+// and touches it.
 void GlVertexArrayGraphRenderer::gatherMark(const Coord& centre, float w, float h,
                                             const Mapping& m) {
-  const double x = centre.x * m.sx + m.tx, y = centre.y * m.sy + m.ty;
-  const double hw = std::max(w * m.sx, MARK_HALF_PIXELS), hh = std::max(h * m.sy, MARK_HALF_PIXELS);
-  const MarkSpan span{std::ceil(y - hh - 0.5), std::ceil(y + hh - 0.5) - 1.0,
-                      std::ceil(x - hw - 0.5), std::ceil(x + hw - 0.5) - 1.0};
+  const MarkSpan span =
+      markPixels(centre.x * m.sx + m.tx, centre.y * m.sy + m.ty,
+                 std::max(w * m.sx, MARK_HALF_PIXELS), std::max(h * m.sy, MARK_HALF_PIXELS));
   if (!frameMarkSpans.empty()) {
     MarkSpan& last = frameMarkSpans.back();
     if (last.rowLow == span.rowLow && last.rowHigh == span.rowHigh &&

@@ -186,6 +186,8 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
   void fillNodes(const Mapping& m);
   void fillNode(unsigned int slot, const Coord& centre, const Mapping& m, float markW, float markH);
   void gatherMark(const Coord& centre, float halfW, float halfH, const Mapping& m);
+  struct MarkSpan;
+  static MarkSpan markPixels(double x, double y, double halfW, double halfH);
   void mergeMarks(const Mapping& m);
   void submitLabels(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
                     const Camera& camera, const Mapping& m, GlLabelBoard& board);
