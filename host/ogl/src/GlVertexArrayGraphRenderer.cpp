@@ -1156,8 +1156,26 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
     lastBottom = columnBottom;
     lastTop = columnTop;
   };
+  // In one opaque colour, the edges up to the next gap between ends wider
+  // than a pixel cross the box's bottom and top each within a pixel of the
+  // one before: the run takes them all at once, to the last of them, and
+  // stays one mark.
+  const bool chains = !level && edgeColor.isUniform() && edgeColor.uniform().a == 255;
+  const float touching = float(0.99 / m.sx);
+  auto endGap = [this](std::size_t i) { return bandEndGap(unsigned(i)); };
   while (k < end) {
     take(k);
+    if (chains) {
+      const unsigned int j = unsigned(bandEndGaps.firstAbove(k, end - 1, touching, endGap));
+      if (j > k) {
+        runLength += j - k;
+        run.last = j;
+        lastBottom = column(bottom(j));
+        lastTop = column(top(j));
+      }
+      k = j + 1;
+      continue;
+    }
     double nextEntry = std::floor(entry(k)) + 1.0;
     double nextTop = (std::floor(top(k) * m.sx + m.tx) + 1.0 - m.tx) / m.sx;
     k = gallop(k + 1, end,
@@ -1711,11 +1729,7 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
       // The next candidate at least a smallest label further right (the
       // overlay's: a pixel, as its labels may stack on further lines).
       float boundary = float((cx + step - m.tx) / m.sx);
-      if (k + 1 < row.last && rowX[k + 1] >= boundary)
-        ++k;
-      else
-        k = unsigned(std::lower_bound(rowX.begin() + k + 1, rowX.begin() + row.last, boundary) -
-                     rowX.begin());
+      k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
     }
   }
   // Over the cap, the heaviest nodes are kept.
