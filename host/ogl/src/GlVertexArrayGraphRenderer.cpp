@@ -1665,6 +1665,9 @@ void GlVertexArrayGraphRenderer::submitLabels(const GlGraphInputData& data,
                                               const Camera&, const Mapping& m,
                                               GlLabelBoard& board) {
   const StringProperty* labels = data.getElementLabel();
+  // A label property without any text (no value of its own, an empty
+  // default) has no label to offer.
+  if (labels->getNodeDefaultValue().empty() && labels->nodeStore().storedCount() == 0) return;
   // One label property, one text per node: the same node in two graphs
   // (the scene's and an overlay's) is labelled once.
   const void* owner = labels;
