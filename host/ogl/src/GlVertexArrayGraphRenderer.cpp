@@ -1122,7 +1122,8 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   };
   auto take = [&](unsigned int i) {
     ++marks;
-    const Color& colour = edgeColor[bandOrder[i]];
+    // (A uniform colour is read without the place's edge.)
+    const Color& colour = edgeColor.isUniform() ? edgeColor.uniform() : edgeColor[bandOrder[i]];
     float left = std::min(bandA[i], bandB[i]), right = std::max(bandA[i], bandB[i]);
     double columnBottom = level ? column(left) : column(bottom(i));
     double columnTop = level ? column(right) : column(top(i));
