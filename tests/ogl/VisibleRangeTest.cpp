@@ -431,3 +431,18 @@ TEST_F(RowRender, ThinLevelsCoverWhatTheirEdgesCover) {
     checkThinEdges(*layout, nodes, parent);
   }
 }
+
+TEST_F(RowRender, ConvergingFanIsALineAPixelOfTheViewsOutline) {
+  // 20,000 children 2 units apart, their root in view: the edges, far apart
+  // at their lower ends, converge on it. Drawn: a line a pixel where they
+  // cross the view's outline, not one an edge.
+  build(20000, 2.f, 1.f, 10.f);
+  show(19979.f, 20019.f, 0.f);
+  render();
+  const std::size_t outline = 2 * (width + height);
+  EXPECT_LE(renderer().getLastEdgeMarks(), 2 * outline);
+  EXPECT_LE(renderer().getLastPrimitives(), 3 * outline);
+  // The fan is drawn on both sides of the root.
+  Coord w = window(Coord(19999.f, 10.f, 0));
+  EXPECT_GT(count(0, int(w.y) - 30, width - 1, int(w.y) - 28, blue), 100);
+}

@@ -1166,14 +1166,13 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
   auto endGap = [this](std::size_t i) { return bandEndGap(unsigned(i)); };
   while (k < end) {
     take(k);
-    if (chains) {
-      const unsigned int j = unsigned(bandEndGaps.firstAbove(k, end - 1, touching, endGap));
-      if (j > k) {
-        runLength += j - k;
-        run.last = j;
-        lastBottom = column(bottom(j));
-        lastTop = column(top(j));
-      }
+    const unsigned int j =
+        chains ? unsigned(bandEndGaps.firstAbove(k, end - 1, touching, endGap)) : k;
+    if (j > k) {
+      runLength += j - k;
+      run.last = j;
+      lastBottom = column(bottom(j));
+      lastTop = column(top(j));
       k = j + 1;
       continue;
     }
