@@ -1096,9 +1096,10 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
     double up = t * pixelsHigh;
     return xa < x0 ? -up : (x1 - x0) * m.sx + up;
   };
-  // Consecutive marks whose crossings of the bottom and of the top of the box
-  // are each at most a pixel column apart leave no pixel between them
-  // uncovered: from three on, they are a run, drawn as the area they cover.
+  // Consecutive marks whose entries into the box (along its outline) and
+  // crossings of its top are each at most a pixel apart leave no pixel
+  // between them uncovered: from three on, they are a run, drawn as the area
+  // they cover.
   // A band within one pixel row is a row of horizontal strokes: marks whose
   // columns touch the run's are a run, drawn as one stroke.
   const unsigned int bandIndex = unsigned(&band - bands.data());
@@ -1125,7 +1126,7 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
     // (A uniform colour is read without the place's edge.)
     const Color& colour = edgeColor.isUniform() ? edgeColor.uniform() : edgeColor[bandOrder[i]];
     float left = std::min(bandA[i], bandB[i]), right = std::max(bandA[i], bandB[i]);
-    double columnBottom = level ? column(left) : column(bottom(i));
+    double columnBottom = level ? column(left) : std::floor(entry(i));
     double columnTop = level ? column(right) : column(top(i));
     bool joins = runLength > 0 && colour == *runColour &&
                  (level ? columnBottom <= lastTop + 1.0 && columnTop >= lastBottom - 1.0
@@ -1171,7 +1172,7 @@ std::size_t GlVertexArrayGraphRenderer::collectBand(const Band& band, const Mapp
     if (j > k) {
       runLength += j - k;
       run.last = j;
-      lastBottom = column(bottom(j));
+      lastBottom = std::floor(entry(j));
       lastTop = column(top(j));
       k = j + 1;
       continue;
