@@ -12,6 +12,8 @@
 
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NavigationHistory.h"
+#include "ViewKeys.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -40,7 +42,10 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+Viewer::Viewer()
+    : coravel(std::make_unique<CoravelView>()),
+      navigationHistory(std::make_unique<NavigationHistory>(*this)),
+      viewKeys(std::make_unique<ViewKeys>(*this)) {
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
                    [this](const QString& name, const QString& what) {
@@ -65,6 +70,8 @@ void Viewer::reportSkipped(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  viewKeys.reset();
+  navigationHistory.reset();
   coravel->setInteractor(nullptr);
   active.reset();
   coravel->setGraph(nullptr);
