@@ -6,6 +6,7 @@
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,10 @@ bool parse(const TreeAttributes& attributes, const std::string& text, Key& key,
 // without case, digits as numbers), ties by input order: ranks need only
 // be comparable among siblings.
 std::vector<double> textRanks(const Graph* graph, const std::vector<std::string>& textById) {
-  QCollator collator;
+  // Qt compares plainly in the C locale, numbers by their digits: the
+  // collation of English is taken there instead.
+  const QLocale system;
+  QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
   std::vector<double> rank(textById.size(), 0.0);

@@ -67,7 +67,8 @@ bool NodeColoring::apply(Graph* graph, const TreeAttributes& attributes, const s
     error = "no attribute \"" + name + "\" to colour by; attributes: " + attributes.names();
     return false;
   }
-  auto* target = graph ? dynamic_cast<ColorProperty*>(graph->getProperty("viewColor")) : nullptr;
+  // The view made it; a graph without one gets it (null: the name is another type's).
+  ColorProperty* target = graph ? graph->getProperty<ColorProperty>("viewColor") : nullptr;
   if (!target) {
     error = "the view has no colour property \"viewColor\" to colour by \"" + name + "\"";
     return false;
