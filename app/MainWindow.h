@@ -17,6 +17,7 @@ class QToolBar;
 namespace vornis {
 
 class AttributeMenus;
+class MenuBar;
 class ScriptRunner;
 class Viewer;
 
@@ -48,6 +49,9 @@ class MainWindow : public QMainWindow {
   QLabel* figuresLabel() const { return figures; }
   /// The colour and sort menus.
   AttributeMenus* attributeMenus() const { return menus; }
+  /// The menu bar's menus and actions (File, Edit, View, Go, Help); parts
+  /// of the window add their View entries through it.
+  MenuBar* mainMenu() const { return menu; }
   /// The text the "where" label shows elided: "root › … › centre", or the
   /// hovered node's name and counts while one is hovered.
   QString whereText() const;
@@ -69,6 +73,10 @@ class MainWindow : public QMainWindow {
   void searchEntered();
 
  private:
+  void buildMenuBar();
+  void updateGoActions();
+  void showKeys();
+  void askForPath();
   void buildToolBar();
   void buildSearch(QToolBar* bar);
   void buildAttributeMenus();
@@ -87,6 +95,8 @@ class MainWindow : public QMainWindow {
   QLabel* info = nullptr;
   QLabel* figures = nullptr;
   AttributeMenus* menus = nullptr;
+  MenuBar* menu = nullptr;
+  QToolBar* findBar = nullptr;
   QAction* searchAction = nullptr;
   QAction* matchesAction = nullptr;
   QLineEdit* search = nullptr;

@@ -28,8 +28,8 @@
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
-#include "ViewKeys.h"
 #include "NodeColoring.h"
+#include "ViewKeys.h"
 #include "ViewerState.h"
 
 namespace vornis {
