@@ -3,7 +3,7 @@
 #include <vornis/CoravelView.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QApplication>
 #include <functional>
 #include <map>

@@ -212,4 +212,4 @@ Graph* newGraph();
 
 }  // namespace vornis
 
-#include <vornis/GraphProperty.cxx>
+#include <vornis/detail/GraphProperty.cxx>

@@ -1,5 +1,5 @@
 // Format detection and the file-level entry points.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 #include <fcntl.h>
 #include <malloc.h>
