@@ -13,6 +13,7 @@
 #include <vornis/InteractorComponent.h>
 #include <vornis/InteractorComposite.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -194,9 +195,9 @@ namespace {
 BoundingBox subtreeBox(Graph* graph, node n) {
   if (!graph || !graph->isElement(n)) return BoundingBox();
   SubtreeExtents extents(graph);
-  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")),
-                     dynamic_cast<SizeProperty*>(graph->getProperty("viewSize")),
-                     dynamic_cast<DoubleProperty*>(graph->getProperty("viewRotation")));
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)),
+                     dynamic_cast<SizeProperty*>(graph->getProperty(names::VIEW_SIZE)),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty(names::VIEW_ROTATION)));
 }
 
 }  // namespace
@@ -251,7 +252,7 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   sortKey = key == "input" ? std::string() : key;
   coravel->layoutGraph();
   const BoundingBox after = anchored ? subtreeBox(graph, centre) : BoundingBox();
-  GlLayer* layer = widget()->getScene()->getLayer("Main");
+  GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (anchored && before.isValid() && after.isValid() && layer) {
     Camera& camera = layer->getCamera();
     camera.setCenter(camera.getCenter() + (after.center() - before.center()));
@@ -268,7 +269,7 @@ void Viewer::decorateLabels() {
       [this](const GlLabelBoard::Candidate& candidate) {
         const TreeAttributes::Attribute* weight = treeAttributes.weight();
         Graph* graph = shown.get();
-        if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
+        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
           return std::string();
         const node n(candidate.id);
         const node centre = widget()->navigation().centre();
