@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <tuple>
@@ -25,7 +26,35 @@ struct Case {
   unsigned int nodes;
   // Changes to the drawing or graph before the index is built again.
   void (*change)(IndexedDrawing& d, std::mt19937& random);
+  // The drawing, a random layered tree when null.
+  Drawing (*make)(unsigned int count, std::mt19937& random) = nullptr;
 };
+
+Drawing drawingOf(const Case& c, std::mt19937& random) {
+  return c.make ? c.make(c.nodes, random) : randomLayeredTree(c.nodes, random);
+}
+
+// A tidy drawing whose ids go level by level, left to right, as a viewer's
+// importer lists a tree: rows come as long runs already in x order.
+Drawing levelByLevel(unsigned int count, std::mt19937& random) {
+  const Drawing tidy = tidyTree(count, random);
+  std::vector<unsigned int> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
+    const Coord &p = tidy.position[a], &q = tidy.position[b];
+    return p.y != q.y ? p.y > q.y : p.x < q.x;
+  });
+  std::vector<int> newId(count);
+  for (unsigned int i = 0; i < count; ++i) newId[order[i]] = int(i);
+  Drawing d;
+  d.parents.resize(count);
+  d.position.resize(count);
+  for (unsigned int i = 0; i < count; ++i) {
+    d.parents[newId[i]] = tidy.parents[i] < 0 ? -1 : newId[tidy.parents[i]];
+    d.position[newId[i]] = tidy.position[i];
+  }
+  return d;
+}
 
 // Some nodes get no drawable position: they and their edges are left out,
 // and the slots no longer follow the ids.
@@ -77,6 +106,7 @@ const Case CASES[] = {
     {"bent", 3000, bendSome},
     {"notFlat", 3000, twoDepths},
     {"upsideDown", 3000, upsideDown},
+    {"levelByLevel", 3000, nullptr, levelByLevel},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -98,7 +128,7 @@ std::vector<Coord> centresFromRows(const LevelIndex& index) {
 TEST_P(LevelIndexModel, HoldsEveryDrawableElementOnceInOrder) {
   const Case& c = GetParam();
   std::mt19937 random(7);
-  IndexedDrawing d(randomLayeredTree(c.nodes, random));
+  IndexedDrawing d(drawingOf(c, random));
   if (c.change) {
     c.change(d, random);
     d.rebuild();
@@ -196,7 +226,7 @@ TEST_P(LevelIndexModel, HoldsEveryDrawableElementOnceInOrder) {
 TEST_P(LevelIndexModel, WeighsEachNodeByItsDrawnSubtree) {
   const Case& c = GetParam();
   std::mt19937 random(11);
-  const Drawing drawing = randomLayeredTree(c.nodes, random);
+  const Drawing drawing = drawingOf(c, random);
   IndexedDrawing d(drawing);
   if (c.change) {
     c.change(d, random);
@@ -224,7 +254,7 @@ TEST_P(LevelIndexModel, WeighsEachNodeByItsDrawnSubtree) {
 TEST_P(LevelIndexModel, BandCrossingsAreThoseOfAScan) {
   const Case& c = GetParam();
   std::mt19937 random(13);
-  IndexedDrawing d(randomLayeredTree(c.nodes, random));
+  IndexedDrawing d(drawingOf(c, random));
   if (c.change) {
     c.change(d, random);
     d.rebuild();

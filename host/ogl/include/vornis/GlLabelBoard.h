@@ -114,6 +114,7 @@ class GlLabelBoard {
   struct Box {
     float left, bottom, right, top;
   };
+  struct Placement;  // the steps of tryPlace
   bool tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight);
   bool isFree(const Box& box) const;
   /// Narrows [lo, hi] to the free stretch around x of the band between
