@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
@@ -22,8 +24,11 @@
 #include <QToolTip>
 #include <iostream>
 
+#include "AttributeMenus.h"
+#include "HumanUnits.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NodeSummary.h"
 #include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
@@ -51,11 +56,14 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
     : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
   buildToolBar();
+  buildAttributeMenus();
   where = new QLabel(this);
   where->setMinimumWidth(50);
   where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   info = new QLabel(this);
+  figures = new QLabel(this);
   statusBar()->addWidget(where, 1);
+  statusBar()->addWidget(figures);
   statusBar()->addPermanentWidget(info);
   NavigationState& navigation = viewer.widget()->navigation();
   connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
@@ -113,6 +121,17 @@ void MainWindow::buildToolBar() {
   }
   bar->addSeparator();
   buildSearch(bar);
+}
+
+// Under View in the menu bar: the tool bar keeps its room for the search.
+void MainWindow::buildAttributeMenus() {
+  menus = new AttributeMenus(viewer, this);
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->addMenu(menus->colourMenu());
+  view->addMenu(menus->sortMenu());
+  connect(menus, &AttributeMenus::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
+  connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
 }
 
 void MainWindow::buildSearch(QToolBar* bar) {
@@ -221,6 +240,7 @@ void MainWindow::open(const QString& path) {
   completions->setStringList({});
   matchesLabel->clear();
   viewer.reportSkipped(std::cerr);
+  menus->rebuild();
   updateTitle();
   updateInfo();
   updateWhere();
@@ -262,7 +282,8 @@ void MainWindow::updateInfo() {
     if (action->data().toString() == interactorText) interactorText = action->text();
   QString text = tr("%1 — %2 nodes, %3 levels — %4")
                      .arg(QString::fromStdString(viewer.fileName()))
-                     .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
+                     .arg(QString::fromStdString(
+                         HumanUnits::count(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)))
                      .arg(viewer.levels())
                      .arg(interactorText);
   QStringList skipped;
@@ -280,9 +301,7 @@ QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
   const node hovered = viewer.widget()->navigation().hovered();
   if (tree.contains(hovered))
-    return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
-           counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
-           counted(tree.descendants(hovered), "descendant", "descendants");
+    return QString::fromStdString(NodeSummary(tree, viewer.attributes()).line(hovered));
   const node centre = viewer.widget()->navigation().centre();
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));
@@ -290,7 +309,14 @@ QString MainWindow::whereText() const {
 
 void MainWindow::updateWhere() {
   const QString text = whereText();
-  where->setToolTip(text);
+  const NodeSummary summary(viewer.tree(), viewer.attributes());
+  const node centre = viewer.widget()->navigation().centre();
+  const bool hovering = viewer.tree().contains(viewer.widget()->navigation().hovered());
+  // The centre's figures beside its path; while hovering, the hovered
+  // node's take the place.
+  figures->setText(hovering ? QString() : QString::fromStdString(summary.figures(centre)));
+  where->setToolTip(
+      hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(summary.details(centre)));
   // A long path keeps its root and its end: the middle gives way.
   where->setText(
       where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
@@ -299,12 +325,11 @@ void MainWindow::updateWhere() {
 void MainWindow::updateHovered() {
   updateWhere();
   const node hovered = viewer.widget()->navigation().hovered();
-  const QString name = viewer.tree().contains(hovered)
-                           ? QString::fromStdString(viewer.tree().label(hovered))
-                           : QString();
+  const QString details =
+      QString::fromStdString(NodeSummary(viewer.tree(), viewer.attributes()).details(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
-  viewer.widget()->setToolTip(name);
-  if (name.isEmpty()) QToolTip::hideText();
+  viewer.widget()->setToolTip(details);
+  if (details.isEmpty()) QToolTip::hideText();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,8 +1,22 @@
 #include "Viewer.h"
 
+#include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/GlLabelBoard.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlLegend.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
+#include <vornis/InteractorComponent.h>
+#include <vornis/InteractorComposite.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/NavigationState.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <vornis/SubtreeExtents.h>
 #include <vornis/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,8 +24,12 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "ChildSorting.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NavigationHistory.h"
+#include "ViewKeys.h"
+#include "NodeColoring.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -40,7 +58,13 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+Viewer::Viewer()
+    : coravel(std::make_unique<CoravelView>()),
+      coloring(std::make_unique<NodeColoring>()),
+      legend(std::make_unique<GlLegend>()),
+      navigationHistory(std::make_unique<NavigationHistory>(*this)),
+      viewKeys(std::make_unique<ViewKeys>(*this)) {
+  decorateLabels();
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
                    [this](const QString& name, const QString& what) {
@@ -65,6 +89,10 @@ void Viewer::reportSkipped(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  viewKeys.reset();
+  navigationHistory.reset();
+  widget()->setForeground(nullptr);
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(nullptr);
   coravel->setInteractor(nullptr);
   active.reset();
   coravel->setGraph(nullptr);
@@ -139,6 +167,7 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
   shownPath = path;
+  adoptAttributes(result);
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);
@@ -153,6 +182,116 @@ bool Viewer::activate(const std::string& name, std::string& error) {
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;
   return true;
+}
+
+}  // namespace vornis
+
+namespace vornis {
+
+namespace {
+
+// The box of n's subtree as the view draws it; invalid without a layout.
+BoundingBox subtreeBox(Graph* graph, node n) {
+  if (!graph || !graph->isElement(n)) return BoundingBox();
+  SubtreeExtents extents(graph);
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")),
+                     dynamic_cast<SizeProperty*>(graph->getProperty("viewSize")),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty("viewRotation")));
+}
+
+}  // namespace
+
+void Viewer::adoptAttributes(const ImportResult& result) {
+  importWeight = result.weight;
+  treeAttributes = TreeAttributes(shown.get(), result.attributes, importWeight, index.totals());
+  // A new tree: the choices made for the last one hold where it has the
+  // attributes they name. The colouring's pointers were into the old graph.
+  const std::string coloured = coloring->attribute();
+  coloring = std::make_unique<NodeColoring>();
+  widget()->setForeground(nullptr);
+  std::string ignored;
+  if (!chosenWeight.empty()) treeAttributes.setWeight(chosenWeight, ignored);
+  if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
+  if (!sortKey.empty() && ChildSorting::valid(treeAttributes, sortKey, ignored))
+    sortBy(sortKey, ignored);
+  else
+    sortKey.clear();
+}
+
+const std::string& Viewer::colouredBy() const {
+  return coloring->attribute();
+}
+
+bool Viewer::setWeight(const std::string& name, std::string& error) {
+  if (!treeAttributes.setWeight(name.empty() ? importWeight : name, error)) return false;
+  chosenWeight = name;
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::colorBy(const std::string& name, std::string& error) {
+  if (!coloring->apply(shown.get(), treeAttributes, name, error)) return false;
+  legend->setContent(coloring->legend());
+  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::sortBy(const std::string& key, std::string& error) {
+  if (!ChildSorting::valid(treeAttributes, key, error)) return false;
+  Graph* graph = shown.get();
+  // The central node's subtree stays where it is on screen: the camera
+  // moves by as much as the new layout moves it. Without one, the tree is
+  // fitted again.
+  const node centre = widget()->navigation().centre();
+  const bool anchored = active && index.contains(centre) && centre != index.root();
+  const BoundingBox before = anchored ? subtreeBox(graph, centre) : BoundingBox();
+  if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
+  sortKey = key == "input" ? std::string() : key;
+  coravel->layoutGraph();
+  const BoundingBox after = anchored ? subtreeBox(graph, centre) : BoundingBox();
+  GlLayer* layer = widget()->getScene()->getLayer("Main");
+  if (anchored && before.isValid() && after.isValid() && layer) {
+    Camera& camera = layer->getCamera();
+    camera.setCenter(camera.getCenter() + (after.center() - before.center()));
+  } else {
+    coravel->fitToScene();
+  }
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+void Viewer::decorateLabels() {
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(
+      [this](const GlLabelBoard::Candidate& candidate) {
+        const TreeAttributes::Attribute* weight = treeAttributes.weight();
+        Graph* graph = shown.get();
+        if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
+          return std::string();
+        const node n(candidate.id);
+        const node centre = widget()->navigation().centre();
+        if (!index.contains(n) || !centre.isValid() || index.parent(n) != centre)
+          return std::string();
+        return TreeAttributes::shownNumber(treeAttributes.total(n, *weight), *weight);
+      });
+}
+
+void Viewer::refreshInteractor() {
+  auto* composite = dynamic_cast<InteractorComposite*>(active.get());
+  if (!composite || composite->hasFailed()) return;
+  for (InteractorComponent* component : composite->components()) {
+    // The navigator rebuilds its neighbourhood, with the graph's colours
+    // and children as they are now, through this slot.
+    if (component->metaObject()->indexOfSlot("updateNeighborhoodGraph()") < 0) continue;
+    try {
+      QMetaObject::invokeMethod(component, "updateNeighborhoodGraph", Qt::DirectConnection);
+    } catch (const std::exception& e) {
+      std::cerr << "vornis: the interactor " << activeName << " failed to refresh (" << e.what()
+                << ")\n";
+    }
+  }
 }
 
 }  // namespace vornis

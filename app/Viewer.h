@@ -5,15 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "TreeAttributes.h"
 #include "TreeIndex.h"
 
 namespace vornis {
 
 class CoravelView;
+class GlLegend;
 class GlMainWidget;
+class NodeColoring;
 class Graph;
 class Interactor;
 class LoadProgress;
+class NavigationHistory;
+class ViewKeys;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -63,6 +68,29 @@ class Viewer {
   unsigned levels() const;
   /// The shape of the shown tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
+
+  // --- What the tree holds, shown --------------------------------------
+  /// The attributes of the shown tree (as its import declared them), with
+  /// the weight.
+  const TreeAttributes& attributes() const { return treeAttributes; }
+  /// Makes the numeric attribute name the weight, whose subtree totals the
+  /// status bar, `state` and the children's labels show (empty: the
+  /// import's own weight, a folder's "size"). False with a message listing
+  /// the numeric attributes when there is no such one.
+  bool setWeight(const std::string& name, std::string& error);
+  /// Colours the nodes by an attribute (empty or "none": the view's own
+  /// colours) and shows its legend in the top right corner. False with a
+  /// message listing the attributes when there is no such one; what was
+  /// shown stays.
+  bool colorBy(const std::string& name, std::string& error);
+  /// Orders every node's children by key (see ChildSorting: "name", an
+  /// attribute, "-" in front for descending; empty or "input" for the input
+  /// order), lays the tree out again and keeps the central node's subtree
+  /// where it was on screen. False with a message listing the attributes
+  /// for an unknown key; nothing changes then.
+  bool sortBy(const std::string& key, std::string& error);
+  const std::string& colouredBy() const;
+  const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
   /// The first of them with the reason each could not be read.
@@ -70,22 +98,42 @@ class Viewer {
   /// Writes the count and the first paths of the skipped entries to err
   /// (nothing when there are none).
   void reportSkipped(std::ostream& err) const;
+  /// The steps of the user's re-centrings (back, forward), kept across refreshes.
+  NavigationHistory& history() const { return *navigationHistory; }
+  /// The path given to open() last ("" for the sample, "-" for standard input).
+  const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
 
  private:
+  /// Takes the attributes of a new import, and applies what was chosen for
+  /// the last tree where the new one has it.
+  void adoptAttributes(const ImportResult& result);
+  /// The view's labels of the central node's children carry the weight.
+  void decorateLabels();
+  /// Asks the active interactor's components to rebuild what they copied
+  /// from the graph (colours, the children's order), where they offer it.
+  void refreshInteractor();
+
   std::unique_ptr<CoravelView> coravel;
   std::unique_ptr<Graph> shown;
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;
   TreeIndex index;
+  TreeAttributes treeAttributes;
+  std::string importWeight, chosenWeight;
+  std::unique_ptr<NodeColoring> coloring;
+  std::unique_ptr<GlLegend> legend;
+  std::string sortKey;
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
+  std::unique_ptr<NavigationHistory> navigationHistory;
+  std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };
 
 }  // namespace vornis

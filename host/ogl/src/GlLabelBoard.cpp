@@ -273,6 +273,18 @@ struct GlLabelBoard::Placement {
     return accept(text, Box{left, bottom, left + w, bottom + line}, false);
   }
 
+  /// Whole on one of the two lines next to the node, within the node's own
+  /// share of its row, so that the neighbours keep theirs.
+  bool besideNearbyWhole() {
+    float lines[18][2];
+    const int count = besideLines(lines);
+    const float room = roomLeft + roomRight - GAP;
+    if (!(textWidth(c.text) <= room && room >= float(pixels))) return false;
+    for (int i = 0; i < std::min(count, 2); ++i)
+      if (beside(lines[i][0], lines[i][1], true)) return true;
+    return false;
+  }
+
   /// The whole text on any line beside is better than an elided one next to
   /// the node.
   bool besideAnyLine() {
@@ -306,8 +318,10 @@ struct GlLabelBoard::Placement {
   }
 };
 
-bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight) {
+bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
+                            bool nearbyWholeOnly) {
   Placement placement(*this, c, pixels, roomLeft, roomRight);
+  if (nearbyWholeOnly) return placement.inside() || placement.besideNearbyWhole();
   return placement.inside() || placement.besideAnyLine() || placement.turned() ||
          placement.remainder();
 }
@@ -390,6 +404,14 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
     const int pixels = rowPixels(rowHeight[c.row]);
+    if (c.overlay && decorate) {
+      const std::string extra = decorate(c);
+      if (!extra.empty()) {
+        Candidate decorated = c;
+        decorated.text = c.text + " " + clipText(extra, 64);
+        if (tryPlace(decorated, pixels, roomLeft[i], roomRight[i], true)) continue;
+      }
+    }
     if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)
       placed.back().color = dimmed();
   }
