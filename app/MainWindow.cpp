@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
@@ -278,12 +279,29 @@ void MainWindow::updateInfo() {
 
 QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
+  const DisplayTree* display = viewer.display();
   const node hovered = viewer.widget()->navigation().hovered();
+  if (display && display->isGroup(hovered)) {
+    // A group stands for some of its owner's children: what they hold.
+    unsigned below = 0;
+    for (node member : display->members(hovered)) below += tree.descendants(member);
+    const node owner = display->groupOwner(hovered);
+    return QString::fromStdString(viewer.shownTree().label(hovered)) + QStringLiteral(" — ") +
+           tr("%1 of the %2 children of %3")
+               .arg(display->members(hovered).size())
+               .arg(tree.children(owner))
+               .arg(QString::fromStdString(tree.label(owner))) +
+           QStringLiteral(", ") + counted(below, "descendant", "descendants");
+  }
   if (tree.contains(hovered))
     return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
            counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
            counted(tree.descendants(hovered), "descendant", "descendants");
   const node centre = viewer.widget()->navigation().centre();
+  // Inside a group: where its owner is, then the group.
+  if (display && display->isGroup(centre))
+    return joinedPath(tree.pathLabels(display->groupOwner(centre))) + SEPARATOR +
+           QString::fromStdString(viewer.shownTree().label(centre));
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));
 }
@@ -299,8 +317,8 @@ void MainWindow::updateWhere() {
 void MainWindow::updateHovered() {
   updateWhere();
   const node hovered = viewer.widget()->navigation().hovered();
-  const QString name = viewer.tree().contains(hovered)
-                           ? QString::fromStdString(viewer.tree().label(hovered))
+  const QString name = viewer.shownTree().contains(hovered)
+                           ? QString::fromStdString(viewer.shownTree().label(hovered))
                            : QString();
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(name);

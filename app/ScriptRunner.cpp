@@ -329,9 +329,9 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.graph()->getProperty("viewLayout"));
+  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
   QPoint point;
-  const std::string name = "\"" + viewer.tree().label(n) + "\"";
+  const std::string name = "\"" + viewer.shownTree().label(n) + "\"";
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
     error = name + " has no place on screen (nothing is laid out)";
     return false;
@@ -353,7 +353,9 @@ bool ScriptRunner::clickNode(node n, std::string& error) {
 }
 
 bool ScriptRunner::walkTo(node target, std::string& error) {
-  const TreeIndex& tree = viewer.tree();
+  // The walk goes through what the view shows: into the groups that hold
+  // the target on its way down (a node has the same id in both trees).
+  const TreeIndex& tree = viewer.shownTree();
   NavigationState& navigation = viewer.widget()->navigation();
   if (!tree.contains(navigation.centre())) {
     error = "goto needs a navigating interactor (no central node)";
@@ -386,12 +388,12 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
     error = "expects a LABEL";
     return node();
   }
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const node centre = viewer.widget()->navigation().centre();
   if (tree.contains(centre)) {
     node child;
     unsigned matches = 0;
-    forEach(viewer.graph()->getOutNodes(centre), [&](node n) {
+    forEach(viewer.shownGraph()->getOutNodes(centre), [&](node n) {
       if (tree.label(n) != label) return;
       if (!child.isValid()) child = n;
       ++matches;
@@ -406,7 +408,7 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
       if (tree.label(at) == label) return at;
   }
   node first;
-  Iterator<node>* nodes = viewer.graph()->getNodes();
+  Iterator<node>* nodes = viewer.shownGraph()->getNodes();
   while (nodes->hasNext() && !first.isValid()) {
     const node n = nodes->next();
     if (tree.label(n) == label) first = n;

@@ -1,6 +1,8 @@
 #include "Viewer.h"
 
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
+#include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
 #include <vornis/TreeImporter.h>
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iostream>
 
 #include "InteractorCatalog.h"
@@ -36,6 +39,20 @@ ImportResult importSample() {
 
 double elapsedMs(const QElapsedTimer& timer) {
   return timer.nsecsElapsed() / 1e6;
+}
+
+// A row gives each child at least this many pixels where groups keep it readable.
+constexpr double READABLE_CHILD_PX = 12;
+// The share of the view's width the opening fit leaves to the drawing.
+constexpr double FITTED_SHARE = 0.9;
+
+// What ranks the children of a crowded node: a folder's sizes (every
+// folder holds the sum of what is below it), else the number of descendants.
+DisplayTree::Weight weightOf(const Graph* graph) {
+  if (!graph->existProperty("size")) return {};
+  const auto* size = dynamic_cast<const DoubleProperty*>(graph->getProperty("size"));
+  if (!size) return {};
+  return [size](node n) { return size->getNodeValue(n); };
 }
 
 }  // namespace
@@ -69,10 +86,67 @@ Viewer::~Viewer() {
   active.reset();
   coravel->setGraph(nullptr);
   coravel.reset();
+  displayed.reset();
 }
 
 GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
+}
+
+unsigned Viewer::readableChildren(int pixels) {
+  const int fit = static_cast<int>(std::max(0, pixels) * FITTED_SHARE / READABLE_CHILD_PX);
+  return static_cast<unsigned>(std::max(1, fit - 1));  // and the group itself
+}
+
+void Viewer::setGrouping(int keep, int pixels) {
+  groupSetting = keep < GROUP_AUTO ? GROUP_AUTO : keep;
+  groupPixels = pixels;
+}
+
+unsigned Viewer::groupedKeep() const {
+  return displayed && displayed->grouping() ? displayed->keep() : 0;
+}
+
+Graph* Viewer::shownGraph() const {
+  return displayed ? displayed->shown() : shown.get();
+}
+
+// The display tree of the user's tree, as the grouping setting says.
+void Viewer::group(LoadProgress* progress) {
+  DisplayTree::Options options;
+  options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
+                                            : static_cast<unsigned>(std::max(0, groupSetting));
+  options.weight = shown ? weightOf(shown.get()) : DisplayTree::Weight();
+  if (progress && options.keep > 0) progress->phase("grouping");
+  shownIndex.reset();
+  displayed = std::make_unique<DisplayTree>(shown.get(), options);
+  if (displayed->grouping()) shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+}
+
+// Lays out and shows shownGraph() (the view keeps the previous one until then).
+void Viewer::bindShown(LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  if (progress) progress->phase("laying out");
+  coravel->setGraph(shownGraph());
+  lastLayoutMs = elapsedMs(timer);
+}
+
+bool Viewer::regroup(LoadProgress* progress) {
+  if (!shown) return false;
+  const std::string interactor = activeName;
+  coravel->setInteractor(nullptr);
+  active.reset();
+  std::unique_ptr<DisplayTree> previous = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
+  group(progress);
+  bindShown(progress);
+  previous.reset();
+  if (!interactor.empty()) {
+    std::string ignored;
+    activate(interactor, ignored);
+  }
+  return true;
 }
 
 unsigned Viewer::levels() const {
@@ -113,19 +187,19 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     return false;
   }
   lastLoadMs = input.ms;
-  QElapsedTimer timer;
 
   // The interactor's components hold pointers into the old graph: take the
   // interactor off before the graph goes, and give the new graph a fresh one.
   const std::string interactor = activeName;
   coravel->setInteractor(nullptr);
   active.reset();
+  std::unique_ptr<DisplayTree> previousDisplay = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
-  timer.start();
-  if (progress) progress->phase("laying out");
-  coravel->setGraph(shown.get());
-  lastLayoutMs = elapsedMs(timer);
+  group(progress);
+  bindShown(progress);
+  previousDisplay.reset();
   previous.reset();
 
   shownName =

@@ -2,6 +2,7 @@
 
 #include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
@@ -51,18 +52,25 @@ nlohmann::ordered_json camera(const Viewer& viewer) {
   return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
 }
 
-// The central node's label and the labels from the root down to it; null
-// when the interactor reports none.
+// The central node's label and the labels from the root down to it in the
+// user's tree (a grouped node's path is its own, without groups); null when
+// the interactor reports none. A "K others" group, which is no node of the
+// user's, has the path of the node whose children it holds, and "group": true.
 nlohmann::ordered_json centre(const Viewer& viewer) {
   const node n = viewer.widget()->navigation().centre();
-  if (!viewer.tree().contains(n)) return nullptr;
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  const DisplayTree* display = viewer.display();
+  if (display && display->isGroup(n))
+    return {{"label", viewer.shownTree().label(n)},
+            {"path", viewer.tree().pathLabels(display->groupOwner(n))},
+            {"group", true}};
   return {{"label", viewer.tree().label(n)}, {"path", viewer.tree().pathLabels(n)}};
 }
 
 nlohmann::ordered_json hovered(const Viewer& viewer) {
   const node n = viewer.widget()->navigation().hovered();
-  if (!viewer.tree().contains(n)) return nullptr;
-  return viewer.tree().label(n);
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  return viewer.shownTree().label(n);
 }
 
 }  // namespace
@@ -71,7 +79,7 @@ std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
   nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
                                   {"levels", viewer.levels()},
-                                  {"labels", polygonLabels(graph)},
+                                  {"labels", polygonLabels(viewer.shownGraph())},
                                   {"camera", camera(viewer)},
                                   {"interactor", viewer.interactorName()},
                                   {"centre", centre(viewer)},

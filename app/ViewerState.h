@@ -10,7 +10,9 @@ class Viewer;
 /// {"nodes": N, "levels": L, "labels": [...], "camera": {"center": [x, y, z],
 /// "zoom": z}, "interactor": "name", "centre": {"label": "...", "path":
 /// ["root", ..., "label"]}, "hovered": "label"}; centre and hovered are null
-/// when the interactor reports none.
+/// when the interactor reports none. Labels are what the view shows; nodes,
+/// levels and paths are the user's tree's (a "K others" group centre has
+/// its owner's path and "group": true).
 class ViewerState {
  public:
   /// One JSON object on one line (no newline).

@@ -69,7 +69,7 @@ std::string DisplayTree::groupLabel(std::size_t count) {
 
 DisplayTree::DisplayTree(Graph* user, const Options& options)
     : userGraph(user), kept(std::min(options.keep, MAX_KEEP)) {
-  if (!user || kept == 0 || user->getRoot() != user || !TreeTest::isTree(user)) return;
+  if (!user || kept == 0 || user->getRoot() != user) return;
   build(options);
 }
 
@@ -87,7 +87,8 @@ void DisplayTree::build(const Options& options) {
   std::vector<unsigned> crowded;
   for (unsigned i = 0; i < bound; ++i)
     if (g.has(i) && g.outdeg(i) > keep + 1) crowded.push_back(i);
-  if (crowded.empty()) return;
+  // The tree test only when something would be grouped.
+  if (crowded.empty() || !TreeTest::isTree(userGraph)) return;
 
   std::vector<unsigned> below;
   if (!options.weight) below = descendantCounts(g);

@@ -1,3 +1,4 @@
+#include <vornis/BooleanProperty.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/CoravelView.h>
 #include <vornis/DoubleProperty.h>
@@ -124,6 +125,7 @@ void CoravelView::layoutGraph() {
   if (g->existProperty("viewSize"))
     if (const SizeProperty* size = g->getProperty<SizeProperty>("viewSize"))
       passNodeSizes(tidy, *size);
+  passGroups(tidy, *g);
   tidy.compute();
   const QWidget* widget = getGlMainWidget();
   tidy.setLevelGap(
@@ -145,6 +147,30 @@ void CoravelView::passNodeSizes(TidyTreeLayout& tidy, const SizeProperty& size) 
     heights[i] = s.getH();
   }
   tidy.setNodeSizes(std::move(widths), std::move(heights));
+}
+
+// Group nodes ("viewGroup" true: "K others" of a display tree) sit over
+// their last child, so that nested groups stack their rows under each
+// other instead of drifting right. Only the few stored values are read;
+// their layout indices are their ids unless the graph has holes.
+void CoravelView::passGroups(TidyTreeLayout& tidy, const Graph& g) {
+  if (!g.existProperty("viewGroup")) return;
+  const auto* groups = dynamic_cast<const BooleanProperty*>(g.getProperty("viewGroup"));
+  if (!groups || groups->getNodeDefaultValue()) return;
+  std::vector<unsigned int> ids = groups->nodeStore().storedIds();
+  if (ids.empty()) return;
+  std::sort(ids.begin(), ids.end());
+  std::vector<uint32_t> indices;
+  const uint32_t n = tidy.numberOfNodes();
+  const bool byId = std::all_of(
+      ids.begin(), ids.end(), [&](unsigned int id) { return id < n && tidy.nodeAt(id).id == id; });
+  if (byId) {
+    indices.assign(ids.begin(), ids.end());
+  } else {
+    for (uint32_t i = 0; i < n; ++i)
+      if (std::binary_search(ids.begin(), ids.end(), tidy.nodeAt(i).id)) indices.push_back(i);
+  }
+  tidy.setOverLastChild(std::move(indices));
 }
 
 // A root graph's positions go straight into a store indexed by node id that

@@ -61,6 +61,12 @@ class TidyTreeLayout {
   void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
   void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
+  /// Indices placed over their last child instead of the middle of their
+  /// children, so that their children spread to the left (where a row of
+  /// leaves leaves room below itself). A chain of such nodes, each the last
+  /// child of the one before, stacks straight down. Out-of-range indices are
+  /// ignored; an empty list (the default) places every parent centred.
+  void setOverLastChild(std::vector<uint32_t> indices) { overLastChild = std::move(indices); }
 
   /// Computes the positions. The first root is at x = 0, y = 0; y
   /// decreases by one level step per depth. The working arrays of the
@@ -105,7 +111,7 @@ class TidyTreeLayout {
                           const std::vector<uint32_t>& targets, std::vector<char>& seen,
                           std::vector<uint32_t>& rootList);
   void clearResults();
-  void firstWalk();
+  void firstWalk(const std::vector<char>& overLast);
   void apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
   void moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double shift);
@@ -121,6 +127,7 @@ class TidyTreeLayout {
   uint32_t levelOfPosition(uint32_t position) const;
 
   Spacing gaps;
+  std::vector<uint32_t> overLastChild;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph

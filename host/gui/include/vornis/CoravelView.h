@@ -17,7 +17,8 @@ class TidyTreeLayout;
 /// "viewRotation", "viewColor", "viewBorderColor" and "viewLabel" where the
 /// graph lacks them (with default values), lays the graph out into
 /// "viewLayout" (a graph that is not a tree is laid out by breadth-first
-/// levels from its sources), builds the scene (a layer
+/// levels from its sources; a node whose BooleanProperty "viewGroup" is true,
+/// a "K others" group of a DisplayTree, sits over its last child), builds the scene (a layer
 /// "Main" with a 3D camera holding one GlGraphComposite named "graph", also
 /// the scene's graph composite) and fits the camera to the drawing.
 class CoravelView : public GlMainView {
@@ -47,6 +48,7 @@ class CoravelView : public GlMainView {
  private:
   void fillMissingProperties();
   static void passNodeSizes(TidyTreeLayout& tidy, const SizeProperty& size);
+  static void passGroups(TidyTreeLayout& tidy, const Graph& g);
   static void storeLayout(const TidyTreeLayout& tidy, Graph* g, LayoutProperty& layout);
   void buildScene();
   void removeComposite();
