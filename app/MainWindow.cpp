@@ -11,9 +11,12 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
@@ -23,6 +26,7 @@
 #include <QToolTip>
 #include <iostream>
 
+#include "ChildrenList.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "ScriptRunner.h"
@@ -52,6 +56,8 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
     : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
   buildToolBar();
+  buildChildrenList();
+  buildViewMenu();
   where = new QLabel(this);
   where->setMinimumWidth(50);
   where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -72,6 +78,82 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   updateInfo();
   updateWhere();
   countDescendants();
+}
+
+void MainWindow::buildChildrenList() {
+  children = new ChildrenList(viewer, this);
+  addDockWidget(Qt::RightDockWidgetArea, children);
+  NavigationState& navigation = viewer.widget()->navigation();
+  connect(&navigation, &NavigationState::centreChanged, children,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
+  connect(&navigation, &NavigationState::hoveredChanged, children,
+          [this] { children->selectNode(viewer.widget()->navigation().hovered()); });
+  connect(children, &ChildrenList::nodeActivated, this, [this](node n) {
+    std::string error;
+    if (!hand->walkTo(n, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  connect(children, &ChildrenList::nodeHovered, this, [this](node n) { hand->point(n); });
+  connect(children, &ChildrenList::climbRequested, this, [this] {
+    const node centre = viewer.widget()->navigation().centre();
+    const node parent = viewer.shownTree().parent(centre);
+    std::string error;
+    if (parent.isValid() && !hand->walkTo(parent, error))
+      statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  children->showCentre(navigation.centre());
+}
+
+// View: how crowded nodes are grouped, and the children list.
+void MainWindow::buildViewMenu() {
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* grouping = view->addMenu(tr("&Group crowded nodes"));
+  groupings = new QActionGroup(this);
+  groupings->setExclusive(true);
+  auto choice = [&](const QString& text, int keep) {
+    QAction* action = grouping->addAction(text);
+    action->setCheckable(true);
+    action->setData(keep);
+    groupings->addAction(action);
+    connect(action, &QAction::triggered, this, [this, keep] { regroup(keep); });
+    return action;
+  };
+  choice(tr("&As many as the view shows"), Viewer::GROUP_AUTO);
+  choice(tr("&Off: every child"), Viewer::GROUP_OFF);
+  grouping->addSeparator();
+  for (int keep : {10, 25, 50, 100}) choice(tr("Keep %1").arg(keep), keep);
+  QAction* other = grouping->addAction(tr("Keep &other…"));
+  connect(other, &QAction::triggered, this, [this] {
+    bool ok = false;
+    const int keep = QInputDialog::getInt(this, tr("Group crowded nodes"),
+                                          tr("Children kept before the others are grouped:"),
+                                          std::max(1, viewer.grouping()), 1, 1000000, 1, &ok);
+    if (ok) regroup(keep);
+  });
+  updateGroupingChoice();
+  view->addSeparator();
+  QAction* list = children->toggleViewAction();
+  list->setText(tr("&Children list"));
+  list->setShortcut(QKeySequence(Qt::Key_F9));
+  view->addAction(list);
+}
+
+void MainWindow::updateGroupingChoice() {
+  for (QAction* action : groupings->actions())
+    action->setChecked(action->data().toInt() == viewer.grouping());
+}
+
+void MainWindow::regroup(int keep) {
+  const int pixels = viewer.widget()->width();
+  viewer.setGrouping(keep, pixels);
+  LoadProgress progress(this);
+  viewer.regroup(&progress);
+  progress.phase("first frame");
+  viewer.widget()->draw();
+  progress.finish();
+  updateGroupingChoice();
+  children->showCentre(viewer.widget()->navigation().centre());
+  updateInfo();
+  updateWhere();
 }
 
 // The status line shows the hovered node's descendants: counted for the
@@ -222,6 +304,7 @@ void MainWindow::open(const QString& path) {
   completions->setStringList({});
   matchesLabel->clear();
   viewer.reportSkipped(std::cerr);
+  children->showCentre(viewer.widget()->navigation().centre());
   updateTitle();
   updateInfo();
   updateWhere();

@@ -345,6 +345,11 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
   return true;
 }
 
+bool ScriptRunner::point(node n) {
+  std::string ignored;
+  return n.isValid() && viewer.shownTree().contains(n) && hoverNode(n, ignored);
+}
+
 bool ScriptRunner::clickNode(node n, std::string& error) {
   if (!hoverNode(n, error)) return false;
   sendMouse(QEvent::MouseButtonPress, mouse, Qt::LeftButton, Qt::NoModifier);

@@ -59,6 +59,9 @@ class ScriptRunner {
   /// the central node, then clicks down one level at a time. False with a
   /// message when the interactor does not navigate or a step fails.
   bool walkTo(node target, std::string& error);
+  /// Moves the pointer onto n, a node of the shown graph, as hover does;
+  /// false (nothing sent) when n is invalid or not on screen.
+  bool point(node n);
 
  private:
   bool move(const Line& line, std::string& error);

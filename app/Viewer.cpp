@@ -46,15 +46,6 @@ constexpr double READABLE_CHILD_PX = 12;
 // The share of the view's width the opening fit leaves to the drawing.
 constexpr double FITTED_SHARE = 0.9;
 
-// What ranks the children of a crowded node: a folder's sizes (every
-// folder holds the sum of what is below it), else the number of descendants.
-DisplayTree::Weight weightOf(const Graph* graph) {
-  if (!graph->existProperty("size")) return {};
-  const auto* size = dynamic_cast<const DoubleProperty*>(graph->getProperty("size"));
-  if (!size) return {};
-  return [size](node n) { return size->getNodeValue(n); };
-}
-
 }  // namespace
 
 Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
@@ -107,6 +98,11 @@ unsigned Viewer::groupedKeep() const {
   return displayed && displayed->grouping() ? displayed->keep() : 0;
 }
 
+const DoubleProperty* Viewer::weight() const {
+  if (!shown || !shown->existProperty("size")) return nullptr;
+  return dynamic_cast<const DoubleProperty*>(shown->getProperty("size"));
+}
+
 Graph* Viewer::shownGraph() const {
   return displayed ? displayed->shown() : shown.get();
 }
@@ -116,7 +112,8 @@ void Viewer::group(LoadProgress* progress) {
   DisplayTree::Options options;
   options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
                                             : static_cast<unsigned>(std::max(0, groupSetting));
-  options.weight = shown ? weightOf(shown.get()) : DisplayTree::Weight();
+  if (const DoubleProperty* ranking = weight())
+    options.weight = [ranking](node n) { return ranking->getNodeValue(n); };
   if (progress && options.keep > 0) progress->phase("grouping");
   shownIndex.reset();
   displayed = std::make_unique<DisplayTree>(shown.get(), options);

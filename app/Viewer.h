@@ -11,6 +11,7 @@ namespace vornis {
 
 class CoravelView;
 class DisplayTree;
+class DoubleProperty;
 class GlMainWidget;
 class Graph;
 class Interactor;
@@ -79,6 +80,10 @@ class Viewer {
   /// The tree the view shows: the user's, or its display tree where
   /// crowded nodes are grouped (the same node ids, plus "K others" groups).
   Graph* shownGraph() const;
+  /// What ranks the children of a node (a subtree total: a folder's
+  /// "size", which holds the sum of what is below it); null when the tree
+  /// has none (the number of descendants ranks them then).
+  const DoubleProperty* weight() const;
   /// The display tree behind shownGraph(); null when nothing is shown.
   const DisplayTree* display() const { return displayed.get(); }
   /// The name of the active interactor; empty when none.
