@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,8 +66,6 @@ ChildrenList::ChildrenList(const Viewer& viewer, QWidget* parent)
   connect(header, &QHeaderView::sortIndicatorChanged, rows, &ChildrenListModel::sort);
 
   connect(filter, &QLineEdit::textChanged, rows, &ChildrenListModel::setFilter);
-  connect(table, &QAbstractItemView::entered, this,
-          [this](const QModelIndex& index) { emit nodeHovered(rows->shownNodeAt(index.row())); });
   connect(table, &QAbstractItemView::clicked, this,
           [this](const QModelIndex& index) { activateRow(index.row()); });
   table->installEventFilter(this);
@@ -80,6 +79,7 @@ QSize ChildrenList::sizeHint() const {
 }
 
 void ChildrenList::showCentre(node centre) {
+  hoveredRow = -1;
   rows->setCentre(centre);
   const std::string label = viewer.shownTree().label(centre);
   setWindowTitle(centre.isValid() ? tr("Children of %1 (%2)")
@@ -117,9 +117,19 @@ void ChildrenList::activateRow(int row) {
 
 bool ChildrenList::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table->viewport()) {
-    if (event->type() == QEvent::Enter) pointerInRows = true;
+    // Only the pointer's own moves hover a row: rows that scroll under a
+    // resting pointer (the list following the view) do not.
+    if (event->type() == QEvent::MouseMove) {
+      pointerInRows = true;
+      const int row = table->indexAt(static_cast<QMouseEvent*>(event)->pos()).row();
+      if (row != hoveredRow) {
+        hoveredRow = row;
+        emit nodeHovered(rows->shownNodeAt(row));
+      }
+    }
     if (event->type() == QEvent::Leave) {
       pointerInRows = false;
+      hoveredRow = -1;
       emit nodeHovered(node());
     }
   } else if (watched == table && event->type() == QEvent::KeyPress) {

@@ -55,6 +55,7 @@ class ChildrenList : public QDockWidget {
   QTreeView* table;
   QLineEdit* filter;
   bool pointerInRows = false;
+  int hoveredRow = -1;  // under the pointer; -1: none
 };
 
 }  // namespace vornis
