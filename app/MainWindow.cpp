@@ -92,7 +92,9 @@ void MainWindow::buildChildrenList() {
     std::string error;
     if (!hand->walkTo(n, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
   });
-  connect(children, &ChildrenList::nodeHovered, this, [this](node n) { hand->point(n); });
+  // The row's child (or the group holding it) lit as the pointer would light it.
+  connect(children, &ChildrenList::nodeHovered, this,
+          [this](node n) { viewer.widget()->navigation().requestHighlight(n); });
   connect(children, &ChildrenList::climbRequested, this, [this] {
     const node centre = viewer.widget()->navigation().centre();
     const node parent = viewer.shownTree().parent(centre);

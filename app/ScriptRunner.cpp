@@ -4,6 +4,7 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/NavigationState.h>
+#include <vornis/SelectedEntity.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -65,6 +66,10 @@ bool parsePoint(const ScriptRunner::Line& line, QPoint& point, std::string& erro
   return true;
 }
 
+std::string quoted(const std::string& label) {
+  return "\"" + label + "\"";
+}
+
 bool noArguments(const ScriptRunner::Line& line, std::string& error) {
   if (line.words.size() == 1) return true;
   error = line.words[0] + " takes no argument";
@@ -109,8 +114,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
        &ScriptRunner::click},
       {"climb", "", "control+left press and release at the mouse's position", &ScriptRunner::climb},
       {"goto", "PATH",
-       "walk to the node of PATH (labels from the root joined by \"/\"): climb to the common "
-       "ancestor, then click down one level at a time",
+       "re-centre on the node of PATH (labels from the root joined by \"/\") directly, with one "
+       "flight, as a click on it would",
        &ScriptRunner::goTo},
       {"resize", "W H", "resize the view", &ScriptRunner::resize},
       {"wait", "MS", "process events for MS milliseconds, so that animations progress",
@@ -331,7 +336,7 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
   auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
   QPoint point;
-  const std::string name = "\"" + viewer.shownTree().label(n) + "\"";
+  const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
     error = name + " has no place on screen (nothing is laid out)";
     return false;
@@ -342,12 +347,28 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
     return false;
   }
   sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
-  return true;
+  const node reached = nodeUnderPointer(n);
+  if (reached == n) return true;
+  error = name + " is not reached: the pointer at (" + std::to_string(point.x()) + ", " +
+          std::to_string(point.y()) + ") is on " +
+          (reached.isValid() ? quoted(viewer.shownTree().label(reached)) + " instead" : "no node");
+  return false;
 }
 
-bool ScriptRunner::point(node n) {
-  std::string ignored;
-  return n.isValid() && viewer.shownTree().contains(n) && hoverNode(n, ignored);
+node ScriptRunner::nodeUnderPointer(node meant) const {
+  const TreeIndex& tree = viewer.shownTree();
+  const NavigationState& navigation = viewer.widget()->navigation();
+  const node centre = navigation.centre();
+  // A child of the centre is what a navigator highlights: what it reports
+  // hovered is what a press would re-centre on.
+  if (tree.contains(centre) && tree.parent(meant) == centre && meant != centre) {
+    if (navigation.hovered().isValid()) return navigation.hovered();
+  }
+  // Anything else (or nothing reported): the node the view draws there.
+  SelectedEntity picked;
+  if (!viewer.widget()->pickNodesEdges(mouse.x(), mouse.y(), picked, nullptr, true, false))
+    return node();
+  return picked.getNode();
 }
 
 bool ScriptRunner::clickNode(node n, std::string& error) {
@@ -358,34 +379,22 @@ bool ScriptRunner::clickNode(node n, std::string& error) {
 }
 
 bool ScriptRunner::walkTo(node target, std::string& error) {
-  // The walk goes through what the view shows: into the groups that hold
-  // the target on its way down (a node has the same id in both trees).
+  // A node of the user's tree has the same id in the tree the view shows,
+  // where groups may hold it.
   const TreeIndex& tree = viewer.shownTree();
   NavigationState& navigation = viewer.widget()->navigation();
   if (!tree.contains(navigation.centre())) {
     error = "goto needs a navigating interactor (no central node)";
     return false;
   }
-  const node meeting = tree.commonAncestor(navigation.centre(), target);
-  while (navigation.centre() != meeting) {
-    const node before = navigation.centre();
-    climbOnce();
-    QCoreApplication::processEvents();
-    if (navigation.centre() == before) {
-      error = "climbing from \"" + tree.label(before) + "\" did not change the central node";
-      return false;
-    }
-  }
-  const std::vector<node> down = tree.path(target);
-  for (size_t i = tree.path(meeting).size(); i < down.size(); ++i) {
-    if (!clickNode(down[i], error)) return false;
-    QCoreApplication::processEvents();
-    if (navigation.centre() != down[i]) {
-      error = "clicking \"" + tree.label(down[i]) + "\" did not make it the central node";
-      return false;
-    }
-  }
-  return true;
+  // Straight onto the node, through the navigator's own re-centring: one
+  // flight, whatever the pixels between here and there.
+  if (navigation.requestCentre(target)) return true;
+  const node centre = navigation.centre();
+  error = "the navigator did not re-centre on " + quoted(tree.label(target)) +
+          (tree.contains(centre) ? " (the centre is " + quoted(tree.label(centre)) + ")"
+                                 : std::string(" (there is no centre)"));
+  return false;
 }
 
 node ScriptRunner::resolve(const std::string& label, std::string& error) const {

@@ -8,6 +8,7 @@
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
+#include <vornis/WindowMapping.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
 #include <cmath>
@@ -243,13 +244,15 @@ bool GlMainWidget::worldToWidget(const Coord& world, QPoint& widgetPoint, GlLaye
   syncViewport();
   GlLayer* target = layer ? layer : scene->getLayer("Main");
   if (!target) return false;
-  const Camera& camera = target->getCamera();
-  const Coord window = camera.worldTo2DViewport(world);
-  const Viewport vp = camera.getViewport();
-  // Picking tests the centre of device pixel (column, row), row counted down
-  // from the viewport's top: the pixel containing the point is the nearest.
-  const double column = std::floor(double(window.x));
-  const double row = std::floor(double(vp.y) + vp.height - double(window.y));
+  // The mapping picking and frames use; picking tests the centre of device
+  // pixel (column, row), row counted down from the viewport's top: the pixel
+  // containing the point is the nearest.
+  const WindowMapping mapping(target->getCamera());
+  float windowX, windowY;
+  mapping.toWindow(world, windowX, windowY);
+  const Viewport& vp = mapping.getViewport();
+  const double column = std::floor(double(windowX));
+  const double row = std::floor(double(vp.y) + vp.height - double(windowY));
   const double ratio = devicePixelRatioF();
   const double x = std::floor(column / ratio), y = std::floor(row / ratio);
   constexpr double limit = 1e9;
