@@ -6,13 +6,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ChildrenListModel.h"
+#include "HumanUnits.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
 
@@ -84,13 +84,14 @@ void ChildrenList::showCentre(node centre) {
   const std::string label = viewer.shownTree().label(centre);
   setWindowTitle(centre.isValid() ? tr("Children of %1 (%2)")
                                         .arg(QString::fromStdString(label))
-                                        .arg(QLocale().toString(qulonglong(rows->listedCount())))
+                                        .arg(QString::fromStdString(
+                                            HumanUnits::count(double(rows->listedCount()))))
                                   : tr("Children"));
   updateColumns();
 }
 
 void ChildrenList::updateColumns() {
-  table->setColumnHidden(ChildrenListModel::WEIGHT, !viewer.weight());
+  table->setColumnHidden(ChildrenListModel::WEIGHT, !viewer.attributes().weight());
   table->setColumnHidden(
       ChildrenListModel::COLOUR,
       rows->headerData(ChildrenListModel::COLOUR, Qt::Horizontal).toString().isEmpty());

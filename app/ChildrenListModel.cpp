@@ -1,14 +1,13 @@
 #include "ChildrenListModel.h"
 
 #include <vornis/DisplayTree.h>
-#include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
+#include "HumanUnits.h"
 #include "NodeSearch.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
@@ -35,16 +34,6 @@ bool nameBefore(std::string_view a, std::string_view b) {
 ChildrenListModel::ChildrenListModel(const Viewer& viewer, QObject* parent)
     : QAbstractTableModel(parent), viewer(viewer) {}
 
-QString ChildrenListModel::humanBytes(double bytes) {
-  if (!std::isfinite(bytes)) return QString();
-  const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  if (std::fabs(bytes) < 1024) return QString::number(static_cast<long long>(bytes)) + " B";
-  double value = bytes / 1024;
-  std::size_t unit = 0;
-  while (std::fabs(value) >= 1024 && unit + 1 < std::size(units)) value /= 1024, ++unit;
-  return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
-
 void ChildrenListModel::setCentre(node centre) {
   beginResetModel();
   centreNode = centre;
@@ -61,15 +50,6 @@ void ChildrenListModel::setCentre(node centre) {
   endResetModel();
 }
 
-void ChildrenListModel::setColourAttribute(const PropertyInterface* attribute,
-                                           const QString& name) {
-  beginResetModel();
-  colour = attribute;
-  colourName = name;
-  arrange();
-  endResetModel();
-}
-
 void ChildrenListModel::setFilter(const QString& text) {
   if (text == filterText) return;
   beginResetModel();
@@ -82,9 +62,13 @@ std::string ChildrenListModel::name(node n) const {
   return viewer.tree().label(n);
 }
 
-double ChildrenListModel::weight(node n) const {
-  const DoubleProperty* w = viewer.weight();
-  return w ? w->getNodeValue(n) : 0.0;
+double ChildrenListModel::figure(node n, const TreeAttributes::Attribute* attribute) const {
+  if (!attribute || attribute->type != AttributeType::NUMBER) return std::nan("");
+  return viewer.attributes().total(n, *attribute);
+}
+
+const TreeAttributes::Attribute* ChildrenListModel::colourAttribute() const {
+  return viewer.colouredBy().empty() ? nullptr : viewer.attributes().find(viewer.colouredBy());
 }
 
 // The rows: the listed nodes that pass the filter, in the tree's order or
@@ -109,10 +93,15 @@ void ChildrenListModel::arrange() {
       return descending ? before(key[b], key[a]) : before(key[a], key[b]);
     });
   };
+  // A missing figure (NaN) goes last either way.
   auto numbers = [&](auto value) {
     std::vector<double> key(listed.size());
     for (unsigned i : shownRows) key[i] = value(listed[i]);
-    byKey(key, [](double a, double b) { return a < b; });
+    std::stable_sort(shownRows.begin(), shownRows.end(), [&](unsigned a, unsigned b) {
+      if (std::isnan(key[a]) || std::isnan(key[b]))
+        return !std::isnan(key[a]) && std::isnan(key[b]);
+      return descending ? key[b] < key[a] : key[a] < key[b];
+    });
   };
   switch (sortColumn) {
     case NAME: {
@@ -122,18 +111,20 @@ void ChildrenListModel::arrange() {
       break;
     }
     case WEIGHT:
-      numbers([&](node n) { return weight(n); });
+      numbers([&](node n) { return figure(n, viewer.attributes().weight()); });
       break;
     case DESCENDANTS:
       numbers([&](node n) { return double(viewer.tree().descendants(n)); });
       break;
     case COLOUR:
-      if (const auto* number = dynamic_cast<const DoubleProperty*>(colour)) {
-        numbers([&](node n) { return number->getNodeValue(n); });
-      } else if (colour) {
-        std::vector<std::string> key(listed.size());
-        for (unsigned i : shownRows) key[i] = colour->getNodeStringValue(listed[i]);
-        byKey(key, [](const std::string& a, const std::string& b) { return nameBefore(a, b); });
+      if (const TreeAttributes::Attribute* colour = colourAttribute()) {
+        if (colour->type == AttributeType::NUMBER) {
+          numbers([&](node n) { return figure(n, colour); });
+        } else {
+          std::vector<std::string> key(listed.size());
+          for (unsigned i : shownRows) key[i] = viewer.attributes().shown(listed[i], *colour);
+          byKey(key, [](const std::string& a, const std::string& b) { return nameBefore(a, b); });
+        }
       }
       break;
     default:
@@ -211,20 +202,25 @@ QVariant ChildrenListModel::data(const QModelIndex& index, int role) const {
     case NAME:
       return QString::fromStdString(name(n));
     case WEIGHT: {
-      if (!viewer.weight()) return QVariant();
-      const double w = weight(n);
-      return raw ? QVariant(w) : QVariant(humanBytes(w));
+      const TreeAttributes::Attribute* weight = viewer.attributes().weight();
+      if (!weight) return QVariant();
+      const double total = figure(n, weight);
+      return raw ? QVariant(total)
+                 : QVariant(QString::fromStdString(TreeAttributes::shownNumber(total, *weight)));
     }
     case DESCENDANTS: {
       const unsigned count = viewer.tree().descendants(n);
-      return raw ? QVariant(count) : QVariant(QLocale().toString(count));
+      return raw ? QVariant(count) : QVariant(QString::fromStdString(HumanUnits::count(count)));
     }
-    case COLOUR:
+    case COLOUR: {
+      const TreeAttributes::Attribute* colour = colourAttribute();
       if (!colour) return QVariant();
-      if (const auto* number = dynamic_cast<const DoubleProperty*>(colour))
-        return raw ? QVariant(number->getNodeValue(n))
-                   : QVariant(QLocale().toString(number->getNodeValue(n)));
-      return QString::fromStdString(colour->getNodeStringValue(n));
+      if (colour->type != AttributeType::NUMBER)
+        return QString::fromStdString(viewer.attributes().shown(n, *colour));
+      const double value = figure(n, colour);
+      return raw ? QVariant(value)
+                 : QVariant(QString::fromStdString(TreeAttributes::shownNumber(value, *colour)));
+    }
     default:
       return QVariant();
   }
@@ -235,12 +231,16 @@ QVariant ChildrenListModel::headerData(int section, Qt::Orientation orientation,
   switch (section) {
     case NAME:
       return tr("Name");
-    case WEIGHT:
-      return tr("Size");
+    case WEIGHT: {
+      const TreeAttributes::Attribute* weight = viewer.attributes().weight();
+      return weight ? QString::fromStdString(weight->name) : QString();
+    }
     case DESCENDANTS:
-      return tr("Descendants");
-    case COLOUR:
-      return colourName;
+      return tr("descendants");
+    case COLOUR: {
+      const TreeAttributes::Attribute* colour = colourAttribute();
+      return colour ? QString::fromStdString(colour->name) : QString();
+    }
     default:
       return QVariant();
   }

@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "TreeAttributes.h"
+
 namespace vornis {
 
-class DoubleProperty;
-class PropertyInterface;
 class Viewer;
 
-/// The children of the view's central node as a table: name, weight (in
-/// human units: a folder's bytes as KiB, MiB, ...), descendants and the
-/// attribute chosen for colour. Read from the viewer's graphs on demand: a
-/// row is a node id, nothing of the tree is copied.
+/// The children of the view's central node as a table: name, weight (its
+/// subtree total in human units: a folder's bytes as KiB, MiB, ...),
+/// descendants and the attribute the view is coloured by (as the colours
+/// read it: an additive one by its total). Read from the viewer's graphs
+/// and attributes on demand: a row is a node id, nothing of the tree is
+/// copied; a change of the weight or the colouring shows at the next
+/// setCentre.
 ///
 /// The rows are the user's nodes the centre stands for: a node's children,
 /// grouped ones included (the list reaches what the view groups), or a "K
@@ -37,9 +40,6 @@ class ChildrenListModel : public QAbstractTableModel {
   /// and the sort stay. An invalid centre lists nothing.
   void setCentre(node centre);
   node centre() const { return centreNode; }
-  /// The attribute shown in the colour column (null: none), and its name
-  /// for the header.
-  void setColourAttribute(const PropertyInterface* attribute, const QString& name);
   /// Shows only the rows whose name contains text, without case ("" shows all).
   void setFilter(const QString& text);
   const QString& filter() const { return filterText; }
@@ -61,18 +61,16 @@ class ChildrenListModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-  /// "0 B", "1023 B", "1.5 KiB", "12.3 MiB" ...: bytes as a disk-usage tool shows them.
-  static QString humanBytes(double bytes);
-
  private:
   void arrange();
   std::string name(node n) const;
-  double weight(node n) const;
+  /// The figure a column shows for n: the weight's total, the colour
+  /// attribute's value (its total when additive); NaN without one.
+  double figure(node n, const TreeAttributes::Attribute* attribute) const;
+  const TreeAttributes::Attribute* colourAttribute() const;
 
   const Viewer& viewer;
   node centreNode;
-  const PropertyInterface* colour = nullptr;
-  QString colourName;
   QString filterText;
   int sortColumn = -1;  // -1: the order of the tree
   Qt::SortOrder sortOrder = Qt::AscendingOrder;

@@ -26,9 +26,13 @@
 #include <QToolTip>
 #include <iostream>
 
+#include "AttributeMenus.h"
 #include "ChildrenList.h"
+#include "GroupSummary.h"
+#include "HumanUnits.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NodeSummary.h"
 #include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
@@ -56,13 +60,16 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
     : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
   buildToolBar();
+  buildAttributeMenus();
   buildChildrenList();
   buildViewMenu();
   where = new QLabel(this);
   where->setMinimumWidth(50);
   where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   info = new QLabel(this);
+  figures = new QLabel(this);
   statusBar()->addWidget(where, 1);
+  statusBar()->addWidget(figures);
   statusBar()->addPermanentWidget(info);
   NavigationState& navigation = viewer.widget()->navigation();
   connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
@@ -107,7 +114,7 @@ void MainWindow::buildChildrenList() {
 
 // View: how crowded nodes are grouped, and the children list.
 void MainWindow::buildViewMenu() {
-  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* view = viewMenu;
   QMenu* grouping = view->addMenu(tr("&Group crowded nodes"));
   groupings = new QActionGroup(this);
   groupings->setExclusive(true);
@@ -198,6 +205,20 @@ void MainWindow::buildToolBar() {
   }
   bar->addSeparator();
   buildSearch(bar);
+}
+
+// Under View in the menu bar: the tool bar keeps its room for the search.
+void MainWindow::buildAttributeMenus() {
+  menus = new AttributeMenus(viewer, this);
+  viewMenu = menuBar()->addMenu(tr("&View"));
+  viewMenu->addMenu(menus->colourMenu());
+  viewMenu->addMenu(menus->sortMenu());
+  connect(menus, &AttributeMenus::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
+  connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
+  // Another colouring or order: the list shows its column and order anew.
+  connect(menus, &AttributeMenus::changed, this,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
 }
 
 void MainWindow::buildSearch(QToolBar* bar) {
@@ -306,6 +327,7 @@ void MainWindow::open(const QString& path) {
   completions->setStringList({});
   matchesLabel->clear();
   viewer.reportSkipped(std::cerr);
+  menus->rebuild();
   children->showCentre(viewer.widget()->navigation().centre());
   updateTitle();
   updateInfo();
@@ -348,7 +370,8 @@ void MainWindow::updateInfo() {
     if (action->data().toString() == interactorText) interactorText = action->text();
   QString text = tr("%1 — %2 nodes, %3 levels — %4")
                      .arg(QString::fromStdString(viewer.fileName()))
-                     .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
+                     .arg(QString::fromStdString(
+                         HumanUnits::count(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)))
                      .arg(viewer.levels())
                      .arg(interactorText);
   QStringList skipped;
@@ -364,36 +387,40 @@ void MainWindow::updateInfo() {
 
 QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
-  const DisplayTree* display = viewer.display();
+  const GroupSummary groups(viewer);
   const node hovered = viewer.widget()->navigation().hovered();
-  if (display && display->isGroup(hovered)) {
-    // A group stands for some of its owner's children: what they hold.
-    unsigned below = 0;
-    for (node member : display->members(hovered)) below += tree.descendants(member);
-    const node owner = display->groupOwner(hovered);
-    return QString::fromStdString(viewer.shownTree().label(hovered)) + QStringLiteral(" — ") +
-           tr("%1 of the %2 children of %3")
-               .arg(display->members(hovered).size())
-               .arg(tree.children(owner))
-               .arg(QString::fromStdString(tree.label(owner))) +
-           QStringLiteral(", ") + counted(below, "descendant", "descendants");
-  }
+  // A group stands for some of its owner's children: what they hold together.
+  if (groups.isGroup(hovered)) return QString::fromStdString(groups.line(hovered));
   if (tree.contains(hovered))
-    return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
-           counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
-           counted(tree.descendants(hovered), "descendant", "descendants");
+    return QString::fromStdString(NodeSummary(tree, viewer.attributes()).line(hovered));
   const node centre = viewer.widget()->navigation().centre();
   // Inside a group: where its owner is, then the group.
-  if (display && display->isGroup(centre))
-    return joinedPath(tree.pathLabels(display->groupOwner(centre))) + SEPARATOR +
+  if (groups.isGroup(centre))
+    return joinedPath(tree.pathLabels(viewer.display()->groupOwner(centre))) + SEPARATOR +
            QString::fromStdString(viewer.shownTree().label(centre));
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));
 }
 
+std::string MainWindow::nodeDetails(node n) const {
+  const GroupSummary groups(viewer);
+  if (groups.isGroup(n)) return groups.line(n);
+  return NodeSummary(viewer.tree(), viewer.attributes()).details(n);
+}
+
 void MainWindow::updateWhere() {
   const QString text = whereText();
-  where->setToolTip(text);
+  const GroupSummary groups(viewer);
+  const NodeSummary summary(viewer.tree(), viewer.attributes());
+  const node centre = viewer.widget()->navigation().centre();
+  const bool hovering = viewer.shownTree().contains(viewer.widget()->navigation().hovered());
+  // The centre's figures beside its path; while hovering, the hovered
+  // node's take the place.
+  const std::string centreFigures =
+      groups.isGroup(centre) ? groups.figures(centre) : summary.figures(centre);
+  figures->setText(hovering ? QString() : QString::fromStdString(centreFigures));
+  where->setToolTip(
+      hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(nodeDetails(centre)));
   // A long path keeps its root and its end: the middle gives way.
   where->setText(
       where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
@@ -402,12 +429,10 @@ void MainWindow::updateWhere() {
 void MainWindow::updateHovered() {
   updateWhere();
   const node hovered = viewer.widget()->navigation().hovered();
-  const QString name = viewer.shownTree().contains(hovered)
-                           ? QString::fromStdString(viewer.shownTree().label(hovered))
-                           : QString();
+  const QString details = QString::fromStdString(nodeDetails(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
-  viewer.widget()->setToolTip(name);
-  if (name.isEmpty()) QToolTip::hideText();
+  viewer.widget()->setToolTip(details);
+  if (details.isEmpty()) QToolTip::hideText();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

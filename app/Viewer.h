@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "TreeAttributes.h"
 #include "TreeIndex.h"
 
 namespace vornis {
 
 class CoravelView;
 class DisplayTree;
-class DoubleProperty;
+class GlLegend;
 class GlMainWidget;
+class NodeColoring;
 class Graph;
 class Interactor;
 class LoadProgress;
@@ -80,10 +82,6 @@ class Viewer {
   /// The tree the view shows: the user's, or its display tree where
   /// crowded nodes are grouped (the same node ids, plus "K others" groups).
   Graph* shownGraph() const;
-  /// What ranks the children of a node (a subtree total: a folder's
-  /// "size", which holds the sum of what is below it); null when the tree
-  /// has none (the number of descendants ranks them then).
-  const DoubleProperty* weight() const;
   /// The display tree behind shownGraph(); null when nothing is shown.
   const DisplayTree* display() const { return displayed.get(); }
   /// The name of the active interactor; empty when none.
@@ -98,6 +96,31 @@ class Viewer {
   /// The shape of the tree the view shows (groups included): the one a
   /// walk through the view follows. The same as tree() without groups.
   const TreeIndex& shownTree() const { return displayed && shownIndex ? *shownIndex : index; }
+
+  // --- What the tree holds, shown --------------------------------------
+  /// The attributes of the shown tree (as its import declared them), with
+  /// the weight.
+  const TreeAttributes& attributes() const { return treeAttributes; }
+  /// Makes the numeric attribute name the weight, whose subtree totals the
+  /// status bar, `state` and the children's labels show and which ranks the
+  /// children that groups keep (empty: the import's own weight, a folder's
+  /// "size"; without one the descendants rank them). Regroups as the new
+  /// weight says. False with a message listing the numeric attributes when
+  /// there is no such one.
+  bool setWeight(const std::string& name, std::string& error);
+  /// Colours the nodes by an attribute (empty or "none": the view's own
+  /// colours) and shows its legend in the top right corner. False with a
+  /// message listing the attributes when there is no such one; what was
+  /// shown stays.
+  bool colorBy(const std::string& name, std::string& error);
+  /// Orders every node's children by key (see ChildSorting: "name", an
+  /// attribute, "-" in front for descending; empty or "input" for the input
+  /// order), lays the tree out again and keeps the central node's subtree
+  /// where it was on screen. False with a message listing the attributes
+  /// for an unknown key; nothing changes then.
+  bool sortBy(const std::string& key, std::string& error);
+  const std::string& colouredBy() const;
+  const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
   /// The first of them with the reason each could not be read.
@@ -110,6 +133,18 @@ class Viewer {
   double layoutMs() const { return lastLayoutMs; }
 
  private:
+  /// Takes the attributes of a new import, and applies the weight and the
+  /// children's order chosen for the last tree where the new one has them
+  /// (before the tree the view shows is made from it).
+  void adoptAttributes(const ImportResult& result);
+  /// Colours the newly shown tree as the last one was, where it can be.
+  void adoptColouring();
+  /// The view's labels of the central node's children carry the weight.
+  void decorateLabels();
+  /// Asks the active interactor's components to rebuild what they copied
+  /// from the graph (colours, the children's order), where they offer it.
+  void refreshInteractor();
+
   std::unique_ptr<CoravelView> coravel;
   void bindShown(LoadProgress* progress);
   void group(LoadProgress* progress);
@@ -123,6 +158,11 @@ class Viewer {
   std::string activeName;
   std::string shownName;
   TreeIndex index;
+  TreeAttributes treeAttributes;
+  std::string importWeight, chosenWeight;
+  std::unique_ptr<NodeColoring> coloring;
+  std::unique_ptr<GlLegend> legend;
+  std::string sortKey;
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;

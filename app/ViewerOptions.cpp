@@ -105,6 +105,18 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        &setGroup},
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
+      {"--color-by", "ATTR",
+       "colour the nodes by an attribute (a ramp for numbers, logarithmic over more than two "
+       "decades; the 10 most frequent values for texts), with a legend",
+       [](O& o, S v, std::string&) { return o.colorBy = v, true; }},
+      {"--sort-by", "KEY",
+       "order every node's children by name or an attribute (-KEY: descending; a size by its "
+       "subtree total); default: the input order",
+       [](O& o, S v, std::string&) { return o.sortBy = v, true; }},
+      {"--weight", "ATTR",
+       "the numeric attribute that says how big a node is, summed over subtrees and shown on the "
+       "children's labels (default: a folder's size)",
+       [](O& o, S v, std::string&) { return o.weight = v, true; }},
       {"--animation-scale", "F",
        "factor on the duration of camera animations (default 1, 0 jumps to the end)",
        &setAnimationScale},

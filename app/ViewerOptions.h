@@ -10,6 +10,9 @@ struct ViewerOptions {
   std::string pluginDir;   ///< --plugins DIR; empty for the default directory
   std::string interactor;  ///< --interactor NAME; empty for the best compatible one
   std::string script;      ///< --script FILE ("-": standard input)
+  std::string colorBy;     ///< --color-by ATTR; empty for the view's own colours
+  std::string sortBy;      ///< --sort-by KEY; empty for the input order
+  std::string weight;      ///< --weight ATTR; empty for the import's own (a folder's size)
   bool listPlugins = false;
   bool headless = false;
   bool stats = false;

@@ -237,6 +237,12 @@ int main(int argc, char** argv) {
     return EXIT_BAD_INPUT;
   }
   viewer.reportSkipped(std::cerr);
+  if ((!options.weight.empty() && !viewer.setWeight(options.weight, error)) ||
+      (!options.sortBy.empty() && !viewer.sortBy(options.sortBy, error)) ||
+      (!options.colorBy.empty() && !viewer.colorBy(options.colorBy, error))) {
+    std::cerr << "vornis: " << error << '\n';
+    return EXIT_BAD_INPUT;
+  }
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;

@@ -108,20 +108,6 @@ std::vector<std::string> names(const ChildrenListModel& model) {
   return out;
 }
 
-TEST(ChildrenListModelUnits, BytesReadAsADiskUsageToolShowsThem) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "0 B"},
-      {1023, "1023 B"},
-      {1024, "1.0 KiB"},
-      {1536, "1.5 KiB"},
-      {1048576, "1.0 MiB"},
-      {5.5 * 1073741824.0, "5.5 GiB"},
-      {1099511627776.0 * 2, "2.0 TiB"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ChildrenListModel::humanBytes(c.first).toStdString(), c.second) << c.first;
-}
-
 TEST_F(ChildrenListTest, TheRowsAreEveryChildGroupedOrNotSortableAndFiltered) {
   ASSERT_TRUE(viewer.display()->grouping());
   ChildrenListModel model(viewer);

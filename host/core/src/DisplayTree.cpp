@@ -1,4 +1,5 @@
 #include <vornis/BooleanProperty.h>
+#include <vornis/ChildOrder.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/Graph.h>
@@ -168,6 +169,20 @@ void DisplayTree::build(const Options& options) {
   own->addEdges(ends);
   std::vector<std::pair<node, node>>().swap(ends);
   copyViewProperties();
+}
+
+// Every user node's place among its siblings in the user's order is its
+// key; the group nodes have none, which puts them after every other.
+void DisplayTree::followOrder() {
+  if (!own) return;
+  const GraphAccess g(userGraph);
+  std::vector<double> place(g.size(), 0.0);
+  for (unsigned i = 0; i < g.size(); ++i) {
+    if (!g.has(i)) continue;
+    double k = 0;
+    g.forOut(i, [&](unsigned, unsigned child) { place[child] = k++; });
+  }
+  ChildOrder::sortByKey(own.get(), place);
 }
 
 void DisplayTree::copyViewProperties() {

@@ -4,6 +4,7 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/GlSimpleEntity.h>
 #include <vornis/Interactor.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
@@ -142,6 +143,7 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   GlLabelBoard& labels = scene->getLabelBoard();
   labels.beginOverlay();
   drawInteractor();
+  drawForeground();
   labels.draw(scene->getViewport());
   painting = false;
 }
@@ -225,6 +227,15 @@ void GlMainWidget::drawInteractor() {
   } guard;
   active->compute(this);
   if (Interactor* still = interactor.data()) still->draw(this);
+}
+
+void GlMainWidget::drawForeground() {
+  if (!foreground || !foreground->isVisible()) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  Camera camera2D(scene.get(), false);
+  camera2D.initGl();
+  foreground->draw(0, &camera2D);
+  glPopAttrib();
 }
 
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,

@@ -187,7 +187,8 @@ void GlLabelBoard::occupy(const Box& b) {
     for (int c = c0; c <= c1; ++c) grid[std::size_t(r) * columns + c].push_back(index);
 }
 
-bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight) {
+bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
+                            bool nearbyWholeOnly) {
   const float line = float(lineHeight(pixels));
   const float cx = (c.left + c.right) / 2.f, cy = (c.bottom + c.top) / 2.f;
   const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
@@ -245,6 +246,14 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
       lines[count][0] = c.above ? over + offset : under - offset;
       lines[count++][1] = 6.f * pixels;
     }
+  if (nearbyWholeOnly) {
+    // Within the node's own share of its row, so that the neighbours keep theirs.
+    const bool fits = float(width(c.text, pixels) + 2) <= room;
+    const int nearby = fits && room >= float(pixels) ? 2 : 0;  // the lines next to the node
+    for (int i = 0; i < nearby; ++i)
+      if (beside(lines[i][0], lines[i][1], true)) return true;
+    return false;
+  }
   for (bool wholeOnly : {true, false})
     for (int i = 0; i < count; ++i)
       if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
@@ -333,6 +342,14 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
     int pixels = rowPixels(rowHeight[c.row]);
+    if (c.overlay && decorate) {
+      const std::string extra = decorate(c);
+      if (!extra.empty()) {
+        Candidate decorated = c;
+        decorated.text = c.text + " " + clipText(extra, 64);
+        if (tryPlace(decorated, pixels, roomLeft[i], roomRight[i], true)) continue;
+      }
+    }
     if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)
       placed.back().color = dimmed();
   }

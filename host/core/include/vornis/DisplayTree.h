@@ -77,6 +77,8 @@ class DisplayTree {
   /// The number of group nodes.
   std::size_t groupCount() const { return groups.size(); }
 
+  /// The k-th group node (k below groupCount()), in id order.
+  node groupAt(std::size_t k) const { return node(firstGroup + static_cast<unsigned>(k)); }
   /// Whether n is a group node of shown().
   bool isGroup(node n) const { return groupIndex(n) != NONE; }
   /// The user's node that a node of shown() is; invalid for a group (and
@@ -91,6 +93,11 @@ class DisplayTree {
   /// shownParent's children. O(the number of groups between them).
   node shownChildHolding(node userNode, node shownParent) const;
 
+  /// Puts the children of every node of shown() in the order the user's
+  /// graph has now (after its children were sorted), the groups last; the
+  /// same children stay kept and grouped. Nothing to do without grouping.
+  /// O(n) plus the sort of each node's children (see ChildOrder).
+  void followOrder();
   /// Copies the view properties of the user's graph into shown() again
   /// (after the user's colours changed, say); the groups keep their own
   /// values. Nothing to do without grouping. O(n).

@@ -42,6 +42,20 @@ struct SkippedEntry {
   std::string reason;
 };
 
+/// The type of an attribute an importer keeps: its node property is a
+/// DoubleProperty, a StringProperty or a BooleanProperty.
+enum class AttributeType { NUMBER, STRING, BOOLEAN };
+
+/// An attribute of the imported nodes, kept as the node property of that
+/// name. cumulative: a node's value already includes everything below it
+/// (a folder's "size", "diskUsage", "files"), so its subtree total is the
+/// value itself.
+struct TreeAttribute {
+  std::string name;
+  AttributeType type;
+  bool cumulative;
+};
+
 struct ImportResult {
   /// How many skipped entries are kept with their path and reason.
   static constexpr std::size_t SKIPPED_KEPT = 10;
@@ -54,6 +68,11 @@ struct ImportResult {
   unsigned skippedEntries = 0;
   /// The first SKIPPED_KEPT of them, in walk order.
   std::vector<SkippedEntry> skipped;
+  /// The attributes kept as node properties, in source order.
+  std::vector<TreeAttribute> attributes;
+  /// The attribute that says how big a node is ("size" for folders); empty
+  /// when the source has none.
+  std::string weight;
 
   bool ok() const { return graph != nullptr; }
 };
