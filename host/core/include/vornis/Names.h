@@ -19,6 +19,8 @@ inline constexpr char VIEW_BORDER_COLOR[] = "viewBorderColor";  ///< ColorProper
 /// StringProperty: the texts an interactor shows for the nodes it presents
 /// (the navigator: the children of the central node), "" elsewhere.
 inline constexpr char VIEW_LABEL_POLYGON[] = "viewLabelPolygon";
+/// BooleanProperty: true on the group nodes ("K others") of a display tree.
+inline constexpr char VIEW_GROUP[] = "viewGroup";
 
 // Node properties filled by the level algorithms (DoubleProperty).
 inline constexpr char DEPTH[] = "Depth";         ///< levels below a node (0 for a leaf)
