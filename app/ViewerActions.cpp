@@ -1,5 +1,6 @@
 #include "ViewerActions.h"
 
+#include <vornis/DisplayTree.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/NavigationState.h>
 #include <QClipboard>
@@ -25,18 +26,22 @@ bool copy(const std::string& text) {
 
 bool ViewerActions::up(Viewer& viewer) {
   NavigationState& navigation = viewer.widget()->navigation();
-  const node parent = viewer.tree().parent(navigation.centre());
+  const node parent = viewer.shownTree().parent(navigation.centre());
   return parent.isValid() && navigation.requestCentre(parent);
 }
 
 bool ViewerActions::home(Viewer& viewer) {
-  return viewer.widget()->navigation().requestCentre(viewer.tree().root());
+  return viewer.widget()->navigation().requestCentre(viewer.shownTree().root());
 }
 
 node ViewerActions::pointedAt(const Viewer& viewer) {
   const NavigationState& navigation = viewer.widget()->navigation();
-  if (viewer.tree().contains(navigation.hovered())) return navigation.hovered();
-  return viewer.tree().contains(navigation.centre()) ? navigation.centre() : node();
+  node n = viewer.shownTree().contains(navigation.hovered()) ? navigation.hovered()
+                                                             : navigation.centre();
+  // A group of crowded nodes stands for its owner's children: its owner.
+  const DisplayTree* display = viewer.display();
+  if (display && display->isGroup(n)) n = display->groupOwner(n);
+  return viewer.tree().contains(n) ? n : node();
 }
 
 bool ViewerActions::showsFolder(const Viewer& viewer) {
