@@ -17,7 +17,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

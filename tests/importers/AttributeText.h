@@ -3,7 +3,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstdio>
 #include <string>
 

@@ -2,7 +2,7 @@
 // the source, in source order, with the values of every node.
 #include <gtest/gtest.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 
 #include "AttributeText.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 using namespace vornis;
 

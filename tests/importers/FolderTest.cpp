@@ -8,7 +8,7 @@
 #include <fcntl.h>
 
 #include <vornis/DoubleProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <fstream>
 #include <memory>
 

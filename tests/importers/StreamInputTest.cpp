@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <chrono>
 #include <fstream>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "AttributeSet.h"
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 namespace vornis {
 

@@ -1,6 +1,6 @@
 #include "AttributeTable.h"
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <unordered_map>
 

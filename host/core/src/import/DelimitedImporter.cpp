@@ -1,7 +1,7 @@
 // CSV and TSV: a header row naming the columns, then one row per node.
 // Quoted fields follow RFC 4180 ("" inside quotes is one quote; a quoted
 // field may hold delimiters and line breaks).
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cctype>
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <vornis/PluginProgress.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

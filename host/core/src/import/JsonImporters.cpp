@@ -1,7 +1,7 @@
 // The two JSON formats: a nested tree of {"name", "children"} objects and a
 // table of {"id", "parent", "name"} rows. Both read tokens from JsonReader
 // and keep their own nesting on explicit stacks.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 #include "AttributeTable.h"
 #include "IdText.h"

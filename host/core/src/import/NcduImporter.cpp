@@ -5,7 +5,7 @@
 // come from DiskUsage, as for a folder read from the disk.
 #include <sys/stat.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <charconv>
 
 #include "AttributeTable.h"

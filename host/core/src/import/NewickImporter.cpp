@@ -1,7 +1,7 @@
 // Newick: "((a:1,b:2)c:0.5,d)e;". Nodes are created in preorder as their
 // '(' or leaf label is read; the label and length of an inner node follow
 // its ')'. The open inner nodes sit on an explicit stack.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <charconv>
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // A path list: one path per line, optionally after a size (du -ab, find
 // -printf '%s\t%p\n', git ls-files). The folders are made from the paths;
 // the names every path starts with become the root.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cstdint>
 

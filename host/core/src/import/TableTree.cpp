@@ -1,6 +1,6 @@
 #include "TableTree.h"
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 #include "AttributeTable.h"
 #include "IdIndex.h"

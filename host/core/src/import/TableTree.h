@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/Node.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <string>
 #include <string_view>
 #include <vector>

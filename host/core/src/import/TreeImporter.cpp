@@ -1,5 +1,5 @@
 // The file-level entry points: the attribute table first, then the input.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 #include <fcntl.h>
 #include <malloc.h>
