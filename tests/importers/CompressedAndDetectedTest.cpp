@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <zstd.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <fstream>
 #include <memory>
 #include <thread>

@@ -9,7 +9,7 @@
 
 #include <fcntl.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstdio>
 #include <fstream>
 #include <map>

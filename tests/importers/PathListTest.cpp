@@ -2,7 +2,7 @@
 // starts with, sizes summed as find lists them or taken as du counted them.
 #include <gtest/gtest.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 
 #include "AttributeText.h"
