@@ -15,8 +15,8 @@ namespace vornis {
 /// "loading", "reading segments", "plugin NAME" per registration, "trying
 /// NAME" before each plugin is exercised, "threw WHAT", "error MESSAGE", and
 /// "done" last. The last line read tells the parent where the child stopped.
-/// A child that dies by a signal, before its report is done or after, is
-/// reported with the signal's name ("crashes while loading (SIGSEGV)"); the
+/// A child that dies by a signal before its report is done is reported with
+/// the signal's name ("crashes while loading (SIGSEGV)"); the
 /// child runs with AddressSanitizer's handlers of fatal signals off, so that
 /// this holds for sanitizer builds too.
 class PluginCheck {

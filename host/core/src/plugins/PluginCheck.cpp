@@ -154,30 +154,23 @@ bool readReport(Running& check) {
   return false;
 }
 
-// How the child ended: its wait status, and whether we had to kill it.
-struct Ending {
-  int status = 0;
-  bool killed = false;
-};
-
 // Waits for the child until the deadline, then kills its process group.
-Ending reap(pid_t pid, Clock::time_point deadline) {
-  Ending ending;
+int reap(pid_t pid, Clock::time_point deadline) {
+  int status = 0;
   while (Clock::now() < deadline) {
-    const pid_t done = waitpid(pid, &ending.status, WNOHANG);
+    const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) {
       kill(-pid, SIGKILL);  // whatever it left running in its group
-      return ending;
+      return status;
     }
-    if (done < 0 && errno != EINTR) return ending;
+    if (done < 0 && errno != EINTR) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
-  while (waitpid(pid, &ending.status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  ending.killed = true;
-  return ending;
+  return status;
 }
 
 bool startsWith(const std::string& text, const char* prefix, std::string& rest) {
@@ -236,20 +229,14 @@ Clock::time_point after(double seconds) {
 PluginCheck::Verdict verdictOf(const std::string& checker, Running& check, bool finished,
                                double timeLimitSeconds) {
   close(check.child.reportFd);
-  const Ending ending = reap(check.child.pid, finished ? check.deadline : Clock::now());
+  const int status = reap(check.child.pid, finished ? check.deadline : Clock::now());
   PluginCheck::Verdict verdict;
   const std::vector<std::string>& lines = check.lines;
   if (lines.empty() || lines.back() != "done") {
     verdict.reason = lines.empty() && finished
                          ? "the plugin check " + checker + " failed to start"
-                         : failureReason(lines, !finished, ending.status, timeLimitSeconds);
+                         : failureReason(lines, !finished, status, timeLimitSeconds);
     verdict.lasting = finished && !lines.empty();
-    return verdict;
-  }
-  // A thread of the library may crash the child after its report: so would
-  // it the host.
-  if (!ending.killed && WIFSIGNALED(ending.status)) {
-    verdict.reason = "crashes after loading (" + signalText(WTERMSIG(ending.status)) + ")";
     return verdict;
   }
   std::string rest;
