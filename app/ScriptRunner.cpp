@@ -4,10 +4,13 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/NavigationState.h>
+#include <vornis/SelectedEntity.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -18,6 +21,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "NavigationHistory.h"
 #include "Snapshot.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
@@ -65,6 +69,10 @@ bool parsePoint(const ScriptRunner::Line& line, QPoint& point, std::string& erro
   return true;
 }
 
+std::string quoted(const std::string& label) {
+  return "\"" + label + "\"";
+}
+
 bool noArguments(const ScriptRunner::Line& line, std::string& error) {
   if (line.words.size() == 1) return true;
   error = line.words[0] + " takes no argument";
@@ -95,9 +103,9 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
   static const std::vector<Command> table = {
       {"move", "X Y", "move the mouse to (X, Y), with the buttons currently held",
        &ScriptRunner::move},
-      {"press", "X Y [left|right|middle] [ctrl] [shift] [alt]",
+      {"press", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]",
        "move there and press a button (default left) with those modifiers", &ScriptRunner::press},
-      {"release", "X Y [left|right|middle] [ctrl] [shift] [alt]", "release it",
+      {"release", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]", "release it",
        &ScriptRunner::release},
       {"wheel", "X Y DELTA", "turn the wheel at (X, Y); 120 is one notch away from the user",
        &ScriptRunner::wheel},
@@ -109,9 +117,17 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
        &ScriptRunner::click},
       {"climb", "", "control+left press and release at the mouse's position", &ScriptRunner::climb},
       {"goto", "PATH",
-       "walk to the node of PATH (labels from the root joined by \"/\"): climb to the common "
-       "ancestor, then click down one level at a time",
+       "re-centre on the node of PATH (labels from the root joined by \"/\") directly, with one "
+       "flight, as a click on it would",
        &ScriptRunner::goTo},
+      {"back", "", "re-centre on the previous step of the history (as Alt+Left)",
+       &ScriptRunner::back},
+      {"forward", "", "re-centre on the next step of the history (as Alt+Right)",
+       &ScriptRunner::forward},
+      {"key", "KEYS",
+       "press and release each key of KEYS in turn, as the keyboard would (Tab, Shift+Tab, "
+       "Return, Alt+Left, Ctrl+F, F5, a; blanks between keys)",
+       &ScriptRunner::key},
       {"resize", "W H", "resize the view", &ScriptRunner::resize},
       {"wait", "MS", "process events for MS milliseconds, so that animations progress",
        &ScriptRunner::wait},
@@ -209,6 +225,10 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       button = Qt::RightButton;
     else if (word == "middle")
       button = Qt::MiddleButton;
+    else if (word == "back")
+      button = Qt::BackButton;
+    else if (word == "forward")
+      button = Qt::ForwardButton;
     else if (word == "ctrl")
       modifiers |= Qt::ControlModifier;
     else if (word == "shift")
@@ -217,7 +237,7 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       modifiers |= Qt::AltModifier;
     else {
       error = "unknown " + line.words[0] + " argument \"" + word +
-              "\" (expected left, right, middle, ctrl, shift or alt)";
+              "\" (expected left, right, middle, back, forward, ctrl, shift or alt)";
       return false;
     }
   }
@@ -280,6 +300,59 @@ bool ScriptRunner::goTo(const Line& line, std::string& error) {
   return walkTo(target, error);
 }
 
+bool ScriptRunner::back(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(false, error);
+}
+
+bool ScriptRunner::forward(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(true, error);
+}
+
+bool ScriptRunner::historyStep(bool ahead, std::string& error) {
+  NavigationHistory& history = viewer.history();
+  if (ahead ? !history.canGoForward() : !history.canGoBack()) {
+    error = ahead ? "no later step in the history" : "no earlier step in the history";
+    return false;
+  }
+  if (ahead ? history.forward() : history.back()) return true;
+  error = "the navigator did not re-centre on the history's step";
+  return false;
+}
+
+bool ScriptRunner::key(const Line& line, std::string& error) {
+  if (line.words.size() < 2) {
+    error = "key expects KEYS (for instance Tab, Shift+Tab, Return, Alt+Left, Ctrl+F)";
+    return false;
+  }
+  std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+  for (size_t i = 1; i < line.words.size(); ++i) {
+    const QKeySequence sequence =
+        QKeySequence::fromString(QString::fromStdString(line.words[i]), QKeySequence::PortableText);
+    const int combination = sequence.count() == 1 ? sequence[0] : 0;
+    const int code = combination & ~int(Qt::KeyboardModifierMask);
+    if (code == 0 || code == Qt::Key_unknown) {
+      error = "unknown key \"" + line.words[i] +
+              "\" (keys are named as Tab, Shift+Tab, Return, "
+              "Alt+Left, Ctrl+F, F5, a)";
+      return false;
+    }
+    keys.emplace_back(static_cast<Qt::Key>(code),
+                      Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask)));
+  }
+  for (const auto& [code, modifiers] : keys) {
+    // Where a person's key goes: the widget with the focus in the viewer's
+    // window (the search field after Ctrl+F), else the view.
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != viewer.widget()->window()) target = viewer.widget();
+    // Shortcuts first, then the widget, as for a key from the window system.
+    QTest::keyClick(target, code, modifiers);
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
 bool ScriptRunner::resize(const Line& line, std::string& error) {
   long width = 0, height = 0;
   if (line.words.size() != 3 || !parseInteger(line.words[1], 1, 16384, width) ||
@@ -329,9 +402,9 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.graph()->getProperty("viewLayout"));
+  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
   QPoint point;
-  const std::string name = "\"" + viewer.tree().label(n) + "\"";
+  const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
     error = name + " has no place on screen (nothing is laid out)";
     return false;
@@ -342,7 +415,28 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
     return false;
   }
   sendMouse(QEvent::MouseMove, point, Qt::NoButton, Qt::NoModifier);
-  return true;
+  const node reached = nodeUnderPointer(n);
+  if (reached == n) return true;
+  error = name + " is not reached: the pointer at (" + std::to_string(point.x()) + ", " +
+          std::to_string(point.y()) + ") is on " +
+          (reached.isValid() ? quoted(viewer.shownTree().label(reached)) + " instead" : "no node");
+  return false;
+}
+
+node ScriptRunner::nodeUnderPointer(node meant) const {
+  const TreeIndex& tree = viewer.shownTree();
+  const NavigationState& navigation = viewer.widget()->navigation();
+  const node centre = navigation.centre();
+  // A child of the centre is what a navigator highlights: what it reports
+  // hovered is what a press would re-centre on.
+  if (tree.contains(centre) && tree.parent(meant) == centre && meant != centre) {
+    if (navigation.hovered().isValid()) return navigation.hovered();
+  }
+  // Anything else (or nothing reported): the node the view draws there.
+  SelectedEntity picked;
+  if (!viewer.widget()->pickNodesEdges(mouse.x(), mouse.y(), picked, nullptr, true, false))
+    return node();
+  return picked.getNode();
 }
 
 bool ScriptRunner::clickNode(node n, std::string& error) {
@@ -353,32 +447,22 @@ bool ScriptRunner::clickNode(node n, std::string& error) {
 }
 
 bool ScriptRunner::walkTo(node target, std::string& error) {
-  const TreeIndex& tree = viewer.tree();
+  // A node of the user's tree has the same id in the tree the view shows,
+  // where groups may hold it.
+  const TreeIndex& tree = viewer.shownTree();
   NavigationState& navigation = viewer.widget()->navigation();
   if (!tree.contains(navigation.centre())) {
     error = "goto needs a navigating interactor (no central node)";
     return false;
   }
-  const node meeting = tree.commonAncestor(navigation.centre(), target);
-  while (navigation.centre() != meeting) {
-    const node before = navigation.centre();
-    climbOnce();
-    QCoreApplication::processEvents();
-    if (navigation.centre() == before) {
-      error = "climbing from \"" + tree.label(before) + "\" did not change the central node";
-      return false;
-    }
-  }
-  const std::vector<node> down = tree.path(target);
-  for (size_t i = tree.path(meeting).size(); i < down.size(); ++i) {
-    if (!clickNode(down[i], error)) return false;
-    QCoreApplication::processEvents();
-    if (navigation.centre() != down[i]) {
-      error = "clicking \"" + tree.label(down[i]) + "\" did not make it the central node";
-      return false;
-    }
-  }
-  return true;
+  // Straight onto the node, through the navigator's own re-centring: one
+  // flight, whatever the pixels between here and there.
+  if (navigation.requestCentre(target)) return true;
+  const node centre = navigation.centre();
+  error = "the navigator did not re-centre on " + quoted(tree.label(target)) +
+          (tree.contains(centre) ? " (the centre is " + quoted(tree.label(centre)) + ")"
+                                 : std::string(" (there is no centre)"));
+  return false;
 }
 
 node ScriptRunner::resolve(const std::string& label, std::string& error) const {
@@ -386,12 +470,12 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
     error = "expects a LABEL";
     return node();
   }
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const node centre = viewer.widget()->navigation().centre();
   if (tree.contains(centre)) {
     node child;
     unsigned matches = 0;
-    forEach(viewer.graph()->getOutNodes(centre), [&](node n) {
+    forEach(viewer.shownGraph()->getOutNodes(centre), [&](node n) {
       if (tree.label(n) != label) return;
       if (!child.isValid()) child = n;
       ++matches;
@@ -406,7 +490,7 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
       if (tree.label(at) == label) return at;
   }
   node first;
-  Iterator<node>* nodes = viewer.graph()->getNodes();
+  Iterator<node>* nodes = viewer.shownGraph()->getNodes();
   while (nodes->hasNext() && !first.isValid()) {
     const node n = nodes->next();
     if (tree.label(n) == label) first = n;

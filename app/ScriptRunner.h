@@ -55,9 +55,9 @@ class ScriptRunner {
   /// Runs one line; blank lines and '#' comments do nothing. False with a
   /// message (without position) when the line fails.
   bool runLine(const std::string& line, std::string& error);
-  /// Walks to target as a person would: climbs to the common ancestor with
-  /// the central node, then clicks down one level at a time. False with a
-  /// message when the interactor does not navigate or a step fails.
+  /// Re-centres on target directly (NavigationState::requestCentre), with
+  /// the one flight a click on it makes. False with a message when the
+  /// interactor does not navigate or does not arrive.
   bool walkTo(node target, std::string& error);
 
  private:
@@ -69,16 +69,25 @@ class ScriptRunner {
   bool click(const Line& line, std::string& error);
   bool climb(const Line& line, std::string& error);
   bool goTo(const Line& line, std::string& error);
+  bool back(const Line& line, std::string& error);
+  bool forward(const Line& line, std::string& error);
+  bool key(const Line& line, std::string& error);
   bool resize(const Line& line, std::string& error);
   bool wait(const Line& line, std::string& error);
   bool snapshot(const Line& line, std::string& error);
   bool state(const Line& line, std::string& error);
 
   bool button(const Line& line, bool pressing, std::string& error);
+  bool historyStep(bool ahead, std::string& error);
   void climbOnce();
   /// Moves onto n (it must be on screen), then presses and releases the left button.
   bool clickNode(node n, std::string& error);
+  /// Moves the pointer onto n's place. False, saying which node the pointer
+  /// reached instead, when that is not n: a click there would act elsewhere.
   bool hoverNode(node n, std::string& error);
+  /// The node under the pointer now: for a child of the centre, the one the
+  /// navigator reports hovered; else the topmost node the view draws there.
+  node nodeUnderPointer(node meant) const;
   /// The node a label means here: a child of the central node, else the
   /// central node or one of its ancestors, else the first in node order.
   node resolve(const std::string& label, std::string& error) const;

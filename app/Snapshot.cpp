@@ -1,6 +1,6 @@
 #include "Snapshot.h"
 
-#include <vornis/AtomicFile.h>
+#include <vornis/internal/AtomicFile.h>
 #include <vornis/GlMainWidget.h>
 #include <QFile>
 #include <QFileInfo>

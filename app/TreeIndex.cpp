@@ -2,6 +2,7 @@
 
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
+#include <vornis/SubtreeTotals.h>
 #include <vornis/TreeTest.h>
 #include <algorithm>
 
@@ -20,7 +21,13 @@ node firstInNode(const Graph* graph, node n) {
 
 }  // namespace
 
+TreeIndex::TreeIndex() = default;
+TreeIndex::TreeIndex(TreeIndex&&) noexcept = default;
+TreeIndex& TreeIndex::operator=(TreeIndex&&) noexcept = default;
+TreeIndex::~TreeIndex() = default;
+
 TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
+  if (graph) subtreeTotals = std::make_unique<SubtreeTotals>(graph);
   if (!graph || graph->numberOfNodes() == 0) return;
   labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
   rootNode = graph->getSource();
@@ -32,7 +39,7 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
 bool TreeIndex::isTree() const {
   if (shape == Shape::UNKNOWN) {
     shape = graph && TreeTest::isTree(graph) ? Shape::TREE : Shape::OTHER;
-    if (shape == Shape::OTHER && rootNode.isValid()) index(true);
+    if (shape == Shape::OTHER && rootNode.isValid()) index();
   }
   return shape == Shape::TREE;
 }
@@ -40,7 +47,7 @@ bool TreeIndex::isTree() const {
 // Breadth first with a queue; each node is taken once, so a graph that is
 // not a tree still ends. Then, deepest first, every node adds itself and its
 // descendants to its parent.
-void TreeIndex::index(bool withPaths) const {
+void TreeIndex::index() const {
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
   std::vector<unsigned> parents(maxId + 1, NONE), depths(maxId + 1, NONE);
@@ -60,7 +67,6 @@ void TreeIndex::index(bool withPaths) const {
     const node n = order[i];
     belowCount[parents[n.id]] += belowCount[n.id] + 1;
   }
-  if (!withPaths) return;
   parentId = std::move(parents);
   depthOf = std::move(depths);
 }
@@ -88,7 +94,7 @@ unsigned TreeIndex::children(node n) const {
 
 unsigned TreeIndex::descendants(node n) const {
   if (!contains(n)) return 0;
-  if (belowCount.empty()) index(false);
+  if (isTree()) return subtreeTotals->descendants(n);
   return belowCount[n.id];
 }
 

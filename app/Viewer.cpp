@@ -1,17 +1,39 @@
 #include "Viewer.h"
 
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/GlLabelBoard.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlLegend.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/InteractorComponent.h>
+#include <vornis/InteractorComposite.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/NavigationState.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <vornis/SubtreeExtents.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iostream>
 
+#include "ChildSorting.h"
+#include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NavigationHistory.h"
+#include "ViewKeys.h"
+#include "NodeColoring.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -38,9 +60,20 @@ double elapsedMs(const QElapsedTimer& timer) {
   return timer.nsecsElapsed() / 1e6;
 }
 
+// A row gives each child at least this many pixels where groups keep it readable.
+constexpr double READABLE_CHILD_PX = 12;
+// The share of the view's width the opening fit leaves to the drawing.
+constexpr double FITTED_SHARE = 0.9;
+
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+Viewer::Viewer()
+    : coravel(std::make_unique<CoravelView>()),
+      coloring(std::make_unique<NodeColoring>()),
+      legend(std::make_unique<GlLegend>()),
+      navigationHistory(std::make_unique<NavigationHistory>(*this)),
+      viewKeys(std::make_unique<ViewKeys>(*this)) {
+  decorateLabels();
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
                    [this](const QString& name, const QString& what) {
@@ -65,14 +98,78 @@ void Viewer::reportSkipped(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  viewKeys.reset();
+  navigationHistory.reset();
+  widget()->setForeground(nullptr);
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(nullptr);
   coravel->setInteractor(nullptr);
   active.reset();
   coravel->setGraph(nullptr);
   coravel.reset();
+  displayed.reset();
 }
 
 GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
+}
+
+unsigned Viewer::readableChildren(int pixels) {
+  const int fit = static_cast<int>(std::max(0, pixels) * FITTED_SHARE / READABLE_CHILD_PX);
+  return static_cast<unsigned>(std::max(1, fit - 1));  // and the group itself
+}
+
+void Viewer::setGrouping(int keep, int pixels) {
+  groupSetting = keep < GROUP_AUTO ? GROUP_AUTO : keep;
+  groupPixels = pixels;
+}
+
+unsigned Viewer::groupedKeep() const {
+  return displayed && displayed->grouping() ? displayed->keep() : 0;
+}
+
+Graph* Viewer::shownGraph() const {
+  return displayed ? displayed->shown() : shown.get();
+}
+
+// The display tree of the user's tree, as the grouping setting says.
+void Viewer::group(LoadProgress* progress) {
+  DisplayTree::Options options;
+  options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
+                                            : static_cast<unsigned>(std::max(0, groupSetting));
+  // The weight's subtree totals rank the children; without one, the descendants.
+  if (const TreeAttributes::Attribute* weight = treeAttributes.weight())
+    options.weight = [this, weight](node n) { return treeAttributes.total(n, *weight); };
+  if (progress && options.keep > 0) progress->phase("grouping");
+  shownIndex.reset();
+  displayed = std::make_unique<DisplayTree>(shown.get(), options);
+  if (displayed->grouping()) shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+}
+
+// Lays out and shows shownGraph() (the view keeps the previous one until then).
+void Viewer::bindShown(LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  if (progress) progress->phase("laying out");
+  coravel->setGraph(shownGraph());
+  lastLayoutMs = elapsedMs(timer);
+}
+
+bool Viewer::regroup(LoadProgress* progress) {
+  if (!shown) return false;
+  const std::string interactor = activeName;
+  coravel->setInteractor(nullptr);
+  active.reset();
+  std::unique_ptr<DisplayTree> previous = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
+  group(progress);
+  bindShown(progress);
+  previous.reset();
+  adoptColouring();
+  if (!interactor.empty()) {
+    std::string ignored;
+    activate(interactor, ignored);
+  }
+  return true;
 }
 
 unsigned Viewer::levels() const {
@@ -113,20 +210,24 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     return false;
   }
   lastLoadMs = input.ms;
-  QElapsedTimer timer;
 
   // The interactor's components hold pointers into the old graph: take the
   // interactor off before the graph goes, and give the new graph a fresh one.
   const std::string interactor = activeName;
   coravel->setInteractor(nullptr);
   active.reset();
+  std::unique_ptr<DisplayTree> previousDisplay = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
-  timer.start();
-  if (progress) progress->phase("laying out");
-  coravel->setGraph(shown.get());
-  lastLayoutMs = elapsedMs(timer);
+  shownLevels = -1;
+  index = TreeIndex(shown.get());
+  adoptAttributes(result);
+  group(progress);
+  bindShown(progress);
+  previousDisplay.reset();
   previous.reset();
+  adoptColouring();
 
   shownName =
       path.empty() ? "animals.json"
@@ -134,8 +235,6 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
           ? "standard input"
           : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
-  shownLevels = -1;
-  index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
   shownPath = path;
@@ -153,6 +252,142 @@ bool Viewer::activate(const std::string& name, std::string& error) {
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;
   return true;
+}
+
+}  // namespace vornis
+
+namespace vornis {
+
+namespace {
+
+// The box of n's subtree as the view draws it; invalid without a layout.
+BoundingBox subtreeBox(Graph* graph, node n) {
+  if (!graph || !graph->isElement(n)) return BoundingBox();
+  SubtreeExtents extents(graph);
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")),
+                     dynamic_cast<SizeProperty*>(graph->getProperty("viewSize")),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty("viewRotation")));
+}
+
+}  // namespace
+
+// A new tree: the choices made for the last one hold where it has the
+// attributes they name.
+void Viewer::adoptAttributes(const ImportResult& result) {
+  importWeight = result.weight;
+  treeAttributes = TreeAttributes(shown.get(), result.attributes, importWeight, index.totals());
+  std::string ignored;
+  if (!chosenWeight.empty()) treeAttributes.setWeight(chosenWeight, ignored);
+  // The order is the user's graph's own, which the tree the view shows follows.
+  if (!sortKey.empty() && ChildSorting::valid(treeAttributes, sortKey, ignored))
+    ChildSorting::apply(shown.get(), index, treeAttributes, sortKey, ignored);
+  else
+    sortKey.clear();
+}
+
+// The colouring's pointers were into the old graph.
+void Viewer::adoptColouring() {
+  const std::string coloured = coloring->attribute();
+  coloring = std::make_unique<NodeColoring>();
+  widget()->setForeground(nullptr);
+  std::string ignored;
+  if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
+}
+
+const std::string& Viewer::colouredBy() const {
+  return coloring->attribute();
+}
+
+bool Viewer::setWeight(const std::string& name, std::string& error) {
+  if (!treeAttributes.setWeight(name.empty() ? importWeight : name, error)) return false;
+  chosenWeight = name;
+  // Another weight ranks the children otherwise: the groups are made again.
+  if (displayed && displayed->grouping()) {
+    const node centre = widget()->navigation().centre();
+    regroup();
+    if (shownTree().contains(centre) && !displayed->isGroup(centre))
+      widget()->navigation().requestCentre(centre);
+  }
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::colorBy(const std::string& name, std::string& error) {
+  if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // A group stands for many values: it takes the colour of "other".
+  if (displayed && displayed->grouping() && !coloring->attribute().empty())
+    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty("viewColor")))
+      for (std::size_t k = 0; k < displayed->groupCount(); ++k)
+        colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
+  legend->setContent(coloring->legend());
+  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::sortBy(const std::string& key, std::string& error) {
+  if (!ChildSorting::valid(treeAttributes, key, error)) return false;
+  Graph* graph = shown.get();
+  // The central node's subtree stays where it is on screen: the camera
+  // moves by as much as the new layout moves it. Without one, the tree is
+  // fitted again.
+  const node centre = widget()->navigation().centre();
+  Graph* drawn = shownGraph();
+  const TreeIndex& walked = shownTree();
+  const bool anchored = active && walked.contains(centre) && centre != walked.root();
+  const BoundingBox before = anchored ? subtreeBox(drawn, centre) : BoundingBox();
+  if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
+  sortKey = key == "input" ? std::string() : key;
+  // The tree the view shows takes the new order (its groups last).
+  if (displayed) displayed->followOrder();
+  coravel->layoutGraph();
+  const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
+  GlLayer* layer = widget()->getScene()->getLayer("Main");
+  if (anchored && before.isValid() && after.isValid() && layer) {
+    Camera& camera = layer->getCamera();
+    camera.setCenter(camera.getCenter() + (after.center() - before.center()));
+  } else {
+    coravel->fitToScene();
+  }
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+void Viewer::decorateLabels() {
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(
+      [this](const GlLabelBoard::Candidate& candidate) {
+        const TreeAttributes::Attribute* weight = treeAttributes.weight();
+        Graph* graph = shownGraph();
+        if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
+          return std::string();
+        const node n(candidate.id);
+        const node centre = widget()->navigation().centre();
+        const TreeIndex& walked = shownTree();
+        if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
+          return std::string();
+        const GroupSummary groups(*this);
+        const double total =
+            groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
+        return TreeAttributes::shownNumber(total, *weight);
+      });
+}
+
+void Viewer::refreshInteractor() {
+  auto* composite = dynamic_cast<InteractorComposite*>(active.get());
+  if (!composite || composite->hasFailed()) return;
+  for (InteractorComponent* component : composite->components()) {
+    // The navigator rebuilds its neighbourhood, with the graph's colours
+    // and children as they are now, through this slot.
+    if (component->metaObject()->indexOfSlot("updateNeighborhoodGraph()") < 0) continue;
+    try {
+      QMetaObject::invokeMethod(component, "updateNeighborhoodGraph", Qt::DirectConnection);
+    } catch (const std::exception& e) {
+      std::cerr << "vornis: the interactor " << activeName << " failed to refresh (" << e.what()
+                << ")\n";
+    }
+  }
 }
 
 }  // namespace vornis

@@ -1,19 +1,25 @@
 #pragma once
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "TreeAttributes.h"
 #include "TreeIndex.h"
 
 namespace vornis {
 
 class CoravelView;
+class DisplayTree;
+class GlLegend;
 class GlMainWidget;
+class NodeColoring;
 class Graph;
 class Interactor;
 class LoadProgress;
+class NavigationHistory;
+class ViewKeys;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -51,9 +57,35 @@ class Viewer {
   /// replaced by the host's pan-and-zoom navigator, so the view stays usable.
   bool activate(const std::string& name, std::string& error);
 
+  /// How crowded nodes are shown: GROUP_AUTO keeps what a view of the
+  /// width given to setGrouping can show readably, GROUP_OFF shows every
+  /// child, any other value keeps that many children before grouping.
+  static constexpr int GROUP_AUTO = -1;
+  static constexpr int GROUP_OFF = 0;
+  /// The children a row of pixels wide can show readably: each with a
+  /// mark a pointer can hit and at least 12 px of the row, within the
+  /// margins of the opening fit; at least 1.
+  static unsigned readableChildren(int pixels);
+  /// Sets how the next open (or regroup) groups crowded nodes; pixels is
+  /// the width of the view for GROUP_AUTO.
+  void setGrouping(int keep, int pixels);
+  int grouping() const { return groupSetting; }
+  /// The children kept before grouping in what is shown now; 0 when
+  /// nothing is grouped.
+  unsigned groupedKeep() const;
+  /// Shows the same tree again grouped as setGrouping says (the view is
+  /// bound anew, the navigation starts at the root). False when nothing is shown.
+  bool regroup(LoadProgress* progress = nullptr);
+
   CoravelView& view() const { return *coravel; }
   GlMainWidget* widget() const;
+  /// The user's tree, as it was read: what search, paths and counts speak of.
   Graph* graph() const { return shown.get(); }
+  /// The tree the view shows: the user's, or its display tree where
+  /// crowded nodes are grouped (the same node ids, plus "K others" groups).
+  Graph* shownGraph() const;
+  /// The display tree behind shownGraph(); null when nothing is shown.
+  const DisplayTree* display() const { return displayed.get(); }
   /// The name of the active interactor; empty when none.
   std::string interactorName() const;
   /// The file name (without folders) of what is shown.
@@ -61,8 +93,36 @@ class Viewer {
   /// Levels of the shown tree (1 + the largest depth; 0 when empty),
   /// counted at the first call for each tree.
   unsigned levels() const;
-  /// The shape of the shown tree (parents, descendant counts, paths).
+  /// The shape of the user's tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
+  /// The shape of the tree the view shows (groups included): the one a
+  /// walk through the view follows. The same as tree() without groups.
+  const TreeIndex& shownTree() const { return displayed && shownIndex ? *shownIndex : index; }
+
+  // --- What the tree holds, shown --------------------------------------
+  /// The attributes of the shown tree (as its import declared them), with
+  /// the weight.
+  const TreeAttributes& attributes() const { return treeAttributes; }
+  /// Makes the numeric attribute name the weight, whose subtree totals the
+  /// status bar, `state` and the children's labels show and which ranks the
+  /// children that groups keep (empty: the import's own weight, a folder's
+  /// "size"; without one the descendants rank them). Regroups as the new
+  /// weight says. False with a message listing the numeric attributes when
+  /// there is no such one.
+  bool setWeight(const std::string& name, std::string& error);
+  /// Colours the nodes by an attribute (empty or "none": the view's own
+  /// colours) and shows its legend in the top right corner. False with a
+  /// message listing the attributes when there is no such one; what was
+  /// shown stays.
+  bool colorBy(const std::string& name, std::string& error);
+  /// Orders every node's children by key (see ChildSorting: "name", an
+  /// attribute, "-" in front for descending; empty or "input" for the input
+  /// order), lays the tree out again and keeps the central node's subtree
+  /// where it was on screen. False with a message listing the attributes
+  /// for an unknown key; nothing changes then.
+  bool sortBy(const std::string& key, std::string& error);
+  const std::string& colouredBy() const;
+  const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
   /// The first of them with the reason each could not be read.
@@ -70,22 +130,52 @@ class Viewer {
   /// Writes the count and the first paths of the skipped entries to err
   /// (nothing when there are none).
   void reportSkipped(std::ostream& err) const;
+  /// The steps of the user's re-centrings (back, forward), kept across refreshes.
+  NavigationHistory& history() const { return *navigationHistory; }
+  /// The path given to open() last ("" for the sample, "-" for standard input).
+  const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
 
  private:
+  /// Takes the attributes of a new import, and applies the weight and the
+  /// children's order chosen for the last tree where the new one has them
+  /// (before the tree the view shows is made from it).
+  void adoptAttributes(const ImportResult& result);
+  /// Colours the newly shown tree as the last one was, where it can be.
+  void adoptColouring();
+  /// The view's labels of the central node's children carry the weight.
+  void decorateLabels();
+  /// Asks the active interactor's components to rebuild what they copied
+  /// from the graph (colours, the children's order), where they offer it.
+  void refreshInteractor();
+
   std::unique_ptr<CoravelView> coravel;
+  void bindShown(LoadProgress* progress);
+  void group(LoadProgress* progress);
+
   std::unique_ptr<Graph> shown;
+  std::unique_ptr<DisplayTree> displayed;
+  std::unique_ptr<TreeIndex> shownIndex;  // of a display tree of its own only
+  int groupSetting = GROUP_AUTO;
+  int groupPixels = 800;
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;
   TreeIndex index;
+  TreeAttributes treeAttributes;
+  std::string importWeight, chosenWeight;
+  std::unique_ptr<NodeColoring> coloring;
+  std::unique_ptr<GlLegend> legend;
+  std::string sortKey;
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
+  std::unique_ptr<NavigationHistory> navigationHistory;
+  std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };
 
 }  // namespace vornis

@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
   QtGlSceneZoomAndPanAnimator::setDurationScale(options.animationScale);
 
   Viewer viewer;
+  viewer.setGrouping(options.group, options.width);
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
   const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
                                    : viewer.open(options.input, error, progress.get());
@@ -236,6 +237,12 @@ int main(int argc, char** argv) {
     return EXIT_BAD_INPUT;
   }
   viewer.reportSkipped(std::cerr);
+  if ((!options.weight.empty() && !viewer.setWeight(options.weight, error)) ||
+      (!options.sortBy.empty() && !viewer.sortBy(options.sortBy, error)) ||
+      (!options.colorBy.empty() && !viewer.colorBy(options.colorBy, error))) {
+    std::cerr << "vornis: " << error << '\n';
+    return EXIT_BAD_INPUT;
+  }
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;

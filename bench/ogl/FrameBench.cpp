@@ -28,9 +28,11 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <QGuiApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,11 +103,24 @@ void frame(Fixture& f) {
   glFinish();
 }
 
+// With VORNIS_BENCH_FRAMES set to a folder, each scene's last frame is
+// saved there as frame-TREE-ZOOM.png, to compare two builds' pictures.
+QOpenGLFramebufferObject* target = nullptr;
+
+void saveFrame(const std::string& name) {
+  const char* folder = std::getenv("VORNIS_BENCH_FRAMES");
+  if (!folder || !*folder || !target) return;
+  target->toImage()
+      .convertToFormat(QImage::Format_RGB32)
+      .save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
 void BM_Frame(benchmark::State& state) {
   Fixture& f = fixture(int(state.range(0)));
   f.zoom(int(state.range(1)));
   frame(f);  // arrays built before the timing
   for (auto _ : state) frame(f);
+  saveFrame("frame-" + std::to_string(state.range(0)) + "-" + std::to_string(state.range(1)));
   state.counters["nodeMarks"] = double(f.renderer().getLastNodeMarks());
   state.counters["edgeMarks"] = double(f.renderer().getLastEdgeMarks());
   state.counters["primitives"] = double(f.renderer().getLastPrimitives());
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
   if (!context.makeCurrent(&surface)) return 1;
   QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
   if (!fbo.bind()) return 1;
+  target = &fbo;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

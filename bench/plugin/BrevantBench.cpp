@@ -20,7 +20,9 @@
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -444,6 +446,11 @@ void WidgetFrame(benchmark::State& state) {
   }
   if (s.widget().sceneRenderCount() - rendered < static_cast<unsigned long>(state.iterations()))
     state.SkipWithError("the widget did not render every frame");
+  // With VORNIS_BENCH_FRAMES set to a folder, the frame is saved there as
+  // widget-TREE-ZOOM.png, to compare two builds' pictures.
+  if (const char* folder = std::getenv("VORNIS_BENCH_FRAMES"); folder && *folder)
+    s.widget().grabFrame().save(
+        QString("%1/widget-%2-%3.png").arg(folder).arg(state.range(0)).arg(state.range(1)));
   s.view->fitToScene();
 }
 BENCHMARK(WidgetFrame)

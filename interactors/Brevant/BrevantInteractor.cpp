@@ -429,6 +429,7 @@ Brevant::~Brevant() {
 void Brevant::viewChanged(View* view) {
   auto* mainView = dynamic_cast<GlMainView*>(view);
   glWidget = mainView ? mainView->getGlMainWidget() : nullptr;
+  connectRequests();
   if (!glWidget) {
     // No view, or one without an OpenGL widget: unbound and unusable.
     canUseInteractor = false;
@@ -452,6 +453,8 @@ void Brevant::viewChanged(View* view) {
   rootNode = originalGraph->getSource();
   // First neighbourhood, around the root.
   cleanupNeighborhoodGraph();
+  lastHighlighted = node();
+  screenOrder.clear();
   neighborhoodGraphCentralNode = rootNode;
   if (!rootNode.isValid()) return;
   neighborhoodGraph =
@@ -511,6 +514,24 @@ bool Brevant::compute(GlMainWidget* glMainWidget) {
 void Brevant::clear() {
   if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
   cleanupNeighborhoodGraph();
+  // The host no longer shows a centre or a hovered node of this component's.
+  if (glWidget) glWidget->navigation().clear();
+}
+
+void Brevant::connectRequests() {
+  if (requestsWidget == glWidget) return;
+  QObject::disconnect(centreRequests);
+  QObject::disconnect(highlightRequests);
+  requestsWidget = glWidget;
+  if (!glWidget) return;
+  // Functor connections: the component's meta-object keeps its one slot.
+  NavigationState* navigation = &glWidget->navigation();
+  centreRequests = connect(
+      navigation, &NavigationState::centreRequested, this,
+      [this](node n) { serveCentreRequest(n); }, Qt::DirectConnection);
+  highlightRequests = connect(
+      navigation, &NavigationState::highlightRequested, this,
+      [this](node n) { serveHighlightRequest(n); }, Qt::DirectConnection);
 }
 
 void Brevant::cleanupNeighborhoodGraph() {
@@ -529,6 +550,8 @@ void Brevant::cleanupNeighborhoodGraph() {
 
 void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
   neighborhoodGraphCentralNode = node();
+  lastHighlighted = node();
+  screenOrder.clear();
   cleanupNeighborhoodGraph();
   if (!n.isValid() || !g) return;
   neighborhoodGraphCentralNode = n;
@@ -617,8 +640,11 @@ bool Brevant::eventFilter(QObject*, QEvent* e) {
   checkView();
   if (!canNavigate()) return false;
   if (e->type() == QEvent::MouseMove) return handleMouseMove(mouse->x(), mouse->y());
-  if (e->type() == QEvent::MouseButtonPress)
+  if (e->type() == QEvent::MouseButtonPress) {
+    // The back and forward buttons are the host's (its history), not a click.
+    if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton) return false;
     return handleMousePress(mouse->buttons(), mouse->modifiers(), mouse->x(), mouse->y());
+  }
   return false;
 }
 
@@ -650,6 +676,7 @@ void Brevant::highlight(node child) {
   if (originalColors) *glNeighborhoodGraphColors = *originalColors;
   if (originalBorderColors) *glNeighborhoodGraphBorderColors = *originalBorderColors;
   selectedNode = child;
+  lastHighlighted = child;
   glNeighborhoodGraphColors->setNodeValue(child, HIGHLIGHT_FILL);
   glNeighborhoodGraphBorderColors->setNodeValue(child, HIGHLIGHT_BORDER);
   glNeighborhoodGraphBorderColors->setNodeValue(neighborhoodGraph->getSource(), CENTRE_BORDER);
@@ -672,22 +699,97 @@ bool Brevant::handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
   return true;
 }
 
-// Backspace climbs as control+left does, Home goes back to the root. Other
-// keys, and these with a modifier, are left to the other components (the
-// pan-and-zoom navigator takes the arrows, + and -).
+// Backspace climbs as control+left does, Home goes back to the root, Tab and
+// Shift+Tab move the highlight among the children, Enter re-centres on the
+// highlighted child. Other keys, and these with other modifiers, are left to
+// the other components (the pan-and-zoom navigator takes the arrows, + and
+// -) and to the host.
 bool Brevant::handleKeyPress(const QKeyEvent& key) {
-  const bool backspace = key.key() == Qt::Key_Backspace;
-  if (!backspace && key.key() != Qt::Key_Home) return false;
-  if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  const int code = key.key();
+  const bool tab = code == Qt::Key_Tab && modifiers == Qt::NoModifier;
+  // X sends Shift+Tab as Backtab with Shift held; either form steps back.
+  const bool backTab =
+      (code == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) ||
+      (code == Qt::Key_Tab && modifiers == Qt::ShiftModifier);
+  const bool enter =
+      (code == Qt::Key_Return || code == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+  const bool backspace = code == Qt::Key_Backspace && modifiers == Qt::NoModifier;
+  const bool home = code == Qt::Key_Home && modifiers == Qt::NoModifier;
+  if (!tab && !backTab && !enter && !backspace && !home) return false;
   if (!glWidget) return false;
   checkView();
   // During a flight the key goes on to the others: a second flight must not start.
   if (!canNavigate() || !neighborhoodGraphCentralNode.isValid()) return false;
-  if (backspace)
+  if (tab || backTab) {
+    stepHighlight(tab);
+  } else if (enter) {
+    // Only a child highlighted on screen: after a re-centring selectedNode
+    // still names the new centre (a second press flies again), Enter not.
+    if (!selectedNode.isValid() || selectedNode == neighborhoodGraphCentralNode ||
+        !neighborhoodGraph->isElement(selectedNode))
+      return false;
+    recentre(selectedNode);
+  } else if (backspace) {
     climb();
-  else
+  } else {
     recentre(rootNode);
+  }
   return true;
+}
+
+void Brevant::stepHighlight(bool forward) {
+  const node centre = neighborhoodGraphCentralNode;
+  if (screenOrder.empty()) {
+    auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty("viewLayout"));
+    forEach(neighborhoodGraph->getOutNodes(centre), [&](node n) { screenOrder.push_back(n); });
+    // Left to right as drawn; the graph's order keeps ties (and a missing layout) stable.
+    if (layout)
+      std::stable_sort(screenOrder.begin(), screenOrder.end(), [layout](node a, node b) {
+        const Coord& pa = layout->getNodeValue(a);
+        const Coord& pb = layout->getNodeValue(b);
+        return pa.x != pb.x ? pa.x < pb.x : pa.y > pb.y;
+      });
+  }
+  if (screenOrder.empty()) return;  // a leaf: nothing to highlight
+  const std::size_t count = screenOrder.size();
+  std::size_t next = forward ? 0 : count - 1;
+  if (lastHighlighted.isValid()) {
+    const auto at = std::find(screenOrder.begin(), screenOrder.end(), lastHighlighted);
+    if (at != screenOrder.end()) {
+      const std::size_t here = static_cast<std::size_t>(at - screenOrder.begin());
+      next = forward ? (here + 1) % count : (here + count - 1) % count;
+    }
+  }
+  highlight(screenOrder[next]);
+  glWidget->navigation().setHovered(selectedNode);
+}
+
+void Brevant::serveCentreRequest(node target) {
+  if (!glWidget) return;
+  checkView();
+  if (!canNavigate() || !originalGraph || !originalGraph->isElement(target)) return;
+  glWidget->navigation().acceptRequest();
+  recentre(target);
+}
+
+void Brevant::serveHighlightRequest(node target) {
+  if (!glWidget) return;
+  checkView();
+  if (!canNavigate()) return;
+  NavigationState& navigation = glWidget->navigation();
+  if (!target.isValid()) {
+    // As a move off the children: nothing selected, the colours stay.
+    selectedNode = node();
+    navigation.acceptRequest();
+    navigation.setHovered(node());
+    return;
+  }
+  // Only the centre's children are highlighted, as by the pointer.
+  if (target == neighborhoodGraphCentralNode || !neighborhoodGraph->isElement(target)) return;
+  navigation.acceptRequest();
+  highlight(target);
+  navigation.setHovered(selectedNode);
 }
 
 void Brevant::climb() {

@@ -7,6 +7,7 @@
 #include <vornis/GLInteractorComposite.h>
 #include <vornis/Node.h>
 #include <QObject>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,16 @@ class BrevantInteractorFactory : public FactoryInterface {
 /// - on a press inside a green box of the depth bar (the central node's level
 ///   or an ancestor's): on the node of that level. The bar is drawn over the
 ///   graph, so such a press goes to the box even when a child is highlighted;
-///   only control+left climbs instead.
-/// Presses anywhere else change nothing. While an animation runs the mouse is
-/// swallowed and the keys are left to others, so no second flight starts.
+///   only control+left climbs instead;
+/// - on Enter or Return while a child is highlighted: on that child;
+/// - on the host's request (NavigationState::requestCentre): on any node of
+///   the tree, directly, as a click on it would.
+/// Presses anywhere else change nothing; the mouse's back and forward buttons
+/// are left to the host (its history). Tab and Shift+Tab move the highlight
+/// from child to child in screen order (left to right, wrapping), sharing it
+/// with the pointer, and so does the host's NavigationState::requestHighlight.
+/// While an animation runs the mouse is swallowed and the keys and requests
+/// are left alone, so no second flight starts.
 ///
 /// It owns the four objects of a neighbourhood, created together by a build
 /// and released together by cleanupNeighborhoodGraph(): the neighbourhood
@@ -147,6 +155,15 @@ class Brevant : public GLInteractorComponent {
   bool handleMouseMove(int x, int y);
   bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   bool handleKeyPress(const QKeyEvent& key);
+  /// Tab / Shift+Tab: the next / previous child after the last highlighted
+  /// one, in screen order. The order is made at the first step after a
+  /// rebuild (O(k log k) for k children), then each step is O(1).
+  void stepHighlight(bool forward);
+  /// The host's requests (NavigationState), served as a click / a hover.
+  void serveCentreRequest(node target);
+  void serveHighlightRequest(node target);
+  /// Listens to the requests of the bound widget's NavigationState only.
+  void connectRequests();
   /// One level up (the root stays where it is), with the flight.
   void climb();
   /// Makes target the central node, with the flight.
@@ -181,6 +198,14 @@ class Brevant : public GLInteractorComponent {
   SubtreeExtents* subtreeExtents;
   /// What the last neighbourhood graph released, for the next one to build in.
   NodeNeighborhoodView::Buffers neighborhoodBuffers;
+  /// The child whose border is green (kept when the pointer leaves it, as the
+  /// colours are); where Tab goes on from. Invalid after a rebuild.
+  node lastHighlighted;
+  /// The centre's children left to right, made by the first Tab after a rebuild.
+  std::vector<node> screenOrder;
+  /// The widget whose NavigationState requests are connected, and the connections.
+  QPointer<GlMainWidget> requestsWidget;
+  QMetaObject::Connection centreRequests, highlightRequests;
 };
 
 /// Installed on the widget while an animated zoom-and-pan runs: swallows

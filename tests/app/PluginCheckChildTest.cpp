@@ -4,7 +4,7 @@
 // sanitizer build as in any other.
 #include <gtest/gtest.h>
 
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

@@ -265,7 +265,8 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
                           .arg(viewer.tree().children(vis))
                           .arg(viewer.tree().descendants(vis)));
   EXPECT_EQ(viewer.tree().descendants(vis), 37u);
-  EXPECT_EQ(viewer.widget()->toolTip(), "vis");
+  // The tooltip starts with the same line; the lines after it list attributes (none here).
+  EXPECT_EQ(viewer.widget()->toolTip(), hovering);
 
   mouse(QEvent::MouseButtonPress, vis, Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, vis, Qt::LeftButton);

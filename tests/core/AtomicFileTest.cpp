@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vornis/AtomicFile.h>
+#include <vornis/internal/AtomicFile.h>
 #include <cstdlib>
 #include <fstream>
 #include <set>

@@ -11,7 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <vornis/Camera.h>
 #include <vornis/ColorProperty.h>
+#include <vornis/CoravelSetup.h>
 #include <vornis/CoravelView.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/DrawingTools.h>
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
@@ -10,11 +12,14 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
+#include <vornis/TreeShape.h>
+#include <vornis/VectorIterator.h>
 #include <QApplication>
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 #include "GuiTestSupport.h"
 
 using namespace vornis;
@@ -34,6 +39,17 @@ std::vector<int> randomParents(int n, unsigned seed) {
   std::vector<int> parents(n, -1);
   for (int i = 1; i < n; ++i) parents[i] = std::uniform_int_distribution<int>(0, i - 1)(rng);
   return parents;
+}
+
+// n and the nodes below it, by an explicit stack.
+void dfsBelow(const Graph& g, node n, std::vector<node>& out) {
+  std::vector<node> pending{n};
+  while (!pending.empty()) {
+    const node v = pending.back();
+    pending.pop_back();
+    out.push_back(v);
+    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
+  }
 }
 
 }  // namespace
@@ -350,5 +366,59 @@ TEST_F(CoravelTest, ADeepPathKeepsItsShape) {
       ASSERT_FLOAT_EQ(at(g.get(), i - 1).y - at(g.get(), i).y, 2.5f) << i;
       ASSERT_EQ(at(g.get(), i).x, 0.f) << i;
     }
+  }
+}
+
+// The view keeps the shape its layout found, with subtree boxes for its own
+// three properties: the boxes are those of the drawing in the property
+// (sizes of their own included), and the steps of CoravelSetup, the long
+// ones run on another thread, give the same drawing as setGraph.
+TEST_F(CoravelTest, TheLayoutsShapeIsKeptWithTheBoxesOfTheDrawing) {
+  for (bool sizesOfTheirOwn : {false, true}) {
+    auto g = guitest::treeFromParents(randomParents(1500, 17));
+    if (sizesOfTheirOwn) {
+      auto* size = g->getProperty<SizeProperty>("viewSize");
+      for (unsigned i = 0; i < 1500; i += 7) size->setNodeValue(node(i), Size(4, 2.5f, 1));
+    }
+    CoravelView view;
+    view.setGraph(g.get());
+    const std::shared_ptr<const TreeShape> shape = g->keptShape();
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(shape->isTree());
+    EXPECT_EQ(shape->root(), node(0));
+    auto* layout = g->getProperty<LayoutProperty>("viewLayout");
+    auto* size = g->getProperty<SizeProperty>("viewSize");
+    auto* rotation = g->getProperty<DoubleProperty>("viewRotation");
+    ASSERT_TRUE(shape->hasExtents(layout, size, rotation));
+    for (unsigned id : {0u, 1u, 2u, 10u, 700u, 1499u}) {
+      std::vector<node> below;
+      dfsBelow(*g, node(id), below);
+      const BoundingBox walked =
+          computeBoundingBox(new VectorIterator<node>(below), nullptr, layout, size, rotation);
+      const BoundingBox kept = shape->subtreeBox(node(id));
+      EXPECT_TRUE(walked.min == kept.min && walked.max == kept.max) << id;
+    }
+
+    auto h = guitest::treeFromParents(randomParents(1500, 17));
+    if (sizesOfTheirOwn) {
+      auto* hSize = h->getProperty<SizeProperty>("viewSize");
+      for (unsigned i = 0; i < 1500; i += 7) hSize->setNodeValue(node(i), Size(4, 2.5f, 1));
+    }
+    CoravelView stepped;
+    CoravelSetup setup(h.get(), stepped.getGlMainWidget()->width(),
+                       stepped.getGlMainWidget()->height());
+    std::thread aside([&] { ASSERT_TRUE(setup.layOut()); });
+    aside.join();
+    setup.store();
+    std::thread arrays([&] { setup.buildArrays(); });
+    arrays.join();
+    stepped.show(setup);
+    EXPECT_EQ(stepped.graph(), h.get());
+    auto* hLayout = h->getProperty<LayoutProperty>("viewLayout");
+    for (unsigned id = 0; id < 1500; ++id)
+      ASSERT_EQ(hLayout->getNodeValue(node(id)), layout->getNodeValue(node(id))) << id;
+    ASSERT_TRUE(h->keptShape());
+    EXPECT_TRUE(h->keptShape()->hasExtents(hLayout, h->getProperty<SizeProperty>("viewSize"),
+                                           h->getProperty<DoubleProperty>("viewRotation")));
   }
 }

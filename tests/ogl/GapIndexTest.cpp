@@ -2,9 +2,9 @@
 // any range and threshold, across block and level boundaries.
 #include <gtest/gtest.h>
 
-#include <vornis/GapIndex.h>
 #include <random>
 #include <vector>
+#include "GapIndex.h"
 
 using vornis::GapIndex;
 

@@ -23,18 +23,23 @@ inline void turnedHalfExtent(float w, float h, double degrees, float& hx, float&
   hy = y;
 }
 
-/// Grows box by node n: a box of its size around its position, turned by its
+/// Grows box by a node at c: a box of its size around c, turned by its
 /// rotation around its centre. Without a size the node is a point, without a
-/// rotation it is unturned; layout must not be null.
-inline void expandByNode(BoundingBox& box, node n, const LayoutProperty& layout,
-                         const SizeProperty* size, const DoubleProperty* rotation) {
-  const Coord& c = layout.getNodeValue(n);
+/// rotation it is unturned.
+inline void expandByNodeAt(BoundingBox& box, const Coord& c, node n, const SizeProperty* size,
+                           const DoubleProperty* rotation) {
   Size s = size ? size->getNodeValue(n) : Size(0, 0, 0);
   float hx, hy;
   turnedHalfExtent(s.getW(), s.getH(), rotation ? rotation->getNodeValue(n) : 0.0, hx, hy);
   float hz = std::fabs(s.getD()) / 2.f;
   box.expand(Coord(c.x - hx, c.y - hy, c.z - hz));
   box.expand(Coord(c.x + hx, c.y + hy, c.z + hz));
+}
+
+/// The same at n's position in layout, which must not be null.
+inline void expandByNode(BoundingBox& box, node n, const LayoutProperty& layout,
+                         const SizeProperty* size, const DoubleProperty* rotation) {
+  expandByNodeAt(box, layout.getNodeValue(n), n, size, rotation);
 }
 
 }  // namespace vornis

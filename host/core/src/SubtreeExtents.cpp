@@ -4,6 +4,7 @@
 #include <vornis/Graph.h>
 #include <vornis/GraphEvent.h>
 #include <vornis/PropertyEvent.h>
+#include <vornis/TreeShape.h>
 
 #include <algorithm>
 
@@ -43,6 +44,8 @@ BoundingBox SubtreeExtents::box(node n, const LayoutProperty* layoutProperty,
   // While observers are held the events that would mark a change are still
   // queued: what is kept may be out of date, so it is computed again.
   if (!valid || Observable::observersHeld()) recompute();
+  if (shape && observedGraph && n.isValid() && observedGraph->isElement(n))
+    return shape->subtreeBox(n);
   unsigned int index = GraphAccess::NONE;
   if (observedGraph && n.isValid() && observedGraph->isElement(n)) {
     if (indexIsId) {
@@ -111,7 +114,13 @@ void SubtreeExtents::recompute() {
   boxes.clear();
   indexOfId.clear();
   indexIsId = true;
+  shape.reset();
   if (!observedGraph || !layout) return;
+  if (std::shared_ptr<const TreeShape> kept = observedGraph->keptShape();
+      kept && kept->hasExtents(layout, size, rotation)) {
+    shape = std::move(kept);
+    return;
+  }
   const GraphAccess access(observedGraph);
   indexIsId = dynamic_cast<const RootGraph*>(observedGraph) != nullptr;
   const unsigned int bound = access.size();

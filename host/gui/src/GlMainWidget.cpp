@@ -4,10 +4,12 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/GlSimpleEntity.h>
 #include <vornis/Interactor.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
+#include <vornis/internal/WindowMapping.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
 #include <cmath>
@@ -141,6 +143,7 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   GlLabelBoard& labels = scene->getLabelBoard();
   labels.beginOverlay();
   drawInteractor();
+  drawForeground();
   labels.draw(scene->getViewport());
   painting = false;
 }
@@ -226,6 +229,15 @@ void GlMainWidget::drawInteractor() {
   if (Interactor* still = interactor.data()) still->draw(this);
 }
 
+void GlMainWidget::drawForeground() {
+  if (!foreground || !foreground->isVisible()) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  Camera camera2D(scene.get(), false);
+  camera2D.initGl();
+  foreground->draw(0, &camera2D);
+  glPopAttrib();
+}
+
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,
                                   bool pickNodes, bool pickEdges) {
   syncViewport();
@@ -243,13 +255,15 @@ bool GlMainWidget::worldToWidget(const Coord& world, QPoint& widgetPoint, GlLaye
   syncViewport();
   GlLayer* target = layer ? layer : scene->getLayer("Main");
   if (!target) return false;
-  const Camera& camera = target->getCamera();
-  const Coord window = camera.worldTo2DViewport(world);
-  const Viewport vp = camera.getViewport();
-  // Picking tests the centre of device pixel (column, row), row counted down
-  // from the viewport's top: the pixel containing the point is the nearest.
-  const double column = std::floor(double(window.x));
-  const double row = std::floor(double(vp.y) + vp.height - double(window.y));
+  // The mapping picking and frames use; picking tests the centre of device
+  // pixel (column, row), row counted down from the viewport's top: the pixel
+  // containing the point is the nearest.
+  const WindowMapping mapping(target->getCamera());
+  float windowX, windowY;
+  mapping.toWindow(world, windowX, windowY);
+  const Viewport& vp = mapping.getViewport();
+  const double column = std::floor(double(windowX));
+  const double row = std::floor(double(vp.y) + vp.height - double(windowY));
   const double ratio = devicePixelRatioF();
   const double x = std::floor(column / ratio), y = std::floor(row / ratio);
   constexpr double limit = 1e9;

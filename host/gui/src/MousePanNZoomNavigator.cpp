@@ -76,6 +76,8 @@ bool MousePanNZoomNavigator::wheel(GlMainWidget* widget, QEvent* event) {
 
 bool MousePanNZoomNavigator::key(GlMainWidget* widget, QEvent* event) {
   auto* e = static_cast<QKeyEvent*>(event);
+  // Alt+arrows (history) and Ctrl+arrows are the application's, not the camera's.
+  if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return false;
   Camera* camera = mainCamera(widget);
   if (!camera) return false;
   const Viewport viewport = camera->getViewport();

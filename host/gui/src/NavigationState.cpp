@@ -1,5 +1,7 @@
 #include <vornis/NavigationState.h>
 
+#include <QPointer>
+
 namespace vornis {
 
 void NavigationState::setCentre(node n) {
@@ -17,6 +19,31 @@ void NavigationState::setHovered(node n) {
 void NavigationState::clear() {
   setHovered(node());
   setCentre(node());
+}
+
+bool NavigationState::requestCentre(node n) {
+  if (!n.isValid()) return false;
+  // The flight runs a nested event loop, in which the widget (and this
+  // object with it) may be closed.
+  QPointer<NavigationState> alive(this);
+  // A request made while this one is served (from the flight's event loop)
+  // has its own answer and leaves this one's alone.
+  const bool outer = served;
+  served = false;
+  Q_EMIT centreRequested(n);
+  if (!alive) return false;
+  const bool taken = served;
+  served = outer;
+  return taken && centreNode == n;
+}
+
+bool NavigationState::requestHighlight(node n) {
+  const bool outer = served;
+  served = false;
+  Q_EMIT highlightRequested(n);
+  const bool taken = served;
+  served = outer;
+  return taken && hoveredNode == n;
 }
 
 }  // namespace vornis

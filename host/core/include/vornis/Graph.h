@@ -5,6 +5,7 @@
 #include <vornis/Iterator.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ namespace vornis {
 
 class PropertyInterface;
 class PluginProgress;
+class ShapeKeeper;
+class TreeShape;
 
 /// A directed graph: the abstract interface of root graphs, sub-graphs and
 /// decorators. Elements are ids of the root graph; a query about an element
@@ -33,6 +36,7 @@ class PluginProgress;
 /// what the wrapped graph costs unless its own header says otherwise.
 class Graph : public Observable {
  public:
+  Graph();
   ~Graph() override;
 
   // --- Structure ---------------------------------------------------------
@@ -202,9 +206,25 @@ class Graph : public Observable {
                               std::string& errorMessage, PluginProgress* progress = nullptr,
                               DataSet* parameters = nullptr);
 
+  // --- Kept shape -------------------------------------------------------------
+  /// The shape of this graph as its last tidy layout found it (TreeShape.h),
+  /// which the tree test, "Depth", "Dag Level", GraphLevels, getSource and
+  /// SubtreeExtents read instead of sweeping the graph again. Null when none
+  /// is kept, when a node or an edge was added or deleted since, and while
+  /// observers are held (such a change may still be queued). O(1).
+  std::shared_ptr<const TreeShape> keptShape() const;
+  /// Keeps shape, made from a layout of this graph as it is now, in place of
+  /// the one kept (null: none), until the graph's structure changes; its
+  /// subtree boxes until a node value of a property they were drawn with
+  /// changes. On the graph's thread; O(1).
+  void keepShape(std::shared_ptr<TreeShape> shape);
+
  protected:
   void notifyBeforeSetAttribute(const std::string& name);
   void notifyAfterSetAttribute(const std::string& name);
+
+ private:
+  std::unique_ptr<ShapeKeeper> shapeKeeper;
 };
 
 /// A new, empty root graph owned by the caller.
@@ -212,4 +232,4 @@ Graph* newGraph();
 
 }  // namespace vornis
 
-#include <vornis/GraphProperty.cxx>
+#include <vornis/detail/GraphProperty.cxx>

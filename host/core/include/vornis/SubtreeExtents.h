@@ -1,8 +1,9 @@
 #pragma once
 #include <vornis/BoundingBox.h>
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
+#include <memory>
 #include <vector>
 
 namespace vornis {
@@ -11,6 +12,7 @@ class DoubleProperty;
 class Graph;
 class LayoutProperty;
 class SizeProperty;
+class TreeShape;
 
 /// The box of every node's subtree in a graph, kept per node: box(n) is what
 /// computeBoundingBox gives for n and every node below it (along out-edges)
@@ -24,6 +26,11 @@ class SizeProperty;
 /// one bottom-up pass over the graph, without recursion, so that a batch of
 /// changes (a new layout) costs one pass. While observers are held, change
 /// events wait in the queue, so every query then computes afresh.
+///
+/// Where the graph keeps a shape whose subtree boxes were drawn with the same
+/// three properties and still hold (Graph::keptShape; the hierarchy view
+/// makes them with its layout), those are used instead of a pass: the first
+/// query costs O(1) too, and nothing per node is allocated.
 ///
 /// Meant for trees and other acyclic graphs. Nodes on a cycle get at least
 /// their own box and those of the nodes below the cycle.
@@ -64,6 +71,8 @@ class SubtreeExtents : public Observable {
   /// indexOfId maps ids to indices.
   bool indexIsId = true;
   IdMap<unsigned int> indexOfId;
+  /// The graph's kept shape when its boxes serve (boxes is empty then).
+  std::shared_ptr<const TreeShape> shape;
 };
 
 }  // namespace vornis

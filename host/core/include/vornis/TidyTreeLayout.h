@@ -6,6 +6,8 @@
 namespace vornis {
 
 class Graph;
+class PluginProgress;
+class TreeShape;
 
 /// A tidy drawing of a rooted forest in linear time: Walker's algorithm in
 /// the form of Buchheim, Juenger and Leipert ("Improving Walker's algorithm
@@ -22,7 +24,13 @@ class Graph;
 /// along a breadth-first spanning forest: every index gets a position.
 ///
 /// It needs no window: the hierarchy view uses it through setGraph, tests
-/// and benchmarks through the index forms.
+/// and benchmarks through the index forms. Its breadth-first arrays are the
+/// tree's levels: TreeShape reads them instead of sweeping the graph again.
+///
+/// Long runs can be watched and stopped: with a progress (setProgress),
+/// setGraph and compute ask it every 65,536 nodes or so and stop, leaving
+/// nothing laid out and returning false, when it answers other than
+/// CONTINUE. An instance is used by one thread at a time.
 class TidyTreeLayout {
  public:
   /// The parent of a root: the invalid id, by convention.
@@ -50,8 +58,9 @@ class TidyTreeLayout {
   /// The forest of a graph's out-edges: index i is the graph's i-th node
   /// in node order (nodeAt), the roots are its nodes without in-edges, in
   /// node order, and the rest is as for setChildren. The adjacency is read
-  /// from core's compressed arrays (in place for a root graph).
-  void setGraph(const Graph* graph);
+  /// from core's compressed arrays (in place for a root graph). False when
+  /// the progress stopped it (nothing is set then).
+  bool setGraph(const Graph* graph);
   /// The node of index i after setGraph; invalid otherwise.
   node nodeAt(uint32_t i) const;
 
@@ -61,12 +70,26 @@ class TidyTreeLayout {
   void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
   void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
+  /// Indices placed over their last child instead of the middle of their
+  /// children, so that their children spread to the left (where a row of
+  /// leaves leaves room below itself). A chain of such nodes, each the last
+  /// child of the one before, stacks straight down. Out-of-range indices are
+  /// ignored; an empty list (the default) places every parent centred.
+  void setOverLastChild(std::vector<uint32_t> indices) { overLastChild = std::move(indices); }
+  /// Asked now and then by setGraph and compute (null: never); not owned.
+  void setProgress(PluginProgress* watcher) { progress = watcher; }
+
+  /// Whether the forest given was one tree: a single root from which every
+  /// index is reached exactly once (no index with two parents, no cycle).
+  /// O(1), known once the forest is set.
+  bool isTree() const { return wholeTree; }
 
   /// Computes the positions. The first root is at x = 0, y = 0; y
   /// decreases by one level step per depth. The working arrays of the
   /// algorithm are freed before it returns: what stays is about 20 bytes
   /// per node (the breadth-first order, parents, child ranges and x).
-  void compute();
+  /// False when the progress stopped it (nothing is computed then).
+  bool compute();
   /// Sets the level gap of a computed layout: the levels move, x stays.
   /// Costs time in the number of levels only.
   void setLevelGap(double levelGap);
@@ -99,17 +122,23 @@ class TidyTreeLayout {
   double height() const;
 
  private:
-  void buildBfs(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
+  friend class TreeShape;  // reads the breadth-first arrays
+
+  /// False (and the progress told) when the progress says stop; asks it
+  /// only every STEPS_PER_QUESTION steps. step counts up to 4 n in all.
+  bool keepGoing(uint64_t step) const;
+  bool buildBfs(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& targets,
                 const std::vector<uint32_t>& roots, bool singleParents);
   static void extendRoots(const std::vector<uint32_t>& offsets,
                           const std::vector<uint32_t>& targets, std::vector<char>& seen,
                           std::vector<uint32_t>& rootList);
+  void resetForest();
   void clearResults();
-  void firstWalk();
+  bool firstWalk(const std::vector<char>& overLast);
   void apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
   void moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double shift);
-  void secondWalk();
+  bool secondWalk();
   void placeLevels();
   float widthAt(uint32_t position) const;
   double separation(uint32_t left, uint32_t right) const;
@@ -121,6 +150,7 @@ class TidyTreeLayout {
   uint32_t levelOfPosition(uint32_t position) const;
 
   Spacing gaps;
+  std::vector<uint32_t> overLastChild;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph
@@ -144,6 +174,9 @@ class TidyTreeLayout {
   std::vector<uint32_t> thread, ancestor;
   std::vector<double> shift, change;
   bool computed = false;
+  bool wholeTree = false;
+  PluginProgress* progress = nullptr;
+  uint64_t stepNodes = 0;  // the node count the progress's steps are counted for
 
   mutable std::vector<uint32_t> positionByIndex;      // built by the first query by index
   std::vector<double> levelHeight{0.0}, levelY{0.0};  // by depth + 1; entry 0: the super-root

@@ -1,6 +1,8 @@
 #include <vornis/Algorithm.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
+#include <vornis/Graph.h>
+#include <vornis/TreeShape.h>
 #include "GraphAccess.h"
 #include "LevelSweep.h"
 
@@ -9,7 +11,8 @@ namespace vornis {
 // Both measures are the longest-path levels of LevelSweep (Kahn's
 // topological sweep): from the leaves up for "Depth", from the sources
 // down for "Dag Level". A node on or behind a cycle is never placed, which
-// is how a cycle is detected.
+// is how a cycle is detected. On a tree they are each node's height and
+// level, which a kept shape gives without a sweep.
 
 namespace {
 
@@ -21,6 +24,12 @@ class LevelAlgorithm : public Algorithm {
 
  protected:
   bool runSweep(LevelSweep::Direction direction, std::string& errorMessage) {
+    auto* values = static_cast<DoubleProperty*>(result);
+    if (const std::shared_ptr<const TreeShape> shape = graph->keptShape();
+        shape && shape->isTree()) {
+      writeFromShape(*shape, direction == LevelSweep::Direction::UP, *values);
+      return true;
+    }
     GraphAccess g(graph);
     const LevelSweep sweep(g, direction, LevelSweep::Rule::ALL_MET);
     if (sweep.order.size() != g.nodeCount()) {
@@ -28,10 +37,31 @@ class LevelAlgorithm : public Algorithm {
       return false;
     }
     std::vector<node> nodes;
-    std::vector<double> values;
-    g.collect(sweep.level, nodes, values);
-    static_cast<DoubleProperty*>(result)->setNodeValues(nodes, values);
+    std::vector<double> levels;
+    g.collect(sweep.level, nodes, levels);
+    values->setNodeValues(nodes, levels);
     return true;
+  }
+
+ private:
+  // A root graph's values go in as one store by id; a sub-graph's are
+  // written node by node, so that the root's other nodes keep theirs.
+  void writeFromShape(const TreeShape& shape, bool heights, DoubleProperty& values) {
+    const double defaultValue = values.getNodeDefaultValue();
+    if (graph->getRoot() == graph) {
+      values.adoptNodeValues(heights ? shape.heightValues(defaultValue)
+                                     : shape.levelValues(defaultValue));
+      return;
+    }
+    std::vector<node> nodes;
+    std::vector<double> levels;
+    nodes.reserve(graph->numberOfNodes());
+    levels.reserve(graph->numberOfNodes());
+    forEach(graph->getNodes(), [&](node n) {
+      nodes.push_back(n);
+      levels.push_back(heights ? shape.heightOf(n) : shape.levelOf(n));
+    });
+    values.setNodeValues(nodes, levels);
   }
 };
 

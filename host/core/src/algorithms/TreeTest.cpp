@@ -1,5 +1,6 @@
 #include <vornis/TreeTest.h>
 
+#include <vornis/TreeShape.h>
 #include "GraphAccess.h"
 #include "LevelSweep.h"
 
@@ -7,6 +8,8 @@ namespace vornis {
 
 bool TreeTest::isTree(const Graph* graph) {
   if (!graph || graph->numberOfNodes() == 0) return false;
+  // The layout's sweep has answered already.
+  if (const std::shared_ptr<const TreeShape> shape = graph->keptShape()) return shape->isTree();
   GraphAccess g(graph);
   unsigned int root = GraphAccess::NONE;
   for (unsigned int i = 0; i < g.size(); ++i) {

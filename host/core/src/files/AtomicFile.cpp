@@ -1,4 +1,4 @@
-#include <vornis/AtomicFile.h>
+#include <vornis/internal/AtomicFile.h>
 
 #include <fcntl.h>
 #include <sys/random.h>

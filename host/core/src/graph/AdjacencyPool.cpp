@@ -152,6 +152,34 @@ void AdjacencyPool::erase(InList& l, unsigned int edgeId) {
   l.node = kept.node;
 }
 
+void AdjacencyPool::assign(OutList& l, const AdjEntry* entries, unsigned int count) {
+  if (count == 0) {
+    clear(l);
+    return;
+  }
+  bool consecutive = true;
+  for (unsigned int k = 1; k < count && consecutive; ++k)
+    consecutive = entries[k].edge == entries[0].edge + k;
+  if (count == 1 || consecutive) {
+    if (l.pooled()) release(l.first, blockCapacity(l));
+    if (count == 1) {
+      l.setSingle(entries[0]);
+    } else {
+      l.first = entries[0].edge;
+      l.meta = count;  // RANGE: the targets are read from the edge table
+    }
+    return;
+  }
+  if (!l.pooled() || blockCapacity(l) < count) {
+    if (l.pooled()) release(l.first, blockCapacity(l));
+    l.first = carve(count);
+    l.meta = count | OutList::EXACT;
+  } else {
+    l.meta = count | l.mode();
+  }
+  std::copy(entries, entries + count, pool.begin() + l.first);
+}
+
 void AdjacencyPool::clear(OutList& l) {
   if (l.pooled()) release(l.first, blockCapacity(l));
   l = OutList();

@@ -136,6 +136,13 @@ class AdjacencyPool {
   /// Removes the entry of edgeId, keeping the order of the others.
   void erase(OutList& l, unsigned int edgeId, const EdgeEnds* ends);
   void erase(InList& l, unsigned int edgeId);
+  /// Makes l hold exactly the count entries given, in that order: the out-
+  /// edges of one node, each with its edge's target (a range reads them
+  /// from the edge table). entries must not point into the pool. Consecutive ascending edge ids
+  /// become a range again (a pooled block goes back); otherwise l's block
+  /// is rewritten in place when it holds count entries, else count entries
+  /// are carved at the end of the pool. O(count).
+  void assign(OutList& l, const AdjEntry* entries, unsigned int count);
   /// Empties l and gives its block back.
   void clear(OutList& l);
   void clear(InList& l);

@@ -3,11 +3,24 @@
 #include <vornis/Algorithm.h>
 #include <vornis/PluginLister.h>
 #include <vornis/PropertyInterface.h>
+#include <vornis/TreeShape.h>
 #include "RootGraph.h"
+#include "ShapeKeeper.h"
 
 namespace vornis {
 
+Graph::Graph() = default;
 Graph::~Graph() = default;
+
+std::shared_ptr<const TreeShape> Graph::keptShape() const {
+  if (!shapeKeeper || Observable::observersHeld()) return nullptr;
+  return shapeKeeper->shape();
+}
+
+void Graph::keepShape(std::shared_ptr<TreeShape> shape) {
+  shapeKeeper.reset();
+  if (shape) shapeKeeper = std::make_unique<ShapeKeeper>(this, std::move(shape));
+}
 
 void Graph::endsOf(const edge* edges, std::size_t count, std::pair<node, node>* out) const {
   for (std::size_t i = 0; i < count; ++i) out[i] = ends(edges[i]);
@@ -22,6 +35,9 @@ const std::vector<edge>* Graph::edgeList() const {
 }
 
 node Graph::getSource() const {
+  // A tree has one node without in-edges: its root.
+  if (const std::shared_ptr<const TreeShape> shape = keptShape(); shape && shape->isTree())
+    return shape->root();
   Iterator<node>* nodes = getNodes();
   node found;
   while (nodes->hasNext()) {

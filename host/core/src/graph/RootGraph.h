@@ -85,6 +85,23 @@ class RootGraph final : public GraphBase {
   }
   const Ends& edgeEndsOf(unsigned int id) const { return edgeEnds[id]; }
 
+  // --- Child order ------------------------------------------------------
+  /// Puts the out-edges of n in the order given, which must be a
+  /// permutation of them; false, changing nothing, otherwise (or for a node
+  /// not in the graph). O(outdeg(n) log outdeg(n)). Listeners get one
+  /// REORDER_EDGES event for n when the order changed. Iterators over n's
+  /// out-edges and whole-graph passes see the new order; edge ids, ends and
+  /// in-lists stay as they are.
+  bool setOutEdgeOrder(node n, const std::vector<edge>& order);
+  /// The unchecked form for passes that reorder many lists: entries are a
+  /// permutation of the live node id's out-entries (each edge with its
+  /// target). Sends no event (see notifyEdgeOrder). O(count).
+  void writeOutEdgeOrder(unsigned int id, const AdjEntry* entries, unsigned int count) {
+    pool.assign(outLists[id], entries, count);
+  }
+  /// One REORDER_EDGES event for n, or for many nodes when n is invalid.
+  void notifyEdgeOrder(node n) { sendGraphEvent(GraphEvent::REORDER_EDGES, n); }
+
  private:
   /// The bulk form of addEdges; false, with nothing changed, when it cannot
   /// take the edges (a list would grow too long).

@@ -1,6 +1,7 @@
 #include <vornis/TidyTreeLayout.h>
 
 #include <vornis/Graph.h>
+#include <vornis/PluginProgress.h>
 #include <algorithm>
 #include <cmath>
 #include "algorithms/GraphAccess.h"
@@ -9,6 +10,18 @@ namespace vornis {
 
 namespace {
 constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
+// The progress is asked once per this many steps (a power of two): often
+// enough to stop within milliseconds, rarely enough to cost nothing.
+constexpr uint64_t STEPS_PER_QUESTION = 1u << 16;
+// Steps per node: reading the graph, the breadth-first copy, the two walks.
+constexpr uint64_t PASSES = 4;
+}  // namespace
+
+bool TidyTreeLayout::keepGoing(uint64_t step) const {
+  if (!progress || (step & (STEPS_PER_QUESTION - 1)) != 0) return true;
+  const uint64_t total = PASSES * std::max<uint64_t>(stepNodes, 1);
+  return progress->progress(static_cast<unsigned long>(std::min(step, total)),
+                            static_cast<unsigned long>(total)) == ProgressState::CONTINUE;
 }
 
 void TidyTreeLayout::setParents(const std::vector<uint32_t>& parent) {
@@ -46,8 +59,10 @@ void TidyTreeLayout::setChildren(const std::vector<uint32_t>& offsets,
 // indices are its ids, with holes where nodes were deleted, so the live ones
 // are numbered again in id order (node order). Without holes the index is
 // the id, and neither the renumbering nor the node table is needed.
-void TidyTreeLayout::setGraph(const Graph* graph) {
+bool TidyTreeLayout::setGraph(const Graph* graph) {
+  resetForest();
   const GraphAccess g(graph);
+  stepNodes = g.nodeCount();
   bool byId = g.size() == g.nodeCount();
   for (uint32_t i = 0; i < g.size() && byId; ++i) byId = g.has(i) && g.toNode(i).id == i;
   std::vector<uint32_t> local;
@@ -67,15 +82,20 @@ void TidyTreeLayout::setGraph(const Graph* graph) {
   targets.reserve(graph->numberOfEdges());
   offsets.push_back(0);
   for (uint32_t i = 0; i < g.size(); ++i) {
+    if (!keepGoing(i)) {
+      resetForest();
+      return false;
+    }
     if (!g.has(i)) continue;
     g.forOut(i, [&](unsigned int, unsigned int child) { targets.push_back(indexOf(child)); });
     offsets.push_back(static_cast<uint32_t>(targets.size()));
     if (g.indeg(i) == 0) roots.push_back(indexOf(i));
   }
   std::vector<uint32_t>().swap(local);
-  buildBfs(offsets, targets, roots, false);
+  if (!buildBfs(offsets, targets, roots, false)) return false;
   nodes.swap(byIndex);
   graphNodes = g.nodeCount();
+  return true;
 }
 
 node TidyTreeLayout::nodeAt(uint32_t i) const {
@@ -93,6 +113,18 @@ void TidyTreeLayout::setDefaultNodeSize(float width, float height) {
   defaultHeight = height;
 }
 
+// The empty forest, as buildBfs leaves it for no nodes.
+void TidyTreeLayout::resetForest() {
+  clearResults();
+  nodes.clear();
+  graphNodes = 0;
+  wholeTree = false;
+  order.clear();
+  bfsParent.assign(1, NONE);
+  childBegin.assign(2, 1);
+  levelBegin.assign({0, 1});
+}
+
 void TidyTreeLayout::clearResults() {
   computed = false;
   std::vector<double>().swap(prelim);
@@ -106,8 +138,9 @@ void TidyTreeLayout::clearResults() {
 // position 0. A node is taken at its first discovery. Nodes that no root
 // reaches (cycles) are made extra roots, in index order, and the copy is
 // made again, so every index is placed exactly once and the super-root's
-// children stay consecutive.
-void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
+// children stay consecutive. The input is one tree when there is one root,
+// no child is met a second time and no extra root is needed.
+bool TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
                               const std::vector<uint32_t>& targets,
                               const std::vector<uint32_t>& roots, bool singleParents) {
   const uint32_t n = offsets.empty() ? 0 : static_cast<uint32_t>(offsets.size() - 1);
@@ -120,6 +153,8 @@ void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
       rootList.push_back(r);
     }
   clearResults();
+  wholeTree = rootList.size() == 1;
+  stepNodes = n;
   for (;;) {
     std::fill(seen.begin(), seen.end(), 0);
     order.clear();
@@ -154,11 +189,20 @@ void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
       } else {
         for (uint32_t k = offsets[id]; k < e; ++k) {
           const uint32_t c = targets[k];
-          if (c < n && !seen[c]) append(c, pos);
+          if (c >= n) continue;
+          if (!seen[c])
+            append(c, pos);
+          else
+            wholeTree = false;  // a second parent, or an edge back up
         }
+      }
+      if (!keepGoing(uint64_t(n) + pos)) {
+        resetForest();
+        return false;
       }
     }
     if (order.size() == n) break;
+    wholeTree = false;
     if (singleParents)
       for (uint32_t id : order) seen[id] = 1;
     extendRoots(offsets, targets, seen, rootList);
@@ -167,6 +211,7 @@ void TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
   }
   childBegin[n + 1] = n + 1;
   if (levelBegin.back() != n + 1) levelBegin.push_back(n + 1);
+  return true;
 }
 
 // Adds, in index order, a root for each part the roots do not reach, and
@@ -211,7 +256,7 @@ double TidyTreeLayout::separation(uint32_t left, uint32_t right) const {
   return 0.5 * (widthAt(left) + widthAt(right)) + gap;
 }
 
-void TidyTreeLayout::compute() {
+bool TidyTreeLayout::compute() {
   const uint32_t n = numberOfNodes();
   const uint32_t total = n + 1;
   clearResults();
@@ -224,20 +269,33 @@ void TidyTreeLayout::compute() {
       bfsWidth[p] = std::max(0.f, id < widthById.size() ? widthById[id] : defaultWidth);
     }
   }
+  // Parents placed over their last child, by position.
+  std::vector<char> overLast;
+  if (!overLastChild.empty()) {
+    std::vector<char> byIndex(n, 0);
+    for (uint32_t i : overLastChild)
+      if (i < n) byIndex[i] = 1;
+    overLast.assign(total, 0);
+    for (uint32_t p = 1; p < total; ++p) overLast[p] = byIndex[order[p - 1]];
+  }
   prelim.assign(total, 0.0);
   mod.assign(total, 0.0);
   thread.assign(total, NONE);
   ancestor.resize(total);
   for (uint32_t p = 0; p < total; ++p) ancestor[p] = p;
-  firstWalk();
-  secondWalk();
+  const bool done = firstWalk(overLast) && secondWalk();
   std::vector<double>().swap(mod);
   std::vector<uint32_t>().swap(thread);
   std::vector<uint32_t>().swap(ancestor);
   std::vector<double>().swap(shift);
   std::vector<double>().swap(change);
   std::vector<float>().swap(bfsWidth);
+  if (!done) {
+    clearResults();
+    return false;
+  }
   computed = true;
+  return true;
 }
 
 // Post-order without recursion: in breadth-first order every child comes
@@ -245,9 +303,10 @@ void TidyTreeLayout::compute() {
 // before the node. Subtrees of different parents do not interact until
 // their common ancestor is processed, so this order gives the same result
 // as the recursive walk.
-void TidyTreeLayout::firstWalk() {
+bool TidyTreeLayout::firstWalk(const std::vector<char>& overLast) {
   const uint32_t total = numberOfNodes() + 1;
   for (uint32_t v = total; v-- > 0;) {
+    if (!keepGoing(2 * uint64_t(numberOfNodes()) + (total - v))) return false;
     if (isLeaf(v)) continue;
     const uint32_t first = childBegin[v], last = childBegin[v + 1] - 1;
     const uint32_t count = last - first + 1;
@@ -259,9 +318,12 @@ void TidyTreeLayout::firstWalk() {
     std::fill(change.begin(), change.begin() + count, 0.0);
     uint32_t defaultAncestor = first;
     for (uint32_t w = first; w <= last; ++w) {
-      // The end of firstWalk(w) in the recursive form: w's own preliminary x.
-      const double mid =
-          isLeaf(w) ? 0.0 : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
+      // The end of firstWalk(w) in the recursive form: w's own preliminary
+      // x, over the middle of its children (or over the last one).
+      const double mid = isLeaf(w) ? 0.0
+                         : !overLast.empty() && overLast[w]
+                             ? prelim[childBegin[w + 1] - 1]
+                             : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
       if (w > first) {
         prelim[w] = prelim[w - 1] + separation(w - 1, w);
         mod[w] = prelim[w] - mid;
@@ -274,6 +336,7 @@ void TidyTreeLayout::firstWalk() {
   }
   // The super-root itself sits over its children.
   if (!isLeaf(0)) prelim[0] = 0.5 * (prelim[childBegin[0]] + prelim[childBegin[1] - 1]);
+  return true;
 }
 
 void TidyTreeLayout::apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor) {
@@ -339,7 +402,7 @@ void TidyTreeLayout::executeShifts(uint32_t v) {
 // parent comes before its children); x replaces prelim, and with it comes
 // the extent of the node boxes. Level y: the tallest node of each level
 // decides the step to the next.
-void TidyTreeLayout::secondWalk() {
+bool TidyTreeLayout::secondWalk() {
   const uint32_t n = numberOfNodes();
   const uint32_t total = n + 1;
   const std::size_t levels = levelBegin.size() - 1;  // the super-root's included
@@ -356,6 +419,7 @@ void TidyTreeLayout::secondWalk() {
   leftEdge = n ? INFINITY : 0.0;
   rightEdge = n ? -INFINITY : 0.0;
   for (uint32_t p = 1; p < total; ++p) {
+    if (!keepGoing(3 * uint64_t(n) + p)) return false;
     const uint32_t parent = bfsParent[p];
     const double x = prelim[p] + mod[parent] - origin;
     mod[p] += mod[parent];
@@ -364,6 +428,7 @@ void TidyTreeLayout::secondWalk() {
     leftEdge = std::min(leftEdge, x - halfWidth);
     rightEdge = std::max(rightEdge, x + halfWidth);
   }
+  return true;
 }
 
 void TidyTreeLayout::placeLevels() {

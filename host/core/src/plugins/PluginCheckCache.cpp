@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vornis/AtomicFile.h>
+#include <vornis/internal/AtomicFile.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

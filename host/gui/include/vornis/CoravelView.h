@@ -4,11 +4,9 @@
 
 namespace vornis {
 
+class CoravelSetup;
 class Graph;
 class GlGraphComposite;
-class LayoutProperty;
-class SizeProperty;
-class TidyTreeLayout;
 
 /// The hierarchy view "Coravel": draws a rooted tree top-down, the root at
 /// the top and y decreasing with depth, laid out by TidyTreeLayout.
@@ -17,9 +15,12 @@ class TidyTreeLayout;
 /// "viewRotation", "viewColor", "viewBorderColor" and "viewLabel" where the
 /// graph lacks them (with default values), lays the graph out into
 /// "viewLayout" (a graph that is not a tree is laid out by breadth-first
-/// levels from its sources), builds the scene (a layer
+/// levels from its sources), keeps the shape the layout found with the graph
+/// (TreeShape: levels, heights and subtree boxes, which the tree test, the
+/// level algorithms and SubtreeExtents then read), builds the scene (a layer
 /// "Main" with a 3D camera holding one GlGraphComposite named "graph", also
-/// the scene's graph composite) and fits the camera to the drawing.
+/// the scene's graph composite) and fits the camera to the drawing. The same
+/// work in steps, the long ones on another thread: CoravelSetup, then show.
 class CoravelView : public GlMainView {
   Q_OBJECT
  public:
@@ -31,6 +32,10 @@ class CoravelView : public GlMainView {
   /// Replaces the shown graph; the previous composite is deleted. A graph
   /// deleted while shown is forgotten (graph() answers null, nothing is drawn).
   void setGraph(Graph* graph) override;
+  /// Shows the graph that setup prepared (all its steps done; see
+  /// CoravelSetup), in place of the one shown. GUI thread; O(1) but for
+  /// the frame it draws.
+  void show(CoravelSetup& setup);
   Graph* graph() const override { return shown; }
   /// The composite drawing the graph, owned by the view; null without graph.
   GlGraphComposite* graphComposite() const { return composite; }
@@ -38,16 +43,14 @@ class CoravelView : public GlMainView {
   /// Centres the camera of the layer "Main" on the drawing and zooms so that it fits.
   void fitToScene();
   /// Lays the graph out again into "viewLayout", using the node sizes of
-  /// "viewSize" (done by setGraph). The distance between levels follows the
-  /// tree's shape and the widget's size: a wide tree gets taller levels, so
-  /// that fitted to the widget it spans at least a third of its height with
-  /// room for labels between levels; a deep narrow tree keeps the default.
+  /// "viewSize" (done by setGraph), and keeps the new shape. The distance
+  /// between levels follows the tree's shape and the widget's size: a wide
+  /// tree gets taller levels, so that fitted to the widget it spans at least
+  /// a third of its height with room for labels between levels; a deep
+  /// narrow tree keeps the default.
   void layoutGraph();
 
  private:
-  void fillMissingProperties();
-  static void passNodeSizes(TidyTreeLayout& tidy, const SizeProperty& size);
-  static void storeLayout(const TidyTreeLayout& tidy, Graph* g, LayoutProperty& layout);
   void buildScene();
   void removeComposite();
 

@@ -9,7 +9,8 @@ class GlMainWidget;
 
 /// Pan and zoom with the mouse and the keyboard on the camera of the layer
 /// "Main" of the widget it filters: the wheel zooms keeping the point under
-/// the cursor in place, a left drag pans, the arrow keys pan and + / - zoom.
+/// the cursor in place, a left drag pans, the arrow keys pan and + / - zoom
+/// (keys held with Alt, Ctrl or Meta are left to the application).
 ///
 /// Every event moves the camera at once, but the scene is rendered once per
 /// batch: the first event of a batch posts one draw request, which runs

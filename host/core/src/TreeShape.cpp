@@ -1,0 +1,229 @@
+#include <vornis/TreeShape.h>
+
+#include <vornis/DoubleProperty.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/PluginProgress.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/TidyTreeLayout.h>
+#include <algorithm>
+#include <cmath>
+
+#include "NodeExtent.h"
+
+namespace vornis {
+
+namespace {
+
+// The progress is asked once per this many positions (a power of two).
+constexpr uint32_t STEPS_PER_QUESTION = 1u << 16;
+
+bool keepGoing(PluginProgress* progress, uint64_t step, uint64_t total) {
+  if (!progress || (step & (STEPS_PER_QUESTION - 1)) != 0) return true;
+  return progress->progress(static_cast<unsigned long>(step),
+                            static_cast<unsigned long>(std::max<uint64_t>(total, 1))) ==
+         ProgressState::CONTINUE;
+}
+
+bool finite(float x) {
+  return std::isfinite(x);
+}
+
+// Coordinate by coordinate, as SubtreeExtents unites a child's box into its parent's.
+void unite(BoundingBox& box, const BoundingBox& other) {
+  box.min = Coord(std::min(box.min.x, other.min.x), std::min(box.min.y, other.min.y),
+                  std::min(box.min.z, other.min.z));
+  box.max = Coord(std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y),
+                  std::max(box.max.z, other.max.z));
+}
+
+}  // namespace
+
+std::vector<uint32_t> TreeShape::idsOfPositions(const TidyTreeLayout& tidy, uint32_t& idBound) {
+  const uint32_t n = tidy.numberOfNodes();
+  // A layout of a graph numbers its nodes by index (nodeAt); one of a
+  // parent table or of child lists takes the index as the id.
+  const bool ofGraph = tidy.graphNodes > 0;
+  std::vector<uint32_t> ids(std::size_t(n) + 1, node::INVALID_ID);
+  idBound = 0;
+  for (uint32_t p = 1; p <= n; ++p) {
+    const uint32_t index = tidy.order[p - 1];
+    ids[p] = ofGraph ? tidy.nodeAt(index).id : index;
+    idBound = std::max(idBound, ids[p] + 1);
+  }
+  return ids;
+}
+
+// Levels come with the breadth-first positions (each level is a run of
+// them); heights from one backward scan, in which every child comes before
+// its parent.
+std::unique_ptr<TreeShape> TreeShape::ofLayout(const TidyTreeLayout& tidy,
+                                               PluginProgress* progress) {
+  auto shape = std::make_unique<TreeShape>();
+  const uint32_t n = tidy.numberOfNodes();
+  const std::vector<uint32_t>& levelBegin = tidy.levelBegin;
+  shape->levelCount = levelBegin.size() >= 2 ? static_cast<unsigned int>(levelBegin.size() - 2) : 0;
+  shape->tree = tidy.isTree() && n > 0;
+  if (!shape->tree) return shape;
+
+  uint32_t idBound = 0;
+  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
+  shape->rootNode = node(ids[1]);
+  std::vector<uint32_t> height(std::size_t(n) + 1, 0);
+  for (uint32_t p = n; p >= 1; --p) {
+    if (!keepGoing(progress, n - p, 2 * uint64_t(n))) return nullptr;
+    const uint32_t parent = tidy.bfsParent[p];
+    if (parent != 0) height[parent] = std::max(height[parent], height[p] + 1);
+  }
+  shape->levelById.assign(idBound, NO_LEVEL);
+  shape->heightById.assign(idBound, NO_LEVEL);
+  for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d)
+    for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
+      if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return nullptr;
+      shape->levelById[ids[p]] = static_cast<uint32_t>(d - 1);
+      shape->heightById[ids[p]] = height[p];
+    }
+  return shape;
+}
+
+ValueStore<double> TreeShape::valuesOf(const std::vector<uint32_t>& values,
+                                       double defaultValue) const {
+  ValueStore<double> store(defaultValue);
+  store.reserve(values.size(), static_cast<unsigned int>(values.size()));
+  for (std::size_t id = 0; id < values.size(); ++id)
+    if (values[id] != NO_LEVEL) store.set(static_cast<unsigned int>(id), double(values[id]));
+  return store;
+}
+
+ValueStore<double> TreeShape::levelValues(double defaultValue) const {
+  return valuesOf(levelById, defaultValue);
+}
+
+ValueStore<double> TreeShape::heightValues(double defaultValue) const {
+  return valuesOf(heightById, defaultValue);
+}
+
+bool TreeShape::addExtents(const TidyTreeLayout& tidy, const LayoutProperty* layout,
+                           const SizeProperty* size, const DoubleProperty* rotation,
+                           PluginProgress* progress) {
+  extentsCurrent = false;
+  minX.clear();
+  maxX.clear();
+  levelY.clear();
+  boxes.clear();
+  if (!tree || !layout || !tidy.computed || tidy.numberOfNodes() + 1 != tidy.bfsParent.size())
+    return false;
+  extentsLayout = layout;
+  extentsSize = size;
+  extentsRotation = rotation;
+  // One size and one rotation for every node: only the default is held.
+  const bool uniform = (!size || size->nodeStore().storedCount() == 0) &&
+                       (!rotation || rotation->nodeStore().storedCount() == 0);
+  bool added = false;
+  if (uniform) {
+    const Size s = size ? size->getNodeDefaultValue() : Size(0, 0, 0);
+    float hx, hy;
+    turnedHalfExtent(s.getW(), s.getH(), rotation ? rotation->getNodeDefaultValue() : 0.0, hx, hy);
+    added = addUniformExtents(tidy, hx, hy, std::fabs(s.getD()) / 2.f, progress);
+  } else {
+    added = addBoxes(tidy, size, rotation, progress);
+  }
+  extentsCurrent = added;
+  return added;
+}
+
+// Every node's box is its centre's give or take the same half extents, so
+// a subtree's box is the range of its centres widened by them: x from the
+// centres below the node, y from the node's level down to its subtree's
+// deepest (levels go down the page), z the same for all.
+bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy, float hz,
+                                  PluginProgress* progress) {
+  if (!finite(hx) || !finite(hy) || !finite(hz)) return false;
+  const uint32_t n = tidy.numberOfNodes();
+  std::vector<float> levels;
+  for (std::size_t d = 1; d < tidy.levelY.size(); ++d) {
+    const float y = static_cast<float>(tidy.levelY[d]);
+    if (!finite(y) || (!levels.empty() && y > levels.back())) return false;
+    levels.push_back(y);
+  }
+  std::vector<float> low(std::size_t(n) + 1), high(std::size_t(n) + 1);
+  for (uint32_t p = 1; p <= n; ++p) {
+    low[p] = high[p] = static_cast<float>(tidy.prelim[p]);
+    if (!finite(low[p])) return false;
+  }
+  for (uint32_t p = n; p >= 1; --p) {
+    if (!keepGoing(progress, n - p, 2 * uint64_t(n))) return false;
+    const uint32_t parent = tidy.bfsParent[p];
+    if (parent == 0) continue;
+    low[parent] = std::min(low[parent], low[p]);
+    high[parent] = std::max(high[parent], high[p]);
+  }
+  uint32_t idBound = 0;
+  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
+  minX.assign(idBound, 0.f);
+  maxX.assign(idBound, 0.f);
+  for (uint32_t p = 1; p <= n; ++p) {
+    if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return false;
+    minX[ids[p]] = low[p];
+    maxX[ids[p]] = high[p];
+  }
+  levelY.swap(levels);
+  halfX = hx;
+  halfY = hy;
+  halfZ = hz;
+  uniformExtents = true;
+  return true;
+}
+
+// Sizes or rotations differ: each node's own box, united into its parent's
+// from the deepest level up.
+bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
+                         const DoubleProperty* rotation, PluginProgress* progress) {
+  const uint32_t n = tidy.numberOfNodes();
+  uint32_t idBound = 0;
+  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
+  std::vector<BoundingBox> byPosition(std::size_t(n) + 1);
+  const std::vector<uint32_t>& levelBegin = tidy.levelBegin;
+  for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d) {
+    const float y = static_cast<float>(tidy.levelY[d]);
+    for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
+      if (!keepGoing(progress, p, 3 * uint64_t(n))) return false;
+      const Coord centre(static_cast<float>(tidy.prelim[p]), y, 0.f);
+      expandByNodeAt(byPosition[p], centre, node(ids[p]), size, rotation);
+      const BoundingBox& b = byPosition[p];
+      if (!finite(b.min.x) || !finite(b.min.y) || !finite(b.min.z) || !finite(b.max.x) ||
+          !finite(b.max.y) || !finite(b.max.z))
+        return false;
+    }
+  }
+  for (uint32_t p = n; p >= 1; --p) {
+    if (!keepGoing(progress, uint64_t(n) + (n - p), 3 * uint64_t(n))) return false;
+    const uint32_t parent = tidy.bfsParent[p];
+    if (parent != 0) unite(byPosition[parent], byPosition[p]);
+  }
+  boxes.assign(idBound, BoundingBox());
+  for (uint32_t p = 1; p <= n; ++p) {
+    if (!keepGoing(progress, 2 * uint64_t(n) + p, 3 * uint64_t(n))) return false;
+    boxes[ids[p]] = byPosition[p];
+  }
+  uniformExtents = false;
+  return true;
+}
+
+bool TreeShape::hasExtents(const LayoutProperty* layout, const SizeProperty* size,
+                           const DoubleProperty* rotation) const {
+  return extentsCurrent && layout && layout == extentsLayout && size == extentsSize &&
+         rotation == extentsRotation;
+}
+
+BoundingBox TreeShape::subtreeBox(node n) const {
+  const uint32_t level = levelOf(n);
+  if (level == NO_LEVEL) return BoundingBox();
+  if (!uniformExtents) return n.id < boxes.size() ? boxes[n.id] : BoundingBox();
+  const uint32_t deepest = level + heightById[n.id];
+  BoundingBox box;
+  box.min = Coord(minX[n.id] - halfX, levelY[deepest] - halfY, 0.f - halfZ);
+  box.max = Coord(maxX[n.id] + halfX, levelY[level] + halfY, 0.f + halfZ);
+  return box;
+}
+
+}  // namespace vornis

@@ -1,0 +1,244 @@
+#include <vornis/CoravelSetup.h>
+
+#include <vornis/BooleanProperty.h>
+#include <vornis/ColorProperty.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/PluginProgress.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <vornis/TidyTreeLayout.h>
+#include <vornis/TreeShape.h>
+#include <algorithm>
+
+namespace vornis {
+
+namespace {
+
+const Color NODE_COLOR(106, 160, 222);
+const Color NODE_BORDER_COLOR(30, 60, 110);
+const Color EDGE_COLOR(140, 140, 150);
+
+template <typename T>
+T* missingProperty(Graph* graph, const char* name) {
+  return graph->existProperty(name) ? nullptr : graph->getProperty<T>(name);
+}
+
+// The property of that name and type, or null (missing, or another type):
+// a lookup that never creates one.
+template <typename T>
+T* existing(Graph* graph, const char* name) {
+  return graph->existProperty(name) ? dynamic_cast<T*>(graph->getProperty(name)) : nullptr;
+}
+
+// The opening fit of a wide tree is limited by its width: with the default
+// level gap it would be a thin strip. The level gap grows until the drawing
+// is at least this fraction of the view's height at that fit (the fit adds
+// 5% around the box), and until neighbouring levels are at least
+// LABEL_ROOM_PX apart on screen, room for a line of labels. It never
+// shrinks below the default, so a deep narrow tree stays as it is.
+constexpr double OPENING_HEIGHT_FRACTION = 0.4;
+constexpr double FIT_MARGIN = 1.05;
+constexpr double LABEL_ROOM_PX = 16.0;
+
+double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
+                       double viewHeight) {
+  const uint32_t levels = tidy.numberOfLevels();
+  const double width = tidy.right() - tidy.left();
+  if (levels < 2 || width <= 0 || viewWidth <= 0 || viewHeight <= 0) return defaultGap;
+  const double gaps = levels - 1;
+  const double wanted = OPENING_HEIGHT_FRACTION * FIT_MARGIN * width * viewHeight / viewWidth;
+  const double forShape = defaultGap + (wanted - tidy.height()) / gaps;
+  const double forLabels = LABEL_ROOM_PX * FIT_MARGIN * width / viewWidth;
+  return std::max({defaultGap, forShape, forLabels});
+}
+
+// Passes a part's progress on as a share [from, to) of the whole.
+class PartProgress : public PluginProgress {
+ public:
+  PartProgress(PluginProgress* whole, double from, double to) : whole(whole), from(from), to(to) {}
+  ProgressState progress(unsigned long step, unsigned long maxStep) override {
+    if (!whole) return ProgressState::CONTINUE;
+    const double share = maxStep ? double(step) / double(maxStep) : 1.0;
+    return whole->progress(static_cast<unsigned long>((from + (to - from) * share) * SCALE), SCALE);
+  }
+  ProgressState state() const override { return whole ? whole->state() : ProgressState::CONTINUE; }
+
+ private:
+  static constexpr unsigned long SCALE = 1000000;
+  PluginProgress* whole;
+  double from, to;
+};
+
+Coord placement(double x, double y) {
+  return Coord(static_cast<float>(x), static_cast<float>(y), 0.f);
+}
+
+}  // namespace
+
+struct CoravelSetup::Work {
+  int viewWidth = 0, viewHeight = 0;
+  // Looked up on the GUI thread: the steps on other threads create nothing.
+  LayoutProperty* layout = nullptr;
+  SizeProperty* size = nullptr;
+  DoubleProperty* rotation = nullptr;
+  BooleanProperty* groups = nullptr;
+  std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
+  ValueStore<Coord> positions;           // a root graph's, by node id
+  bool laidOut = false;
+  std::shared_ptr<TreeShape> shape;
+  std::unique_ptr<GlGraphComposite> composite;
+
+  // Sizes per node only when some node has one of its own: a size property
+  // that holds just its default (the common case) costs the layout nothing.
+  void passNodeSizes() {
+    const Size& common = size->getNodeDefaultValue();
+    tidy->setDefaultNodeSize(common.getW(), common.getH());
+    if (size->nodeStore().storedCount() == 0) return;
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<float> widths(n), heights(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Size& s = size->getNodeValue(tidy->nodeAt(i));
+      widths[i] = s.getW();
+      heights[i] = s.getH();
+    }
+    tidy->setNodeSizes(std::move(widths), std::move(heights));
+  }
+
+  // Group nodes ("viewGroup" true: the "K others" of a display tree) sit
+  // over their last child, so that nested groups stack their rows under
+  // each other instead of drifting right. Only the few stored values are
+  // read; their layout indices are their ids unless the graph has holes.
+  void passGroups() {
+    if (groups->getNodeDefaultValue()) return;
+    std::vector<unsigned int> ids = groups->nodeStore().storedIds();
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<uint32_t> indices;
+    const bool byId = std::all_of(ids.begin(), ids.end(), [&](unsigned int id) {
+      return id < n && tidy->nodeAt(id).id == id;
+    });
+    if (byId) {
+      indices.assign(ids.begin(), ids.end());
+    } else {
+      for (uint32_t i = 0; i < n; ++i)
+        if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
+    }
+    tidy->setOverLastChild(std::move(indices));
+  }
+};
+
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
+    : target(graph), work(std::make_unique<Work>()) {
+  work->viewWidth = viewWidth;
+  work->viewHeight = viewHeight;
+  if (!graph) return;
+  missingProperty<LayoutProperty>(graph, "viewLayout");
+  missingProperty<SizeProperty>(graph, "viewSize");  // default (1,1,1)
+  missingProperty<DoubleProperty>(graph, "viewRotation");
+  if (ColorProperty* color = missingProperty<ColorProperty>(graph, "viewColor")) {
+    color->setAllNodeValue(NODE_COLOR);
+    color->setAllEdgeValue(EDGE_COLOR);
+  }
+  if (ColorProperty* border = missingProperty<ColorProperty>(graph, "viewBorderColor")) {
+    border->setAllNodeValue(NODE_BORDER_COLOR);
+    border->setAllEdgeValue(EDGE_COLOR);
+  }
+  missingProperty<StringProperty>(graph, "viewLabel");
+  // A name taken by another type: no layout ("viewLayout"), no sizes or
+  // rotations (the others), as the renderer reads them.
+  work->layout = existing<LayoutProperty>(graph, "viewLayout");
+  work->size = existing<SizeProperty>(graph, "viewSize");
+  work->rotation = existing<DoubleProperty>(graph, "viewRotation");
+  work->groups = existing<BooleanProperty>(graph, "viewGroup");
+}
+
+CoravelSetup::~CoravelSetup() = default;
+
+// The tidy layout takes most of the time, then the positions and the shape.
+bool CoravelSetup::layOut(PluginProgress* progress) {
+  Work& w = *work;
+  w.laidOut = false;
+  if (!target || !w.layout) return true;  // nothing to place
+  w.tidy = std::make_unique<TidyTreeLayout>();
+  TidyTreeLayout& tidy = *w.tidy;
+  PartProgress layoutPart(progress, 0.0, 0.75);
+  tidy.setProgress(progress ? &layoutPart : nullptr);
+  if (!tidy.setGraph(target)) return false;
+  if (w.size) w.passNodeSizes();
+  if (w.groups) w.passGroups();
+  if (!tidy.compute()) return false;
+  tidy.setProgress(nullptr);
+  tidy.setLevelGap(
+      openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, w.viewWidth, w.viewHeight));
+
+  // A root graph's positions go straight into a store indexed by node id
+  // that the property adopts: no list of nodes and coordinates on the side.
+  const uint32_t n = tidy.numberOfNodes();
+  const bool rootGraph = target->getRoot() == target;
+  if (rootGraph) {
+    w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+    if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+      w.positions.set(tidy.nodeAt(i).id, placement(x, y));
+    });
+  }
+  if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
+  PartProgress shapePart(progress, 0.8, 0.9);
+  std::unique_ptr<TreeShape> shape = TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr);
+  if (!shape) return false;
+  PartProgress extentsPart(progress, 0.9, 1.0);
+  shape->addExtents(tidy, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
+  if (progress && progress->state() != ProgressState::CONTINUE) return false;
+  w.shape = std::move(shape);
+  if (rootGraph) w.tidy.reset();  // about 20 bytes per node, not needed any more
+  w.laidOut = true;
+  return true;
+}
+
+// A sub-graph shares the property with nodes it does not hold, whose values
+// stay: it writes its own nodes only. The shape is kept after the positions
+// are written, which would otherwise drop its subtree boxes as out of date.
+void CoravelSetup::storeLayout() {
+  Work& w = *work;
+  if (!w.laidOut) return;
+  if (w.tidy) {
+    const TidyTreeLayout& tidy = *w.tidy;
+    std::vector<node> nodes;
+    std::vector<Coord> coords;
+    nodes.reserve(tidy.numberOfNodes());
+    coords.reserve(tidy.numberOfNodes());
+    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+      nodes.push_back(tidy.nodeAt(i));
+      coords.push_back(placement(x, y));
+    });
+    w.layout->setNodeValues(nodes, coords);
+    w.tidy.reset();
+  } else {
+    w.layout->adoptNodeValues(std::move(w.positions));
+  }
+  target->keepShape(std::move(w.shape));
+  w.laidOut = false;
+}
+
+void CoravelSetup::store() {
+  storeLayout();
+  if (target) work->composite = std::make_unique<GlGraphComposite>(target);
+}
+
+void CoravelSetup::buildArrays() {
+  GlGraphComposite* composite = work->composite.get();
+  if (!composite) return;
+  if (auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer()))
+    renderer->update(*composite->getInputData());
+}
+
+std::unique_ptr<GlGraphComposite> CoravelSetup::takeComposite() {
+  return std::move(work->composite);
+}
+
+}  // namespace vornis
