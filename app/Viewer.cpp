@@ -15,6 +15,7 @@
 #include <vornis/InteractorComponent.h>
 #include <vornis/InteractorComposite.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -32,8 +33,8 @@
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
-#include "ViewKeys.h"
 #include "NodeColoring.h"
+#include "ViewKeys.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -264,9 +265,9 @@ namespace {
 BoundingBox subtreeBox(Graph* graph, node n) {
   if (!graph || !graph->isElement(n)) return BoundingBox();
   SubtreeExtents extents(graph);
-  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")),
-                     dynamic_cast<SizeProperty*>(graph->getProperty("viewSize")),
-                     dynamic_cast<DoubleProperty*>(graph->getProperty("viewRotation")));
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)),
+                     dynamic_cast<SizeProperty*>(graph->getProperty(names::VIEW_SIZE)),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty(names::VIEW_ROTATION)));
 }
 
 }  // namespace
@@ -316,7 +317,7 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
-    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty("viewColor")))
+    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
@@ -343,7 +344,7 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   if (displayed) displayed->followOrder();
   coravel->layoutGraph();
   const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
-  GlLayer* layer = widget()->getScene()->getLayer("Main");
+  GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (anchored && before.isValid() && after.isValid() && layer) {
     Camera& camera = layer->getCamera();
     camera.setCenter(camera.getCenter() + (after.center() - before.center()));
@@ -360,7 +361,7 @@ void Viewer::decorateLabels() {
       [this](const GlLabelBoard::Candidate& candidate) {
         const TreeAttributes::Attribute* weight = treeAttributes.weight();
         Graph* graph = shownGraph();
-        if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
+        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
           return std::string();
         const node n(candidate.id);
         const node centre = widget()->navigation().centre();
