@@ -15,7 +15,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString brevantModule = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
+const QString BREVANT_MODULE = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
@@ -92,9 +92,9 @@ TEST_F(ViewerPlugins, MissingDirectoryIsReportedAndThePanZoomNavigatorServes) {
 }
 
 TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsNamed) {
-  const bool withNavigator = QFileInfo::exists(brevantModule);
+  const bool withNavigator = QFileInfo::exists(BREVANT_MODULE);
   if (withNavigator) {
-    ASSERT_TRUE(QFile::copy(brevantModule, dir.filePath("libBrevantInteractor.so")));
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, dir.filePath("libBrevantInteractor.so")));
   }
   // The probe's priority 5 beats the navigator's 0.
   EXPECT_EQ(interactorOf(runViewer({"--plugins", dir.path(), "--headless", "--script", script})),
@@ -112,7 +112,7 @@ TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsN
 }
 
 TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
-  if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
   QTemporaryDir dir;
   const QString script = writeFile(dir.path(), "state.script", "state\n");
   const ViewerResult result = runViewer({"--headless", "--script", script});
@@ -125,35 +125,35 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
 // ---- Hostile plugins beside the real navigator ----
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
+constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
 #else
-constexpr bool sanitized = false;
+constexpr bool SANITIZED = false;
 #endif
 
-const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
-const char* const walk = "click Chordates\nclick Birds\nstate\n";
+const QString HOSTILE_DIR = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
+const char* const WALK = "click Chordates\nclick Birds\nstate\n";
 
 // The labels the navigator shows with Birds at the centre.
-const std::vector<std::string> birdsChildren = {"Raptors",  "Songbirds", "Waterfowl",
-                                                "Seabirds", "Parrots",   "Ratites"};
+const std::vector<std::string> BIRDS_CHILDREN = {"Raptors",  "Songbirds", "Waterfowl",
+                                                 "Seabirds", "Parrots",   "Ratites"};
 
 // A plugin folder, its own check cache and a short time limit for the checks.
 class HostilePlugins : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+    if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
     ASSERT_TRUE(dir.isValid() && cache.isValid());
     plugins = dir.filePath("plugins");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    ASSERT_TRUE(QFile::copy(brevantModule, plugins + "/libBrevantInteractor.so"));
-    script = writeFile(dir.path(), "walk.script", walk);
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, plugins + "/libBrevantInteractor.so"));
+    script = writeFile(dir.path(), "walk.script", WALK);
     environment.insert("XDG_CACHE_HOME", cache.path());
     environment.insert("VORNIS_PLUGIN_CHECK_SECONDS", "3");
   }
   void addHostile(const QString& kind) {
-    ASSERT_TRUE(QFile::copy(hostileDir + "/libHostile" + kind + ".so",
+    ASSERT_TRUE(QFile::copy(HOSTILE_DIR + "/libHostile" + kind + ".so",
                             plugins + "/libHostile" + kind + ".so"));
   }
   ViewerResult run(QStringList extra = {}) {
@@ -173,7 +173,7 @@ void expectTheWalkWithTheNavigator(const ViewerResult& result) {
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 1u) << result.out << result.err;
   EXPECT_EQ(states[0]["interactor"], "BrevantInteractor");
-  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), birdsChildren) << result.out;
+  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), BIRDS_CHILDREN) << result.out;
 }
 
 // Each hostile library beside the real navigator: the viewer starts,
@@ -184,7 +184,7 @@ TEST_F(HostilePlugins, EachIsReportedAndTheNavigatorWalksTheSample) {
     std::vector<const char*> reasonContains;
   };
   // Sanitizer builds turn a crash into an exit with a report.
-  const char* crash = sanitized ? "while loading" : "crashes while loading (SIGSEGV)";
+  const char* crash = SANITIZED ? "while loading" : "crashes while loading (SIGSEGV)";
   const Case cases[] = {
       {"ThrowingInitialiser", {"throws an exception while loading: hostile initialiser"}},
       {"AbortingInitialiser", {"aborts while loading (SIGABRT)"}},

@@ -22,8 +22,8 @@ void expectRoundTrip(const IdIndex& index, const std::vector<unsigned int>& ids)
   }
   const unsigned int top = ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end());
   for (unsigned int probe :
-       {0u, 1u, top / 2, top + 1, top + 1000, IdIndex::NONE - 1, IdIndex::NONE})
-    if (!held.count(probe)) EXPECT_EQ(index.placeOf(probe), IdIndex::NONE) << probe;
+       {0u, 1u, top / 2, top + 1, top + 1000, node::INVALID_ID - 1, node::INVALID_ID})
+    if (!held.count(probe)) EXPECT_EQ(index.placeOf(probe), node::INVALID_ID) << probe;
 }
 
 TEST(IdIndex, MapsIdsToPlacesAndBack) {

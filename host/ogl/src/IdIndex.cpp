@@ -16,7 +16,7 @@ void IdIndex::assign(std::vector<unsigned int>&& given) {
   std::size_t same = 0;
   while (same < given.size() && given[same] == same) ++same;
   if (same == given.size()) return;
-  byId.assign(std::size_t(*std::max_element(given.begin(), given.end())) + 1, NONE);
+  byId.assign(std::size_t(*std::max_element(given.begin(), given.end())) + 1, node::INVALID_ID);
   for (std::size_t place = 0; place < given.size(); ++place) byId[given[place]] = unsigned(place);
   ids = std::move(given);
 }

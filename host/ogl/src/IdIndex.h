@@ -9,8 +9,6 @@ namespace vornis {
 
 class IdIndex {
  public:
-  static constexpr unsigned int NONE = node::INVALID_ID;
-
   /// Forgets every id (keeps no capacity).
   void clear();
   /// The elements of places 0 to ids.size() - 1 have these ids (all
@@ -21,10 +19,10 @@ class IdIndex {
   /// Whether every element's id is its place (nothing stored).
   bool isIdentity() const { return ids.empty(); }
   unsigned int idOf(unsigned int place) const { return ids.empty() ? place : ids[place]; }
-  /// The place of the element with this id, NONE when none has it.
+  /// The place of the element with this id, node::INVALID_ID when none has it.
   unsigned int placeOf(unsigned int id) const {
-    if (ids.empty()) return id < count ? id : NONE;
-    return id < byId.size() ? byId[id] : NONE;
+    if (ids.empty()) return id < count ? id : node::INVALID_ID;
+    return id < byId.size() ? byId[id] : node::INVALID_ID;
   }
   std::size_t memoryBytes() const {
     return (ids.capacity() + byId.capacity()) * sizeof(unsigned int);
@@ -33,7 +31,7 @@ class IdIndex {
  private:
   std::size_t count = 0;
   std::vector<unsigned int> ids;   // by place; empty for the identity
-  std::vector<unsigned int> byId;  // place by id, NONE where no element has it
+  std::vector<unsigned int> byId;  // place by id, node::INVALID_ID where no element has it
 };
 
 }  // namespace vornis
