@@ -88,6 +88,11 @@ Viewer::Viewer()
 }
 
 void Viewer::reportSkipped(std::ostream& err) const {
+  reportSkippedEntries(err);
+  reportImport(err);
+}
+
+void Viewer::reportSkippedEntries(std::ostream& err) const {
   if (skipped == 0) return;
   err << "vornis: " << shownPath << ": " << skipped
       << (skipped == 1 ? " entry could not be read and was left out\n"
@@ -96,6 +101,17 @@ void Viewer::reportSkipped(std::ostream& err) const {
     err << "vornis:   " << entry.path << ": " << entry.reason << '\n';
   if (firstSkipped.size() < skipped)
     err << "vornis:   and " << skipped - firstSkipped.size() << " more\n";
+}
+
+void Viewer::reportImport(std::ostream& err) const {
+  if (!join.table.empty()) {
+    err << "vornis: " << join.summary() << '\n';
+    for (const UnmatchedRow& row : join.unmatched)
+      err << "vornis:   " << row.where << ": no node has the key \"" << row.key << "\"\n";
+    if (join.unmatched.size() < join.unmatchedRows)
+      err << "vornis:   and " << join.unmatchedRows - join.unmatched.size() << " more\n";
+  }
+  for (const std::string& warning : importWarnings) err << "vornis: " << warning << '\n';
 }
 
 Viewer::~Viewer() {
@@ -182,7 +198,8 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
+Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
+                            const ImportOptions& options) {
   QElapsedTimer timer;
   timer.start();
   // A folder is read entry by entry; a file is read, then parsed.
@@ -193,14 +210,15 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
   if (path.empty()) {
     input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
-    input.result = importTree(path, progress);
+    input.result = importTree(path, options, progress);
   }
   input.ms = elapsedMs(timer);
   return input;
 }
 
-bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
-  return show(read(path, progress), path, error, progress);
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress,
+                  const ImportOptions& options) {
+  return show(read(path, progress, options), path, error, progress);
 }
 
 bool Viewer::show(Import input, const std::string& path, std::string& error,
@@ -238,6 +256,8 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   if (shownName.empty()) shownName = path;
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
+  join = result.join;
+  importWarnings = result.warnings;
   shownPath = path;
   if (!interactor.empty()) {
     std::string ignored;
