@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"department", "Board=Management Ann=Sales Bob="},
                        {"hired", "Board=2019-03-01 Ann=2020-11-30 Bob=2021-01-15"},
                        {"code", "Board=007 Ann=12 Bob=n/a"}}},
+        // Quoted cells read again keep their text, unquoted.
+        AttributeCase{"csv_quoted_cells_read_again",
+                      CSV,
+                      "id,parent,v\n1,,\"0012\"\n2,1,\" 3\"\n4,1,\n3,1,\"a,\"\"b\"\"\"\n",
+                      "v:string",
+                      {{"v", "1=0012 2= 3 4= 3=a,\"b\""}}},
         // A thousands separator or a unit is not a number; empty cells are
         // the default; a column without values is text.
         AttributeCase{"csv_not_numbers",
