@@ -95,12 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
             {{"size", "r=10 c=0.5"}, {"open", "r=true c=false"}, {"owner", "r=ann c="}}},
         // A member whose type differs between nodes is kept as text, the
         // numbers and booleans before written as JSON writes them.
-        AttributeCase{"json_mixed_types",
-                      NESTED,
-                      R"({"name":"r","v":7,"f":false,"children":[{"name":"a","v":"seven","f":0},
-                          {"name":"b","v":0,"f":true},{"name":"c","v":1e21}]})",
-                      "v:string f:string",
-                      {{"v", "r=7 a=seven b=0 c=1e+21"}, {"f", "r=false a=0 b=true c="}}},
+        AttributeCase{
+            "json_mixed_types",
+            NESTED,
+            R"({"name":"r","v":7,"f":false,"z":0,"children":[{"name":"a","v":"seven","f":0},
+                          {"name":"b","v":0,"f":true,"z":"zero"},{"name":"c","v":1e21,"z":-0.5}]})",
+            "v:string f:string z:string",
+            {{"v", "r=7 a=seven b=0 c=1e+21"},
+             {"f", "r=false a=0 b=true c="},
+             {"z", "r=0 a= b=zero c=-0.5"}}},
         // Source order is the order of first appearance.
         AttributeCase{"json_members_in_any_order",
                       NESTED,
