@@ -235,15 +235,18 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
 bool Viewer::sortBy(const std::string& key, std::string& error) {
   if (!ChildSorting::valid(treeAttributes, key, error)) return false;
   Graph* graph = shown.get();
-  // The central node's subtree stays where it is on screen: the camera
-  // moves by as much as the new layout moves it. Without one, the tree is
-  // fitted again.
-  const node centre = widget()->navigation().centre();
-  const bool anchored = active && index.contains(centre) && centre != index.root();
+  // The user keeps their place: a navigator re-centres on the central node
+  // in the new layout (its neighbourhood rebuilt in the new order); without
+  // one the camera moves by as much as the new layout moves the anchor, and
+  // without an anchor the tree is fitted again.
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
+  const bool anchored = active && index.contains(centre);
   const BoundingBox before = anchored ? subtreeBox(graph, centre) : BoundingBox();
   if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
   sortKey = key == "input" ? std::string() : key;
   coravel->layoutGraph();
+  if (anchored && navigation.requestCentre(centre)) return true;
   const BoundingBox after = anchored ? subtreeBox(graph, centre) : BoundingBox();
   GlLayer* layer = widget()->getScene()->getLayer("Main");
   if (anchored && before.isValid() && after.isValid() && layer) {
