@@ -1,6 +1,6 @@
 #include "InteractorCatalog.h"
 
-#include <vornis/ExceptionText.h>
+#include <vornis/internal/ExceptionText.h>
 #include <vornis/Interactor.h>
 #include <vornis/InteractorContext.h>
 #include <vornis/PanZoomInteractor.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include <vornis/Color.h>
 #include <vornis/GlLegend.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <memory>
 #include <string>
 #include <vector>

@@ -7,9 +7,9 @@
 // refused. The report goes to file descriptor 3 (see PluginCheck).
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vornis/ExceptionText.h>
+#include <vornis/internal/ExceptionText.h>
 #include <vornis/Interactor.h>
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 #include <vornis/PluginLister.h>
 #include <QApplication>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "PluginDirectory.h"
 
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -19,6 +21,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "NavigationHistory.h"
 #include "Snapshot.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
@@ -100,9 +103,9 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
   static const std::vector<Command> table = {
       {"move", "X Y", "move the mouse to (X, Y), with the buttons currently held",
        &ScriptRunner::move},
-      {"press", "X Y [left|right|middle] [ctrl] [shift] [alt]",
+      {"press", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]",
        "move there and press a button (default left) with those modifiers", &ScriptRunner::press},
-      {"release", "X Y [left|right|middle] [ctrl] [shift] [alt]", "release it",
+      {"release", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]", "release it",
        &ScriptRunner::release},
       {"wheel", "X Y DELTA", "turn the wheel at (X, Y); 120 is one notch away from the user",
        &ScriptRunner::wheel},
@@ -117,6 +120,14 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
        "re-centre on the node of PATH (labels from the root joined by \"/\") directly, with one "
        "flight, as a click on it would",
        &ScriptRunner::goTo},
+      {"back", "", "re-centre on the previous step of the history (as Alt+Left)",
+       &ScriptRunner::back},
+      {"forward", "", "re-centre on the next step of the history (as Alt+Right)",
+       &ScriptRunner::forward},
+      {"key", "KEYS",
+       "press and release each key of KEYS in turn, as the keyboard would (Tab, Shift+Tab, "
+       "Return, Alt+Left, Ctrl+F, F5, a; blanks between keys)",
+       &ScriptRunner::key},
       {"resize", "W H", "resize the view", &ScriptRunner::resize},
       {"wait", "MS", "process events for MS milliseconds, so that animations progress",
        &ScriptRunner::wait},
@@ -214,6 +225,10 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       button = Qt::RightButton;
     else if (word == "middle")
       button = Qt::MiddleButton;
+    else if (word == "back")
+      button = Qt::BackButton;
+    else if (word == "forward")
+      button = Qt::ForwardButton;
     else if (word == "ctrl")
       modifiers |= Qt::ControlModifier;
     else if (word == "shift")
@@ -222,7 +237,7 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       modifiers |= Qt::AltModifier;
     else {
       error = "unknown " + line.words[0] + " argument \"" + word +
-              "\" (expected left, right, middle, ctrl, shift or alt)";
+              "\" (expected left, right, middle, back, forward, ctrl, shift or alt)";
       return false;
     }
   }
@@ -283,6 +298,59 @@ bool ScriptRunner::goTo(const Line& line, std::string& error) {
     return false;
   }
   return walkTo(target, error);
+}
+
+bool ScriptRunner::back(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(false, error);
+}
+
+bool ScriptRunner::forward(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(true, error);
+}
+
+bool ScriptRunner::historyStep(bool ahead, std::string& error) {
+  NavigationHistory& history = viewer.history();
+  if (ahead ? !history.canGoForward() : !history.canGoBack()) {
+    error = ahead ? "no later step in the history" : "no earlier step in the history";
+    return false;
+  }
+  if (ahead ? history.forward() : history.back()) return true;
+  error = "the navigator did not re-centre on the history's step";
+  return false;
+}
+
+bool ScriptRunner::key(const Line& line, std::string& error) {
+  if (line.words.size() < 2) {
+    error = "key expects KEYS (for instance Tab, Shift+Tab, Return, Alt+Left, Ctrl+F)";
+    return false;
+  }
+  std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+  for (size_t i = 1; i < line.words.size(); ++i) {
+    const QKeySequence sequence =
+        QKeySequence::fromString(QString::fromStdString(line.words[i]), QKeySequence::PortableText);
+    const int combination = sequence.count() == 1 ? sequence[0] : 0;
+    const int code = combination & ~int(Qt::KeyboardModifierMask);
+    if (code == 0 || code == Qt::Key_unknown) {
+      error = "unknown key \"" + line.words[i] +
+              "\" (keys are named as Tab, Shift+Tab, Return, "
+              "Alt+Left, Ctrl+F, F5, a)";
+      return false;
+    }
+    keys.emplace_back(static_cast<Qt::Key>(code),
+                      Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask)));
+  }
+  for (const auto& [code, modifiers] : keys) {
+    // Where a person's key goes: the widget with the focus in the viewer's
+    // window (the search field after Ctrl+F), else the view.
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != viewer.widget()->window()) target = viewer.widget();
+    // Shortcuts first, then the widget, as for a key from the window system.
+    QTest::keyClick(target, code, modifiers);
+    QCoreApplication::processEvents();
+  }
+  return true;
 }
 
 bool ScriptRunner::resize(const Line& line, std::string& error) {

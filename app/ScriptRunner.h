@@ -69,12 +69,16 @@ class ScriptRunner {
   bool click(const Line& line, std::string& error);
   bool climb(const Line& line, std::string& error);
   bool goTo(const Line& line, std::string& error);
+  bool back(const Line& line, std::string& error);
+  bool forward(const Line& line, std::string& error);
+  bool key(const Line& line, std::string& error);
   bool resize(const Line& line, std::string& error);
   bool wait(const Line& line, std::string& error);
   bool snapshot(const Line& line, std::string& error);
   bool state(const Line& line, std::string& error);
 
   bool button(const Line& line, bool pressing, std::string& error);
+  bool historyStep(bool ahead, std::string& error);
   void climbOnce();
   /// Moves onto n (it must be on screen), then presses and releases the left button.
   bool clickNode(node n, std::string& error);

@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/Node.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <string>
 #include <vector>
 

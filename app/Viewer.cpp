@@ -17,7 +17,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +27,8 @@
 #include "ChildSorting.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NavigationHistory.h"
+#include "ViewKeys.h"
 #include "NodeColoring.h"
 #include "ViewerState.h"
 
@@ -59,7 +61,9 @@ double elapsedMs(const QElapsedTimer& timer) {
 Viewer::Viewer()
     : coravel(std::make_unique<CoravelView>()),
       coloring(std::make_unique<NodeColoring>()),
-      legend(std::make_unique<GlLegend>()) {
+      legend(std::make_unique<GlLegend>()),
+      navigationHistory(std::make_unique<NavigationHistory>(*this)),
+      viewKeys(std::make_unique<ViewKeys>(*this)) {
   decorateLabels();
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
@@ -85,6 +89,8 @@ void Viewer::reportSkipped(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  viewKeys.reset();
+  navigationHistory.reset();
   widget()->setForeground(nullptr);
   widget()->getScene()->getLabelBoard().setOverlayDecoration(nullptr);
   coravel->setInteractor(nullptr);

@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,6 +17,8 @@ class NodeColoring;
 class Graph;
 class Interactor;
 class LoadProgress;
+class NavigationHistory;
+class ViewKeys;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
@@ -96,6 +98,10 @@ class Viewer {
   /// Writes the count and the first paths of the skipped entries to err
   /// (nothing when there are none).
   void reportSkipped(std::ostream& err) const;
+  /// The steps of the user's re-centrings (back, forward), kept across refreshes.
+  NavigationHistory& history() const { return *navigationHistory; }
+  /// The path given to open() last ("" for the sample, "-" for standard input).
+  const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import and in the last view binding and layout.
   double loadMs() const { return lastLoadMs; }
   double layoutMs() const { return lastLayoutMs; }
@@ -126,6 +132,8 @@ class Viewer {
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
+  std::unique_ptr<NavigationHistory> navigationHistory;
+  std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };
 
 }  // namespace vornis

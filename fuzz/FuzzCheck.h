@@ -4,7 +4,7 @@
 // source and no graph. A breach aborts, which libFuzzer reports as a crash.
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstdlib>
 
 namespace vornis {

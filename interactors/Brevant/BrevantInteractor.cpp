@@ -514,6 +514,8 @@ bool Brevant::compute(GlMainWidget* glMainWidget) {
 void Brevant::clear() {
   if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
   cleanupNeighborhoodGraph();
+  // The host no longer shows a centre or a hovered node of this component's.
+  if (glWidget) glWidget->navigation().clear();
 }
 
 void Brevant::connectRequests() {

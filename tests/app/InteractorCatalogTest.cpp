@@ -5,7 +5,7 @@
 
 #include <vornis/Interactor.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <sstream>

@@ -12,7 +12,7 @@
 #include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 
 #include <cstring>
 #include <fstream>

@@ -11,7 +11,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <vornis/VectorIterator.h>
 #include "TestHelpers.h"
 

@@ -12,7 +12,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <vornis/TreeShape.h>
 #include <vornis/VectorIterator.h>
 #include <QApplication>

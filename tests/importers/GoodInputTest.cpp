@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/PluginProgress.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 
 #include "TreeText.h"

@@ -8,7 +8,7 @@
 #include <vornis/GlComplexPolygon.h>
 #include <vornis/GlLabel.h>
 #include <vornis/GlScene.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 
 #include "OffscreenGl.h"
 

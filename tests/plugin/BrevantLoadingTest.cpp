@@ -6,7 +6,7 @@
 #include <vornis/Interactor.h>
 #include <vornis/InteractorComposite.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QAction>
 #include <QApplication>
 #include <QFile>

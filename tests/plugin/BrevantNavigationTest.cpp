@@ -14,7 +14,7 @@
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>

@@ -9,7 +9,7 @@
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
 #include <cmath>

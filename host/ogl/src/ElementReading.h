@@ -7,7 +7,7 @@
 #include <vornis/Graph.h>
 #include <vornis/Node.h>
 #include <vornis/Size.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

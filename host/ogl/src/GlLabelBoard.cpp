@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>

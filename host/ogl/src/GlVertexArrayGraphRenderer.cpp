@@ -6,7 +6,7 @@
 #include <vornis/GlGraphRenderingParameters.h>
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlScene.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 
 #include "DefaultColours.h"
 #include "FrameCollector.h"

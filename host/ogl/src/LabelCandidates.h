@@ -8,7 +8,7 @@
 // Cost per frame: logarithmic in the index plus the candidates (a row is
 // walked by galloping to the next candidate, not node by node).
 #include <vornis/GlLabelBoard.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
 

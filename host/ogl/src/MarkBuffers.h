@@ -8,8 +8,8 @@
 // Cost per frame: linear in the frame's marks; capacities are kept.
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
-#include <vornis/UniformColors.h>
-#include <vornis/WindowMapping.h>
+#include "UniformColors.h"
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
 

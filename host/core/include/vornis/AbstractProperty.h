@@ -2,7 +2,7 @@
 #include <vornis/Graph.h>
 #include <vornis/PropertyEvent.h>
 #include <vornis/PropertyInterface.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,4 +106,4 @@ class AbstractProperty : public PropertyInterface {
 
 }  // namespace vornis
 
-#include <vornis/AbstractProperty.cxx>
+#include <vornis/detail/AbstractProperty.cxx>

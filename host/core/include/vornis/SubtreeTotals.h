@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/Graph.h>
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <vector>
 #include "../graph/RootGraph.h"
 

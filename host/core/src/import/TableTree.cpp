@@ -1,5 +1,8 @@
 #include "TableTree.h"
 
+#include <vornis/internal/TreeImporter.h>
+
+#include "AttributeTable.h"
 #include "IdIndex.h"
 #include "ImportFailure.h"
 #include "SourceText.h"
@@ -12,24 +15,23 @@ constexpr unsigned NONE = TreeAssembly::NO_PARENT;
 constexpr std::size_t MAX_CYCLE_IDS_SHOWN = 8;
 }  // namespace
 
-std::string_view TableTree::keep(std::string value) {
-  decoded.push_back(std::move(value));
-  return decoded.back();
-}
-
-Graph* TableTree::build(SourceText& source) {
+Graph* TableTree::build(SourceText& source, const ImportContext& context, ImportResult& result) {
   if (rows_.empty()) source.failWhole("no rows; expected at least one node");
   if (rows_.size() >= NONE) source.failWhole("too many rows");
   std::vector<unsigned> parents = linkParents(source);
   checkSingleRoot(source, parents);
   checkAcyclic(source, parents);
+  if (context.table)
+    context.table->join(
+        static_cast<unsigned>(rows_.size()), [&](unsigned i) { return rows_[i].id; }, true,
+        attributes, result.join);
   // Nothing can fail at a position any more: the rows and the text go
   // before the graph is built, so the peak holds one of them, not both.
   std::vector<Row>().swap(rows_);
-  std::deque<std::string>().swap(decoded);
+  decoded.clear();
   source.releaseText();
   labels.shrinkToFit();
-  return assembleTree(parents, std::move(labels));
+  return assembleTree(parents, std::move(labels), attributes, result);
 }
 
 std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {

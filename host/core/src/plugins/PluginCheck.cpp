@@ -1,4 +1,4 @@
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vornis/ExceptionText.h>
+#include <vornis/internal/ExceptionText.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>

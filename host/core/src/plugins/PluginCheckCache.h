@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 #include <map>
 #include <string>
 

@@ -1,10 +1,10 @@
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>

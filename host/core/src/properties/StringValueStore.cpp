@@ -1,4 +1,4 @@
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 
 #include <algorithm>
 #include <stdexcept>

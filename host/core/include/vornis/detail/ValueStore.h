@@ -1,5 +1,6 @@
 #pragma once
-#include <vornis/IdMap.h>
+// Implementation detail of the public headers, not API: may change in any release.
+#include <vornis/detail/IdMap.h>
 #include <cstddef>
 #include <vector>
 
@@ -75,5 +76,5 @@ class ValueStore {
 
 }  // namespace vornis
 
-#include <vornis/StringValueStore.h>
-#include <vornis/ValueStore.cxx>
+#include <vornis/detail/StringValueStore.h>
+#include <vornis/detail/ValueStore.cxx>

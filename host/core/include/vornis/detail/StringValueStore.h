@@ -1,6 +1,7 @@
 #pragma once
+// Implementation detail of the public headers, not API: may change in any release.
 // Included by ValueStore.h: the store of text values.
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>

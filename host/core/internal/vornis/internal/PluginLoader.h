@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 
 namespace vornis {
 

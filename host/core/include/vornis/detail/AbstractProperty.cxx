@@ -1,3 +1,4 @@
+// Implementation detail of the public headers, not API: may change in any release.
 // Member definitions of AbstractProperty, included by AbstractProperty.h.
 #pragma once
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// Implementation detail of the public headers, not API: may change in any release.
 #include <string>
 #include <vector>
 #include <vornis/Color.h>

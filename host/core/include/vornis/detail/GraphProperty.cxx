@@ -1,3 +1,4 @@
+// Implementation detail of the public headers, not API: may change in any release.
 // Template members of Graph that need the property classes.
 #pragma once
 #include <vornis/PropertyInterface.h>
