@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
@@ -10,6 +11,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,8 @@
 #include <iostream>
 
 #include "AttributeMenus.h"
+#include "ChildrenList.h"
+#include "GroupSummary.h"
 #include "HumanUnits.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
@@ -57,6 +61,8 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   setCentralWidget(viewer.widget());
   buildToolBar();
   buildAttributeMenus();
+  buildChildrenList();
+  buildViewMenu();
   where = new QLabel(this);
   where->setMinimumWidth(50);
   where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -79,6 +85,84 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   updateInfo();
   updateWhere();
   countDescendants();
+}
+
+void MainWindow::buildChildrenList() {
+  children = new ChildrenList(viewer, this);
+  addDockWidget(Qt::RightDockWidgetArea, children);
+  NavigationState& navigation = viewer.widget()->navigation();
+  connect(&navigation, &NavigationState::centreChanged, children,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
+  connect(&navigation, &NavigationState::hoveredChanged, children,
+          [this] { children->selectNode(viewer.widget()->navigation().hovered()); });
+  connect(children, &ChildrenList::nodeActivated, this, [this](node n) {
+    std::string error;
+    if (!hand->walkTo(n, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  // The row's child (or the group holding it) lit as the pointer would light it.
+  connect(children, &ChildrenList::nodeHovered, this,
+          [this](node n) { viewer.widget()->navigation().requestHighlight(n); });
+  connect(children, &ChildrenList::climbRequested, this, [this] {
+    const node centre = viewer.widget()->navigation().centre();
+    const node parent = viewer.shownTree().parent(centre);
+    std::string error;
+    if (parent.isValid() && !hand->walkTo(parent, error))
+      statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  children->showCentre(navigation.centre());
+}
+
+// View: how crowded nodes are grouped, and the children list.
+void MainWindow::buildViewMenu() {
+  QMenu* view = viewMenu;
+  QMenu* grouping = view->addMenu(tr("&Group crowded nodes"));
+  groupings = new QActionGroup(this);
+  groupings->setExclusive(true);
+  auto choice = [&](const QString& text, int keep) {
+    QAction* action = grouping->addAction(text);
+    action->setCheckable(true);
+    action->setData(keep);
+    groupings->addAction(action);
+    connect(action, &QAction::triggered, this, [this, keep] { regroup(keep); });
+    return action;
+  };
+  choice(tr("&As many as the view shows"), Viewer::GROUP_AUTO);
+  choice(tr("&Off: every child"), Viewer::GROUP_OFF);
+  grouping->addSeparator();
+  for (int keep : {10, 25, 50, 100}) choice(tr("Keep %1").arg(keep), keep);
+  QAction* other = grouping->addAction(tr("Keep &other…"));
+  connect(other, &QAction::triggered, this, [this] {
+    bool ok = false;
+    const int keep = QInputDialog::getInt(this, tr("Group crowded nodes"),
+                                          tr("Children kept before the others are grouped:"),
+                                          std::max(1, viewer.grouping()), 1, 1000000, 1, &ok);
+    if (ok) regroup(keep);
+  });
+  updateGroupingChoice();
+  view->addSeparator();
+  QAction* list = children->toggleViewAction();
+  list->setText(tr("&Children list"));
+  list->setShortcut(QKeySequence(Qt::Key_F9));
+  view->addAction(list);
+}
+
+void MainWindow::updateGroupingChoice() {
+  for (QAction* action : groupings->actions())
+    action->setChecked(action->data().toInt() == viewer.grouping());
+}
+
+void MainWindow::regroup(int keep) {
+  const int pixels = viewer.widget()->width();
+  viewer.setGrouping(keep, pixels);
+  LoadProgress progress(this);
+  viewer.regroup(&progress);
+  progress.phase("first frame");
+  viewer.widget()->draw();
+  progress.finish();
+  updateGroupingChoice();
+  children->showCentre(viewer.widget()->navigation().centre());
+  updateInfo();
+  updateWhere();
 }
 
 // The status line shows the hovered node's descendants: counted for the
@@ -126,12 +210,15 @@ void MainWindow::buildToolBar() {
 // Under View in the menu bar: the tool bar keeps its room for the search.
 void MainWindow::buildAttributeMenus() {
   menus = new AttributeMenus(viewer, this);
-  QMenu* view = menuBar()->addMenu(tr("&View"));
-  view->addMenu(menus->colourMenu());
-  view->addMenu(menus->sortMenu());
+  viewMenu = menuBar()->addMenu(tr("&View"));
+  viewMenu->addMenu(menus->colourMenu());
+  viewMenu->addMenu(menus->sortMenu());
   connect(menus, &AttributeMenus::failed, this,
           [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
+  // Another colouring or order: the list shows its column and order anew.
+  connect(menus, &AttributeMenus::changed, this,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
 }
 
 void MainWindow::buildSearch(QToolBar* bar) {
@@ -241,6 +328,7 @@ void MainWindow::open(const QString& path) {
   matchesLabel->clear();
   viewer.reportSkipped(std::cerr);
   menus->rebuild();
+  children->showCentre(viewer.widget()->navigation().centre());
   updateTitle();
   updateInfo();
   updateWhere();
@@ -299,24 +387,40 @@ void MainWindow::updateInfo() {
 
 QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
+  const GroupSummary groups(viewer);
   const node hovered = viewer.widget()->navigation().hovered();
+  // A group stands for some of its owner's children: what they hold together.
+  if (groups.isGroup(hovered)) return QString::fromStdString(groups.line(hovered));
   if (tree.contains(hovered))
     return QString::fromStdString(NodeSummary(tree, viewer.attributes()).line(hovered));
   const node centre = viewer.widget()->navigation().centre();
+  // Inside a group: where its owner is, then the group.
+  if (groups.isGroup(centre))
+    return joinedPath(tree.pathLabels(viewer.display()->groupOwner(centre))) + SEPARATOR +
+           QString::fromStdString(viewer.shownTree().label(centre));
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));
 }
 
+std::string MainWindow::nodeDetails(node n) const {
+  const GroupSummary groups(viewer);
+  if (groups.isGroup(n)) return groups.line(n);
+  return NodeSummary(viewer.tree(), viewer.attributes()).details(n);
+}
+
 void MainWindow::updateWhere() {
   const QString text = whereText();
+  const GroupSummary groups(viewer);
   const NodeSummary summary(viewer.tree(), viewer.attributes());
   const node centre = viewer.widget()->navigation().centre();
-  const bool hovering = viewer.tree().contains(viewer.widget()->navigation().hovered());
+  const bool hovering = viewer.shownTree().contains(viewer.widget()->navigation().hovered());
   // The centre's figures beside its path; while hovering, the hovered
   // node's take the place.
-  figures->setText(hovering ? QString() : QString::fromStdString(summary.figures(centre)));
+  const std::string centreFigures =
+      groups.isGroup(centre) ? groups.figures(centre) : summary.figures(centre);
+  figures->setText(hovering ? QString() : QString::fromStdString(centreFigures));
   where->setToolTip(
-      hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(summary.details(centre)));
+      hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(nodeDetails(centre)));
   // A long path keeps its root and its end: the middle gives way.
   where->setText(
       where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
@@ -325,8 +429,7 @@ void MainWindow::updateWhere() {
 void MainWindow::updateHovered() {
   updateWhere();
   const node hovered = viewer.widget()->navigation().hovered();
-  const QString details =
-      QString::fromStdString(NodeSummary(viewer.tree(), viewer.attributes()).details(hovered));
+  const QString details = QString::fromStdString(nodeDetails(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(details);
   if (details.isEmpty()) QToolTip::hideText();

@@ -11,16 +11,19 @@ class QActionGroup;
 class QCompleter;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStringListModel;
 class QToolBar;
 
 namespace vornis {
 
 class AttributeMenus;
+class ChildrenList;
 class ScriptRunner;
 class Viewer;
 
-/// The viewer's window: the view in the middle; a tool bar with open (file
+/// The viewer's window: the view in the middle, the list of the central
+/// node's children docked beside it (View menu, F9); a tool bar with open (file
 /// or folder), fit, export, one checkable button per interactor compatible
 /// with the view, and a search field (shown by Ctrl+F) that walks to a node found by
 /// a part of its label; a status bar with where the user is (the path from
@@ -54,6 +57,12 @@ class MainWindow : public QMainWindow {
   /// Walks to the i-th match of the current search (0: the first). False
   /// with a message when there is none or the walk fails.
   bool walkToMatch(int i, std::string& error);
+  /// The dock listing the central node's children.
+  ChildrenList* childrenList() const { return children; }
+  /// The View menu's grouping choices: automatic, off, and fixed numbers.
+  QActionGroup* groupingChoices() const { return groupings; }
+  /// Groups as the choice says (Viewer::setGrouping) and shows the tree again.
+  void regroup(int keep);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +79,9 @@ class MainWindow : public QMainWindow {
 
  private:
   void buildToolBar();
+  void buildViewMenu();
+  void buildChildrenList();
+  void updateGroupingChoice();
   void buildSearch(QToolBar* bar);
   void buildAttributeMenus();
   void open(const QString& path);
@@ -79,14 +91,19 @@ class MainWindow : public QMainWindow {
   void updateWhere();
   void updateHovered();
   void countDescendants();
+  /// The tooltip's lines about n (a node or a group of the view).
+  std::string nodeDetails(node n) const;
 
   Viewer& viewer;
   std::unique_ptr<ScriptRunner> hand;  // walks as a person's mouse would
   QActionGroup* interactors = nullptr;
+  QActionGroup* groupings = nullptr;
+  ChildrenList* children = nullptr;
   QLabel* where = nullptr;
   QLabel* info = nullptr;
   QLabel* figures = nullptr;
   AttributeMenus* menus = nullptr;
+  QMenu* viewMenu = nullptr;
   QAction* searchAction = nullptr;
   QAction* matchesAction = nullptr;
   QLineEdit* search = nullptr;

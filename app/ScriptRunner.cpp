@@ -402,9 +402,9 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.graph()->getProperty("viewLayout"));
+  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
   QPoint point;
-  const std::string name = quoted(viewer.tree().label(n));
+  const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
     error = name + " has no place on screen (nothing is laid out)";
     return false;
@@ -419,12 +419,12 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
   if (reached == n) return true;
   error = name + " is not reached: the pointer at (" + std::to_string(point.x()) + ", " +
           std::to_string(point.y()) + ") is on " +
-          (reached.isValid() ? quoted(viewer.tree().label(reached)) + " instead" : "no node");
+          (reached.isValid() ? quoted(viewer.shownTree().label(reached)) + " instead" : "no node");
   return false;
 }
 
 node ScriptRunner::nodeUnderPointer(node meant) const {
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const NavigationState& navigation = viewer.widget()->navigation();
   const node centre = navigation.centre();
   // A child of the centre is what a navigator highlights: what it reports
@@ -447,7 +447,9 @@ bool ScriptRunner::clickNode(node n, std::string& error) {
 }
 
 bool ScriptRunner::walkTo(node target, std::string& error) {
-  const TreeIndex& tree = viewer.tree();
+  // A node of the user's tree has the same id in the tree the view shows,
+  // where groups may hold it.
+  const TreeIndex& tree = viewer.shownTree();
   NavigationState& navigation = viewer.widget()->navigation();
   if (!tree.contains(navigation.centre())) {
     error = "goto needs a navigating interactor (no central node)";
@@ -468,12 +470,12 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
     error = "expects a LABEL";
     return node();
   }
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const node centre = viewer.widget()->navigation().centre();
   if (tree.contains(centre)) {
     node child;
     unsigned matches = 0;
-    forEach(viewer.graph()->getOutNodes(centre), [&](node n) {
+    forEach(viewer.shownGraph()->getOutNodes(centre), [&](node n) {
       if (tree.label(n) != label) return;
       if (!child.isValid()) child = n;
       ++matches;
@@ -488,7 +490,7 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
       if (tree.label(at) == label) return at;
   }
   node first;
-  Iterator<node>* nodes = viewer.graph()->getNodes();
+  Iterator<node>* nodes = viewer.shownGraph()->getNodes();
   while (nodes->hasNext() && !first.isValid()) {
     const node n = nodes->next();
     if (tree.label(n) == label) first = n;

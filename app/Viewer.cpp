@@ -1,7 +1,9 @@
 #include "Viewer.h"
 
 #include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
@@ -22,9 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iostream>
 
 #include "ChildSorting.h"
+#include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
@@ -55,6 +59,11 @@ ImportResult importSample() {
 double elapsedMs(const QElapsedTimer& timer) {
   return timer.nsecsElapsed() / 1e6;
 }
+
+// A row gives each child at least this many pixels where groups keep it readable.
+constexpr double READABLE_CHILD_PX = 12;
+// The share of the view's width the opening fit leaves to the drawing.
+constexpr double FITTED_SHARE = 0.9;
 
 }  // namespace
 
@@ -97,10 +106,70 @@ Viewer::~Viewer() {
   active.reset();
   coravel->setGraph(nullptr);
   coravel.reset();
+  displayed.reset();
 }
 
 GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
+}
+
+unsigned Viewer::readableChildren(int pixels) {
+  const int fit = static_cast<int>(std::max(0, pixels) * FITTED_SHARE / READABLE_CHILD_PX);
+  return static_cast<unsigned>(std::max(1, fit - 1));  // and the group itself
+}
+
+void Viewer::setGrouping(int keep, int pixels) {
+  groupSetting = keep < GROUP_AUTO ? GROUP_AUTO : keep;
+  groupPixels = pixels;
+}
+
+unsigned Viewer::groupedKeep() const {
+  return displayed && displayed->grouping() ? displayed->keep() : 0;
+}
+
+Graph* Viewer::shownGraph() const {
+  return displayed ? displayed->shown() : shown.get();
+}
+
+// The display tree of the user's tree, as the grouping setting says.
+void Viewer::group(LoadProgress* progress) {
+  DisplayTree::Options options;
+  options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
+                                            : static_cast<unsigned>(std::max(0, groupSetting));
+  // The weight's subtree totals rank the children; without one, the descendants.
+  if (const TreeAttributes::Attribute* weight = treeAttributes.weight())
+    options.weight = [this, weight](node n) { return treeAttributes.total(n, *weight); };
+  if (progress && options.keep > 0) progress->phase("grouping");
+  shownIndex.reset();
+  displayed = std::make_unique<DisplayTree>(shown.get(), options);
+  if (displayed->grouping()) shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+}
+
+// Lays out and shows shownGraph() (the view keeps the previous one until then).
+void Viewer::bindShown(LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  if (progress) progress->phase("laying out");
+  coravel->setGraph(shownGraph());
+  lastLayoutMs = elapsedMs(timer);
+}
+
+bool Viewer::regroup(LoadProgress* progress) {
+  if (!shown) return false;
+  const std::string interactor = activeName;
+  coravel->setInteractor(nullptr);
+  active.reset();
+  std::unique_ptr<DisplayTree> previous = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
+  group(progress);
+  bindShown(progress);
+  previous.reset();
+  adoptColouring();
+  if (!interactor.empty()) {
+    std::string ignored;
+    activate(interactor, ignored);
+  }
+  return true;
 }
 
 unsigned Viewer::levels() const {
@@ -141,20 +210,24 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     return false;
   }
   lastLoadMs = input.ms;
-  QElapsedTimer timer;
 
   // The interactor's components hold pointers into the old graph: take the
   // interactor off before the graph goes, and give the new graph a fresh one.
   const std::string interactor = activeName;
   coravel->setInteractor(nullptr);
   active.reset();
+  std::unique_ptr<DisplayTree> previousDisplay = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
   std::unique_ptr<Graph> previous = std::move(shown);
   shown.reset(result.graph);
-  timer.start();
-  if (progress) progress->phase("laying out");
-  coravel->setGraph(shown.get());
-  lastLayoutMs = elapsedMs(timer);
+  shownLevels = -1;
+  index = TreeIndex(shown.get());
+  adoptAttributes(result);
+  group(progress);
+  bindShown(progress);
+  previousDisplay.reset();
   previous.reset();
+  adoptColouring();
 
   shownName =
       path.empty() ? "animals.json"
@@ -162,12 +235,9 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
           ? "standard input"
           : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
   if (shownName.empty()) shownName = path;
-  shownLevels = -1;
-  index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
   shownPath = path;
-  adoptAttributes(result);
   if (!interactor.empty()) {
     std::string ignored;
     activate(interactor, ignored);
@@ -201,21 +271,27 @@ BoundingBox subtreeBox(Graph* graph, node n) {
 
 }  // namespace
 
+// A new tree: the choices made for the last one hold where it has the
+// attributes they name.
 void Viewer::adoptAttributes(const ImportResult& result) {
   importWeight = result.weight;
   treeAttributes = TreeAttributes(shown.get(), result.attributes, importWeight, index.totals());
-  // A new tree: the choices made for the last one hold where it has the
-  // attributes they name. The colouring's pointers were into the old graph.
+  std::string ignored;
+  if (!chosenWeight.empty()) treeAttributes.setWeight(chosenWeight, ignored);
+  // The order is the user's graph's own, which the tree the view shows follows.
+  if (!sortKey.empty() && ChildSorting::valid(treeAttributes, sortKey, ignored))
+    ChildSorting::apply(shown.get(), index, treeAttributes, sortKey, ignored);
+  else
+    sortKey.clear();
+}
+
+// The colouring's pointers were into the old graph.
+void Viewer::adoptColouring() {
   const std::string coloured = coloring->attribute();
   coloring = std::make_unique<NodeColoring>();
   widget()->setForeground(nullptr);
   std::string ignored;
-  if (!chosenWeight.empty()) treeAttributes.setWeight(chosenWeight, ignored);
   if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
-  if (!sortKey.empty() && ChildSorting::valid(treeAttributes, sortKey, ignored))
-    sortBy(sortKey, ignored);
-  else
-    sortKey.clear();
 }
 
 const std::string& Viewer::colouredBy() const {
@@ -225,12 +301,24 @@ const std::string& Viewer::colouredBy() const {
 bool Viewer::setWeight(const std::string& name, std::string& error) {
   if (!treeAttributes.setWeight(name.empty() ? importWeight : name, error)) return false;
   chosenWeight = name;
+  // Another weight ranks the children otherwise: the groups are made again.
+  if (displayed && displayed->grouping()) {
+    const node centre = widget()->navigation().centre();
+    regroup();
+    if (shownTree().contains(centre) && !displayed->isGroup(centre))
+      widget()->navigation().requestCentre(centre);
+  }
   widget()->draw();
   return true;
 }
 
 bool Viewer::colorBy(const std::string& name, std::string& error) {
-  if (!coloring->apply(shown.get(), treeAttributes, name, error)) return false;
+  if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // A group stands for many values: it takes the colour of "other".
+  if (displayed && displayed->grouping() && !coloring->attribute().empty())
+    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty("viewColor")))
+      for (std::size_t k = 0; k < displayed->groupCount(); ++k)
+        colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
   widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
   refreshInteractor();
@@ -247,13 +335,17 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   // without an anchor the tree is fitted again.
   NavigationState& navigation = widget()->navigation();
   const node centre = navigation.centre();
-  const bool anchored = active && index.contains(centre);
-  const BoundingBox before = anchored ? subtreeBox(graph, centre) : BoundingBox();
+  Graph* drawn = shownGraph();
+  const TreeIndex& walked = shownTree();
+  const bool anchored = active && walked.contains(centre);
+  const BoundingBox before = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
   sortKey = key == "input" ? std::string() : key;
+  // The tree the view shows takes the new order (its groups last).
+  if (displayed) displayed->followOrder();
   coravel->layoutGraph();
   if (anchored && navigation.requestCentre(centre)) return true;
-  const BoundingBox after = anchored ? subtreeBox(graph, centre) : BoundingBox();
+  const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   GlLayer* layer = widget()->getScene()->getLayer("Main");
   if (anchored && before.isValid() && after.isValid() && layer) {
     Camera& camera = layer->getCamera();
@@ -270,14 +362,18 @@ void Viewer::decorateLabels() {
   widget()->getScene()->getLabelBoard().setOverlayDecoration(
       [this](const GlLabelBoard::Candidate& candidate) {
         const TreeAttributes::Attribute* weight = treeAttributes.weight();
-        Graph* graph = shown.get();
+        Graph* graph = shownGraph();
         if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
           return std::string();
         const node n(candidate.id);
         const node centre = widget()->navigation().centre();
-        if (!index.contains(n) || !centre.isValid() || index.parent(n) != centre)
+        const TreeIndex& walked = shownTree();
+        if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
           return std::string();
-        return TreeAttributes::shownNumber(treeAttributes.total(n, *weight), *weight);
+        const GroupSummary groups(*this);
+        const double total =
+            groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
+        return TreeAttributes::shownNumber(total, *weight);
       });
 }
 

@@ -11,6 +11,7 @@
 namespace vornis {
 
 class CoravelView;
+class DisplayTree;
 class GlLegend;
 class GlMainWidget;
 class NodeColoring;
@@ -56,9 +57,35 @@ class Viewer {
   /// replaced by the host's pan-and-zoom navigator, so the view stays usable.
   bool activate(const std::string& name, std::string& error);
 
+  /// How crowded nodes are shown: GROUP_AUTO keeps what a view of the
+  /// width given to setGrouping can show readably, GROUP_OFF shows every
+  /// child, any other value keeps that many children before grouping.
+  static constexpr int GROUP_AUTO = -1;
+  static constexpr int GROUP_OFF = 0;
+  /// The children a row of pixels wide can show readably: each with a
+  /// mark a pointer can hit and at least 12 px of the row, within the
+  /// margins of the opening fit; at least 1.
+  static unsigned readableChildren(int pixels);
+  /// Sets how the next open (or regroup) groups crowded nodes; pixels is
+  /// the width of the view for GROUP_AUTO.
+  void setGrouping(int keep, int pixels);
+  int grouping() const { return groupSetting; }
+  /// The children kept before grouping in what is shown now; 0 when
+  /// nothing is grouped.
+  unsigned groupedKeep() const;
+  /// Shows the same tree again grouped as setGrouping says (the view is
+  /// bound anew, the navigation starts at the root). False when nothing is shown.
+  bool regroup(LoadProgress* progress = nullptr);
+
   CoravelView& view() const { return *coravel; }
   GlMainWidget* widget() const;
+  /// The user's tree, as it was read: what search, paths and counts speak of.
   Graph* graph() const { return shown.get(); }
+  /// The tree the view shows: the user's, or its display tree where
+  /// crowded nodes are grouped (the same node ids, plus "K others" groups).
+  Graph* shownGraph() const;
+  /// The display tree behind shownGraph(); null when nothing is shown.
+  const DisplayTree* display() const { return displayed.get(); }
   /// The name of the active interactor; empty when none.
   std::string interactorName() const;
   /// The file name (without folders) of what is shown.
@@ -66,17 +93,22 @@ class Viewer {
   /// Levels of the shown tree (1 + the largest depth; 0 when empty),
   /// counted at the first call for each tree.
   unsigned levels() const;
-  /// The shape of the shown tree (parents, descendant counts, paths).
+  /// The shape of the user's tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
+  /// The shape of the tree the view shows (groups included): the one a
+  /// walk through the view follows. The same as tree() without groups.
+  const TreeIndex& shownTree() const { return displayed && shownIndex ? *shownIndex : index; }
 
   // --- What the tree holds, shown --------------------------------------
   /// The attributes of the shown tree (as its import declared them), with
   /// the weight.
   const TreeAttributes& attributes() const { return treeAttributes; }
   /// Makes the numeric attribute name the weight, whose subtree totals the
-  /// status bar, `state` and the children's labels show (empty: the
-  /// import's own weight, a folder's "size"). False with a message listing
-  /// the numeric attributes when there is no such one.
+  /// status bar, `state` and the children's labels show and which ranks the
+  /// children that groups keep (empty: the import's own weight, a folder's
+  /// "size"; without one the descendants rank them). Regroups as the new
+  /// weight says. False with a message listing the numeric attributes when
+  /// there is no such one.
   bool setWeight(const std::string& name, std::string& error);
   /// Colours the nodes by an attribute (empty or "none": the view's own
   /// colours) and shows its legend in the top right corner. False with a
@@ -107,9 +139,12 @@ class Viewer {
   double layoutMs() const { return lastLayoutMs; }
 
  private:
-  /// Takes the attributes of a new import, and applies what was chosen for
-  /// the last tree where the new one has it.
+  /// Takes the attributes of a new import, and applies the weight and the
+  /// children's order chosen for the last tree where the new one has them
+  /// (before the tree the view shows is made from it).
   void adoptAttributes(const ImportResult& result);
+  /// Colours the newly shown tree as the last one was, where it can be.
+  void adoptColouring();
   /// The view's labels of the central node's children carry the weight.
   void decorateLabels();
   /// Asks the active interactor's components to rebuild what they copied
@@ -117,7 +152,14 @@ class Viewer {
   void refreshInteractor();
 
   std::unique_ptr<CoravelView> coravel;
+  void bindShown(LoadProgress* progress);
+  void group(LoadProgress* progress);
+
   std::unique_ptr<Graph> shown;
+  std::unique_ptr<DisplayTree> displayed;
+  std::unique_ptr<TreeIndex> shownIndex;  // of a display tree of its own only
+  int groupSetting = GROUP_AUTO;
+  int groupPixels = 800;
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;

@@ -41,6 +41,23 @@ bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::s
   return true;
 }
 
+// "off" or a whole number of children from 1 to 1000000.
+bool setGroup(ViewerOptions& options, const std::string& value, std::string& error) {
+  if (value == "off") {
+    options.group = 0;
+    return true;
+  }
+  char* end = nullptr;
+  const long keep = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || keep < 1 || keep > 1000000) {
+    error =
+        "--group expects a number of children from 1 to 1000000 or \"off\", not \"" + value + "\"";
+    return false;
+  }
+  options.group = static_cast<int>(keep);
+  return true;
+}
+
 // One row of a help table: the left column padded to a common width, the
 // help wrapped at word boundaries to fit 80 columns.
 void helpRow(std::ostream& out, const std::string& left, const std::string& help) {
@@ -82,6 +99,10 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
       {"--headless", "", "render off screen (starts a private Xvfb without a usable display)",
        [](O& o, S, std::string&) { return o.headless = true; }},
       {"--size", "WxH", "size of the view in pixels (default 800x600)", &setSize},
+      {"--group", "N|off",
+       "show N children of a crowded node and the others as one \"K others\" node (default: as "
+       "many as the view shows readably; off: all)",
+       &setGroup},
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
       {"--color-by", "ATTR",

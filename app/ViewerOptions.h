@@ -21,6 +21,9 @@ struct ViewerOptions {
   bool version = false;
   /// --animation-scale: factor on the duration of camera animations (0 jumps).
   double animationScale = 1.0;
+  /// --group N|off: children kept before the others of a crowded node are
+  /// grouped (-1: what the view can show, 0: off).
+  int group = -1;
   int width = 800;  ///< --size WxH
   int height = 600;
 

@@ -3,6 +3,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "GroupSummary.h"
 #include "Viewer.h"
 
 namespace vornis {
@@ -87,31 +89,45 @@ nlohmann::ordered_json camera(const Viewer& viewer) {
   return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
 }
 
-// The central node's label and the labels from the root down to it; null
-// when the interactor reports none.
+// A node's label and the labels from the root down to it in the user's
+// tree (a grouped node's path is its own, without groups), with its
+// figures; null for no node. A "K others" group, which is no node of the
+// user's, has the path of the node whose children it holds, "group": true,
+// no attributes of its own, and its members' totals and descendants.
+nlohmann::ordered_json nodeState(const Viewer& viewer, node n) {
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  const GroupSummary groups(viewer);
+  if (!groups.isGroup(n)) {
+    nlohmann::ordered_json out = {{"label", viewer.tree().label(n)},
+                                  {"path", viewer.tree().pathLabels(n)}};
+    addFigures(out, viewer, n);
+    return out;
+  }
+  const TreeAttributes& attributes = viewer.attributes();
+  nlohmann::ordered_json totals = nlohmann::ordered_json::object();
+  for (const TreeAttributes::Attribute& a : attributes.list())
+    if (attributes.additive(a)) totals[a.name] = number(groups.total(n, a));
+  return {{"label", viewer.shownTree().label(n)},
+          {"path", viewer.tree().pathLabels(viewer.display()->groupOwner(n))},
+          {"group", true},
+          {"attributes", nlohmann::ordered_json::object()},
+          {"totals", std::move(totals)},
+          {"descendants", groups.descendants(n)}};
+}
+
 nlohmann::ordered_json centre(const Viewer& viewer) {
-  const node n = viewer.widget()->navigation().centre();
-  if (!viewer.tree().contains(n)) return nullptr;
-  nlohmann::ordered_json out = {{"label", viewer.tree().label(n)},
-                                {"path", viewer.tree().pathLabels(n)}};
-  addFigures(out, viewer, n);
-  return out;
+  return nodeState(viewer, viewer.widget()->navigation().centre());
 }
 
 // The hovered node as the centre is given; null when none.
 nlohmann::ordered_json hoveredNode(const Viewer& viewer) {
-  const node n = viewer.widget()->navigation().hovered();
-  if (!viewer.tree().contains(n)) return nullptr;
-  nlohmann::ordered_json out = {{"label", viewer.tree().label(n)},
-                                {"path", viewer.tree().pathLabels(n)}};
-  addFigures(out, viewer, n);
-  return out;
+  return nodeState(viewer, viewer.widget()->navigation().hovered());
 }
 
 nlohmann::ordered_json hovered(const Viewer& viewer) {
   const node n = viewer.widget()->navigation().hovered();
-  if (!viewer.tree().contains(n)) return nullptr;
-  return viewer.tree().label(n);
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  return viewer.shownTree().label(n);
 }
 
 }  // namespace
@@ -120,7 +136,7 @@ std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
   nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
                                   {"levels", viewer.levels()},
-                                  {"labels", polygonLabels(graph)},
+                                  {"labels", polygonLabels(viewer.shownGraph())},
                                   {"camera", camera(viewer)},
                                   {"interactor", viewer.interactorName()},
                                   {"centre", centre(viewer)},

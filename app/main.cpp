@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
   QtGlSceneZoomAndPanAnimator::setDurationScale(options.animationScale);
 
   Viewer viewer;
+  viewer.setGrouping(options.group, options.width);
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
   const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
                                    : viewer.open(options.input, error, progress.get());

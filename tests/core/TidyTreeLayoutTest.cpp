@@ -304,3 +304,41 @@ TEST(TidyTreeLayout, MillionNodePathAndStarOnASmallStack) {
     EXPECT_NEAR(wide.xOf(0), 0.5 * (wide.xOf(1) + wide.xOf(n - 1)), 1e-6);
   });
 }
+
+TEST(TidyTreeLayout, NodesOverTheirLastChildStackAChainOfRowsInsteadOfDrifting) {
+  // A row of 10 leaves whose last sibling holds the next row of 10, four
+  // rows deep: the shape of nested groups.
+  const uint32_t rows = 4, perRow = 10;
+  std::vector<uint32_t> parents{NONE}, chain{0};
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t k = 0; k < perRow; ++k) parents.push_back(chain.back());
+    chain.push_back(static_cast<uint32_t>(parents.size() - 1));  // the last one holds the next row
+  }
+  chain.pop_back();  // the last row's last node is a leaf
+  const std::vector<uint32_t> groups(chain.begin() + 1, chain.end());
+  TidyTreeLayout layout;
+  layout.setParents(parents);
+  layout.setOverLastChild(groups);
+  layout.compute();
+  expectNoOverlap(layout, 1.5);
+  for (uint32_t g : groups) {
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < parents.size(); ++i)
+      if (parents[i] == g) last = i;
+    EXPECT_DOUBLE_EQ(layout.xOf(g), layout.xOf(last)) << "node " << g;
+  }
+  // As wide as one row: the rows stack under each other.
+  EXPECT_DOUBLE_EQ(layout.right() - layout.left(), (perRow - 1) * 1.5 + 1.0);
+  // Centred parents drift by half a row at each level.
+  const TidyTreeLayout centred = laidOut(parents);
+  EXPECT_GT(centred.right() - centred.left(), 2 * (layout.right() - layout.left()));
+
+  // Where the siblings have rows of their own below, the stacked row keeps clear of them.
+  std::vector<uint32_t> busy = parents;
+  for (uint32_t k = 0; k < 5; ++k) busy.push_back(1);  // five children under the first leaf
+  TidyTreeLayout crowded;
+  crowded.setParents(busy);
+  crowded.setOverLastChild(groups);
+  crowded.compute();
+  expectNoOverlap(crowded, 1.5);
+}

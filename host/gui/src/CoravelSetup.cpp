@@ -1,5 +1,6 @@
 #include <vornis/CoravelSetup.h>
 
+#include <vornis/BooleanProperty.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/GlGraphComposite.h>
@@ -84,6 +85,7 @@ struct CoravelSetup::Work {
   LayoutProperty* layout = nullptr;
   SizeProperty* size = nullptr;
   DoubleProperty* rotation = nullptr;
+  BooleanProperty* groups = nullptr;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
   bool laidOut = false;
@@ -104,6 +106,29 @@ struct CoravelSetup::Work {
       heights[i] = s.getH();
     }
     tidy->setNodeSizes(std::move(widths), std::move(heights));
+  }
+
+  // Group nodes ("viewGroup" true: the "K others" of a display tree) sit
+  // over their last child, so that nested groups stack their rows under
+  // each other instead of drifting right. Only the few stored values are
+  // read; their layout indices are their ids unless the graph has holes.
+  void passGroups() {
+    if (groups->getNodeDefaultValue()) return;
+    std::vector<unsigned int> ids = groups->nodeStore().storedIds();
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<uint32_t> indices;
+    const bool byId = std::all_of(ids.begin(), ids.end(), [&](unsigned int id) {
+      return id < n && tidy->nodeAt(id).id == id;
+    });
+    if (byId) {
+      indices.assign(ids.begin(), ids.end());
+    } else {
+      for (uint32_t i = 0; i < n; ++i)
+        if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
+    }
+    tidy->setOverLastChild(std::move(indices));
   }
 };
 
@@ -129,6 +154,7 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->layout = existing<LayoutProperty>(graph, "viewLayout");
   work->size = existing<SizeProperty>(graph, "viewSize");
   work->rotation = existing<DoubleProperty>(graph, "viewRotation");
+  work->groups = existing<BooleanProperty>(graph, "viewGroup");
 }
 
 CoravelSetup::~CoravelSetup() = default;
@@ -144,6 +170,7 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
+  if (w.groups) w.passGroups();
   if (!tidy.compute()) return false;
   tidy.setProgress(nullptr);
   tidy.setLevelGap(

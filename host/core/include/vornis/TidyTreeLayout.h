@@ -70,6 +70,12 @@ class TidyTreeLayout {
   void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
   void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
+  /// Indices placed over their last child instead of the middle of their
+  /// children, so that their children spread to the left (where a row of
+  /// leaves leaves room below itself). A chain of such nodes, each the last
+  /// child of the one before, stacks straight down. Out-of-range indices are
+  /// ignored; an empty list (the default) places every parent centred.
+  void setOverLastChild(std::vector<uint32_t> indices) { overLastChild = std::move(indices); }
   /// Asked now and then by setGraph and compute (null: never); not owned.
   void setProgress(PluginProgress* watcher) { progress = watcher; }
 
@@ -128,7 +134,7 @@ class TidyTreeLayout {
                           std::vector<uint32_t>& rootList);
   void resetForest();
   void clearResults();
-  bool firstWalk();
+  bool firstWalk(const std::vector<char>& overLast);
   void apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
   void moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double shift);
@@ -144,6 +150,7 @@ class TidyTreeLayout {
   uint32_t levelOfPosition(uint32_t position) const;
 
   Spacing gaps;
+  std::vector<uint32_t> overLastChild;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph

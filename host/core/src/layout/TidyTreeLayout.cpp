@@ -269,12 +269,21 @@ bool TidyTreeLayout::compute() {
       bfsWidth[p] = std::max(0.f, id < widthById.size() ? widthById[id] : defaultWidth);
     }
   }
+  // Parents placed over their last child, by position.
+  std::vector<char> overLast;
+  if (!overLastChild.empty()) {
+    std::vector<char> byIndex(n, 0);
+    for (uint32_t i : overLastChild)
+      if (i < n) byIndex[i] = 1;
+    overLast.assign(total, 0);
+    for (uint32_t p = 1; p < total; ++p) overLast[p] = byIndex[order[p - 1]];
+  }
   prelim.assign(total, 0.0);
   mod.assign(total, 0.0);
   thread.assign(total, NONE);
   ancestor.resize(total);
   for (uint32_t p = 0; p < total; ++p) ancestor[p] = p;
-  const bool done = firstWalk() && secondWalk();
+  const bool done = firstWalk(overLast) && secondWalk();
   std::vector<double>().swap(mod);
   std::vector<uint32_t>().swap(thread);
   std::vector<uint32_t>().swap(ancestor);
@@ -294,7 +303,7 @@ bool TidyTreeLayout::compute() {
 // before the node. Subtrees of different parents do not interact until
 // their common ancestor is processed, so this order gives the same result
 // as the recursive walk.
-bool TidyTreeLayout::firstWalk() {
+bool TidyTreeLayout::firstWalk(const std::vector<char>& overLast) {
   const uint32_t total = numberOfNodes() + 1;
   for (uint32_t v = total; v-- > 0;) {
     if (!keepGoing(2 * uint64_t(numberOfNodes()) + (total - v))) return false;
@@ -309,9 +318,12 @@ bool TidyTreeLayout::firstWalk() {
     std::fill(change.begin(), change.begin() + count, 0.0);
     uint32_t defaultAncestor = first;
     for (uint32_t w = first; w <= last; ++w) {
-      // The end of firstWalk(w) in the recursive form: w's own preliminary x.
-      const double mid =
-          isLeaf(w) ? 0.0 : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
+      // The end of firstWalk(w) in the recursive form: w's own preliminary
+      // x, over the middle of its children (or over the last one).
+      const double mid = isLeaf(w) ? 0.0
+                         : !overLast.empty() && overLast[w]
+                             ? prelim[childBegin[w + 1] - 1]
+                             : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
       if (w > first) {
         prelim[w] = prelim[w - 1] + separation(w - 1, w);
         mod[w] = prelim[w] - mid;
