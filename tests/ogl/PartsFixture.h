@@ -7,7 +7,7 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/SizeProperty.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <memory>
 #include <random>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Camera.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <random>
 
 using namespace vornis;
