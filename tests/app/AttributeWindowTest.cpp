@@ -14,9 +14,11 @@
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
@@ -64,6 +66,10 @@ class AttributeWindow : public ::testing::Test {
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
     ASSERT_TRUE(viewer.setWeight("branchLength", error)) << error;
     window = std::make_unique<MainWindow>(viewer);
+    // The display's pointer to its far corner, off every test's window: a
+    // window mapped under it (this test's or one running beside it) would
+    // get a real move there, which un-hovers the node the test hovered.
+    QCursor::setPos(QApplication::primaryScreen()->geometry().bottomRight());
     window->resize(900, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
