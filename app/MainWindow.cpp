@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -298,7 +299,8 @@ bool MainWindow::walkToMatch(int i, std::string& error) {
 void MainWindow::openFile() {
   const QString path = QFileDialog::getOpenFileName(
       this, tr("Open a tree"), QString(),
-      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree);;All files (*)"));
+      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree *.txt *.paths *.lst "
+         "*.zst);;All files (*)"));
   if (!path.isEmpty()) open(path);
 }
 
@@ -381,6 +383,16 @@ void MainWindow::updateInfo() {
     text += QStringLiteral(" — ") +
             counted(viewer.skippedEntries(), "unreadable entry", "unreadable entries") +
             QStringLiteral(" left out");
+  // The attribute table's rows that matched no node, the first ones in the tooltip.
+  const AttributeJoin& join = viewer.attributeJoin();
+  if (join.unmatchedRows > 0) {
+    text +=
+        QStringLiteral(" — ") + counted(join.unmatchedRows, "row", "rows") +
+        tr(" of %1 matched no node").arg(QFileInfo(QString::fromStdString(join.table)).fileName());
+    skipped << QString::fromStdString(join.summary());
+    for (const UnmatchedRow& row : join.unmatched)
+      skipped << QString::fromStdString(row.where + ": \"" + row.key + "\"");
+  }
   info->setText(text);
   info->setToolTip(skipped.join('\n'));
 }

@@ -3,6 +3,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
@@ -402,7 +403,8 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   QPoint point;
   const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {

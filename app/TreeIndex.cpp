@@ -1,6 +1,7 @@
 #include "TreeIndex.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeTotals.h>
 #include <vornis/TreeTest.h>
@@ -29,7 +30,7 @@ TreeIndex::~TreeIndex() = default;
 TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
   if (graph) subtreeTotals = std::make_unique<SubtreeTotals>(graph);
   if (!graph || graph->numberOfNodes() == 0) return;
-  labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
+  labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   rootNode = graph->getSource();
   if (!rootNode.isValid()) rootNode = graph->getOneNode();  // a cycle through every node
 }

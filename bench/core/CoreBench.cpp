@@ -28,6 +28,7 @@
 #include <vornis/DrawingTools.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
@@ -297,10 +298,10 @@ void runAlgorithm(benchmark::State& state, const char* name) {
 }
 
 void Depth_Graph(benchmark::State& state) {
-  runAlgorithm(state, "Depth");
+  runAlgorithm(state, names::DEPTH_ALGORITHM);
 }
 void DagLevel_Graph(benchmark::State& state) {
-  runAlgorithm(state, "Dag Level");
+  runAlgorithm(state, names::DAG_LEVEL_ALGORITHM);
 }
 
 void Depth_Baseline(benchmark::State& state) {
@@ -325,7 +326,7 @@ void NodeMax_Graph(benchmark::State& state) {
   Graph* g = graphOf(int(state.range(0)));
   DoubleProperty level(g);
   std::string err;
-  g->applyPropertyAlgorithm("Dag Level", &level, err);
+  g->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, &level, err);
   for (auto _ : state) benchmark::DoNotOptimize(level.getNodeMax(g));
 }
 
@@ -341,8 +342,8 @@ void TreePasses_Graph(benchmark::State& state) {
   std::string err;
   for (auto _ : state) {
     if (!TreeTest::isTree(g)) state.SkipWithError("not a tree");
-    g->applyPropertyAlgorithm("Depth", &depth, err);
-    g->applyPropertyAlgorithm("Dag Level", &level, err);
+    g->applyPropertyAlgorithm(names::DEPTH_ALGORITHM, &depth, err);
+    g->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, &level, err);
     benchmark::DoNotOptimize(level.getNodeMax(g));
   }
 }

@@ -3,6 +3,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Names.h>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -259,15 +260,15 @@ void NodeNeighborhoodView::collectReachableSubGraph(unsigned int dist) {
   startingNodes.setAllNodeValue(false);
   startingNodes.setNodeValue(centralNode, true);
   vornis::DataSet parameters;
-  parameters.set<unsigned int>("distance", dist);
+  parameters.set<unsigned int>(vornis::names::DISTANCE_PARAMETER, dist);
   // Both directions, whatever neighborsType says.
-  parameters.set<int>("direction", 2);
-  parameters.set<vornis::BooleanProperty*>("startingnodes", &startingNodes);
+  parameters.set<int>(vornis::names::DIRECTION_PARAMETER, 2);
+  parameters.set<vornis::BooleanProperty*>(vornis::names::STARTING_NODES_PARAMETER, &startingNodes);
   vornis::BooleanProperty selection(graph_component);
   std::string errorMessage;
   // The result and message are not examined: whatever is selected is taken.
-  graph_component->applyPropertyAlgorithm("Reachable Sub-Graph", &selection, errorMessage, nullptr,
-                                          &parameters);
+  graph_component->applyPropertyAlgorithm(vornis::names::REACHABLE_SUB_GRAPH_ALGORITHM, &selection,
+                                          errorMessage, nullptr, &parameters);
   clearAll();
   vornis::forEach(graph_component->getNodes(), [&](node v) {
     if (selection.getNodeValue(v)) appendNode(v);

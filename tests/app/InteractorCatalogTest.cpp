@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Interactor.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <vornis/internal/PluginLoader.h>
 #include <QApplication>
@@ -48,7 +49,7 @@ TEST_F(Catalog, ToolBarEntriesHaveReadableNamesAndTheHostsNavigatorComesLast) {
   if (!QFileInfo::exists(QString::fromStdString(brevant))) GTEST_SKIP() << "no navigator built";
   std::ostringstream err;
   const std::vector<InteractorCatalog::Entry> entries =
-      InteractorCatalog::compatible("Coravel", err);
+      InteractorCatalog::compatible(names::CORAVEL_VIEW, err);
   struct Case {
     const char* name;
     const char* text;
@@ -114,7 +115,7 @@ TEST_F(Catalog, ThrowingInteractorsAreReportedOnceAndLeftOut) {
     EXPECT_EQ(err.str(), c.report);
     EXPECT_FALSE(PluginLister::instance().pluginExists(c.name));
     std::ostringstream again;
-    InteractorCatalog::compatible("Coravel", again);
+    InteractorCatalog::compatible(names::CORAVEL_VIEW, again);
     EXPECT_EQ(again.str(), "");
     EXPECT_EQ(InteractorCatalog::create(c.name, nullptr, error, again), nullptr);
     EXPECT_NE(error.find("no interactor named"), std::string::npos) << error;

@@ -5,6 +5,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/StringProperty.h>
@@ -59,7 +60,7 @@ std::unique_ptr<Graph> tree(const std::vector<int>& parents,
   for (size_t i = 0; i < parents.size(); ++i)
     if (parents[i] >= 0) ends.emplace_back(nodes[static_cast<size_t>(parents[i])], nodes[i]);
   g->addEdges(ends);
-  auto* property = g->getProperty<StringProperty>("viewLabel");
+  auto* property = g->getProperty<StringProperty>(names::VIEW_LABEL);
   for (size_t i = 0; i < labels.size(); ++i) property->setNodeValue(nodes[i], labels[i]);
   return g;
 }
@@ -98,7 +99,7 @@ TEST(TreeIndex, AGraphThatIsNotATreeIsIndexedFromItsRoot) {
   std::vector<node> n;
   g->addNodes(6, &n);
   g->addEdges({{n[0], n[2]}, {n[0], n[1]}, {n[1], n[3]}, {n[2], n[3]}, {n[4], n[5]}, {n[5], n[4]}});
-  auto* labels = g->getProperty<StringProperty>("viewLabel");
+  auto* labels = g->getProperty<StringProperty>(names::VIEW_LABEL);
   for (unsigned i = 0; i < 4; ++i) labels->setNodeValue(n[i], std::string(1, "rabc"[i]));
   const TreeIndex index(g.get());
   EXPECT_EQ(index.root(), n[0]);
@@ -242,7 +243,7 @@ class ViewerWindow : public ::testing::Test {
   }
   // A real mouse event at the node's pixel, as the widget's picking sees it.
   void mouse(QEvent::Type type, node n, Qt::MouseButton button = Qt::NoButton) {
-    auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
     QMouseEvent event(type, QPointF(at), viewer.widget()->mapToGlobal(at), button,

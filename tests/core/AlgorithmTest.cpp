@@ -6,6 +6,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/IntegerProperty.h>
+#include <vornis/Names.h>
 #include <vornis/TreeTest.h>
 #include "TestHelpers.h"
 
@@ -118,9 +119,9 @@ TEST(Algorithms, ReachableSubGraphParameters) {
   result.setNodeValue(n[0], true);
   auto params = [&](auto distance, auto direction, auto starting) {
     DataSet ds;
-    ds.set("distance", distance);
-    ds.set("direction", direction);
-    ds.set("startingnodes", starting);
+    ds.set(names::DISTANCE_PARAMETER, distance);
+    ds.set(names::DIRECTION_PARAMETER, direction);
+    ds.set(names::STARTING_NODES_PARAMETER, starting);
     return ds;
   };
   struct Case {
@@ -129,8 +130,8 @@ TEST(Algorithms, ReachableSubGraphParameters) {
     bool withParams;
   };
   DataSet missing;
-  missing.set("distance", 1u);
-  missing.set("direction", 0);
+  missing.set(names::DISTANCE_PARAMETER, 1u);
+  missing.set(names::DIRECTION_PARAMETER, 0);
   std::vector<Case> cases{
       {"no parameters", DataSet(), false},
       {"missing startingnodes", missing, true},
@@ -171,9 +172,9 @@ TEST(Algorithms, ReachableSubGraphFollowsTheDirection) {
     result.setAllNodeValue(true);
     result.setAllEdgeValue(true);
     DataSet ds;
-    ds.set("distance", k.distance);
-    ds.set("direction", k.direction);
-    ds.set("startingnodes", &start);
+    ds.set(names::DISTANCE_PARAMETER, k.distance);
+    ds.set(names::DIRECTION_PARAMETER, k.direction);
+    ds.set(names::STARTING_NODES_PARAMETER, &start);
     std::string err;
     ASSERT_TRUE(g->applyPropertyAlgorithm("Reachable Sub-Graph", &result, err, nullptr, &ds));
     for (int i = 0; i < 7; ++i)

@@ -6,6 +6,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/TreeTest.h>
 
@@ -35,8 +36,8 @@ void* walkPath(void* arg) {
   out->tree = TreeTest::isTree(g.get());
   DoubleProperty depth(g.get()), level(g.get());
   std::string err;
-  out->depthOk = g->applyPropertyAlgorithm("Depth", &depth, err);
-  out->levelOk = g->applyPropertyAlgorithm("Dag Level", &level, err);
+  out->depthOk = g->applyPropertyAlgorithm(names::DEPTH_ALGORITHM, &depth, err);
+  out->levelOk = g->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, &level, err);
   out->maxDepth = depth.getNodeMax(g.get());
   out->maxLevel = level.getNodeMax(g.get());
   out->lastLevel = level.getNodeValue(nodes.back());
@@ -44,10 +45,11 @@ void* walkPath(void* arg) {
   BooleanProperty start(g.get()), reached(g.get());
   start.setNodeValue(nodes[0], true);
   DataSet ds;
-  ds.set("distance", kLength);
-  ds.set("direction", 0);
-  ds.set("startingnodes", &start);
-  out->reachOk = g->applyPropertyAlgorithm("Reachable Sub-Graph", &reached, err, nullptr, &ds);
+  ds.set(names::DISTANCE_PARAMETER, kLength);
+  ds.set(names::DIRECTION_PARAMETER, 0);
+  ds.set(names::STARTING_NODES_PARAMETER, &start);
+  out->reachOk =
+      g->applyPropertyAlgorithm(names::REACHABLE_SUB_GRAPH_ALGORITHM, &reached, err, nullptr, &ds);
   out->reachedLast = reached.getNodeValue(nodes.back());
   LayoutProperty layout(g.get());
   SizeProperty size(g.get());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/ColorProperty.h>
+#include <vornis/Names.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -40,7 +41,7 @@ struct Collected {
 
 // The drawing's nodes in several colours: no row is gathered whole.
 void colourEveryThird(IndexedDrawing& d) {
-  auto* colors = d.graph->getProperty<ColorProperty>("viewColor");
+  auto* colors = d.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
   for (std::size_t i = 0; i < d.nodes.size(); i += 3)
     colors->setNodeValue(d.nodes[i], Color(0, 200, 0));
   d.rebuild();
@@ -167,7 +168,7 @@ TEST(FrameCollector, EveryEdgeOfAFanInViewIsWithinAPixelOfAMark) {
     IndexedDrawing d(fan, 0.1f);
     // Opaque edges join into runs; translucent ones never do (each shows).
     for (const Color& colour : {Color(0, 0, 255, 255), Color(0, 0, 255, 128)}) {
-      d.graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(colour);
+      d.graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(colour);
       d.rebuild();
       const LevelIndex& index = d.index;
       ASSERT_EQ(index.bands.size(), 1u);

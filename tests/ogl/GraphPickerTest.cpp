@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,8 @@ struct Scan {
   const WindowMapping& mapping;
 
   bool node(float x, float y, unsigned int& id) const {
-    const auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
-    const auto* size = d.graph->getProperty<SizeProperty>("viewSize");
+    const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+    const auto* size = d.graph->getProperty<SizeProperty>(names::VIEW_SIZE);
     unsigned int best = IdIndex::NONE;
     for (vornis::node n : d.nodes) {
       const Coord c = layout->getNodeValue(n);
@@ -66,7 +67,7 @@ struct Scan {
     return true;
   }
   bool edge(float x, float y, unsigned int& id) const {
-    const auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+    const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     unsigned int best = IdIndex::NONE;
     forEach(d.graph->getEdges(), [&](vornis::edge e) {
       const auto ends = d.graph->ends(e);
@@ -102,7 +103,7 @@ TEST(GraphPicker, FindsWhatAScanFinds) {
   Drawing drawing = tidyTree(600, random, 10.f, 2.f);
   // Some nodes overlap their neighbours: the last drawn wins.
   IndexedDrawing d(drawing, 1.f);
-  auto* size = d.graph->getProperty<SizeProperty>("viewSize");
+  auto* size = d.graph->getProperty<SizeProperty>(names::VIEW_SIZE);
   for (std::size_t i = 0; i < d.nodes.size(); i += 13)
     size->setNodeValue(d.nodes[i], Size(5, 3, 1));
   d.rebuild();

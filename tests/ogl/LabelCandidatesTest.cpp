@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/GlGraphRenderingParameters.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
 #include <map>
@@ -27,7 +28,7 @@ struct Labelled {
   LabelCandidates candidates;
 
   Labelled() {
-    auto* labels = d.graph->getProperty<StringProperty>("viewLabel");
+    auto* labels = d.graph->getProperty<StringProperty>(names::VIEW_LABEL);
     for (std::size_t i = 0; i < d.nodes.size(); ++i)
       labels->setNodeValue(d.nodes[i], i % 10 == 3 ? "" : "node " + std::to_string(i));
   }
@@ -61,7 +62,7 @@ TEST(LabelCandidates, EveryNodeInViewWithRoomAndTextIsOne) {
   const auto& got = l.collect(m, false);
   std::map<unsigned int, const GlLabelBoard::Candidate*> byId;
   for (const auto& c : got) EXPECT_TRUE(byId.emplace(c.id, &c).second) << "twice: " << c.id;
-  const auto* labels = l.d.graph->getProperty<StringProperty>("viewLabel");
+  const auto* labels = l.d.graph->getProperty<StringProperty>(names::VIEW_LABEL);
   std::mt19937 again(8);
   const std::vector<double> sizes = subtreeSizes(tidyTree(4000, again), l.d.nodes.size());
   std::size_t expected = 0;
@@ -115,7 +116,7 @@ TEST(LabelCandidates, NodesWithRoomInsideButCloseAreALabelApart) {
   row.parents[0] = -1;
   for (int i = 0; i < 200; ++i) row.position.push_back(Coord(float(i), i == 0 ? 10.f : 0.f, 0.f));
   IndexedDrawing d(row, 4.f);
-  auto* labels = d.graph->getProperty<StringProperty>("viewLabel");
+  auto* labels = d.graph->getProperty<StringProperty>(names::VIEW_LABEL);
   labels->setAllNodeValue("a label");
   GlGraphRenderingParameters parameters;
   LabelCandidates candidates;
@@ -149,7 +150,7 @@ TEST(LabelCandidates, OverTheCapTheHeaviestAreKept) {
 
 TEST(LabelCandidates, WithoutAnyTextThereAreNone) {
   Labelled l;
-  l.d.graph->getProperty<StringProperty>("viewLabel")->setAllNodeValue("");
+  l.d.graph->getProperty<StringProperty>(names::VIEW_LABEL)->setAllNodeValue("");
   EXPECT_TRUE(l.collect(l.mapping(l.d.index.box), true).empty());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,7 +60,7 @@ Drawing levelByLevel(unsigned int count, std::mt19937& random) {
 // Some nodes get no drawable position: they and their edges are left out,
 // and the slots no longer follow the ids.
 void dropSome(IndexedDrawing& d, std::mt19937& random) {
-  auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (std::size_t i = 1; i < d.nodes.size(); i += 7)
     layout->setNodeValue(d.nodes[i], Coord(nan, nan, nan));
@@ -67,14 +68,14 @@ void dropSome(IndexedDrawing& d, std::mt19937& random) {
 
 // Every node on a row of its own (more rows than a layered index takes).
 void everyNodeItsOwnRow(IndexedDrawing& d, std::mt19937& random) {
-  auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   std::uniform_real_distribution<float> coordinate(-1000.f, 1000.f);
   for (node n : d.nodes) layout->setNodeValue(n, Coord(coordinate(random), coordinate(random)));
 }
 
 // Some edges bend: they are loose, in no band.
 void bendSome(IndexedDrawing& d, std::mt19937& random) {
-  auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   std::vector<edge> edges;
   forEach(d.graph->getEdges(), [&](edge e) { edges.push_back(e); });
   for (std::size_t i = 0; i < edges.size(); i += 5)
@@ -83,7 +84,7 @@ void bendSome(IndexedDrawing& d, std::mt19937& random) {
 
 // Nodes at two depths: not flat, the centres are kept.
 void twoDepths(IndexedDrawing& d, std::mt19937& random) {
-  auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (std::size_t i = 0; i < d.nodes.size(); i += 3) {
     Coord c = layout->getNodeValue(d.nodes[i]);
     layout->setNodeValue(d.nodes[i], Coord(c.x, c.y, 1.f));
@@ -92,7 +93,7 @@ void twoDepths(IndexedDrawing& d, std::mt19937& random) {
 
 // The root at the bottom, children above their parents.
 void upsideDown(IndexedDrawing& d, std::mt19937& random) {
-  auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (node n : d.nodes) {
     Coord c = layout->getNodeValue(n);
     layout->setNodeValue(n, Coord(c.x, -c.y, c.z));
@@ -134,7 +135,7 @@ TEST_P(LevelIndexModel, HoldsEveryDrawableElementOnceInOrder) {
     d.rebuild();
   }
   const LevelIndex& index = d.index;
-  const auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   auto drawable = [&](node n) {
     const Coord p = layout->getNodeValue(n);
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -232,7 +233,7 @@ TEST_P(LevelIndexModel, WeighsEachNodeByItsDrawnSubtree) {
     c.change(d, random);
     d.rebuild();
   }
-  const auto* layout = d.graph->getProperty<LayoutProperty>("viewLayout");
+  const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   auto drawable = [&](unsigned int i) { return std::isfinite(layout->getNodeValue(d.nodes[i]).x); };
   // Children after their parents (a random recursive tree): sizes from the leaves up.
   std::vector<float> weight(c.nodes, 1.f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/ColorProperty.h>
+#include <vornis/Names.h>
 #include <cmath>
 #include <map>
 #include <random>
@@ -42,9 +43,10 @@ struct Mixed {
   std::mt19937 random{4};
   IndexedDrawing d{tidyTree(3000, random), 0.5f};
   Mixed() {
-    auto* fill = d.graph->getProperty<ColorProperty>("viewColor");
+    auto* fill = d.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
     for (std::size_t i = 0; i < d.nodes.size(); i += 7) fill->setNodeValue(d.nodes[i], GREEN);
-    d.graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(d.nodes[100], HIGHLIGHT);
+    d.graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)
+        ->setNodeValue(d.nodes[100], HIGHLIGHT);
     d.rebuild();
   }
 };

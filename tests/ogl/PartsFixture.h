@@ -6,6 +6,7 @@
 #include <vornis/GlGraphInputData.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/internal/WindowMapping.h>
 #include <memory>
@@ -90,12 +91,13 @@ struct IndexedDrawing {
 
   explicit IndexedDrawing(const Drawing& d, float nodeSize = 1.f) {
     graph = treeFromParents(d.parents, &nodes);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (std::size_t i = 0; i < nodes.size(); ++i) layout->setNodeValue(nodes[i], d.position[i]);
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(nodeSize, nodeSize, 1.f));
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(Color(255, 0, 0));
-    graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(Color(0, 0, 255));
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(0, 0, 0));
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)
+        ->setAllNodeValue(Size(nodeSize, nodeSize, 1.f));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(Color(255, 0, 0));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(Color(0, 0, 255));
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
     data = std::make_unique<GlGraphInputData>(graph.get());
     rebuild();
   }

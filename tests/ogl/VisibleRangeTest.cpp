@@ -10,6 +10,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <algorithm>
 #include <cmath>
@@ -42,22 +43,25 @@ struct RowRender : ::testing::Test {
     std::vector<std::pair<node, node>> ends;
     for (node c : children) ends.emplace_back(root, c);
     graph->addEdges(ends);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (int i = 0; i < count; ++i) layout->setNodeValue(children[i], Coord(step * float(i), 0, 0));
     layout->setNodeValue(root, Coord(step * float(count - 1) / 2.f, rise, 0));
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(nodeSize, nodeSize, 1));
-    auto* colors = graph->getProperty<ColorProperty>("viewColor");
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)
+        ->setAllNodeValue(Size(nodeSize, nodeSize, 1));
+    auto* colors = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
     colors->setAllNodeValue(red);
     colors->setAllEdgeValue(blue);
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(red);
     composite = std::make_unique<GlGraphComposite>(graph.get());
     composite->getRenderingParametersPointer()->setViewNodeLabel(false);
     scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   }
-  void TearDown() override { scene.getLayer("Main")->deleteGlEntity("graph"); }
+  void TearDown() override {
+    scene.getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY);
+  }
 
-  Camera& camera() { return scene.getLayer("Main")->getCamera(); }
+  Camera& camera() { return scene.getLayer(names::MAIN_LAYER)->getCamera(); }
   GlVertexArrayGraphRenderer& renderer() {
     return *dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
   }
@@ -134,8 +138,9 @@ TEST_F(RowRender, SparseTinyNodesGetAVisibleMark) {
   }
   // A see-through fill with a border unlike the others (a highlight) shows
   // that border; so does the red-bordered centre's ring.
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[6], Color(0, 0, 0, 0));
-  graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(children[6], green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)
+      ->setNodeValue(children[6], Color(0, 0, 0, 0));
+  graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setNodeValue(children[6], green);
   render();
   Coord w = window(Coord(6.f, 0, 0));
   EXPECT_GE(count(int(w.x) - 4, int(w.y) - 4, int(w.x) + 4, int(w.y) + 4, green), 9);
@@ -143,7 +148,7 @@ TEST_F(RowRender, SparseTinyNodesGetAVisibleMark) {
 
 TEST_F(RowRender, BordersAreAtLeastTwoPixels) {
   build(3, 10.f, 4.f, 10.f);
-  auto* borders = graph->getProperty<ColorProperty>("viewBorderColor");
+  auto* borders = graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR);
   borders->setAllNodeValue(green);
   show(-5.f, 25.f, 5.f);
   render();
@@ -229,7 +234,7 @@ TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
   // off the row (far below, without their edges), leaving a gap; the children
   // between 10 and 10.5 are green.
   build(20000, 0.005f, 0.0004f, 10.f);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (int i = 8000; i < 12000; ++i) {
     layout->setNodeValue(children[i], Coord(0.005f * float(i), -1000, 0));
     Iterator<edge>* in = graph->getInEdges(children[i]);
@@ -238,7 +243,7 @@ TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
     graph->delEdge(e);
   }
   for (int i = 2000; i < 2100; ++i)
-    graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[i], green);
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(children[i], green);
   show(0.f, 100.f, 5.f);
   render();
   Coord w = window(Coord(10.25f, 0, 0));
@@ -253,7 +258,7 @@ TEST_F(RowRender, CrowdedFanKeepsAnEdgeOfItsOwnColour) {
   build(20000, 0.005f, 0.0004f, 10.f);
   // The edges to the children between 25 and 25.5 are green.
   for (int i = 5000; i < 5100; ++i)
-    graph->getProperty<ColorProperty>("viewColor")
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)
         ->setEdgeValue(graph->existEdge(root, children[i]), green);
   show(0.f, 100.f, 5.f);
   render();
@@ -271,22 +276,22 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
   const int levels = 10, perLevel = 40;
   std::vector<node> nodes;
   graph->addNodes(unsigned(levels * perLevel), &nodes);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   auto place = [](int level, int i) {
     return Coord(10.f * float(i) + 0.5f * float(level) + 5.2f, 0.1f * float(level) + 0.03f, 0);
   };
   for (int level = 0; level < levels; ++level)
     for (int i = 0; i < perLevel; ++i)
       layout->setNodeValue(nodes[std::size_t(level * perLevel + i)], place(level, i));
-  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.1f, 0.1f, 1));
-  graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
-  graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(0.1f, 0.1f, 1));
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
+  graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(red);
   const node highlighted = nodes[5 * perLevel + 20];
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(highlighted, green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(highlighted, green);
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
   scene.setViewport(0, 0, width, height);
-  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   show(-0.5f, 799.5f, 0.f);
   render();
 
@@ -411,14 +416,14 @@ TEST_F(RowRender, ThinLevelsCoverWhatTheirEdgesCover) {
   std::vector<std::pair<node, node>> ends;
   for (unsigned i = 1; i < count; ++i) ends.emplace_back(nodes[parent[i]], nodes[i]);
   graph->addEdges(ends);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
-  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.01f, 0.01f, 1));
-  graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(blue);
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(0.01f, 0.01f, 1));
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(blue);
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
   composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
   scene.setViewport(0, 0, width, height);
-  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   const unsigned deepest = *std::max_element(depth.begin(), depth.end());
   // The root on top, then at the bottom (the upper ends of a level's edges
   // then spread wider than the lower ones).

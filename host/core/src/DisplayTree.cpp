@@ -3,6 +3,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
@@ -17,9 +18,6 @@
 namespace vornis {
 
 namespace {
-
-const char* const LABEL = "viewLabel";
-const char* const GROUP_FLAG = "viewGroup";
 
 // A keep so large that keep + 1 would overflow groups nothing anyway.
 constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
@@ -187,12 +185,12 @@ void DisplayTree::followOrder() {
 
 void DisplayTree::copyViewProperties() {
   if (!own) return;
-  copyNodeValues<StringProperty>(userGraph, own.get(), LABEL);
-  copyNodeValues<ColorProperty>(userGraph, own.get(), "viewColor");
-  copyNodeValues<ColorProperty>(userGraph, own.get(), "viewBorderColor");
-  copyNodeValues<SizeProperty>(userGraph, own.get(), "viewSize");
-  auto* labels = own->getLocalProperty<StringProperty>(LABEL);
-  auto* flags = own->getLocalProperty<BooleanProperty>(GROUP_FLAG);
+  copyNodeValues<StringProperty>(userGraph, own.get(), names::VIEW_LABEL);
+  copyNodeValues<ColorProperty>(userGraph, own.get(), names::VIEW_COLOR);
+  copyNodeValues<ColorProperty>(userGraph, own.get(), names::VIEW_BORDER_COLOR);
+  copyNodeValues<SizeProperty>(userGraph, own.get(), names::VIEW_SIZE);
+  auto* labels = own->getLocalProperty<StringProperty>(names::VIEW_LABEL);
+  auto* flags = own->getLocalProperty<BooleanProperty>(names::VIEW_GROUP);
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const node group(firstGroup + static_cast<unsigned>(k));
     if (labels) labels->setNodeValue(group, groupLabel(groups[k].end - groups[k].begin));

@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/Node.h>
-#include <vornis/TreeAttribute.h>
+#include <vornis/internal/TreeAttribute.h>
 #include <vornis/detail/ValueStore.h>
 #include <string>
 #include <string_view>

@@ -253,20 +253,24 @@ class PathListReader {
   }
 
   // A folder's size: its own line's plus everything below it, as find lists
-  // them; or, when the list is du's (every listed folder holds at least
-  // what is listed below it, and the folders come after their contents or
-  // the list is sorted by size), its own line's alone.
+  // them; or, when the list is du's, its own line's alone. A list is du's
+  // when every listed folder holds at least what is listed below it, and
+  // its folders come after their contents (du's order), or the list is
+  // sorted by size and every folder holds more than what is below it (a
+  // sorted du list; find's lines of small files may be sorted by chance,
+  // but then a folder holds no more than its sub-folder: both are 4096).
   void addSizes() {
     const unsigned n = tree.size();
     std::vector<double> below(n, 0), sum(n, 0);
     std::vector<std::size_t> lastBelow(n, 0);
-    bool holdsContents = true, postorder = true, nested = false;
+    bool holdsContents = true, holdsMore = true, postorder = true, nested = false;
     for (unsigned i = n; i-- > 0;) {
       bool listed = listedAt[i] != 0;
       if (listed && lastBelow[i] != 0) {
         nested = true;
         double slack = suffixed ? ownSize[i] * 0.1 + 1024 : 0;
         holdsContents = holdsContents && ownSize[i] + slack >= below[i];
+        holdsMore = holdsMore && ownSize[i] + slack > below[i];
         postorder = postorder && listedAt[i] > lastBelow[i];
       }
       double asDu = listed ? ownSize[i] : below[i];
@@ -278,7 +282,7 @@ class PathListReader {
       std::size_t last = std::max(lastBelow[i], listed ? listedAt[i] : std::size_t(0));
       lastBelow[parent] = std::max(lastBelow[parent], last);
     }
-    bool duStyle = nested && holdsContents && (postorder || sortedBySize());
+    bool duStyle = nested && holdsContents && (postorder || (holdsMore && sortedBySize()));
     AttributeColumn* size = tree.attributes.add("size", true);
     if (!size) return;
     size->reserve(n);

@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/TreeFormat.h>
+#include <vornis/internal/TreeFormat.h>
 #include <string>
 
 namespace vornis {
