@@ -77,6 +77,7 @@ unsigned PluginDirectory::load(const std::string& directory, const std::string& 
         << " is missing; plugins are loaded unchecked\n";
   const std::size_t before = PluginLister::instance().registrations().size();
   loader.loadPluginsFromDir(directory);
+  for (const std::string& notice : loader.notices()) err << "vornis: " << notice << '\n';
   for (const PluginLoader::Failure& failure : loader.failures()) {
     // The dynamic loader's messages start with the path already.
     std::string reason = failure.reason;
