@@ -61,8 +61,17 @@ std::string readText(const QImage& image, const QRect& part, const QString& dire
       .scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
       .save(path);
   QProcess tesseract;
+  // One thread: tesseract's OpenMP workers spin, and on a busy machine (the
+  // suite runs tests side by side) a small picture then takes minutes.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  tesseract.setProcessEnvironment(environment);
   tesseract.start("tesseract", {path, "stdout", "--psm", "6"});
-  if (!tesseract.waitForFinished(60000)) return "(tesseract did not finish)";
+  if (!tesseract.waitForFinished(120000)) {
+    tesseract.kill();
+    tesseract.waitForFinished(5000);
+    return "(tesseract did not finish)";
+  }
   return tesseract.readAllStandardOutput().toStdString();
 }
 
