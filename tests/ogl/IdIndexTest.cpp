@@ -34,7 +34,7 @@ TEST(IdIndex, MapsIdsToPlacesAndBack) {
   std::shuffle(shuffled.begin(), shuffled.end(), random);
   std::vector<unsigned int> holes;  // every third id
   for (unsigned int i = 0; i < 3000; i += 3) holes.push_back(i);
-  std::vector<unsigned int> sparse{9999990u, 7u, 123456u, 400000u, 0u};
+  std::vector<unsigned int> sparse{9999990u, 7u, 123456u, 4000000000u, 0u};
   for (const auto& ids : {identity, shuffled, holes, sparse, std::vector<unsigned int>{}}) {
     IdIndex index;
     index.assign(std::vector<unsigned int>(ids));
@@ -44,6 +44,24 @@ TEST(IdIndex, MapsIdsToPlacesAndBack) {
   index.assign(std::vector<unsigned int>(identity));
   EXPECT_TRUE(index.isIdentity());
   EXPECT_EQ(index.memoryBytes(), 0u);
+}
+
+// A few elements of a huge graph (a neighbourhood of a tree of billions of
+// ids) cost their own number, not the id range: a few words each.
+TEST(IdIndex, CostsTheElementsHeldNotTheIdRange) {
+  std::mt19937 random(2);
+  std::uniform_int_distribution<unsigned int> anyId(0, IdIndex::NONE - 1);
+  for (std::size_t count : {1u, 20u, 5000u}) {
+    std::set<unsigned int> distinct;
+    while (distinct.size() < count) distinct.insert(anyId(random));
+    std::vector<unsigned int> ids(distinct.begin(), distinct.end());
+    std::shuffle(ids.begin(), ids.end(), random);
+    IdIndex index;
+    index.assign(std::vector<unsigned int>(ids));
+    expectRoundTrip(index, ids);
+    EXPECT_LE(index.memoryBytes(), (IdIndex::DENSE_SPREAD + 3) * sizeof(unsigned int) * count + 64)
+        << count;
+  }
 }
 
 }  // namespace
