@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -66,10 +68,6 @@ class AttributeWindow : public ::testing::Test {
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
     ASSERT_TRUE(viewer.setWeight("branchLength", error)) << error;
     window = std::make_unique<MainWindow>(viewer);
-    // The display's pointer to its far corner, off every test's window: a
-    // window mapped under it (this test's or one running beside it) would
-    // get a real move there, which un-hovers the node the test hovered.
-    QCursor::setPos(QApplication::primaryScreen()->geometry().bottomRight());
     window->resize(900, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -203,6 +201,71 @@ TEST_F(AttributeWindow, SortByReordersTheChildrenAndKeepsTheCentre) {
   }
   choose(window->attributeMenus()->sortMenu(), "Input order");
   EXPECT_EQ(state()["labels"], (std::vector<std::string>{"a", "b"}));
+}
+
+// The standard output of a shell command line, in directory, without the
+// last line break.
+std::string shell(const QString& command, const QString& directory) {
+  QProcess process;
+  process.setWorkingDirectory(directory);
+  process.start("sh", {"-c", command});
+  process.waitForFinished(60000);
+  EXPECT_EQ(process.exitCode(), 0) << command.toStdString();
+  return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// A folder's entry in the status bar and its tooltip, against du, find,
+// numfmt and date on the same folder.
+TEST(FolderWindow, TheHoveredEntryReadsAsDuFindAndDateGiveIt) {
+  ensureApplication();
+  PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  QTemporaryDir dir;
+  shell(
+      "mkdir -p top/sub/deep && head -c 3000000 /dev/zero > top/big.bin && "
+      "head -c 5000 /dev/urandom > top/sub/c.txt && head -c 70000 /dev/urandom > "
+      "top/sub/deep/d.dat && ln top/sub/c.txt top/sub/again.txt",
+      dir.path());
+  Viewer viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.open(dir.filePath("top").toStdString(), error)) << error;
+  if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
+  MainWindow window(viewer);
+  window.resize(900, 700);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  node sub;
+  forEach(viewer.graph()->getOutNodes(viewer.tree().root()), [&](node n) {
+    if (viewer.tree().label(n) == "sub") sub = n;
+  });
+  ASSERT_TRUE(sub.isValid());
+  ASSERT_TRUE(viewer.widget()->navigation().requestHighlight(sub));
+  QApplication::processEvents();
+
+  const double subBytes = std::stod(shell("du -sb top/sub | cut -f1", dir.path()));
+  const double topBytes = std::stod(shell("du -sb top | cut -f1", dir.path()));
+  // numfmt writes "82.2KiB"; the viewer puts a blank before the unit, as ncdu.
+  std::string size = shell(QString("numfmt --to=iec-i --suffix=B --round=nearest "
+                                   "--format=%.1f %1")
+                               .arg(subBytes, 0, 'f', 0),
+                           dir.path());
+  size.insert(size.find_first_not_of("0123456789."), " ");
+  const std::string files = shell("find top/sub -type f | wc -l", dir.path());
+  const std::string newest =
+      shell("date -d @$(find top/sub -printf '%T@\\n' | sort -n | tail -1 | cut -d. -f1) +%F",
+            dir.path());
+  const long percent = std::lround(100.0 * subBytes / topBytes);
+  const std::string expected = "sub — " + size + " in " + files + " files, " +
+                               std::to_string(percent) + " % of its parent, modified " + newest;
+  EXPECT_EQ(window.whereText().toStdString(), expected);
+  EXPECT_EQ(viewer.widget()->toolTip().section('\n', 0, 0).toStdString(), expected);
+  // The root's own figures beside its path.
+  EXPECT_EQ(window.whereText().toStdString().rfind("sub", 0), 0u);
+  ASSERT_TRUE(viewer.widget()->navigation().requestHighlight(node()));
+  QApplication::processEvents();
+  EXPECT_EQ(window.whereText(), "top");
+  EXPECT_EQ(window.figuresLabel()->text().toStdString().rfind("2.9 MiB in 4 files", 0), 0u)
+      << window.figuresLabel()->text().toStdString();
 }
 
 }  // namespace

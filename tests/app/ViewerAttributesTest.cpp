@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <set>
 
+#include "PictureReading.h"
 #include "ViewerTestSupport.h"
 
 using namespace vornis::testing;
@@ -32,47 +33,6 @@ void makeFolder(const QString& root) {
       ASSERT_TRUE(file.resize(name[0] == 'f' ? sizes[i] : sizes[i] / 2));
     }
   }
-}
-
-// The fills of the picture: colours that cover a 5 x 5 block of pixels
-// alike and are neither white nor grey (text, edges and the veil are
-// neither), above the depth bar and outside the legend's corner.
-std::set<QRgb> fills(const QImage& image) {
-  std::set<QRgb> found;
-  for (int y = 2; y + 2 < DEPTH_BAR_TOP; ++y)
-    for (int x = 2; x + 2 < image.width(); ++x) {
-      if (x > image.width() / 2 && y < 140) continue;  // the legend
-      const QRgb c = image.pixel(x, y);
-      const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
-      const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
-      if (hi - lo < 40) continue;
-      bool block = true;
-      for (int dy = -2; dy <= 2 && block; ++dy)
-        for (int dx = -2; dx <= 2 && block; ++dx) block = image.pixel(x + dx, y + dy) == c;
-      if (block) found.insert(c & 0xffffffu);
-    }
-  return found;
-}
-
-// What tesseract reads in a part of the picture, enlarged three times.
-std::string readText(const QImage& image, const QRect& part, const QString& directory) {
-  const QString path = QDir(directory).filePath("ocr.png");
-  image.copy(part)
-      .scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-      .save(path);
-  QProcess tesseract;
-  // One thread: tesseract's OpenMP workers spin, and on a busy machine (the
-  // suite runs tests side by side) a small picture then takes minutes.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("OMP_THREAD_LIMIT", "1");
-  tesseract.setProcessEnvironment(environment);
-  tesseract.start("tesseract", {path, "stdout", "--psm", "6"});
-  if (!tesseract.waitForFinished(120000)) {
-    tesseract.kill();
-    tesseract.waitForFinished(5000);
-    return "(tesseract did not finish)";
-  }
-  return tesseract.readAllStandardOutput().toStdString();
 }
 
 class ViewerAttributes : public ::testing::Test {
@@ -107,15 +67,15 @@ TEST_F(ViewerAttributes, ColourByANumberFillsTheNodesAndDrawsALegendTheDepthBarU
   ASSERT_EQ(after.size(), before.size());
 
   // The view's one node colour (and its veiled form), against a ramp.
-  EXPECT_LE(fills(before).size(), 2u);
-  EXPECT_GE(fills(after).size(), 5u);
+  EXPECT_LE(fills(before, DEPTH_BAR_TOP).size(), 2u);
+  EXPECT_GE(fills(after, DEPTH_BAR_TOP).size(), 5u);
   // Without the navigator's veil every node is seen in its own colour: the
   // 16 sizes, over six decades, take at least 10 distinct ones on a
   // logarithmic ramp (a linear one would give most of them its low end).
   ViewerResult panned = run("snapshot panned.png\n",
                             {"--color-by", "size", "--interactor", "MousePanNZoomNavigator"});
   ASSERT_EQ(panned.exitCode, 0) << panned.err;
-  EXPECT_GE(fills(image("panned.png")).size(), 10u);
+  EXPECT_GE(fills(image("panned.png"), DEPTH_BAR_TOP).size(), 10u);
 
   // The legend's title, where a person looks for it: the top right corner.
   const std::string text = readText(after, QRect(WIDTH / 2, 0, WIDTH / 2, 60), dir.path());

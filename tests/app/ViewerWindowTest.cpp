@@ -12,8 +12,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QCursor>
-#include <QScreen>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -216,10 +214,6 @@ class ViewerWindow : public ::testing::Test {
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
   void SetUp() override {
-    // The display's pointer to its far corner, off every test's window: a
-    // window mapped under it (this test's or one running beside it) would
-    // get a real move there, which un-hovers the node the test hovered.
-    QCursor::setPos(QApplication::primaryScreen()->geometry().bottomRight());
     std::string error;
     ASSERT_TRUE(viewer.open(FLARE, error)) << error;
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
