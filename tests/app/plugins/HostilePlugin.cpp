@@ -11,6 +11,7 @@
 #include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <QEvent>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,7 +28,9 @@
 
 namespace {
 
-[[maybe_unused]] volatile int* nowhere = nullptr;
+// An address no mapping holds. Not null, so that a sanitizer build lets the
+// store through to the fault (UBSan would stop a null store itself).
+[[maybe_unused]] volatile std::uintptr_t nowhere = 64;
 [[maybe_unused]] volatile bool keepLooping = true;
 
 // What the kind does while the library loads, before it registers.
@@ -42,7 +45,7 @@ void misbehaveWhileLoading() {
   while (keepLooping) {
   }
 #elif HOSTILE_KIND == CRASHING_INITIALISER
-  *nowhere = 1;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
 #endif
 }
 
