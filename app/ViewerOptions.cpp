@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <vornis/Version.h>
 #include <vornis/internal/TreeFormat.h>
 
 #include "ScriptRunner.h"

@@ -82,27 +82,8 @@ class HostileInteractor : public vornis::GLInteractorComposite {
     push_back(new ThrowingComponent());
 #endif
   }
-  std::string name() const override {
-    return HOSTILE_KIND == FAKE_NAVIGATOR ? "BrevantInteractor" : HOSTILE_NAME;
-  }
-  std::string group() const override {
-    return "Test";
-  }
-  std::string author() const override {
-    return "Vornis tests";
-  }
-  std::string date() const override {
-    return "01/01/2024";
-  }
-  std::string info() const override {
-    return "Misbehaves";
-  }
-  std::string release() const override {
-    return "6.6";
-  }
-  std::string vornisRelease() const override {
-    return "4.8";
-  }
+  VORNIS_PLUGIN_INFORMATION(HOSTILE_KIND == FAKE_NAVIGATOR ? "BrevantInteractor" : HOSTILE_NAME,
+                            "Test", "Vornis tests", "01/01/2024", "Misbehaves", "6.6")
 
  private:
   static bool madeForAView(vornis::PluginContext* context) {
