@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <iostream>
@@ -207,6 +211,41 @@ TEST_F(ViewerMenu, F1ListsEveryKeyOfTheTable) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8(row.keys).toHtmlEscaped())) << row.keys;
     EXPECT_TRUE(shown.contains(QString::fromUtf8(row.action).toHtmlEscaped())) << row.action;
   }
+}
+
+TEST_F(ViewerMenu, ExportAddsTheChosenFiltersExtensionToANameWithout) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char* name;
+    const char* filter;
+    const char* written;
+  } cases[] = {{"view", "JPEG (*.jpg *.jpeg)", "view.jpg"},
+               {"plain", "PNG (*.png)", "plain.png"},
+               {"kept.jpeg", "PNG (*.png)", "kept.jpeg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = dir.filePath(c.name);
+    const QString filter = c.filter;
+    whenModal([name, filter](QWidget* dialog) {
+      auto* ask = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(ask, nullptr);
+      // As the user does: the type chosen, the name typed, Save.
+      ask->selectNameFilter(filter);
+      ask->setDirectory(QFileInfo(name).absolutePath());
+      auto* typed = ask->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(typed, nullptr);
+      typed->setText(QFileInfo(name).fileName());
+      static_cast<QDialog*>(ask)->accept();
+    });
+    press(QKeySequence(Qt::CTRL | Qt::Key_E));
+    const QImage written(dir.filePath(c.written));
+    EXPECT_FALSE(written.isNull()) << "no picture at " << c.written;
+    EXPECT_EQ(written.size(), viewer.widget()->size());
+    refocus();
+  }
+  EXPECT_EQ(MainWindow::exportPath("a.b/view", "JPEG (*.jpg *.jpeg)"), "a.b/view.jpg");
+  EXPECT_EQ(MainWindow::exportPath("", "PNG (*.png)"), "") << "cancelled";
 }
 
 TEST(ViewerKeysDocumentation, TheReadmeListsTheKeyTableRowByRow) {
