@@ -49,6 +49,7 @@
 #include "Snapshot.h"
 #include "TreeRefresh.h"
 #include "ViewKeys.h"
+#include "ViewPalette.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 
@@ -104,6 +105,7 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   updateInfo();
   updateWhere();
   countDescendants();
+  ViewPalette::apply(viewer, palette());
 }
 
 void MainWindow::buildChildrenList() {
@@ -184,6 +186,7 @@ void MainWindow::regroup(int keep) {
     place.restore(viewer);
   }
   finder->requery();
+  ViewPalette::apply(viewer, palette());
   progress.phase("first frame");
   viewer.widget()->draw();
   progress.finish();
@@ -389,6 +392,7 @@ void MainWindow::open(const QString& path) {
   viewer.widget()->draw();
   progress.finish();
   finder->reset();
+  ViewPalette::apply(viewer, palette());
   SessionPlaces::load(viewer.inputPath()).restore(viewer);
   viewer.history().restart();
   viewer.reportSkipped(std::cerr);
@@ -413,6 +417,7 @@ void MainWindow::refresh() {
         8000);
     return;
   }
+  ViewPalette::apply(viewer, palette());
   finder->requery();
   menus->rebuild();
   children->showCentre(viewer.widget()->navigation().centre());
@@ -569,6 +574,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The desktop switched between light and dark.
+  if (event->type() == QEvent::PaletteChange) ViewPalette::apply(viewer, palette());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,8 @@ class MainWindow : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   /// Remembers where the user leaves the input (SessionPlaces).
   void closeEvent(QCloseEvent* event) override;
+  /// Follows the desktop's palette (ViewPalette).
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:

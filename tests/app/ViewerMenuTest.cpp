@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +247,37 @@ TEST_F(ViewerMenu, ExportAddsTheChosenFiltersExtensionToANameWithout) {
   }
   EXPECT_EQ(MainWindow::exportPath("a.b/view", "JPEG (*.jpg *.jpeg)"), "a.b/view.jpg");
   EXPECT_EQ(MainWindow::exportPath("", "PNG (*.png)"), "") << "cancelled";
+}
+
+TEST_F(ViewerMenu, ADarkDesktopGivesADarkViewWithLightTextsAndTheNavigatorsColours) {
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  const QImage frame = viewer.widget()->grabFrame();
+  QApplication::setPalette(light);
+  QApplication::processEvents();
+  ASSERT_FALSE(frame.isNull());
+  const int W = frame.width(), H = frame.height();
+  // The background (under the veil of the same colour) is the palette's base.
+  const QColor corner = frame.pixelColor(W - 3, 3);
+  EXPECT_LT(corner.lightness(), 60) << corner.name().toStdString();
+  // "Depth :" and the level numbers, on that background, are light.
+  unsigned light_text = 0;
+  for (int y = H - 40; y < H; ++y)
+    for (int x = 0; x < W; ++x) light_text += frame.pixelColor(x, y).lightness() > 170;
+  EXPECT_GT(light_text, 30u);
+  // The depth bar keeps its green for the centre's level (the root): box 0,
+  // in widget rows 530 to 560 at 600 pixels high, from x = 5 % of the width.
+  const QColor box = frame.pixelColor(W / 10, H - 55 * H / 600);
+  EXPECT_GT(box.green(), box.red() + 60) << box.name().toStdString();
+  EXPECT_GT(box.green(), box.blue() + 60) << box.name().toStdString();
+  // Back on a light desktop, the white view again.
+  EXPECT_GT(viewer.widget()->grabFrame().pixelColor(W - 3, 3).lightness(), 230);
 }
 
 TEST(ViewerKeysDocumentation, TheReadmeListsTheKeyTableRowByRow) {

@@ -403,7 +403,10 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
   for (int i : order) {
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
-    const int pixels = rowPixels(rowHeight[c.row]);
+    // The sizes of a widget pixel, in device pixels.
+    const int pixels =
+        pixelRatio == 1.0 ? rowPixels(rowHeight[c.row])
+                          : int(rowPixels(float(rowHeight[c.row] / pixelRatio)) * pixelRatio + 0.5);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);
       if (!extra.empty()) {

@@ -37,14 +37,15 @@ void LabelCandidates::keepHeaviest(std::size_t cap) {
 int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& data,
                             const GlGraphRenderingParameters& parameters, const AxisMapping& m,
                             GlLabelBoard& board) {
-  collect(index, data, parameters, m, board.inOverlayPhase());
+  collect(index, data, parameters, m, board.inOverlayPhase(), board.minPixels());
   for (GlLabelBoard::Candidate& c : scratch) board.submit(std::move(c));
   return int(scratch.size());
 }
 
 const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
     const LevelIndex& index, const GlGraphInputData& data,
-    const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay) {
+    const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay,
+    int minPixels) {
   scratch.clear();
   const StringProperty* labels = data.getElementLabel();
   // A label property without any text (no value of its own, an empty
@@ -57,7 +58,7 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
   // (the scene's and an overlay's) is labelled once.
   const void* owner = labels;
   const int minHeight = parameters.getMinLabelPixelHeight();
-  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
+  const float minLine = float(GlLabelBoard::lineHeight(minPixels));
   // A view of a part of a bigger graph (a neighbourhood, whose labels are
   // the bigger graph's): its nodes also weigh their children there.
   const Graph* graph = data.getGraph();
@@ -66,7 +67,7 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
   auto wholeOutdeg = [&](node n) {
     return partOfWhole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
   };
-  const double step = overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
+  const double step = overlay ? 1.0 : double(minPixels);
   for (std::size_t r = 0; r < index.rows.size(); ++r) {
     const LevelIndex::Row& row = index.rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
@@ -82,7 +83,7 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
       const double roomR = k + 1 < row.last ? (rowX[k + 1] - rowX[k]) * m.sx / 2.0 : 1e9;
       const double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
       // A label needs a line of the smallest size inside the node or between its neighbours.
-      const bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
+      const bool inside = nodeH >= minLine && nodeW >= minPixels;
       // The overlay's labels may also go on lines further down, where a
       // node without room of its own still gets one.
       const bool beside = roomL + roomR >= minLine || overlay;
