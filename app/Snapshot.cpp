@@ -1,7 +1,7 @@
 #include "Snapshot.h"
 
-#include <vornis/internal/AtomicFile.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/internal/AtomicFile.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>

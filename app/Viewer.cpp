@@ -40,16 +40,16 @@
 namespace vornis {
 namespace {
 
-const char* const sampleResource = ":/vornis/samples/animals.json";
+const char* const SAMPLE_RESOURCE = ":/vornis/samples/animals.json";
 
 // The sample from the source tree when it is there (so edits show at once),
 // else the copy compiled into the executable (an installed viewer).
 ImportResult importSample() {
   if (QFileInfo::exists(QStringLiteral(VORNIS_SAMPLE_FILE))) return importTree(VORNIS_SAMPLE_FILE);
-  QFile resource(QString::fromLatin1(sampleResource));
+  QFile resource(QString::fromLatin1(SAMPLE_RESOURCE));
   if (!resource.open(QIODevice::ReadOnly)) {
     ImportResult missing;
-    missing.error = std::string(sampleResource) + ": the built-in sample is missing";
+    missing.error = std::string(SAMPLE_RESOURCE) + ": the built-in sample is missing";
     return missing;
   }
   const QByteArray text = resource.readAll();

@@ -43,8 +43,6 @@ using namespace vornis::bench;
 
 namespace {
 
-constexpr unsigned int kNone = 0xffffffffu;
-
 const std::vector<unsigned int>& tree(int which) {
   static std::map<int, std::vector<unsigned int>> trees;
   auto it = trees.find(which);
@@ -91,7 +89,7 @@ Csr buildCsr(const std::vector<unsigned int>& parents) {
   c.outStart.assign(std::size_t(n) + 1, 0);
   c.inStart.assign(std::size_t(n) + 1, 0);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != NO_PARENT) {
+    if (parents[v] != node::INVALID_ID) {
       ++c.outStart[parents[v] + 1];
       ++c.inStart[v + 1];
     }
@@ -103,7 +101,7 @@ Csr buildCsr(const std::vector<unsigned int>& parents) {
   c.in.resize(c.inStart[n]);
   std::vector<unsigned int> fill(c.outStart.begin(), c.outStart.end() - 1);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != NO_PARENT) {
+    if (parents[v] != node::INVALID_ID) {
       c.out[fill[parents[v]]++] = v;
       c.in[c.inStart[v]] = parents[v];
     }
@@ -120,16 +118,16 @@ const Csr& csrOf(int which) {
 // --- The baseline passes ------------------------------------------------
 
 bool csrIsTree(const Csr& c) {
-  unsigned int n = c.size(), root = kNone;
+  unsigned int n = c.size(), root = node::INVALID_ID;
   for (unsigned int v = 0; v < n; ++v) {
     unsigned int d = c.inStart[v + 1] - c.inStart[v];
     if (d > 1) return false;
     if (d == 0) {
-      if (root != kNone) return false;
+      if (root != node::INVALID_ID) return false;
       root = v;
     }
   }
-  if (root == kNone) return false;
+  if (root == node::INVALID_ID) return false;
   std::vector<unsigned int> queue;
   queue.reserve(n);
   queue.push_back(root);
@@ -223,11 +221,12 @@ std::unique_ptr<Graph> buildGrouped(const std::vector<unsigned int>& parents) {
   g->addNodes(static_cast<unsigned int>(n));
   std::vector<unsigned int> first(n + 1, 0);
   for (unsigned int p : parents)
-    if (p != NO_PARENT) ++first[std::size_t(p) + 1];
+    if (p != node::INVALID_ID) ++first[std::size_t(p) + 1];
   for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
   std::vector<std::pair<node, node>> ends(first[n]);
   for (std::size_t i = 0; i < n; ++i)
-    if (parents[i] != NO_PARENT) ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
+    if (parents[i] != node::INVALID_ID)
+      ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
   g->addEdges(ends);
   return g;
 }
@@ -483,7 +482,7 @@ Drawing& drawing() {
     d.rotation->setNodeValue(node(v), d.rot[v]);
   }
   const Csr& c = csrOf(0);
-  unsigned int root = rootOf(parents), best = kNone, bestSize = 0;
+  unsigned int root = rootOf(parents), best = node::INVALID_ID, bestSize = 0;
   for (unsigned int k = c.outStart[root]; k < c.outStart[root + 1]; ++k) {
     std::vector<unsigned int> queue{c.out[k]};
     for (std::size_t i = 0; i < queue.size(); ++i)

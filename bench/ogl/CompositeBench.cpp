@@ -39,7 +39,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 1024, height = 768;
+constexpr int WIDTH = 1024, HEIGHT = 768;
 
 // The tree, its layout and a scene showing it whole.
 struct Fixture {
@@ -68,7 +68,7 @@ struct Fixture {
     graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
     graph->getProperty<StringProperty>(names::VIEW_LABEL)->setAllNodeValue("label");
     composite = std::make_unique<GlGraphComposite>(graph.get());
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
   }
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
   surface.setFormat(context.format());
   surface.create();
   if (!context.makeCurrent(&surface)) return 1;
-  QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(WIDTH, HEIGHT, QOpenGLFramebufferObject::CombinedDepthStencil);
   if (!fbo.bind()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

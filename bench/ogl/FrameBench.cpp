@@ -45,7 +45,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 1024, height = 768;
+constexpr int WIDTH = 1024, HEIGHT = 768;
 
 struct Fixture {
   std::unique_ptr<Graph> graph;
@@ -69,7 +69,7 @@ struct Fixture {
     graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(Color(128, 128, 128));
     graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
     composite = std::make_unique<GlGraphComposite>(graph.get());
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
     box = composite->getBoundingBox();
@@ -157,7 +157,7 @@ void BM_Pick(benchmark::State& state) {
   if (state.range(1)) {
     Coord w = camera.worldTo2DViewport(f.positions.back());
     x = int(w.x);
-    y = height - 1 - int(w.y);
+    y = HEIGHT - 1 - int(w.y);
   }
   SelectedEntity hit;
   f.composite->pickNodesEdges(camera, x, y, true, true, hit);
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   surface.setFormat(context.format());
   surface.create();
   if (!context.makeCurrent(&surface)) return 1;
-  QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(WIDTH, HEIGHT, QOpenGLFramebufferObject::CombinedDepthStencil);
   if (!fbo.bind()) return 1;
   target = &fbo;
   benchmark::Initialize(&argc, argv);

@@ -20,6 +20,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/VectorIterator.h>
@@ -88,24 +89,24 @@ struct Tree {
     std::vector<bool> known(count, false);
     for (unsigned int v = 0; v < count; ++v) {
       unsigned int u = v;
-      while (!known[u] && parents[u] != bench::NO_PARENT) stack.push_back(u), u = parents[u];
+      while (!known[u] && parents[u] != node::INVALID_ID) stack.push_back(u), u = parents[u];
       known[u] = true;
       for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         depth[*it] = depth[parents[*it]] + 1;
         known[*it] = true;
       }
       stack.clear();
-      if (parents[v] != bench::NO_PARENT) ++children[parents[v]];
+      if (parents[v] != node::INVALID_ID) ++children[parents[v]];
     }
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (unsigned int v = 0; v < count; ++v) {
       if (nextX.size() <= depth[v]) nextX.resize(depth[v] + 1, 0);
       layout->setNodeValue(node(v), Coord(2.f * float(nextX[depth[v]]++), -10.f * depth[v], 0));
     }
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(1.f, 1.f, 1.f));
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(Color(255, 95, 95));
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(0, 0, 0));
-    auto* labels = graph->getProperty<StringProperty>("viewLabel");
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(1.f, 1.f, 1.f));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(Color(255, 95, 95));
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
+    auto* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
     labels->setAllNodeValue("a node");
     // The centre: the first node with ten children (else the most); then
     // its child with most children.
@@ -140,15 +141,15 @@ Tree& tree(unsigned int count) {
 
 void recentre(benchmark::State& state, unsigned int count) {
   Tree& t = tree(count);
-  GlLayer* main = t.scene.getLayer("Main");
+  GlLayer* main = t.scene.getLayer(names::MAIN_LAYER);
   std::unique_ptr<GlGraphComposite> shown;
   std::size_t bytes = 0, nodes = 0;
   unsigned int next = 0;
   auto step = [&] {
-    main->deleteGlEntity("graph");
+    main->deleteGlEntity(names::GRAPH_ENTITY);
     shown = std::make_unique<GlGraphComposite>(t.around[next].get());
     next = 1 - next;
-    main->addGlEntity(shown.get(), "graph");
+    main->addGlEntity(shown.get(), names::GRAPH_ENTITY);
     t.scene.centerScene();
     t.scene.draw();
     glFinish();
@@ -158,7 +159,7 @@ void recentre(benchmark::State& state, unsigned int count) {
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(shown->getRenderer());
   bytes = renderer->memoryBytes();
   nodes = renderer->getNodeCount();
-  main->deleteGlEntity("graph");
+  main->deleteGlEntity(names::GRAPH_ENTITY);
   state.counters["nodes"] = double(nodes);
   state.counters["centreNodes"] = double(t.around[0]->numberOfNodes());
   state.counters["childNodes"] = double(t.around[1]->numberOfNodes());

@@ -114,7 +114,7 @@ Scene& scene(const std::string& name) {
 node nodeWithChildren(const std::vector<unsigned int>& parents, unsigned int children) {
   std::vector<unsigned int> count(parents.size(), 0);
   for (unsigned int p : parents)
-    if (p != bench::NO_PARENT) ++count[p];
+    if (p != node::INVALID_ID) ++count[p];
   unsigned int best = 0;
   for (unsigned int v = 0; v < parents.size(); ++v) {
     if (count[v] == children) return node(v);

@@ -25,8 +25,8 @@ QApplication& application() {
   return *instance;
 }
 
-const std::string brevant = VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so";
-const std::string hostile = VORNIS_HOSTILE_PLUGIN_DIR "/libHostile";
+const std::string BREVANT_MODULE = VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so";
+const std::string HOSTILE_PREFIX = VORNIS_HOSTILE_PLUGIN_DIR "/libHostile";
 
 const InteractorCatalog::Entry* entryOf(const std::vector<InteractorCatalog::Entry>& entries,
                                         const std::string& name) {
@@ -40,13 +40,14 @@ class Catalog : public ::testing::Test {
   static void SetUpTestSuite() {
     application();
     loader = new PluginLoader();  // unchecked: the guards are what is tested
-    loader->loadPluginLibrary(brevant);
+    loader->loadPluginLibrary(BREVANT_MODULE);
   }
   static inline PluginLoader* loader = nullptr;  // libraries stay loaded
 };
 
 TEST_F(Catalog, ToolBarEntriesHaveReadableNamesAndTheHostsNavigatorComesLast) {
-  if (!QFileInfo::exists(QString::fromStdString(brevant))) GTEST_SKIP() << "no navigator built";
+  if (!QFileInfo::exists(QString::fromStdString(BREVANT_MODULE)))
+    GTEST_SKIP() << "no navigator built";
   std::ostringstream err;
   const std::vector<InteractorCatalog::Entry> entries =
       InteractorCatalog::compatible(names::CORAVEL_VIEW, err);
@@ -102,7 +103,7 @@ TEST_F(Catalog, ThrowingInteractorsAreReportedOnceAndLeftOut) {
              "vornis: interactor HostileThrowingConstruct: its creation or construct throws: "
              "hostile construct; it is left out\n"}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(loader->loadPluginLibrary(hostile + (c.name + 7) + ".so"));
+    ASSERT_TRUE(loader->loadPluginLibrary(HOSTILE_PREFIX + (c.name + 7) + ".so"));
     ASSERT_TRUE(PluginLister::instance().pluginExists(c.name));
     std::ostringstream err;
     std::string error;

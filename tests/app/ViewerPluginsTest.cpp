@@ -20,7 +20,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString brevantModule = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
+const QString BREVANT_MODULE = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
@@ -97,9 +97,9 @@ TEST_F(ViewerPlugins, MissingDirectoryIsReportedAndThePanZoomNavigatorServes) {
 }
 
 TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsNamed) {
-  const bool withNavigator = QFileInfo::exists(brevantModule);
+  const bool withNavigator = QFileInfo::exists(BREVANT_MODULE);
   if (withNavigator) {
-    ASSERT_TRUE(QFile::copy(brevantModule, dir.filePath("libBrevantInteractor.so")));
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, dir.filePath("libBrevantInteractor.so")));
   }
   // The probe's priority 5 beats the navigator's 0.
   EXPECT_EQ(interactorOf(runViewer({"--plugins", dir.path(), "--headless", "--script", script})),
@@ -117,7 +117,7 @@ TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsN
 }
 
 TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
-  if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
   QTemporaryDir dir;
   const QString script = writeFile(dir.path(), "state.script", "state\n");
   const ViewerResult result = runViewer({"--headless", "--script", script});
@@ -129,28 +129,28 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
 
 // ---- Hostile plugins beside the real navigator ----
 
-const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
-const char* const walk = "click Chordates\nclick Birds\nstate\n";
+const QString HOSTILE_DIR = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
+const char* const WALK = "click Chordates\nclick Birds\nstate\n";
 
 // The labels the navigator shows with Birds at the centre.
-const std::vector<std::string> birdsChildren = {"Raptors",  "Songbirds", "Waterfowl",
-                                                "Seabirds", "Parrots",   "Ratites"};
+const std::vector<std::string> BIRDS_CHILDREN = {"Raptors",  "Songbirds", "Waterfowl",
+                                                 "Seabirds", "Parrots",   "Ratites"};
 
 // A plugin folder, its own check cache and a short time limit for the checks.
 class HostilePlugins : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+    if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
     ASSERT_TRUE(dir.isValid() && cache.isValid());
     plugins = dir.filePath("plugins");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    ASSERT_TRUE(QFile::copy(brevantModule, plugins + "/libBrevantInteractor.so"));
-    script = writeFile(dir.path(), "walk.script", walk);
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, plugins + "/libBrevantInteractor.so"));
+    script = writeFile(dir.path(), "walk.script", WALK);
     environment.insert("XDG_CACHE_HOME", cache.path());
     environment.insert("VORNIS_PLUGIN_CHECK_SECONDS", "3");
   }
   void addHostile(const QString& kind) {
-    ASSERT_TRUE(QFile::copy(hostileDir + "/libHostile" + kind + ".so",
+    ASSERT_TRUE(QFile::copy(HOSTILE_DIR + "/libHostile" + kind + ".so",
                             plugins + "/libHostile" + kind + ".so"));
   }
   ViewerResult run(QStringList extra = {}) {
@@ -170,7 +170,7 @@ void expectTheWalkWithTheNavigator(const ViewerResult& result) {
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 1u) << result.out << result.err;
   EXPECT_EQ(states[0]["interactor"], "BrevantInteractor");
-  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), birdsChildren) << result.out;
+  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), BIRDS_CHILDREN) << result.out;
 }
 
 // Each hostile library beside the real navigator: the viewer starts,
@@ -282,12 +282,12 @@ TEST_F(HostilePlugins, VerdictsAreCachedByFileIdentity) {
 // viewer walks the sample.
 TEST_F(HostilePlugins, ALibraryRewrittenInPlaceWithItsStampKeptIsCheckedAgain) {
   const QString swapped = plugins + "/libSwapped.so";
-  ASSERT_TRUE(QFile::copy(hostileDir + "/libHostileThrowingEventFilter.so", swapped));
+  ASSERT_TRUE(QFile::copy(HOSTILE_DIR + "/libHostileThrowingEventFilter.so", swapped));
   const ViewerResult first = run();
   expectTheWalkWithTheNavigator(first);
   ASSERT_EQ(reportOf(first, "libSwapped.so"), "") << "it passes the check";
 
-  const QByteArray crashing = readAll(hostileDir + "/libHostileAbortingInitialiser.so");
+  const QByteArray crashing = readAll(HOSTILE_DIR + "/libHostileAbortingInitialiser.so");
   struct stat before;
   ASSERT_EQ(stat(swapped.toLocal8Bit().constData(), &before), 0);
   ASSERT_LT(crashing.size(), before.st_size);
@@ -322,7 +322,7 @@ quint64 sectionHeadersAt(const QByteArray& elf) {
 // cut (a sanitizer build's navigator cut at half, or any library cut within
 // its section headers); the real navigator walks the sample.
 TEST_F(HostilePlugins, ALibraryCutShortAnywhereIsRefused) {
-  const QByteArray whole = readAll(brevantModule);
+  const QByteArray whole = readAll(BREVANT_MODULE);
   const quint64 sections = sectionHeadersAt(whole);
   ASSERT_GT(sections, 0u);
   ASSERT_LT(sections, static_cast<quint64>(whole.size()));

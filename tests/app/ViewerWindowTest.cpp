@@ -37,7 +37,7 @@ using namespace vornis;
 
 namespace {
 
-const std::string flare = VORNIS_APP_FIXTURES "/flare.json";
+const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
 
 void ensureApplication() {
   if (QApplication::instance()) return;
@@ -158,7 +158,7 @@ TEST(NodeSearch, SubstringsWithoutCaseCountEveryMatchingNodeOnce) {
 
 // The labels of the flare fixture that contain text, without case.
 unsigned flareMatches(const QString& text) {
-  QFile file(QString::fromStdString(flare));
+  QFile file(QString::fromStdString(FLARE));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   unsigned count = 0;
   std::vector<QJsonObject> pending{QJsonDocument::fromJson(file.readAll()).object()};
@@ -215,7 +215,7 @@ class ViewerWindow : public ::testing::Test {
   }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(viewer.open(flare, error)) << error;
+    ASSERT_TRUE(viewer.open(FLARE, error)) << error;
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
     window = std::make_unique<MainWindow>(viewer);
     window->resize(900, 700);

@@ -416,9 +416,9 @@ TEST(TidyTreeLayoutProgress, TheLayoutKnowsWhetherItLaidOutOneTree) {
     EXPECT_EQ(layout.isTree(), TreeTest::isTree(g.get())) << c.name;
   }
   TidyTreeLayout table;
-  table.setParents({TidyTreeLayout::NO_PARENT, 0, 0, 1});
+  table.setParents({node::INVALID_ID, 0, 0, 1});
   EXPECT_TRUE(table.isTree());
-  table.setParents({TidyTreeLayout::NO_PARENT, 0, TidyTreeLayout::NO_PARENT});
+  table.setParents({node::INVALID_ID, 0, node::INVALID_ID});
   EXPECT_FALSE(table.isTree()) << "two roots";
   table.setParents({1, 0});
   EXPECT_FALSE(table.isTree()) << "a cycle";

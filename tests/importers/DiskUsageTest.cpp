@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <vornis/Names.h>
 #include <vornis/internal/TreeImporter.h>
 #include <cstdio>
 #include <fstream>
@@ -76,7 +77,7 @@ class DiskUsage : public ::testing::Test {
 
   // Every node's path below the root ("" for the root) to its node.
   static std::map<std::string, node> paths(Graph* graph) {
-    StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+    StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
     std::map<std::string, node> out;
     std::vector<std::pair<node, std::string>> stack{{graph->getSource(), ""}};
     while (!stack.empty()) {
@@ -199,7 +200,7 @@ TEST_F(DiskUsage, DusListsAreTakenAsDuCountedThem) {
       EXPECT_EQ(value(graph.get(), "size", nodes[path]), size) << path;
     EXPECT_EQ(value(graph.get(), "size", graph->getSource()),
               firstNumber(run("du -sb " + shellQuoted(top))));
-    StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+    StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
     EXPECT_EQ(labels->getNodeValue(graph->getSource()), top);
   }
 }

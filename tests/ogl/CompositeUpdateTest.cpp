@@ -23,7 +23,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 400, height = 300;
+constexpr int WIDTH = 400, HEIGHT = 300;
 const Color white(255, 255, 255), red(255, 0, 0), green(0, 200, 0);
 
 // A decorator answering from node and edge lists taken once, as a
@@ -49,7 +49,7 @@ class FrozenView : public GraphDecorator {
 };
 
 struct CompositeUpdate : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> nodes;
   std::vector<edge> edges;
@@ -67,7 +67,7 @@ struct CompositeUpdate : ::testing::Test {
       edges.push_back(graph->addEdge(nodes[0], nodes.back()));
     }
     graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
     camera.fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));
   }
@@ -183,7 +183,7 @@ TEST_F(CompositeUpdate, DecoratorShowsItsOwnElementsAndSkipsTheDeletedOnes) {
   SelectedEntity hit;
   Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
   Coord w = camera.worldTo2DViewport(Coord(-2, -5));
-  EXPECT_FALSE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, true, hit));
+  EXPECT_FALSE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, true, hit));
 }
 
 TEST_F(CompositeUpdate, ForeignAndOutOfRangeIdsInADecoratorAreSkipped) {
@@ -221,7 +221,7 @@ TEST_F(CompositeUpdate, LargeGraphSkipsUndrawableNodesAndKeepsTheOthersIds) {
     camera.fitBox(BoundingBox(Coord(float(id) - 4, -3, 0), Coord(float(id) + 4, 3, 0)));
     const Coord w = camera.worldTo2DViewport(Coord(float(id), 0, 0));
     SelectedEntity hit;
-    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, false, hit))
         << id;
     EXPECT_EQ(hit.getComplexEntityId(), id);
   }
@@ -277,7 +277,7 @@ TEST_F(CompositeUpdate, ManyListedEdgesSkipThoseToUndrawableNodesAndKeepTheirIds
     camera.fitBox(BoundingBox(above - Coord(1, 0.75f, 0), above + Coord(1, 0.75f, 0)));
     const Coord w = camera.worldTo2DViewport(above);
     SelectedEntity hit;
-    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), false, true, hit))
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), false, true, hit))
         << child;
     EXPECT_EQ(hit.getComplexEntityId(), added[child - 1].id) << child;
   }

@@ -21,11 +21,11 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 400, height = 300;
+constexpr int WIDTH = 400, HEIGHT = 300;
 const Color red(255, 0, 0), green(0, 200, 0);
 
 struct CopiedColors : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> nodes;
   GlScene scene;
@@ -42,7 +42,7 @@ struct CopiedColors : ::testing::Test {
       graph->addEdge(nodes[0], nodes.back());
     }
     graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.getLayer(names::MAIN_LAYER)
         ->getCamera()
         .fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));

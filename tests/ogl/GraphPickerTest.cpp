@@ -37,7 +37,7 @@ struct Scan {
   bool node(float x, float y, unsigned int& id) const {
     const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     const auto* size = d.graph->getProperty<SizeProperty>(names::VIEW_SIZE);
-    unsigned int best = IdIndex::NONE;
+    unsigned int best = node::INVALID_ID;
     for (vornis::node n : d.nodes) {
       const Coord c = layout->getNodeValue(n);
       const Size s = size->getNodeValue(n);
@@ -60,25 +60,26 @@ struct Scan {
       }
       const bool hit = inside || distance <= 1.0;
       const unsigned int slot = d.index.nodes.ids.placeOf(n.id);
-      if (hit && (best == IdIndex::NONE || slot > best)) best = slot;
+      if (hit && (best == node::INVALID_ID || slot > best)) best = slot;
     }
-    if (best == IdIndex::NONE) return false;
+    if (best == node::INVALID_ID) return false;
     id = d.index.nodes.ids.idOf(best);
     return true;
   }
   bool edge(float x, float y, unsigned int& id) const {
     const auto* layout = d.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
-    unsigned int best = IdIndex::NONE;
+    unsigned int best = node::INVALID_ID;
     forEach(d.graph->getEdges(), [&](vornis::edge e) {
       const auto ends = d.graph->ends(e);
       float ax, ay, bx, by;
       mapping.toWindow(layout->getNodeValue(ends.first), ax, ay);
       mapping.toWindow(layout->getNodeValue(ends.second), bx, by);
       const unsigned int place = d.index.edges.ids.placeOf(e.id);
-      if (distanceToSegment(x, y, ax, ay, bx, by) <= 3.0 && (best == IdIndex::NONE || place > best))
+      if (distanceToSegment(x, y, ax, ay, bx, by) <= 3.0 &&
+          (best == node::INVALID_ID || place > best))
         best = place;
     });
-    if (best == IdIndex::NONE) return false;
+    if (best == node::INVALID_ID) return false;
     id = d.index.edges.ids.idOf(best);
     return true;
   }

@@ -21,11 +21,11 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
 
 struct TreeRender : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   node root, left, right;
   GlScene scene;
@@ -49,7 +49,7 @@ struct TreeRender : ::testing::Test {
     graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(blue);
     composite = std::make_unique<GlGraphComposite>(graph.get());
     composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
   }
@@ -197,7 +197,7 @@ TEST_F(TreeRender, TurnedCameraDrawsAndPicksEveryNodeWhereItProjects) {
     Coord w = window(c);
     SelectedEntity hit;
     ASSERT_TRUE(
-        composite->pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+        composite->pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, false, hit))
         << n.id;
     EXPECT_EQ(hit.getComplexEntityId(), n.id);
   }

@@ -22,8 +22,8 @@ void expectRoundTrip(const IdIndex& index, const std::vector<unsigned int>& ids)
   }
   const unsigned int top = ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end());
   for (unsigned int probe :
-       {0u, 1u, top / 2, top + 1, top + 1000, IdIndex::NONE - 1, IdIndex::NONE})
-    if (!held.count(probe)) EXPECT_EQ(index.placeOf(probe), IdIndex::NONE) << probe;
+       {0u, 1u, top / 2, top + 1, top + 1000, node::INVALID_ID - 1, node::INVALID_ID})
+    if (!held.count(probe)) EXPECT_EQ(index.placeOf(probe), node::INVALID_ID) << probe;
 }
 
 TEST(IdIndex, MapsIdsToPlacesAndBack) {
@@ -50,7 +50,7 @@ TEST(IdIndex, MapsIdsToPlacesAndBack) {
 // ids) cost their own number, not the id range: a few words each.
 TEST(IdIndex, CostsTheElementsHeldNotTheIdRange) {
   std::mt19937 random(2);
-  std::uniform_int_distribution<unsigned int> anyId(0, IdIndex::NONE - 1);
+  std::uniform_int_distribution<unsigned int> anyId(0, node::INVALID_ID - 1);
   for (std::size_t count : {1u, 20u, 5000u}) {
     std::set<unsigned int> distinct;
     while (distinct.size() < count) distinct.insert(anyId(random));

@@ -157,17 +157,17 @@ TEST_P(LevelIndexModel, HoldsEveryDrawableElementOnceInOrder) {
   for (node n : d.nodes) {
     const unsigned int slot = index.nodes.ids.placeOf(n.id);
     if (!drawable(n)) {
-      EXPECT_EQ(slot, IdIndex::NONE) << n.id;
+      EXPECT_EQ(slot, node::INVALID_ID) << n.id;
       continue;
     }
-    ASSERT_NE(slot, IdIndex::NONE) << n.id;
+    ASSERT_NE(slot, node::INVALID_ID) << n.id;
     EXPECT_EQ(index.nodes.ids.idOf(slot), n.id);
     const Coord p = layout->getNodeValue(n);
     EXPECT_EQ(centres[slot].x, p.x);
     EXPECT_EQ(centres[slot].y, p.y);
     EXPECT_EQ(centres[slot].z, p.z);
   }
-  EXPECT_EQ(index.nodes.ids.placeOf(unsigned(d.nodes.size()) + 5), IdIndex::NONE);
+  EXPECT_EQ(index.nodes.ids.placeOf(unsigned(d.nodes.size()) + 5), node::INVALID_ID);
 
   // Rows: by y, each by x then slot, covering the slots once.
   ASSERT_EQ(index.rowOrder.size(), expected);
@@ -191,12 +191,12 @@ TEST_P(LevelIndexModel, HoldsEveryDrawableElementOnceInOrder) {
   forEach(d.graph->getEdges(), [&](edge e) {
     const auto ends = d.graph->ends(e);
     if (!drawable(ends.first) || !drawable(ends.second)) {
-      EXPECT_EQ(index.edges.ids.placeOf(e.id), IdIndex::NONE);
+      EXPECT_EQ(index.edges.ids.placeOf(e.id), node::INVALID_ID);
       return;
     }
     ++edges;
     const unsigned int place = index.edges.ids.placeOf(e.id);
-    ASSERT_NE(place, IdIndex::NONE);
+    ASSERT_NE(place, node::INVALID_ID);
     EXPECT_EQ(index.edges.ids.idOf(place), e.id);
     bent += !layout->getEdgeValue(e).empty();
   });

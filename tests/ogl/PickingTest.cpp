@@ -21,7 +21,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 
 // A root with two children; the camera shows world x and y in [-20, 20] x [-15, 15].
 struct PickFixture : ::testing::Test {
@@ -41,7 +41,7 @@ struct PickFixture : ::testing::Test {
     layout->setNodeValue(left, Coord(-10, -10));
     layout->setNodeValue(right, Coord(10, -10));
     graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(4, 4, 1));
-    camera.setViewport(Viewport(0, 0, width, height));
+    camera.setViewport(Viewport(0, 0, WIDTH, HEIGHT));
     camera.setSceneRadius(15.0);  // 600 pixels for 30 units: 20 pixels a unit
   }
 
@@ -49,7 +49,7 @@ struct PickFixture : ::testing::Test {
   void widgetPoint(const Coord& world, int& x, int& y) const {
     Coord window = camera.worldTo2DViewport(world);
     x = int(window.x);
-    y = height - 1 - int(window.y);
+    y = HEIGHT - 1 - int(window.y);
   }
 
   bool pickAt(GlGraphComposite& composite, const Coord& world, SelectedEntity& result,

@@ -23,13 +23,13 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
 
 // A root over one row of count children at x = 0, step, 2 step, ... (y = 0);
 // the root at the middle, y = rise.
 struct RowRender : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> children;
   node root;
@@ -54,7 +54,7 @@ struct RowRender : ::testing::Test {
     graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(red);
     composite = std::make_unique<GlGraphComposite>(graph.get());
     composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   }
   void TearDown() override {
@@ -108,7 +108,7 @@ TEST_F(RowRender, OnlyWhatIsInViewIsDrawn) {
   EXPECT_LE(renderer().getLastEdgeMarks(), 22u + 200u);
   EXPECT_GE(renderer().getLastEdgeMarks(), 22u + 40u);
   Coord w = window(Coord(410.f, 0.1f, 0));
-  EXPECT_GT(count(0, int(w.y) - 2, width - 1, int(w.y) + 2, blue), 50);
+  EXPECT_GT(count(0, int(w.y) - 2, WIDTH - 1, int(w.y) + 2, blue), 50);
 }
 
 TEST_F(RowRender, CrowdedRowIsAtMostOneMarkPerPixelWithoutGaps) {
@@ -116,8 +116,8 @@ TEST_F(RowRender, CrowdedRowIsAtMostOneMarkPerPixelWithoutGaps) {
   build(200000, 0.0005f, 0.0004f, 10.f);
   show(0.f, 100.f, 5.f);
   render();
-  EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(width) + 4);
-  EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * width) + 4);
+  EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(WIDTH) + 4);
+  EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * WIDTH) + 4);
   // The row is drawn across, without gaps.
   Coord left = window(Coord(0.5f, 0, 0)), right = window(Coord(99.5f, 0, 0));
   int y = int(left.y);
@@ -183,11 +183,11 @@ TEST_P(FanRender, EdgesCoverWhatTheirLinesCover) {
   const FanCase& c = GetParam();
   build(c.count, c.step, 0.0001f, c.rise);
   composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
-  const float width = c.step * float(c.count - 1);
-  show(-0.1f * width, 1.1f * width, c.rise / 2.f);
+  const float fanWidth = c.step * float(c.count - 1);
+  show(-0.1f * fanWidth, 1.1f * fanWidth, c.rise / 2.f);
   render();
-  const Coord apex = window(Coord(width / 2.f, c.rise, 0));
-  const Coord left = window(Coord(0, 0, 0)), right = window(Coord(width, 0, 0));
+  const Coord apex = window(Coord(fanWidth / 2.f, c.rise, 0));
+  const Coord left = window(Coord(0, 0, 0)), right = window(Coord(fanWidth, 0, 0));
   auto at = [&](const Coord& a, const Coord& b, double t) {
     return std::make_pair(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
   };
@@ -290,7 +290,7 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
   graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(highlighted, green);
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-  scene.setViewport(0, 0, width, height);
+  scene.setViewport(0, 0, WIDTH, HEIGHT);
   scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   show(-0.5f, 799.5f, 0.f);
   render();
@@ -306,7 +306,7 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
                 isHighlighted ? 1 : 9)
           << level << " " << i;
     }
-  EXPECT_EQ(count(int(window(place(0, 20)).x), 0, int(window(place(0, 20)).x), height - 1, green),
+  EXPECT_EQ(count(int(window(place(0, 20)).x), 0, int(window(place(0, 20)).x), HEIGHT - 1, green),
             0);
   Coord w = window(place(5, 20));
   EXPECT_TRUE(near(gl.pixel(int(w.x), int(w.y)), green, 8));
@@ -326,7 +326,7 @@ void RowRender::checkThinEdges(const LayoutProperty& layout, const std::vector<n
   // Where each edge's part in a pixel row falls: its columns there, and
   // those it covers by more than a tenth of a pixel (a part that only grazes
   // a column may or may not colour it).
-  std::vector<std::vector<std::pair<int, int>>> parts(height), cores(height);
+  std::vector<std::vector<std::pair<int, int>>> parts(HEIGHT), cores(HEIGHT);
   for (unsigned i = 1; i < count; ++i) {
     Coord low = window(layout.getNodeValue(nodes[i]));
     Coord high = window(layout.getNodeValue(nodes[parent[i]]));
@@ -360,15 +360,15 @@ void RowRender::checkThinEdges(const LayoutProperty& layout, const std::vector<n
     return runs;
   };
   int wrong = 0, checked = 0;
-  for (int row = 0; row < height; ++row) {
-    std::vector<bool> nearAny(width, false);
+  for (int row = 0; row < HEIGHT; ++row) {
+    std::vector<bool> nearAny(WIDTH, false);
     for (auto [first, last] : runsOf(parts[std::size_t(row)]))
-      for (int c = std::max(0, first - 1); c <= std::min(width - 1, last + 1); ++c)
+      for (int c = std::max(0, first - 1); c <= std::min(WIDTH - 1, last + 1); ++c)
         nearAny[c] = true;
     for (auto [first, last] : runsOf(cores[std::size_t(row)]))
-      for (int c = std::max(0, first + 1); c < std::min(width, last); ++c, ++checked)
+      for (int c = std::max(0, first + 1); c < std::min(WIDTH, last); ++c, ++checked)
         wrong += !near(gl.pixel(c, row), blue, 8);
-    for (int c = 0; c < width; ++c)
+    for (int c = 0; c < WIDTH; ++c)
       if (!nearAny[c]) {
         ++checked;
         wrong += near(gl.pixel(c, row), blue, 8);
@@ -422,7 +422,7 @@ TEST_F(RowRender, ThinLevelsCoverWhatTheirEdgesCover) {
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
   composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
-  scene.setViewport(0, 0, width, height);
+  scene.setViewport(0, 0, WIDTH, HEIGHT);
   scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   const unsigned deepest = *std::max_element(depth.begin(), depth.end());
   // The root on top, then at the bottom (the upper ends of a level's edges
@@ -444,10 +444,10 @@ TEST_F(RowRender, ConvergingFanIsALineAPixelOfTheViewsOutline) {
   build(20000, 2.f, 1.f, 10.f);
   show(19979.f, 20019.f, 0.f);
   render();
-  const std::size_t outline = 2 * (width + height);
+  const std::size_t outline = 2 * (WIDTH + HEIGHT);
   EXPECT_LE(renderer().getLastEdgeMarks(), 2 * outline);
   EXPECT_LE(renderer().getLastPrimitives(), 3 * outline);
   // The fan is drawn on both sides of the root.
   Coord w = window(Coord(19999.f, 10.f, 0));
-  EXPECT_GT(count(0, int(w.y) - 30, width - 1, int(w.y) - 28, blue), 100);
+  EXPECT_GT(count(0, int(w.y) - 30, WIDTH - 1, int(w.y) - 28, blue), 100);
 }

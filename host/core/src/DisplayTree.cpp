@@ -26,7 +26,7 @@ constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
 // the root, then every node adds itself and its count to its parent,
 // deepest first.
 std::vector<unsigned> descendantCounts(const GraphAccess& g) {
-  std::vector<unsigned> below(g.size(), 0), parent(g.size(), GraphAccess::NONE);
+  std::vector<unsigned> below(g.size(), 0), parent(g.size(), node::INVALID_ID);
   std::vector<unsigned> order;
   order.reserve(g.nodeCount());
   for (unsigned i = 0; i < g.size(); ++i)
@@ -40,7 +40,7 @@ std::vector<unsigned> descendantCounts(const GraphAccess& g) {
   }
   for (std::size_t k = order.size(); k-- > 0;) {
     const unsigned v = order[k];
-    if (parent[v] != GraphAccess::NONE) below[parent[v]] += below[v] + 1;
+    if (parent[v] != node::INVALID_ID) below[parent[v]] += below[v] + 1;
   }
   return below;
 }
@@ -205,12 +205,12 @@ node DisplayTree::userNode(node shownNode) const {
 
 node DisplayTree::groupOwner(node group) const {
   const unsigned k = groupIndex(group);
-  return k == NONE ? node() : node(groups[k].owner);
+  return k == node::INVALID_ID ? node() : node(groups[k].owner);
 }
 
 DisplayTree::Members DisplayTree::members(node group) const {
   const unsigned k = groupIndex(group);
-  if (k == NONE) return {};
+  if (k == node::INVALID_ID) return {};
   return {memberList.data() + groups[k].begin, groups[k].end - groups[k].begin};
 }
 

@@ -15,7 +15,7 @@ namespace vornis {
 
 namespace {
 
-const char* const ellipsis = "\xE2\x80\xA6";     // "…"
+const char* const ELLIPSIS = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
@@ -82,7 +82,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   // The longest prefix of k characters whose elided form fits: binary search.
   std::size_t low = 0, high = starts.size() - 1;  // fits(low) or low == 0
   auto fits = [&](std::size_t k) {
-    return measure(text.substr(0, starts[k]) + ellipsis, pixels) <= width;
+    return measure(text.substr(0, starts[k]) + ELLIPSIS, pixels) <= width;
   };
   if (!fits(0)) return std::string();
   while (low + 1 < high) {
@@ -94,7 +94,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   }
   std::string prefix = text.substr(0, starts[low]);
   while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
-  return prefix + ellipsis;
+  return prefix + ELLIPSIS;
 }
 
 int GlLabelBoard::width(const std::string& text, int pixels) {

@@ -19,7 +19,7 @@ void IdIndex::assign(std::vector<unsigned int>&& given) {
   if (same == given.size()) return;
   const std::size_t range = std::size_t(*std::max_element(given.begin(), given.end())) + 1;
   if (range <= DENSE_SPREAD * given.size()) {
-    byId.assign(range, NONE);
+    byId.assign(range, node::INVALID_ID);
     for (std::size_t place = 0; place < given.size(); ++place) byId[given[place]] = unsigned(place);
   } else {
     sorted.resize(given.size());
@@ -32,7 +32,7 @@ void IdIndex::assign(std::vector<unsigned int>&& given) {
 
 unsigned int IdIndex::sortedPlaceOf(unsigned int id) const {
   const auto found = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(id, 0u));
-  return found != sorted.end() && found->first == id ? found->second : NONE;
+  return found != sorted.end() && found->first == id ? found->second : node::INVALID_ID;
 }
 
 }  // namespace vornis

@@ -18,7 +18,6 @@ namespace vornis {
 
 class IdIndex {
  public:
-  static constexpr unsigned int NONE = node::INVALID_ID;
   /// Ids spread over at most this many times their count get a table by id.
   static constexpr std::size_t DENSE_SPREAD = 4;
 
@@ -33,10 +32,10 @@ class IdIndex {
   /// Whether every element's id is its place (nothing stored).
   bool isIdentity() const { return ids.empty(); }
   unsigned int idOf(unsigned int place) const { return ids.empty() ? place : ids[place]; }
-  /// The place of the element with this id, NONE when none has it.
+  /// The place of the element with this id, node::INVALID_ID when none has it.
   unsigned int placeOf(unsigned int id) const {
-    if (ids.empty()) return id < count ? id : NONE;
-    if (!byId.empty() || sorted.empty()) return id < byId.size() ? byId[id] : NONE;
+    if (ids.empty()) return id < count ? id : node::INVALID_ID;
+    if (!byId.empty() || sorted.empty()) return id < byId.size() ? byId[id] : node::INVALID_ID;
     return sortedPlaceOf(id);
   }
   std::size_t memoryBytes() const {
@@ -49,7 +48,7 @@ class IdIndex {
 
   std::size_t count = 0;
   std::vector<unsigned int> ids;   // by place; empty for the identity
-  std::vector<unsigned int> byId;  // place by id, NONE where no element has it
+  std::vector<unsigned int> byId;  // place by id, node::INVALID_ID where no element has it
   std::vector<std::pair<unsigned int, unsigned int>> sorted;  // (id, place) by id
 };
 

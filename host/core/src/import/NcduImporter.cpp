@@ -59,7 +59,7 @@ class NcduReader {
   // the open folders on an explicit stack.
   void readFolders() {
     std::vector<OpenFolder> open;
-    openFolder(TreeAssembly::NO_PARENT, 0, open);
+    openFolder(node::INVALID_ID, 0, open);
     while (!open.empty()) {
       JsonReader::Token token = reader.next();
       if (token == JsonReader::END_ARRAY) {
@@ -161,8 +161,7 @@ class NcduReader {
     ++result.skippedEntries;
     if (result.skipped.size() >= ImportResult::SKIPPED_KEPT) return;
     std::vector<unsigned> chain;
-    for (unsigned at = node; at != TreeAssembly::NO_PARENT; at = tree.parents[at])
-      chain.push_back(at);
+    for (unsigned at = node; at != node::INVALID_ID; at = tree.parents[at]) chain.push_back(at);
     std::string where;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
       where += (where.empty() || where.back() == '/' ? "" : "/") + tree.labels[*it];

@@ -16,8 +16,6 @@ namespace vornis {
 
 namespace {
 
-constexpr unsigned NONE = TreeAssembly::NO_PARENT;
-
 // The children of every node by name: open addressing over (parent, name),
 // the names being the nodes' labels.
 class ChildIndex {
@@ -28,7 +26,7 @@ class ChildIndex {
     std::uint64_t h = hash(parent, name), tag = h >> 32;
     for (std::size_t at = h & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
       std::uint64_t slot = slots[at];
-      if (slot == 0) return NONE;
+      if (slot == 0) return node::INVALID_ID;
       unsigned node = static_cast<unsigned>(slot & 0xffffffffu) - 1;
       if ((slot >> 32) == tag && tree.parents[node] == parent && tree.labels[node] == name)
         return node;
@@ -106,7 +104,7 @@ class PathListReader {
   bool read(bool keepSizes) {
     sized = everyLineSized();
     keepSizes = keepSizes && sized;
-    tree.addNode(NONE);  // the top, above every path
+    tree.addNode(node::INVALID_ID);  // the top, above every path
     listedAt.push_back(0);
     ownSize.push_back(0);
     childCount.push_back(0);
@@ -171,7 +169,7 @@ class PathListReader {
       if (tree.parents[cached] == parent && tree.labels[cached] == name) return cached;
     }
     unsigned found = children.find(parent, name);
-    if (found == NONE) {
+    if (found == node::INVALID_ID) {
       found = tree.addNode(parent);
       tree.labels[found].assign(name);
       listedAt.push_back(0);
@@ -231,7 +229,7 @@ class PathListReader {
     unsigned drop = root;
     TreeAssembly kept;
     for (unsigned i = drop; i < tree.size(); ++i) {
-      unsigned parent = i == drop ? NONE : tree.parents[i] - drop;
+      unsigned parent = i == drop ? node::INVALID_ID : tree.parents[i] - drop;
       kept.addNode(parent);
       kept.labels.back() = std::move(tree.labels[i]);
     }
@@ -276,7 +274,7 @@ class PathListReader {
       double asDu = listed ? ownSize[i] : below[i];
       sum[i] += ownSize[i];
       unsigned parent = tree.parents[i];
-      if (parent == NONE) continue;
+      if (parent == node::INVALID_ID) continue;
       below[parent] += asDu;
       sum[parent] += sum[i];
       std::size_t last = std::max(lastBelow[i], listed ? listedAt[i] : std::size_t(0));
