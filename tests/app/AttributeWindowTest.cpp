@@ -10,6 +10,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QAction>
@@ -86,7 +87,7 @@ class AttributeWindow : public ::testing::Test {
   node centre() const { return viewer.widget()->navigation().centre(); }
   // A real mouse event at the node's pixel.
   void mouse(QEvent::Type type, node n, Qt::MouseButton button = Qt::NoButton) {
-    auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
     QMouseEvent event(type, at, button, button == Qt::NoButton ? Qt::NoButton : button,
@@ -162,11 +163,11 @@ TEST_F(AttributeWindow, ColourBySetsTheFillsTheNavigatorShowsAndALegend) {
   choose(window->attributeMenus()->colourMenu(), "branchLength");
   EXPECT_EQ(viewer.colouredBy(), "branchLength");
   EXPECT_EQ(centre(), named("c")) << "the user stays where they are";
-  auto* colours = viewer.graph()->getProperty<ColorProperty>("viewColor");
+  auto* colours = viewer.graph()->getProperty<ColorProperty>(names::VIEW_COLOR);
   EXPECT_NE(colours->getNodeValue(named("a")), colours->getNodeValue(named("b")));
   ASSERT_NE(viewer.widget()->getForeground(), nullptr) << "a legend is drawn";
   // The navigator draws its children in the new colours: the pixel at a.
-  auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   QPoint at;
   ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(named("a")), at));
   const QImage after = viewer.widget()->grabFrame();
@@ -193,7 +194,7 @@ TEST_F(AttributeWindow, SortByReordersTheChildrenAndKeepsTheCentre) {
   EXPECT_EQ(centre(), named("c")) << "the user stays where they are";
   EXPECT_EQ(state()["labels"], (std::vector<std::string>{"b", "a"}));
   // The centre's subtree is in view, where the navigator frames it.
-  auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (const char* label : {"a", "b", "c"}) {
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(named(label)), at));
