@@ -7,6 +7,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/StringProperty.h>
@@ -55,7 +56,7 @@ std::unique_ptr<Graph> tree(const std::vector<int>& parents,
   for (size_t i = 0; i < parents.size(); ++i)
     if (parents[i] >= 0) ends.emplace_back(nodes[static_cast<size_t>(parents[i])], nodes[i]);
   g->addEdges(ends);
-  auto* property = g->getProperty<StringProperty>("viewLabel");
+  auto* property = g->getProperty<StringProperty>(names::VIEW_LABEL);
   for (size_t i = 0; i < labels.size(); ++i) property->setNodeValue(nodes[i], labels[i]);
   return g;
 }
