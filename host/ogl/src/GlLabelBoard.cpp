@@ -17,8 +17,16 @@ namespace {
 
 const char* const ellipsis = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
+constexpr float WORD_GAP = 9.f;                  // between the labels of a crowded row
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
+// A leader: its shortest length, and the pixels kept free on each side of it.
+constexpr float LEADER_LENGTH = 5.f;
+constexpr int OVERLAY_MIN_PIXELS = 14;
+constexpr float LEADER_CLEARANCE = 1.5f;
+const Color LEADER_COLOUR(140, 140, 140, 255);
+const Color BACKGROUND_COLOUR(255, 255, 255, 245);
+constexpr float BACKGROUND_PADDING = 2.f;  // pixels around the text
 
 // Byte offsets of the UTF-8 characters of text, and its size at the end.
 std::vector<std::size_t> characterStarts(const std::string& text) {
@@ -71,7 +79,10 @@ std::string GlLabelBoard::clipText(const std::string& text, std::size_t maxChara
   // Finish the last character's continuation bytes.
   while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
     out.push_back(text[i++]);
-  return out;
+  if (i == text.size()) return out;
+  // Cut: the mark says so.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + ellipsis;
 }
 
 std::string GlLabelBoard::elide(const Measure& measure, const std::string& text, int pixels,
@@ -155,7 +166,8 @@ bool GlLabelBoard::isFree(const Box& b) const {
   return true;
 }
 
-bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi) const {
+bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi,
+                                float gap) const {
   if (!(hi > lo)) return false;
   int c0 = std::clamp(int(std::floor((lo - gridViewport.x) / CELL)), 0, columns - 1);
   int c1 = std::clamp(int(std::floor((hi - gridViewport.x) / CELL)), 0, columns - 1);
@@ -167,9 +179,9 @@ bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, flo
         const Box& o = taken[i];
         if (!(o.bottom < top && bottom < o.top)) continue;
         if (o.right <= x)
-          lo = std::max(lo, o.right + GAP);
+          lo = std::max(lo, o.right + gap);
         else if (o.left >= x)
-          hi = std::min(hi, o.left - GAP);
+          hi = std::min(hi, o.left - gap);
         else
           return false;
       }
@@ -194,8 +206,9 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
   const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
   auto accept = [&](const std::string& text, Box box, bool vertical) {
     occupy(box);
-    placed.push_back({text, pixels, vertical, box.left, box.bottom, box.right, box.top, c.color,
-                      c.overlay, c.id});
+    Placed p{text,      pixels,  vertical, box.left,  box.bottom,
+             box.right, box.top, c.color,  c.overlay, c.id};
+    placed.push_back(std::move(p));
     return true;
   };
   // Inside the node, where it fits whole.
@@ -205,61 +218,99 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
     if (w <= nodeW * INSIDE_SHARE && isFree(box)) return accept(c.text, box, false);
   }
   // Beside it: a line above or under the node, as wide as the free room
-  // around its centre, up to the neighbouring nodes of its row.
+  // around its centre. Within the node's own share of its row (up to half
+  // way to its neighbours) a label names its node by where it is. The
+  // overlay's labels may also reach over their neighbours, or sit on
+  // lines further away: they then hang from a leader, a vertical line from
+  // the node to the label's edge, which keeps every other label off it.
   const float room = roomLeft + roomRight - GAP;
   std::string shown;
+  float shownBottom = 0.f;
   auto elided = [this](const std::string& t, int p) { return width(t, p) + 2; };
-  auto beside = [&](float bottom, float spread, bool wholeOnly) {
+  // bottom: of the line; distance: its number of lines from the node (0:
+  // next to it); side: +1 above the node, -1 under it.
+  auto beside = [&](float bottom, float spread, int distance, int side, bool wholeOnly) {
     float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
     float hi = cx + std::max(spread, 2.f * roomRight - GAP);
     lo = std::max(lo, float(gridViewport.x));
     hi = std::min(hi, float(gridViewport.x + gridViewport.width));
-    if (!freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels)) return false;
+    // Labels on a shared line keep a word's space apart, so that they read as two.
+    const float gap = c.overlay && spread > 0.f ? WORD_GAP : GAP;
+    if (!freeInterval(bottom, bottom + line, cx, lo, hi, gap) || hi - lo < float(pixels))
+      return false;
     std::string text = elide(elided, c.text, pixels, hi - lo);
     std::size_t characters = characterStarts(text).size() - 1;
     if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
-      if (characters > 1 && shown.empty()) shown = text;  // kept as a last resort
+      if (characters > 1 && shown.empty() && distance == 0 && spread == 0.f)
+        shown = text, shownBottom = bottom;
       return false;
     }
     float w = float(width(text, pixels) + 2);
     float left = std::clamp(cx - w / 2.f, lo, hi - w);
-    return accept(text, Box{left, bottom, left + w, bottom + line}, false);
+    Box box{left, bottom, left + w, bottom + line};
+    const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
+    if (distance == 0 && ownShare) return accept(text, box, false);
+    if (!c.overlay) return false;
+    // The leader: from the node's edge to the label's, clear of every label.
+    Box strip = side > 0 ? Box{cx - LEADER_CLEARANCE, c.top, cx + LEADER_CLEARANCE, box.bottom}
+                         : Box{cx - LEADER_CLEARANCE, box.top, cx + LEADER_CLEARANCE, c.bottom};
+    if (!(strip.top > strip.bottom) || !isFree(strip)) return false;
+    occupy(strip);
+    accept(text, box, false);
+    Placed& p = placed.back();
+    p.leader = true;
+    p.leaderX = cx;
+    p.leaderFrom = side > 0 ? c.top : c.bottom;
+    p.leaderTo = side > 0 ? box.bottom : box.top;
+    return true;
   };
-  // The lines tried: next to the node (a parent's above it, clear of its
-  // children's labels, others under it), then the other side; for the
-  // overlay's crowded siblings, lines further away, so that neighbours
-  // alternate between lines and each gets more width. The whole text on
-  // any of them is better than an elided one next to the node.
+  // The lines tried, nearest first: next to the node (a parent's above it,
+  // clear of its children's labels, others under it), then the other side;
+  // for the overlay, lines further away on both sides, as many as the free
+  // room above and under the row holds, so that neighbours alternate
+  // between lines and each gets more width. A line next to the node keeps
+  // a leader's length from it when the label reaches over its neighbours.
+  // The whole text on any line is better than an elided one next to the node.
+  struct Line {
+    float bottom, spread;
+    int distance, side;
+  };
   constexpr int maxLines = 16;
-  float lines[maxLines + 2][2];
-  int count = 0;
+  std::vector<Line> lines;
+  const float step = line + 1.f;
   const float under = c.bottom - 1.f - line, over = c.top + 1.f;
-  if (room >= float(pixels)) {
-    lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
-    lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
+  const int firstSide = c.above ? 1 : -1;
+  if (room >= float(pixels))
+    for (int side : {firstSide, -firstSide})
+      lines.push_back({side > 0 ? over : under, 0.f, 0, side});
+  if (c.overlay) {
+    const float spread = 6.f * pixels;
+    for (int side : {firstSide, -firstSide})
+      lines.push_back({(side > 0 ? over : under) + side * LEADER_LENGTH, spread, 0, side});
+    const int belowLines = std::clamp(int((c.roomBelow - LEADER_LENGTH) / step) - 1, 0, maxLines);
+    const int aboveLines = std::clamp(int((c.roomAbove - LEADER_LENGTH) / step) - 1, 0, maxLines);
+    for (int k = 1; k <= std::max(belowLines, aboveLines); ++k)
+      for (int side : {firstSide, -firstSide}) {
+        if (k > (side > 0 ? aboveLines : belowLines)) continue;
+        const float offset = LEADER_LENGTH + float(k) * step;
+        lines.push_back({(side > 0 ? over : under) + side * offset, spread, k, side});
+      }
   }
-  // As many lines as the free room under the row holds (at least three).
-  const int further = std::clamp(int(c.roomBelow / (line + 1.f)) - 1, 3, maxLines);
-  if (c.overlay)
-    for (int k = 1; k <= further; ++k) {
-      float offset = float(k) * (line + 1.f);
-      lines[count][0] = c.above ? over + offset : under - offset;
-      lines[count++][1] = 6.f * pixels;
-    }
   if (nearbyWholeOnly) {
     // Within the node's own share of its row, so that the neighbours keep theirs.
     const bool fits = float(width(c.text, pixels) + 2) <= room;
-    const int nearby = fits && room >= float(pixels) ? 2 : 0;  // the lines next to the node
-    for (int i = 0; i < nearby; ++i)
-      if (beside(lines[i][0], lines[i][1], true)) return true;
+    if (!fits || room < float(pixels)) return false;
+    for (const Line& l : lines)
+      if (l.spread == 0.f && beside(l.bottom, 0.f, 0, l.side, true)) return true;
     return false;
   }
   for (bool wholeOnly : {true, false})
-    for (int i = 0; i < count; ++i)
-      if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
-  // Crowded siblings: the label turned, running down from the node.
+    for (const Line& l : lines)
+      if (beside(l.bottom, l.spread, l.distance, l.side, wholeOnly)) return true;
+  // The scene's crowded siblings: the label turned, running down from the
+  // node (an overlay's would be read less easily than its neighbours').
   const float length = c.roomBelow - GAP;
-  if (room >= line && length >= 3.f * pixels) {
+  if (!c.overlay && room >= line && length >= 3.f * pixels) {
     std::string turned = elide([this](const std::string& t, int p) { return width(t, p) + 2; },
                                c.text, pixels, length);
     if (!turned.empty()) {
@@ -268,12 +319,12 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
       if (isFree(box)) return accept(turned, box, true);
     }
   }
-  // A short remainder under the node is still better than nothing; a lone
-  // "…" is not.
-  if (!shown.empty()) {
+  // A short remainder next to the node, within its share, is still better
+  // than nothing; a lone "…" is not.
+  if (!shown.empty() && float(width(shown, pixels) + 2) <= roomLeft + roomRight) {
     float w = float(width(shown, pixels) + 2);
     float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
-    Box box{left, c.bottom - 1.f - line, left + w, c.bottom - 1.f};
+    Box box{left, shownBottom, left + w, shownBottom + line};
     if (isFree(box)) return accept(shown, box, false);
   }
   return false;
@@ -342,6 +393,7 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
     int pixels = rowPixels(rowHeight[c.row]);
+    if (c.overlay) pixels = std::max(pixels, OVERLAY_MIN_PIXELS);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);
       if (!extra.empty()) {
@@ -354,6 +406,36 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
       placed.back().color = dimmed();
   }
   return placed;
+}
+
+// The leaders, and under each label that hangs from one a light
+// background, so that it reads over the drawing (the edges of its row,
+// the dimmed tree) behind it. Whole pixels, as the texts are.
+void GlLabelBoard::drawLeaders() const {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(1.f);
+  glColor4ub(LEADER_COLOUR.r, LEADER_COLOUR.g, LEADER_COLOUR.b, LEADER_COLOUR.a);
+  glBegin(GL_LINES);
+  for (const Placed& p : placed) {
+    if (!p.leader) continue;
+    const float x = std::floor(p.leaderX) + 0.5f;
+    glVertex2f(x, std::round(p.leaderFrom));
+    glVertex2f(x, std::round(p.leaderTo));
+  }
+  glEnd();
+  glColor4ub(BACKGROUND_COLOUR.r, BACKGROUND_COLOUR.g, BACKGROUND_COLOUR.b, BACKGROUND_COLOUR.a);
+  glBegin(GL_QUADS);
+  for (const Placed& p : placed) {
+    if (!p.leader) continue;
+    const float l = std::round(p.left) - BACKGROUND_PADDING, b = std::round(p.bottom);
+    const float r = std::round(p.right) + BACKGROUND_PADDING, t = std::round(p.top);
+    glVertex2f(l, b);
+    glVertex2f(r, b);
+    glVertex2f(r, t);
+    glVertex2f(l, t);
+  }
+  glEnd();
 }
 
 void GlLabelBoard::draw(const Viewport& viewport) {
@@ -376,6 +458,7 @@ void GlLabelBoard::draw(const Viewport& viewport) {
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawLeaders();
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   for (const Placed& p : placed) {
