@@ -24,6 +24,7 @@ constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as 
 constexpr float LEADER_LENGTH = 5.f;
 constexpr int OVERLAY_MIN_PIXELS = 14;
 constexpr float LEADER_CLEARANCE = 1.5f;
+constexpr float LEADER_INSET = 2.f;  // from a label's ends to where a leader may meet it
 const Color LEADER_COLOUR(140, 140, 140, 255);
 const Color BACKGROUND_COLOUR(255, 255, 255, 245);
 constexpr float BACKGROUND_PADDING = 2.f;  // pixels around the text
@@ -230,6 +231,10 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
   // bottom: of the line; distance: its number of lines from the node (0:
   // next to it); side: +1 above the node, -1 under it.
   auto beside = [&](float bottom, float spread, int distance, int side, bool wholeOnly) {
+    // Inside the window.
+    if (bottom < float(gridViewport.y) ||
+        bottom + line > float(gridViewport.y + gridViewport.height))
+      return false;
     float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
     float hi = cx + std::max(spread, 2.f * roomRight - GAP);
     lo = std::max(lo, float(gridViewport.x));
@@ -246,11 +251,17 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
       return false;
     }
     float w = float(width(text, pixels) + 2);
-    float left = std::clamp(cx - w / 2.f, lo, hi - w);
+    // Over (or under) its node: the box holds the node's centre, a little
+    // in from its ends, so that a leader meets the text's own box.
+    const float from = std::max(lo, cx - w + LEADER_INSET),
+                to = std::min(hi - w, cx - LEADER_INSET);
+    if (from > to) return false;
+    float left = std::clamp(cx - w / 2.f, from, to);
     Box box{left, bottom, left + w, bottom + line};
     const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
     if (distance == 0 && ownShare) return accept(text, box, false);
-    if (!c.overlay) return false;
+    // Next to the node but over its neighbours: only a leader's length away.
+    if (!c.overlay || spread == 0.f) return false;
     // The leader: from the node's edge to the label's, clear of every label.
     Box strip = side > 0 ? Box{cx - LEADER_CLEARANCE, c.top, cx + LEADER_CLEARANCE, box.bottom}
                          : Box{cx - LEADER_CLEARANCE, box.top, cx + LEADER_CLEARANCE, c.bottom};
@@ -286,7 +297,8 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
   if (c.overlay) {
     const float spread = 6.f * pixels;
     for (int side : {firstSide, -firstSide})
-      lines.push_back({(side > 0 ? over : under) + side * LEADER_LENGTH, spread, 0, side});
+      if ((side > 0 ? c.roomAbove : c.roomBelow) >= LEADER_LENGTH + line)
+        lines.push_back({(side > 0 ? over : under) + side * LEADER_LENGTH, spread, 0, side});
     const int belowLines = std::clamp(int((c.roomBelow - LEADER_LENGTH) / step) - 1, 0, maxLines);
     const int aboveLines = std::clamp(int((c.roomAbove - LEADER_LENGTH) / step) - 1, 0, maxLines);
     for (int k = 1; k <= std::max(belowLines, aboveLines); ++k)
