@@ -126,9 +126,11 @@ TEST(LabelLeaders, EveryLabelOfACrowdedRowNamesItsNodeUnambiguously) {
       }
       (p.bottom > n.cy ? above : below)++;
       if (!p.leader) {
-        // By its node: within half the way to each neighbour, next to it.
-        EXPECT_GE(p.left, n.cx - row.step / 2.f - 0.01f);
-        EXPECT_LE(p.right, n.cx + row.step / 2.f + 0.01f);
+        // By its node: within half the way to each neighbour (the window's
+        // edge beyond the row's ends), next to it.
+        const bool first = p.id == 0, last = p.id + 1 == unsigned(row.count);
+        EXPECT_GE(p.left, first ? 0.f : n.cx - row.step / 2.f - 0.01f);
+        EXPECT_LE(p.right, last ? 800.f : n.cx + row.step / 2.f + 0.01f);
         EXPECT_TRUE(std::fabs(p.bottom - (n.cy + n.size / 2.f)) <= 2.f ||
                     std::fabs(p.top - (n.cy - n.size / 2.f)) <= 2.f);
         continue;

@@ -17,11 +17,11 @@ namespace {
 
 const char* const ellipsis = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
-constexpr float WORD_GAP = 9.f;                  // between the labels of a crowded row
+constexpr float WORD_GAP = 7.f;                  // between the labels of a crowded row
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
 // A leader: its shortest length, and the pixels kept free on each side of it.
-constexpr float LEADER_LENGTH = 5.f;
+constexpr float LEADER_LENGTH = 3.f;
 constexpr int OVERLAY_MIN_PIXELS = 14;
 constexpr float LEADER_CLEARANCE = 1.5f;
 constexpr float LEADER_INSET = 2.f;  // from a label's ends to where a leader may meet it
@@ -259,7 +259,7 @@ bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, floa
     float left = std::clamp(cx - w / 2.f, from, to);
     Box box{left, bottom, left + w, bottom + line};
     const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
-    if (distance == 0 && ownShare) return accept(text, box, false);
+    if (distance == 0 && spread == 0.f && ownShare) return accept(text, box, false);
     // Next to the node but over its neighbours: only a leader's length away.
     if (!c.overlay || spread == 0.f) return false;
     // The leader: from the node's edge to the label's, clear of every label.
