@@ -2,6 +2,7 @@
 
 #include <vornis/DisplayTree.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,9 @@ void ChildrenListModel::arrange() {
   shownRows.reserve(listed.size());
   const std::string needle = NodeSearch::fold(filterText.toStdString());
   const auto* labels =
-      viewer.graph() ? dynamic_cast<const StringProperty*>(viewer.graph()->getProperty("viewLabel"))
-                     : nullptr;
+      viewer.graph()
+          ? dynamic_cast<const StringProperty*>(viewer.graph()->getProperty(names::VIEW_LABEL))
+          : nullptr;
   auto label = [&](node n) { return labels ? labels->getNodeView(n) : std::string_view(); };
   for (unsigned i = 0; i < listed.size(); ++i)
     if (needle.empty() || NodeSearch::fold(label(listed[i])).find(needle) != std::string::npos)

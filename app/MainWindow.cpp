@@ -5,11 +5,13 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
+#include <vornis/Version.h>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -31,11 +33,15 @@
 #include "GroupSummary.h"
 #include "HumanUnits.h"
 #include "InteractorCatalog.h"
+#include "KeyTable.h"
 #include "LoadProgress.h"
+#include "MenuBar.h"
+#include "NavigationHistory.h"
 #include "NodeSummary.h"
 #include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
+#include "ViewerActions.h"
 
 namespace vornis {
 namespace {
@@ -59,6 +65,7 @@ QString joinedPath(const std::vector<std::string>& labels) {
 MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
     : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
+  buildMenuBar();
   buildToolBar();
   buildAttributeMenus();
   buildChildrenList();
@@ -114,8 +121,8 @@ void MainWindow::buildChildrenList() {
 
 // View: how crowded nodes are grouped, and the children list.
 void MainWindow::buildViewMenu() {
-  QMenu* view = viewMenu;
-  QMenu* grouping = view->addMenu(tr("&Group crowded nodes"));
+  auto* grouping = new QMenu(tr("&Group crowded nodes"), this);
+  menu->addToView(grouping);
   groupings = new QActionGroup(this);
   groupings->setExclusive(true);
   auto choice = [&](const QString& text, int keep) {
@@ -139,11 +146,13 @@ void MainWindow::buildViewMenu() {
     if (ok) regroup(keep);
   });
   updateGroupingChoice();
-  view->addSeparator();
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  menu->addToView(separator);
   QAction* list = children->toggleViewAction();
   list->setText(tr("&Children list"));
   list->setShortcut(QKeySequence(Qt::Key_F9));
-  view->addAction(list);
+  menu->addToView(list);
 }
 
 void MainWindow::updateGroupingChoice() {
@@ -180,14 +189,14 @@ void MainWindow::buildToolBar() {
   QToolBar* bar = addToolBar(QStringLiteral("Main"));
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   bar->setIconSize(QSize(32, 32));
-  QStyle* style = this->style();
-  bar->addAction(style->standardIcon(QStyle::SP_DialogOpenButton), tr("Open file"), this,
-                 &MainWindow::openFile);
-  bar->addAction(style->standardIcon(QStyle::SP_DirOpenIcon), tr("Open folder"), this,
-                 &MainWindow::openFolder);
-  bar->addAction(style->standardIcon(QStyle::SP_BrowserReload), tr("Fit"), this, &MainWindow::fit);
-  bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export image"), this,
-                 &MainWindow::exportImage);
+  // The menus' own actions: one shortcut each, one state.
+  for (QAction* action : std::initializer_list<QAction*>{
+           menu->back, menu->forward, nullptr, menu->openFile, menu->openFolder, menu->refresh,
+           menu->fit, menu->exportImage})
+    if (action)
+      bar->addAction(action);
+    else
+      bar->addSeparator();
   bar->addSeparator();
   interactors = new QActionGroup(this);
   interactors->setExclusive(true);
@@ -203,16 +212,99 @@ void MainWindow::buildToolBar() {
     const std::string name = entry.name;
     connect(action, &QAction::triggered, this, [this, name] { activate(name); });
   }
-  bar->addSeparator();
-  buildSearch(bar);
+  // The search has a row of its own below, shown while it is in use, so
+  // that the tool bar never pushes it out of sight.
+  addToolBarBreak();
+  findBar = addToolBar(tr("Find"));
+  findBar->setMovable(false);
+  buildSearch(findBar);
+  findBar->hide();
+}
+
+void MainWindow::buildMenuBar() {
+  menu = new MenuBar(this);
+  QStyle* style = this->style();
+  // Short names under the tool bar's icons.
+  menu->openFile->setIconText(tr("Open file"));
+  menu->openFolder->setIconText(tr("Open folder"));
+  menu->exportImage->setIconText(tr("Export image"));
+  menu->fit->setIcon(style->standardIcon(QStyle::SP_TitleBarMaxButton));
+  connect(menu->openFile, &QAction::triggered, this, &MainWindow::openFile);
+  connect(menu->openFolder, &QAction::triggered, this, &MainWindow::openFolder);
+  connect(menu->exportImage, &QAction::triggered, this, &MainWindow::exportImage);
+  connect(menu->quit, &QAction::triggered, this, &QWidget::close);
+  connect(menu->copyPath, &QAction::triggered, this, [this] { ViewerActions::copyPath(viewer); });
+  connect(menu->copyName, &QAction::triggered, this, [this] { ViewerActions::copyName(viewer); });
+  connect(menu->fit, &QAction::triggered, this, &MainWindow::fit);
+  // Until reading the input again keeps the user's place, and matches are counted.
+  for (QAction* pending : {menu->refresh, menu->findNext, menu->findPrevious})
+    pending->setVisible(false);
+  connect(menu->fullScreen, &QAction::toggled, this,
+          [this](bool on) { on ? showFullScreen() : showNormal(); });
+  connect(menu->back, &QAction::triggered, this, [this] { this->viewer.history().back(); });
+  connect(menu->forward, &QAction::triggered, this, [this] { this->viewer.history().forward(); });
+  connect(menu->up, &QAction::triggered, this, [this] { ViewerActions::up(this->viewer); });
+  connect(menu->home, &QAction::triggered, this, [this] { ViewerActions::home(this->viewer); });
+  connect(menu->find, &QAction::triggered, this, &MainWindow::showSearch);
+  connect(menu->goToPath, &QAction::triggered, this, &MainWindow::askForPath);
+  connect(menu->keys, &QAction::triggered, this, &MainWindow::showKeys);
+  connect(menu->about, &QAction::triggered, this, [this] {
+    QMessageBox::about(this, tr("About Vornis"),
+                       tr("<p><b>Vornis</b> %1</p><p>Walks large trees one level at a time: "
+                          "folders, class hierarchies, phylogenies, org charts.</p>")
+                           .arg(QStringLiteral(VORNIS_VERSION)));
+  });
+  connect(&viewer.history(), &NavigationHistory::changed, this, &MainWindow::updateGoActions);
+  connect(&viewer.widget()->navigation(), &NavigationState::centreChanged, this,
+          &MainWindow::updateGoActions);
+  updateGoActions();
+}
+
+void MainWindow::updateGoActions() {
+  menu->back->setEnabled(viewer.history().canGoBack());
+  menu->forward->setEnabled(viewer.history().canGoForward());
+  const node centre = viewer.widget()->navigation().centre();
+  menu->up->setEnabled(viewer.shownTree().parent(centre).isValid());
+  menu->home->setEnabled(viewer.shownTree().contains(centre));
+}
+
+void MainWindow::showKeys() {
+  QString rows;
+  for (const KeyTable::Row& row : KeyTable::rows())
+    rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                .arg(QString::fromUtf8(row.keys).toHtmlEscaped(),
+                     QString::fromUtf8(row.action).toHtmlEscaped());
+  QMessageBox box(QMessageBox::NoIcon, tr("Keys"),
+                  QStringLiteral("<table cellspacing=\"6\">%1</table>").arg(rows),
+                  QMessageBox::Close, this);
+  box.setTextFormat(Qt::RichText);
+  box.exec();
+}
+
+void MainWindow::askForPath() {
+  bool ok = false;
+  const node centre = viewer.widget()->navigation().centre();
+  const QString typed = QInputDialog::getText(
+      this, tr("Go to path"),
+      ViewerActions::showsFolder(viewer)
+          ? tr("A path in the folder, or names from the root joined by \"/\":")
+          : tr("Names from the root joined by \"/\":"),
+      QLineEdit::Normal, QString::fromStdString(ViewerActions::pathText(viewer, centre)), &ok);
+  if (!ok || typed.trimmed().isEmpty()) return;
+  std::string error;
+  const node target = ViewerActions::find(viewer, typed.trimmed().toStdString(), error);
+  if (!target.isValid() || !viewer.widget()->navigation().requestCentre(target)) {
+    if (error.empty()) error = "the navigator did not go there";
+    statusBar()->showMessage(tr("Cannot go to %1: %2").arg(typed, QString::fromStdString(error)),
+                             8000);
+  }
 }
 
 // Under View in the menu bar: the tool bar keeps its room for the search.
 void MainWindow::buildAttributeMenus() {
   menus = new AttributeMenus(viewer, this);
-  viewMenu = menuBar()->addMenu(tr("&View"));
-  viewMenu->addMenu(menus->colourMenu());
-  viewMenu->addMenu(menus->sortMenu());
+  menu->addToView(menus->colourMenu());
+  menu->addToView(menus->sortMenu());
   connect(menus, &AttributeMenus::failed, this,
           [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
@@ -225,7 +317,7 @@ void MainWindow::buildSearch(QToolBar* bar) {
   search = new QLineEdit(bar);
   search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
   search->setClearButtonEnabled(true);
-  search->setFixedWidth(170);
+  search->setFixedWidth(320);
   completions = new QStringListModel(this);
   completer = new QCompleter(completions, this);
   // The matches are ours (a substring without case); the completer only lists them.
@@ -236,8 +328,6 @@ void MainWindow::buildSearch(QToolBar* bar) {
   // Hidden until Ctrl+F asks for it: the tool bar stays as narrow as the view.
   searchAction = bar->addWidget(search);
   matchesAction = bar->addWidget(matchesLabel);
-  searchAction->setVisible(false);
-  matchesAction->setVisible(false);
   connect(search, &QLineEdit::textEdited, this, &MainWindow::searchChanged);
   connect(search, &QLineEdit::returnPressed, this, &MainWindow::searchEntered);
   connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
@@ -246,21 +336,17 @@ void MainWindow::buildSearch(QToolBar* bar) {
             if (!walkToMatch(chosen.row(), error))
               statusBar()->showMessage(QString::fromStdString(error), 5000);
           });
-  auto* find = new QShortcut(QKeySequence::Find, this);
-  connect(find, &QShortcut::activated, this, &MainWindow::showSearch);
   // Escape in the field puts it away and gives the keys back to the view.
   auto* away =
       new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
   connect(away, &QShortcut::activated, this, [this] {
-    searchAction->setVisible(false);
-    matchesAction->setVisible(false);
+    findBar->hide();
     viewer.widget()->setFocus();
   });
 }
 
 void MainWindow::showSearch() {
-  searchAction->setVisible(true);
-  matchesAction->setVisible(true);
+  findBar->show();
   search->setFocus(Qt::ShortcutFocusReason);
   search->selectAll();
 }
@@ -298,7 +384,8 @@ bool MainWindow::walkToMatch(int i, std::string& error) {
 void MainWindow::openFile() {
   const QString path = QFileDialog::getOpenFileName(
       this, tr("Open a tree"), QString(),
-      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree);;All files (*)"));
+      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree *.txt *.paths *.lst "
+         "*.zst);;All files (*)"));
   if (!path.isEmpty()) open(path);
 }
 
@@ -381,6 +468,16 @@ void MainWindow::updateInfo() {
     text += QStringLiteral(" — ") +
             counted(viewer.skippedEntries(), "unreadable entry", "unreadable entries") +
             QStringLiteral(" left out");
+  // The attribute table's rows that matched no node, the first ones in the tooltip.
+  const AttributeJoin& join = viewer.attributeJoin();
+  if (join.unmatchedRows > 0) {
+    text +=
+        QStringLiteral(" — ") + counted(join.unmatchedRows, "row", "rows") +
+        tr(" of %1 matched no node").arg(QFileInfo(QString::fromStdString(join.table)).fileName());
+    skipped << QString::fromStdString(join.summary());
+    for (const UnmatchedRow& row : join.unmatched)
+      skipped << QString::fromStdString(row.where + ": \"" + row.key + "\"");
+  }
   info->setText(text);
   info->setToolTip(skipped.join('\n'));
 }
@@ -439,8 +536,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Escape in the search field puts it away and gives the keys back to the view.
   if (watched == search && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    searchAction->setVisible(false);
-    matchesAction->setVisible(false);
+    findBar->hide();
     viewer.widget()->setFocus();
     return true;
   }

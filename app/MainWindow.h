@@ -19,6 +19,7 @@ namespace vornis {
 
 class AttributeMenus;
 class ChildrenList;
+class MenuBar;
 class ScriptRunner;
 class Viewer;
 
@@ -51,6 +52,9 @@ class MainWindow : public QMainWindow {
   QLabel* figuresLabel() const { return figures; }
   /// The colour and sort menus.
   AttributeMenus* attributeMenus() const { return menus; }
+  /// The menu bar's menus and actions (File, Edit, View, Go, Help); parts
+  /// of the window add their View entries through it.
+  MenuBar* mainMenu() const { return menu; }
   /// The text the "where" label shows elided: "root › … › centre", or the
   /// hovered node's name and counts while one is hovered.
   QString whereText() const;
@@ -78,6 +82,10 @@ class MainWindow : public QMainWindow {
   void searchEntered();
 
  private:
+  void buildMenuBar();
+  void updateGoActions();
+  void showKeys();
+  void askForPath();
   void buildToolBar();
   void buildViewMenu();
   void buildChildrenList();
@@ -103,7 +111,8 @@ class MainWindow : public QMainWindow {
   QLabel* info = nullptr;
   QLabel* figures = nullptr;
   AttributeMenus* menus = nullptr;
-  QMenu* viewMenu = nullptr;
+  MenuBar* menu = nullptr;
+  QToolBar* findBar = nullptr;
   QAction* searchAction = nullptr;
   QAction* matchesAction = nullptr;
   QLineEdit* search = nullptr;

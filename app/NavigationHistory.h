@@ -38,7 +38,9 @@ class NavigationHistory : public QObject {
   std::size_t size() const { return steps.size(); }
   /// The index of the step the view is at (0 when empty).
   std::size_t current() const { return position; }
-  const NodePath& step(std::size_t i) const { return steps.at(i); }
+  /// Where step i is in the user's tree (for a group of crowded nodes: the
+  /// node whose children it holds).
+  const NodePath& step(std::size_t i) const { return steps.at(i).path; }
 
   /// Forgets every step; the current centre, if any, becomes the only one
   /// (another input was opened).
@@ -62,11 +64,21 @@ class NavigationHistory : public QObject {
   void changed();
 
  private:
+  // A node of the user's tree, or the "K others" group of one (which the
+  // view shows in place of some of its children).
+  struct Step {
+    NodePath path;
+    bool group = false;
+    bool operator==(const Step& other) const { return path == other.path && group == other.group; }
+  };
+
   void record();
   bool go(std::size_t to);
+  /// The node of the tree shown now that a step names (invalid for none).
+  node resolve(const Step& step) const;
 
   const Viewer& viewer;
-  std::vector<NodePath> steps;
+  std::vector<Step> steps;
   std::size_t position = 0;
   int paused = 0;
 };

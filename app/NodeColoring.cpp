@@ -4,6 +4,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ bool NodeColoring::apply(Graph* graph, const TreeAttributes& attributes, const s
     return false;
   }
   // The view made it; a graph without one gets it (null: the name is another type's).
-  ColorProperty* target = graph ? graph->getProperty<ColorProperty>("viewColor") : nullptr;
+  ColorProperty* target = graph ? graph->getProperty<ColorProperty>(names::VIEW_COLOR) : nullptr;
   if (!target) {
     error = "the view has no colour property \"viewColor\" to colour by \"" + name + "\"";
     return false;

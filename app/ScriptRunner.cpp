@@ -3,6 +3,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
@@ -346,11 +347,27 @@ bool ScriptRunner::key(const Line& line, std::string& error) {
     // window (the search field after Ctrl+F), else the view.
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != viewer.widget()->window()) target = viewer.widget();
-    // Shortcuts first, then the widget, as for a key from the window system.
-    QTest::keyClick(target, code, modifiers);
+    pressKey(target, code, modifiers);
     QCoreApplication::processEvents();
   }
   return true;
+}
+
+void ScriptRunner::pressKey(QWidget* target, Qt::Key code, Qt::KeyboardModifiers modifiers) {
+  // The text a keyboard gives with the key: a printable character unless
+  // Ctrl or Alt is held (letters in capitals with Shift).
+  QString text;
+  const bool printable = code >= Qt::Key_Space && code <= Qt::Key_AsciiTilde;
+  if (printable && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    const QChar character(static_cast<ushort>(code));
+    text = modifiers & Qt::ShiftModifier ? QString(character) : QString(character).toLower();
+  } else if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+    text = QStringLiteral("\r");
+  } else if (code == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+    text = QStringLiteral("\t");
+  }
+  // Shortcuts first, then the widget, as for a key from the window system.
+  QTest::sendKeyEvent(QTest::Click, target, code, text, modifiers);
 }
 
 bool ScriptRunner::resize(const Line& line, std::string& error) {
@@ -402,7 +419,8 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   QPoint point;
   const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {

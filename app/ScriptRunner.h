@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/Node.h>
 #include <QPoint>
+#include <QWidget>
 #include <Qt>
 #include <istream>
 #include <ostream>
@@ -45,6 +46,12 @@ class ScriptRunner {
 
   /// `state` lines go to out.
   ScriptRunner(Viewer& viewer, std::ostream& out);
+
+  /// Presses and releases code with modifiers on target as a keyboard
+  /// would: the modifier keys around it, the character it types, and the
+  /// window's shortcuts tried first. Blocks while what the key starts runs
+  /// (a flight).
+  static void pressKey(QWidget* target, Qt::Key code, Qt::KeyboardModifiers modifiers);
 
   /// Runs the lines of the file at path ("-": standard input, line by line
   /// as they arrive). False on the first failing line, with

@@ -3,6 +3,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeTotals.h>
 #include <cmath>
@@ -24,7 +25,7 @@ std::string joinedNames(const std::vector<TreeAttributes::Attribute>& list, bool
 
 // The view's own properties, and the navigator's depths, are not the data's.
 bool isViewProperty(const std::string& name) {
-  return name.rfind("view", 0) == 0 || name == "Depth" || name == "DagLevel";
+  return name.rfind("view", 0) == 0 || name == names::DEPTH || name == names::DAG_LEVEL;
 }
 
 }  // namespace

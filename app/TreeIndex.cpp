@@ -1,6 +1,7 @@
 #include "TreeIndex.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeTotals.h>
 #include <vornis/TreeTest.h>
@@ -8,8 +9,6 @@
 
 namespace vornis {
 namespace {
-
-constexpr unsigned NONE = node().id;
 
 // The first in-neighbour of n: its parent in a tree.
 node firstInNode(const Graph* graph, node n) {
@@ -29,7 +28,7 @@ TreeIndex::~TreeIndex() = default;
 TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
   if (graph) subtreeTotals = std::make_unique<SubtreeTotals>(graph);
   if (!graph || graph->numberOfNodes() == 0) return;
-  labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
+  labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   rootNode = graph->getSource();
   if (!rootNode.isValid()) rootNode = graph->getOneNode();  // a cycle through every node
 }
@@ -50,14 +49,14 @@ bool TreeIndex::isTree() const {
 void TreeIndex::index() const {
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
-  std::vector<unsigned> parents(maxId + 1, NONE), depths(maxId + 1, NONE);
+  std::vector<unsigned> parents(maxId + 1, node::INVALID_ID), depths(maxId + 1, node::INVALID_ID);
   belowCount.assign(maxId + 1, 0);
   std::vector<node> order{rootNode};
   depths[rootNode.id] = 0;
   for (size_t head = 0; head < order.size(); ++head) {
     const node current = order[head];
     forEach(graph->getOutNodes(current), [&](node child) {
-      if (depths[child.id] != NONE) return;
+      if (depths[child.id] != node::INVALID_ID) return;
       depths[child.id] = depths[current.id] + 1;
       parents[child.id] = current.id;
       order.push_back(child);
@@ -73,7 +72,7 @@ void TreeIndex::index() const {
 
 bool TreeIndex::contains(node n) const {
   if (isTree()) return graph->isElement(n);
-  return n.id < depthOf.size() && depthOf[n.id] != NONE;
+  return n.id < depthOf.size() && depthOf[n.id] != node::INVALID_ID;
 }
 
 node TreeIndex::parent(node n) const {

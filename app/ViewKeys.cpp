@@ -6,26 +6,34 @@
 
 #include "NavigationHistory.h"
 #include "Viewer.h"
+#include "ViewerActions.h"
 
 namespace vornis {
 namespace {
 
-enum class Step { NONE, BACK, FORWARD };
+enum class Action { NONE, BACK, FORWARD, UP, HOME, COPY_PATH, COPY_NAME };
 
-Step historyKey(const QKeyEvent& key) {
+Action keyAction(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-  if (key.key() == Qt::Key_Back) return Step::BACK;
-  if (key.key() == Qt::Key_Forward) return Step::FORWARD;
-  if (modifiers != Qt::AltModifier) return Step::NONE;
-  if (key.key() == Qt::Key_Left) return Step::BACK;
-  if (key.key() == Qt::Key_Right) return Step::FORWARD;
-  return Step::NONE;
+  const int code = key.key();
+  if (code == Qt::Key_Back) return Action::BACK;
+  if (code == Qt::Key_Forward) return Action::FORWARD;
+  if (modifiers == Qt::AltModifier) {
+    if (code == Qt::Key_Left) return Action::BACK;
+    if (code == Qt::Key_Right) return Action::FORWARD;
+    if (code == Qt::Key_Up) return Action::UP;
+    if (code == Qt::Key_Home) return Action::HOME;
+  }
+  if (modifiers == Qt::ControlModifier && code == Qt::Key_C) return Action::COPY_PATH;
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && code == Qt::Key_C)
+    return Action::COPY_NAME;
+  return Action::NONE;
 }
 
-Step historyButton(const QMouseEvent& mouse) {
-  if (mouse.button() == Qt::BackButton) return Step::BACK;
-  if (mouse.button() == Qt::ForwardButton) return Step::FORWARD;
-  return Step::NONE;
+Action buttonAction(const QMouseEvent& mouse) {
+  if (mouse.button() == Qt::BackButton) return Action::BACK;
+  if (mouse.button() == Qt::ForwardButton) return Action::FORWARD;
+  return Action::NONE;
 }
 
 }  // namespace
@@ -39,16 +47,33 @@ ViewKeys::~ViewKeys() {
 }
 
 bool ViewKeys::eventFilter(QObject*, QEvent* event) {
-  Step step = Step::NONE;
+  Action action = Action::NONE;
   if (event->type() == QEvent::KeyPress)
-    step = historyKey(*static_cast<QKeyEvent*>(event));
+    action = keyAction(*static_cast<QKeyEvent*>(event));
   else if (event->type() == QEvent::MouseButtonPress)
-    step = historyButton(*static_cast<QMouseEvent*>(event));
-  if (step == Step::NONE) return false;
-  if (step == Step::BACK)
-    viewer.history().back();
-  else
-    viewer.history().forward();
+    action = buttonAction(*static_cast<QMouseEvent*>(event));
+  switch (action) {
+    case Action::NONE:
+      return false;
+    case Action::BACK:
+      viewer.history().back();
+      break;
+    case Action::FORWARD:
+      viewer.history().forward();
+      break;
+    case Action::UP:
+      ViewerActions::up(viewer);
+      break;
+    case Action::HOME:
+      ViewerActions::home(viewer);
+      break;
+    case Action::COPY_PATH:
+      ViewerActions::copyPath(viewer);
+      break;
+    case Action::COPY_NAME:
+      ViewerActions::copyName(viewer);
+      break;
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vornis/InteractorComponent.h>
 #include <vornis/InteractorComposite.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -32,23 +33,23 @@
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
-#include "ViewKeys.h"
 #include "NodeColoring.h"
+#include "ViewKeys.h"
 #include "ViewerState.h"
 
 namespace vornis {
 namespace {
 
-const char* const sampleResource = ":/vornis/samples/animals.json";
+const char* const SAMPLE_RESOURCE = ":/vornis/samples/animals.json";
 
 // The sample from the source tree when it is there (so edits show at once),
 // else the copy compiled into the executable (an installed viewer).
 ImportResult importSample() {
   if (QFileInfo::exists(QStringLiteral(VORNIS_SAMPLE_FILE))) return importTree(VORNIS_SAMPLE_FILE);
-  QFile resource(QString::fromLatin1(sampleResource));
+  QFile resource(QString::fromLatin1(SAMPLE_RESOURCE));
   if (!resource.open(QIODevice::ReadOnly)) {
     ImportResult missing;
-    missing.error = std::string(sampleResource) + ": the built-in sample is missing";
+    missing.error = std::string(SAMPLE_RESOURCE) + ": the built-in sample is missing";
     return missing;
   }
   const QByteArray text = resource.readAll();
@@ -87,6 +88,11 @@ Viewer::Viewer()
 }
 
 void Viewer::reportSkipped(std::ostream& err) const {
+  reportSkippedEntries(err);
+  reportImport(err);
+}
+
+void Viewer::reportSkippedEntries(std::ostream& err) const {
   if (skipped == 0) return;
   err << "vornis: " << shownPath << ": " << skipped
       << (skipped == 1 ? " entry could not be read and was left out\n"
@@ -95,6 +101,17 @@ void Viewer::reportSkipped(std::ostream& err) const {
     err << "vornis:   " << entry.path << ": " << entry.reason << '\n';
   if (firstSkipped.size() < skipped)
     err << "vornis:   and " << skipped - firstSkipped.size() << " more\n";
+}
+
+void Viewer::reportImport(std::ostream& err) const {
+  if (!join.table.empty()) {
+    err << "vornis: " << join.summary() << '\n';
+    for (const UnmatchedRow& row : join.unmatched)
+      err << "vornis:   " << row.where << ": no node has the key \"" << row.key << "\"\n";
+    if (join.unmatched.size() < join.unmatchedRows)
+      err << "vornis:   and " << join.unmatchedRows - join.unmatched.size() << " more\n";
+  }
+  for (const std::string& warning : importWarnings) err << "vornis: " << warning << '\n';
 }
 
 Viewer::~Viewer() {
@@ -181,7 +198,8 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
+Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
+                            const ImportOptions& options) {
   QElapsedTimer timer;
   timer.start();
   // A folder is read entry by entry; a file is read, then parsed.
@@ -192,14 +210,15 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
   if (path.empty()) {
     input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
-    input.result = importTree(path, progress);
+    input.result = importTree(path, options, progress);
   }
   input.ms = elapsedMs(timer);
   return input;
 }
 
-bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
-  return show(read(path, progress), path, error, progress);
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress,
+                  const ImportOptions& options) {
+  return show(read(path, progress, options), path, error, progress);
 }
 
 bool Viewer::show(Import input, const std::string& path, std::string& error,
@@ -237,6 +256,8 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   if (shownName.empty()) shownName = path;
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
+  join = result.join;
+  importWarnings = result.warnings;
   shownPath = path;
   if (!interactor.empty()) {
     std::string ignored;
@@ -264,9 +285,9 @@ namespace {
 BoundingBox subtreeBox(Graph* graph, node n) {
   if (!graph || !graph->isElement(n)) return BoundingBox();
   SubtreeExtents extents(graph);
-  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")),
-                     dynamic_cast<SizeProperty*>(graph->getProperty("viewSize")),
-                     dynamic_cast<DoubleProperty*>(graph->getProperty("viewRotation")));
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)),
+                     dynamic_cast<SizeProperty*>(graph->getProperty(names::VIEW_SIZE)),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty(names::VIEW_ROTATION)));
 }
 
 }  // namespace
@@ -316,7 +337,7 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
-    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty("viewColor")))
+    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
@@ -343,7 +364,7 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   if (displayed) displayed->followOrder();
   coravel->layoutGraph();
   const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
-  GlLayer* layer = widget()->getScene()->getLayer("Main");
+  GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (anchored && before.isValid() && after.isValid() && layer) {
     Camera& camera = layer->getCamera();
     camera.setCenter(camera.getCenter() + (after.center() - before.center()));
@@ -360,7 +381,7 @@ void Viewer::decorateLabels() {
       [this](const GlLabelBoard::Candidate& candidate) {
         const TreeAttributes::Attribute* weight = treeAttributes.weight();
         Graph* graph = shownGraph();
-        if (!weight || !graph || candidate.owner != graph->getProperty("viewLabel"))
+        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
           return std::string();
         const node n(candidate.id);
         const node centre = widget()->navigation().centre();

@@ -35,8 +35,9 @@ class Viewer {
   /// shows it; the active interactor is created anew for the new graph.
   /// False with the importer's message when the input cannot be read or
   /// progress (when given: told each phase) cancelled it; what was shown stays.
-  /// The same as show(read(path, progress), path, error, progress).
-  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
+  /// The same as show(read(path, progress, options), path, error, progress).
+  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr,
+            const ImportOptions& options = ImportOptions());
 
   /// What read() gives: the import and the milliseconds it took.
   struct Import {
@@ -46,7 +47,10 @@ class Viewer {
   /// The first half of open(): imports path. Touches no viewer, widget or
   /// event loop, so it may run on another thread (progress, when given, is
   /// then told on that thread).
-  static Import read(const std::string& path, LoadProgress* progress = nullptr);
+  /// options: the format and an attribute table to join (the defaults detect
+  /// the format and join nothing).
+  static Import read(const std::string& path, LoadProgress* progress = nullptr,
+                     const ImportOptions& options = ImportOptions());
   /// The second half of open(): shows what read() gave for path; takes
   /// over its graph. False with the importer's message when it failed.
   bool show(Import input, const std::string& path, std::string& error,
@@ -127,8 +131,12 @@ class Viewer {
   unsigned skippedEntries() const { return skipped; }
   /// The first of them with the reason each could not be read.
   const std::vector<SkippedEntry>& skippedList() const { return firstSkipped; }
+  /// The last import's join of an attribute table (its table empty when none).
+  const AttributeJoin& attributeJoin() const { return join; }
   /// Writes the count and the first paths of the skipped entries to err
-  /// (nothing when there are none).
+  /// (nothing when there are none), then what the attribute table's join
+  /// matched (with the first rows that matched no node) and the import's
+  /// warnings.
   void reportSkipped(std::ostream& err) const;
   /// The steps of the user's re-centrings (back, forward), kept across refreshes.
   NavigationHistory& history() const { return *navigationHistory; }
@@ -150,6 +158,9 @@ class Viewer {
   /// Asks the active interactor's components to rebuild what they copied
   /// from the graph (colours, the children's order), where they offer it.
   void refreshInteractor();
+  /// The two halves of reportSkipped(): the skipped entries; the join and warnings.
+  void reportSkippedEntries(std::ostream& err) const;
+  void reportImport(std::ostream& err) const;
 
   std::unique_ptr<CoravelView> coravel;
   void bindShown(LoadProgress* progress);
@@ -172,6 +183,8 @@ class Viewer {
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
+  AttributeJoin join;
+  std::vector<std::string> importWarnings;
   std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
   std::unique_ptr<NavigationHistory> navigationHistory;

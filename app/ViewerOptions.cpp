@@ -4,6 +4,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include <vornis/Version.h>
+#include <vornis/internal/TreeFormat.h>
+
 #include "ScriptRunner.h"
 
 namespace vornis {
@@ -27,6 +30,12 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool setSize(ViewerOptions& options, const std::string& size, std::string& error) {
   if (parseSize(size, options.width, options.height)) return true;
   error = "--size expects WxH with sides from 1 to 16384, not \"" + size + "\"";
+  return false;
+}
+
+bool setFormat(ViewerOptions& options, const std::string& name, std::string& error) {
+  if (treeFormatFromName(name, options.import.format)) return true;
+  error = std::string("--format expects one of ") + treeFormatNames() + ", not \"" + name + "\"";
   return false;
 }
 
@@ -105,6 +114,14 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        &setGroup},
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
+      {"--format", "NAME",
+       "read the input as json, csv, tsv, newick, ncdu (an ncdu -o export) or paths (one path "
+       "per line, optionally after a size), whatever its name says",
+       &setFormat},
+      {"--attributes", "FILE",
+       "join a CSV or TSV table onto the tree: its first column matched against the node ids "
+       "(the labels where the input has none), its other columns added as attributes",
+       [](O& o, S v, std::string&) { return o.import.attributesPath = v, true; }},
       {"--color-by", "ATTR",
        "colour the nodes by an attribute (a ramp for numbers, logarithmic over more than two "
        "decades; the 10 most frequent values for texts), with a legend",
@@ -163,6 +180,20 @@ bool ViewerOptions::parse(const std::vector<std::string>& arguments, ViewerOptio
   }
   if (options.input == "-" && options.script == "-") {
     error = "standard input cannot hold both the tree and the script (\"-\" twice)";
+    return false;
+  }
+  const std::string& table = options.import.attributesPath;
+  if (table == "-" && (options.input == "-" || options.script == "-")) {
+    error = "standard input cannot hold both the attribute table and the " +
+            std::string(options.input == "-" ? "tree" : "script") + " (\"-\" twice)";
+    return false;
+  }
+  // The built-in sample is read as it is.
+  const bool reads = !options.help && !options.version && !options.listPlugins;
+  if (reads && options.input.empty() &&
+      (!table.empty() || options.import.format != TreeFormat::UNKNOWN)) {
+    error = std::string(table.empty() ? "--format" : "--attributes") +
+            " needs a FILE or FOLDER to read";
     return false;
   }
   return true;

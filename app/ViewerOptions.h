@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/internal/ImportOptions.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct ViewerOptions {
   std::string colorBy;     ///< --color-by ATTR; empty for the view's own colours
   std::string sortBy;      ///< --sort-by KEY; empty for the input order
   std::string weight;      ///< --weight ATTR; empty for the import's own (a folder's size)
+  /// --format NAME (the input's format, else detected) and --attributes FILE
+  /// (a table joined onto the tree): how the input is imported.
+  ImportOptions import;
   bool listPlugins = false;
   bool headless = false;
   bool stats = false;

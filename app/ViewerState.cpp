@@ -12,6 +12,7 @@
 #include <vornis/Graph.h>
 #include <vornis/GraphLevels.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
@@ -33,8 +34,8 @@ namespace {
 // of its ids.
 nlohmann::ordered_json polygonLabels(Graph* graph) {
   nlohmann::ordered_json labels = nlohmann::ordered_json::array();
-  if (!graph || !graph->existProperty("viewLabelPolygon")) return labels;
-  auto* property = dynamic_cast<StringProperty*>(graph->getProperty("viewLabelPolygon"));
+  if (!graph || !graph->existProperty(names::VIEW_LABEL_POLYGON)) return labels;
+  auto* property = dynamic_cast<StringProperty*>(graph->getProperty(names::VIEW_LABEL_POLYGON));
   if (!property) return labels;
   std::vector<node> labelled;
   if (graph->getRoot() == graph && property->getNodeDefaultValue().empty()) {
@@ -48,7 +49,7 @@ nlohmann::ordered_json polygonLabels(Graph* graph) {
       if (!property->getNodeView(n).empty()) labelled.push_back(n);
     });
   }
-  if (auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty("viewLayout")))
+  if (auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)))
     std::stable_sort(labelled.begin(), labelled.end(), [layout](node a, node b) {
       return layout->getNodeValue(a).x < layout->getNodeValue(b).x;
     });
@@ -83,7 +84,7 @@ void addFigures(nlohmann::ordered_json& out, const Viewer& viewer, node n) {
 }
 
 nlohmann::ordered_json camera(const Viewer& viewer) {
-  GlLayer* layer = viewer.widget()->getScene()->getLayer("Main");
+  GlLayer* layer = viewer.widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (!layer) return nullptr;
   const Camera& camera = layer->getCamera();
   const Coord& c = camera.getCenter();

@@ -179,7 +179,9 @@ std::future<Viewer::Import> readEarly(const ViewerOptions& options) {
   if (!options.headless || options.listPlugins || options.input.empty() || options.progress ||
       isatty(STDERR_FILENO))
     return {};
-  return std::async(std::launch::async, [path = options.input] { return Viewer::read(path); });
+  return std::async(std::launch::async, [path = options.input, import = options.import] {
+    return Viewer::read(path, nullptr, import);
+  });
 }
 
 // Headless progress goes to standard error when a person watches it, or when asked.
@@ -230,8 +232,9 @@ int main(int argc, char** argv) {
   Viewer viewer;
   viewer.setGrouping(options.group, options.width);
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
-  const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
-                                   : viewer.open(options.input, error, progress.get());
+  const bool shown = early.valid()
+                         ? viewer.show(early.get(), options.input, error)
+                         : viewer.open(options.input, error, progress.get(), options.import);
   if (!shown) {
     std::cerr << error << '\n';
     return EXIT_BAD_INPUT;

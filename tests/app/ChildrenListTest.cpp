@@ -6,6 +6,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QApplication>
@@ -90,7 +91,8 @@ class ChildrenListTest : public ::testing::Test {
   }
   // Where a node of the shown graph is on the view's widget.
   QPoint onScreen(node n) const {
-    auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+    auto* layout =
+        dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
     QPoint at;
     EXPECT_TRUE(layout && viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
     return at;

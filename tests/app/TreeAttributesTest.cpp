@@ -7,6 +7,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +38,7 @@ struct Tree {
   std::vector<node> nodes;
   std::vector<TreeAttribute> declared;
   std::string weight;
-  StringProperty* label() { return graph->getProperty<StringProperty>("viewLabel"); }
+  StringProperty* label() { return graph->getProperty<StringProperty>(names::VIEW_LABEL); }
 };
 
 // proj/ (a folder as the folder importer gives it)
@@ -276,7 +277,7 @@ TEST_F(TreeAttributesTest, NumbersOverThreeDecadesGetALogarithmicRampOfDistinctC
   auto* value = t.graph->getProperty<DoubleProperty>("value");
   const double values[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
   for (int i = 0; i < 12; ++i) value->setNodeValue(t.nodes[i], values[i]);
-  auto* colour = t.graph->getProperty<ColorProperty>("viewColor");
+  auto* colour = t.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
   colour->setAllNodeValue(Color(1, 2, 3, 255));
   colour->setNodeValue(t.nodes[3], Color(9, 9, 9, 255));
   const TreeIndex tree(t.graph.get());
@@ -339,7 +340,7 @@ TEST_F(TreeAttributesTest, TextsGetTheirTenMostFrequentValuesAColourAndTheRestGr
   EXPECT_EQ(entries[9].text, "v2 (3)");
   EXPECT_EQ(entries[10].text, "other (3)") << "v1 and v0";
   EXPECT_EQ(entries[11].text, "(empty) (2)");
-  auto* colour = t.graph->getProperty<ColorProperty>("viewColor");
+  auto* colour = t.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
   std::set<unsigned> named;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const Color c = colour->getNodeValue(t.nodes[i]);

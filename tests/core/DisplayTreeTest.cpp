@@ -5,6 +5,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
 #include <cmath>
@@ -24,7 +25,7 @@ std::unique_ptr<Graph> star(int count) {
   std::vector<int> parents(std::size_t(count) + 1, 0);
   parents[0] = -1;
   auto g = treeFromParents(parents);
-  auto* labels = g->getProperty<StringProperty>("viewLabel");
+  auto* labels = g->getProperty<StringProperty>(names::VIEW_LABEL);
   labels->setNodeValue(node(0), "root");
   for (int i = 1; i <= count; ++i) labels->setNodeValue(node(unsigned(i)), "c" + std::to_string(i));
   return g;
@@ -32,7 +33,7 @@ std::unique_ptr<Graph> star(int count) {
 
 // The labels of n's children in the shown graph, in order.
 std::vector<std::string> childLabels(const DisplayTree& tree, node n) {
-  auto* labels = tree.shown()->getProperty<StringProperty>("viewLabel");
+  auto* labels = tree.shown()->getProperty<StringProperty>(names::VIEW_LABEL);
   std::vector<std::string> out;
   for (node child : collect(tree.shown()->getOutNodes(n)))
     out.push_back(labels->getNodeValue(child));
@@ -153,7 +154,7 @@ TEST(DisplayTree, WithoutAWeightTheChildrenWithFewestDescendantsAreGrouped) {
   //      7     8 9 10        (4 has 8, 9, 10; 2 has 7)
   auto g = treeFromParents({-1, 0, 0, 0, 0, 0, 0, 2, 4, 4, 4});
   const DisplayTree tree(g.get(), keeping(2));
-  auto* labels = tree.shown()->getProperty<StringProperty>("viewLabel");
+  auto* labels = tree.shown()->getProperty<StringProperty>(names::VIEW_LABEL);
   std::vector<unsigned> rootChildren;
   for (node n : collect(tree.shown()->getOutNodes(node(0)))) rootChildren.push_back(n.id);
   ASSERT_EQ(rootChildren.size(), 3u);
@@ -167,7 +168,7 @@ TEST(DisplayTree, WithoutAWeightTheChildrenWithFewestDescendantsAreGrouped) {
 
 TEST(DisplayTree, TheUsersGraphIsUntouchedAndItsViewPropertiesAreCopied) {
   auto g = star(6);
-  auto* colors = g->getProperty<ColorProperty>("viewColor");
+  auto* colors = g->getProperty<ColorProperty>(names::VIEW_COLOR);
   colors->setAllNodeValue(Color(1, 2, 3));
   colors->setNodeValue(node(5), Color(9, 9, 9));
   g->getProperty<DoubleProperty>("size")->setNodeValue(node(1), 42);
@@ -182,8 +183,8 @@ TEST(DisplayTree, TheUsersGraphIsUntouchedAndItsViewPropertiesAreCopied) {
   EXPECT_EQ(collect(g->getOutNodes(node(0))).size(), 6u);
 
   Graph* shown = tree.shown();
-  auto* shownLabels = shown->getProperty<StringProperty>("viewLabel");
-  auto* shownColors = dynamic_cast<ColorProperty*>(shown->getProperty("viewColor"));
+  auto* shownLabels = shown->getProperty<StringProperty>(names::VIEW_LABEL);
+  auto* shownColors = dynamic_cast<ColorProperty*>(shown->getProperty(names::VIEW_COLOR));
   ASSERT_NE(shownColors, nullptr);
   EXPECT_EQ(shownLabels->getNodeValue(node(3)), "c3");
   EXPECT_EQ(shownColors->getNodeValue(node(5)), Color(9, 9, 9));
@@ -191,7 +192,7 @@ TEST(DisplayTree, TheUsersGraphIsUntouchedAndItsViewPropertiesAreCopied) {
   // Only what the view draws is copied, not the user's attributes.
   EXPECT_FALSE(shown->existProperty("size"));
   const node group = lastChild(shown, node(0));
-  auto* flags = dynamic_cast<BooleanProperty*>(shown->getProperty("viewGroup"));
+  auto* flags = dynamic_cast<BooleanProperty*>(shown->getProperty(names::VIEW_GROUP));
   ASSERT_NE(flags, nullptr);
   EXPECT_TRUE(flags->getNodeValue(group));
   EXPECT_FALSE(flags->getNodeValue(node(1)));

@@ -12,6 +12,7 @@
 #include <vornis/GlSceneZoomAndPan.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -140,12 +141,7 @@ class NavigatorInteractor : public GLInteractorComposite {
   NavigatorInteractor() : GLInteractorComposite(QIcon(), "navigate") {}
   bool isCompatible(const std::string&) const override { return true; }
   void construct() override { push_back(new MousePanNZoomNavigator); }
-  std::string name() const override { return "Navigate"; }
-  std::string author() const override { return ""; }
-  std::string date() const override { return ""; }
-  std::string info() const override { return ""; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("Navigate", "", "", "", "", "1.0")
 };
 
 struct Storm {
@@ -167,9 +163,9 @@ class WheelStorm : public ::testing::Test {
   }
   void TearDown() override { view->setInteractor(nullptr); }
 
-  Camera& camera() { return widget->getScene()->getLayer("Main")->getCamera(); }
+  Camera& camera() { return widget->getScene()->getLayer(names::MAIN_LAYER)->getCamera(); }
   Coord nodeAt(unsigned id) {
-    return graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(id));
+    return graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(node(id));
   }
   void wheel(QPoint at, int notches) {
     QWheelEvent e(QPointF(at), widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),

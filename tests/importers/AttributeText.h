@@ -2,6 +2,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/internal/TreeImporter.h>
 #include <cstdio>
@@ -25,7 +26,7 @@ inline std::string attributeList(const ImportResult& result) {
 /// by blanks, read from a property of the attribute's type (a property of
 /// another type or none gives "<wrong type>").
 inline std::string attributeValues(Graph* graph, const std::string& name) {
-  StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   PropertyInterface* property = graph->getProperty(name);
   if (!property) return "<none>";
   auto* numbers = dynamic_cast<DoubleProperty*>(property);

@@ -15,17 +15,17 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), grey(128, 128, 128), red(220, 30, 30), blue(30, 30, 220);
 
 struct LegendRender : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   GlScene scene;
   Camera camera{&scene, false};
 
   void SetUp() override {
     ASSERT_TRUE(gl.isValid());
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     scene.setBackgroundColor(grey);
     scene.draw();  // no entity: just the clear
     camera.initGl();
@@ -59,14 +59,14 @@ TEST_F(LegendRender, ARampSitsInTheTopRightCornerLowToHigh) {
   gl.read();
   const BoundingBox panel = legend.getBoundingBox();
   ASSERT_TRUE(panel.isValid());
-  EXPECT_EQ(panel.max.x, width - GlLegend::MARGIN);
-  EXPECT_EQ(panel.max.y, height - GlLegend::MARGIN);
-  EXPECT_LT(panel.max.y - panel.min.y, height / 4) << "a corner, not a band";
-  EXPECT_GT(panel.min.x, width / 2);
+  EXPECT_EQ(panel.max.x, WIDTH - GlLegend::MARGIN);
+  EXPECT_EQ(panel.max.y, HEIGHT - GlLegend::MARGIN);
+  EXPECT_LT(panel.max.y - panel.min.y, HEIGHT / 4) << "a corner, not a band";
+  EXPECT_GT(panel.min.x, WIDTH / 2);
   // The panel is white with dark text; outside it, the background.
   EXPECT_TRUE(near(gl.pixel(int(panel.min.x) + 3, int(panel.min.y) + 3), white, 12));
   EXPECT_TRUE(near(gl.pixel(int(panel.min.x) - 3, int(panel.min.y) + 3), grey, 4));
-  EXPECT_TRUE(near(gl.pixel(width - 3, height - 3), grey, 4));
+  EXPECT_TRUE(near(gl.pixel(WIDTH - 3, HEIGHT - 3), grey, 4));
   int dark = 0;
   for (int y = int(panel.min.y); y < int(panel.max.y); ++y)
     for (int x = int(panel.min.x); x < int(panel.max.x); ++x) {
@@ -96,7 +96,7 @@ TEST_F(LegendRender, ARampSitsInTheTopRightCornerLowToHigh) {
   under.bottom = panel.min.y + 10;
   under.top = panel.min.y + 20;
   scene.getLabelBoard().submit(under);
-  const auto& placed = scene.getLabelBoard().place(Viewport(0, 0, width, height));
+  const auto& placed = scene.getLabelBoard().place(Viewport(0, 0, WIDTH, HEIGHT));
   for (const auto& p : placed)
     EXPECT_FALSE(p.left < panel.max.x && panel.min.x < p.right && p.bottom < panel.max.y &&
                  panel.min.y < p.top)
@@ -130,7 +130,7 @@ TEST_F(LegendRender, EntriesGetASwatchEachAndAnEmptyTitleDrawsNothing) {
   const GlLegend tall(many);
   c.entries.resize(GlLegend::MAX_ENTRIES, {red, "v"});
   const GlLegend capped(c);
-  EXPECT_EQ(tall.panelBox(width, height).min.y, capped.panelBox(width, height).min.y);
+  EXPECT_EQ(tall.panelBox(WIDTH, HEIGHT).min.y, capped.panelBox(WIDTH, HEIGHT).min.y);
 
   scene.draw();
   camera.initGl();
@@ -138,6 +138,6 @@ TEST_F(LegendRender, EntriesGetASwatchEachAndAnEmptyTitleDrawsNothing) {
   empty.draw(0, &camera);
   gl.read();
   EXPECT_FALSE(empty.getBoundingBox().isValid());
-  EXPECT_TRUE(near(gl.pixel(width - 20, height - 20), grey, 4));
+  EXPECT_TRUE(near(gl.pixel(WIDTH - 20, HEIGHT - 20), grey, 4));
   EXPECT_FALSE(GlLegend(ramp(red, blue)).panelBox(15, 15).isValid()) << "no room at all";
 }

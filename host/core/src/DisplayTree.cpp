@@ -3,6 +3,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
@@ -18,9 +19,6 @@ namespace vornis {
 
 namespace {
 
-const char* const LABEL = "viewLabel";
-const char* const GROUP_FLAG = "viewGroup";
-
 // A keep so large that keep + 1 would overflow groups nothing anyway.
 constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
 
@@ -28,7 +26,7 @@ constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
 // the root, then every node adds itself and its count to its parent,
 // deepest first.
 std::vector<unsigned> descendantCounts(const GraphAccess& g) {
-  std::vector<unsigned> below(g.size(), 0), parent(g.size(), GraphAccess::NONE);
+  std::vector<unsigned> below(g.size(), 0), parent(g.size(), node::INVALID_ID);
   std::vector<unsigned> order;
   order.reserve(g.nodeCount());
   for (unsigned i = 0; i < g.size(); ++i)
@@ -42,7 +40,7 @@ std::vector<unsigned> descendantCounts(const GraphAccess& g) {
   }
   for (std::size_t k = order.size(); k-- > 0;) {
     const unsigned v = order[k];
-    if (parent[v] != GraphAccess::NONE) below[parent[v]] += below[v] + 1;
+    if (parent[v] != node::INVALID_ID) below[parent[v]] += below[v] + 1;
   }
   return below;
 }
@@ -187,12 +185,12 @@ void DisplayTree::followOrder() {
 
 void DisplayTree::copyViewProperties() {
   if (!own) return;
-  copyNodeValues<StringProperty>(userGraph, own.get(), LABEL);
-  copyNodeValues<ColorProperty>(userGraph, own.get(), "viewColor");
-  copyNodeValues<ColorProperty>(userGraph, own.get(), "viewBorderColor");
-  copyNodeValues<SizeProperty>(userGraph, own.get(), "viewSize");
-  auto* labels = own->getLocalProperty<StringProperty>(LABEL);
-  auto* flags = own->getLocalProperty<BooleanProperty>(GROUP_FLAG);
+  copyNodeValues<StringProperty>(userGraph, own.get(), names::VIEW_LABEL);
+  copyNodeValues<ColorProperty>(userGraph, own.get(), names::VIEW_COLOR);
+  copyNodeValues<ColorProperty>(userGraph, own.get(), names::VIEW_BORDER_COLOR);
+  copyNodeValues<SizeProperty>(userGraph, own.get(), names::VIEW_SIZE);
+  auto* labels = own->getLocalProperty<StringProperty>(names::VIEW_LABEL);
+  auto* flags = own->getLocalProperty<BooleanProperty>(names::VIEW_GROUP);
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const node group(firstGroup + static_cast<unsigned>(k));
     if (labels) labels->setNodeValue(group, groupLabel(groups[k].end - groups[k].begin));
@@ -207,12 +205,12 @@ node DisplayTree::userNode(node shownNode) const {
 
 node DisplayTree::groupOwner(node group) const {
   const unsigned k = groupIndex(group);
-  return k == NONE ? node() : node(groups[k].owner);
+  return k == node::INVALID_ID ? node() : node(groups[k].owner);
 }
 
 DisplayTree::Members DisplayTree::members(node group) const {
   const unsigned k = groupIndex(group);
-  if (k == NONE) return {};
+  if (k == node::INVALID_ID) return {};
   return {memberList.data() + groups[k].begin, groups[k].end - groups[k].begin};
 }
 

@@ -68,10 +68,10 @@ void SubtreeTotals::removeSummed(const DoubleProperty* values) {
 }
 
 unsigned int SubtreeTotals::indexOf(node n) const {
-  if (!observedGraph || !n.isValid() || !observedGraph->isElement(n)) return GraphAccess::NONE;
+  if (!observedGraph || !n.isValid() || !observedGraph->isElement(n)) return node::INVALID_ID;
   if (indexIsId) return n.id;
   const unsigned int* found = indexOfId.find(n.id);
-  return found ? *found : GraphAccess::NONE;
+  return found ? *found : node::INVALID_ID;
 }
 
 unsigned int SubtreeTotals::descendants(node n) {

@@ -7,6 +7,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -138,24 +139,24 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
   if (!graph) return;
-  missingProperty<LayoutProperty>(graph, "viewLayout");
-  missingProperty<SizeProperty>(graph, "viewSize");  // default (1,1,1)
-  missingProperty<DoubleProperty>(graph, "viewRotation");
-  if (ColorProperty* color = missingProperty<ColorProperty>(graph, "viewColor")) {
+  missingProperty<LayoutProperty>(graph, names::VIEW_LAYOUT);
+  missingProperty<SizeProperty>(graph, names::VIEW_SIZE);  // default (1,1,1)
+  missingProperty<DoubleProperty>(graph, names::VIEW_ROTATION);
+  if (ColorProperty* color = missingProperty<ColorProperty>(graph, names::VIEW_COLOR)) {
     color->setAllNodeValue(NODE_COLOR);
     color->setAllEdgeValue(EDGE_COLOR);
   }
-  if (ColorProperty* border = missingProperty<ColorProperty>(graph, "viewBorderColor")) {
+  if (ColorProperty* border = missingProperty<ColorProperty>(graph, names::VIEW_BORDER_COLOR)) {
     border->setAllNodeValue(NODE_BORDER_COLOR);
     border->setAllEdgeValue(EDGE_COLOR);
   }
-  missingProperty<StringProperty>(graph, "viewLabel");
+  missingProperty<StringProperty>(graph, names::VIEW_LABEL);
   // A name taken by another type: no layout ("viewLayout"), no sizes or
   // rotations (the others), as the renderer reads them.
-  work->layout = existing<LayoutProperty>(graph, "viewLayout");
-  work->size = existing<SizeProperty>(graph, "viewSize");
-  work->rotation = existing<DoubleProperty>(graph, "viewRotation");
-  work->groups = existing<BooleanProperty>(graph, "viewGroup");
+  work->layout = existing<LayoutProperty>(graph, names::VIEW_LAYOUT);
+  work->size = existing<SizeProperty>(graph, names::VIEW_SIZE);
+  work->rotation = existing<DoubleProperty>(graph, names::VIEW_ROTATION);
+  work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
 }
 
 CoravelSetup::~CoravelSetup() = default;

@@ -6,6 +6,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/GlSimpleEntity.h>
 #include <vornis/Interactor.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
@@ -244,9 +245,9 @@ void GlMainWidget::drawForeground() {
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,
                                   bool pickNodes, bool pickEdges) {
   syncViewport();
-  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  GlLayer* target = layer ? layer : scene->getLayer(names::MAIN_LAYER);
   if (!target) return false;
-  auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity("graph"));
+  auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity(names::GRAPH_ENTITY));
   if (!composite) return false;
   const qreal ratio = devicePixelRatioF();
   return composite->pickNodesEdges(target->getCamera(), static_cast<int>(x * ratio),
@@ -256,7 +257,7 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
 
 bool GlMainWidget::worldToWidget(const Coord& world, QPoint& widgetPoint, GlLayer* layer) {
   syncViewport();
-  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  GlLayer* target = layer ? layer : scene->getLayer(names::MAIN_LAYER);
   if (!target) return false;
   // The mapping picking and frames use; picking tests the centre of device
   // pixel (column, row), row counted down from the viewport's top: the pixel

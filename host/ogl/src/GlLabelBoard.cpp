@@ -15,16 +15,18 @@ namespace vornis {
 
 namespace {
 
-const char* const ellipsis = "\xE2\x80\xA6";     // "…"
+const char* const ELLIPSIS = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
-constexpr float WORD_GAP = 7.f;                  // between the labels of a crowded row
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
-// A leader: its shortest length, and the pixels kept free on each side of it.
+constexpr float WORD_GAP = 7.f;                  // between the labels of a crowded row
+// A leader: its shortest length, the pixels kept free on each side of it,
+// and how far in from a label's ends it may meet the label.
 constexpr float LEADER_LENGTH = 3.f;
-constexpr int OVERLAY_MIN_PIXELS = 14;
 constexpr float LEADER_CLEARANCE = 1.5f;
-constexpr float LEADER_INSET = 2.f;  // from a label's ends to where a leader may meet it
+constexpr float LEADER_INSET = 2.f;
+// The navigator's labels are the ones read: never smaller than this.
+constexpr int OVERLAY_MIN_PIXELS = 14;
 const Color LEADER_COLOUR(140, 140, 140, 255);
 const Color BACKGROUND_COLOUR(255, 255, 255, 245);
 constexpr float BACKGROUND_PADDING = 2.f;  // pixels around the text
@@ -83,7 +85,7 @@ std::string GlLabelBoard::clipText(const std::string& text, std::size_t maxChara
   if (i == text.size()) return out;
   // Cut: the mark says so.
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out + ellipsis;
+  return out + ELLIPSIS;
 }
 
 std::string GlLabelBoard::elide(const Measure& measure, const std::string& text, int pixels,
@@ -94,7 +96,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   // The longest prefix of k characters whose elided form fits: binary search.
   std::size_t low = 0, high = starts.size() - 1;  // fits(low) or low == 0
   auto fits = [&](std::size_t k) {
-    return measure(text.substr(0, starts[k]) + ellipsis, pixels) <= width;
+    return measure(text.substr(0, starts[k]) + ELLIPSIS, pixels) <= width;
   };
   if (!fits(0)) return std::string();
   while (low + 1 < high) {
@@ -106,7 +108,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   }
   std::string prefix = text.substr(0, starts[low]);
   while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
-  return prefix + ellipsis;
+  return prefix + ELLIPSIS;
 }
 
 int GlLabelBoard::width(const std::string& text, int pixels) {
@@ -200,212 +202,277 @@ void GlLabelBoard::occupy(const Box& b) {
     for (int c = c0; c <= c1; ++c) grid[std::size_t(r) * columns + c].push_back(index);
 }
 
-bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
-                            bool nearbyWholeOnly) {
-  const float line = float(lineHeight(pixels));
-  const float cx = (c.left + c.right) / 2.f, cy = (c.bottom + c.top) / 2.f;
-  const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
-  auto accept = [&](const std::string& text, Box box, bool vertical) {
-    occupy(box);
-    Placed p{text,      pixels,  vertical, box.left,  box.bottom,
-             box.right, box.top, c.color,  c.overlay, c.id};
-    placed.push_back(std::move(p));
-    return true;
+// One candidate's placement at one size, tried in turn: inside the node,
+// beside it on a line above or under it, turned and running down from it
+// (the scene's), and at last a short remainder next to it.
+//
+// Within the node's own share of its row (up to half way to its
+// neighbours) a label names its node by where it is. The overlay's labels
+// may also reach over their neighbours, or sit on lines further away on
+// either side, as far as the free room above and under the row goes: they
+// then hang from a leader, a vertical line from the node to the label's
+// edge, which keeps every other label off it.
+struct GlLabelBoard::Placement {
+  /// A line beside the node: its bottom, how far the label may spread each
+  /// side, its distance in lines from the node (0: next to it) and its side
+  /// (+1 above the node, -1 under it).
+  struct Line {
+    float bottom, spread;
+    int distance, side;
   };
-  // Inside the node, where it fits whole.
-  if (line <= nodeH * INSIDE_SHARE && nodeW * INSIDE_SHARE >= float(pixels)) {
-    float w = float(width(c.text, pixels) + 2);
-    Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
-    if (w <= nodeW * INSIDE_SHARE && isFree(box)) return accept(c.text, box, false);
-  }
-  // Beside it: a line above or under the node, as wide as the free room
-  // around its centre. Within the node's own share of its row (up to half
-  // way to its neighbours) a label names its node by where it is. The
-  // overlay's labels may also reach over their neighbours, or sit on
-  // lines further away: they then hang from a leader, a vertical line from
-  // the node to the label's edge, which keeps every other label off it.
-  const float room = roomLeft + roomRight - GAP;
-  std::string shown;
+
+  GlLabelBoard& board;
+  const Candidate& c;
+  const int pixels;
+  const float roomLeft, roomRight;
+  const float line, cx, cy;
+  std::string shown;  // an elided text next to the node, kept as a last resort
   float shownBottom = 0.f;
-  auto elided = [this](const std::string& t, int p) { return width(t, p) + 2; };
-  // bottom: of the line; distance: its number of lines from the node (0:
-  // next to it); side: +1 above the node, -1 under it.
-  auto beside = [&](float bottom, float spread, int distance, int side, bool wholeOnly) {
-    // Inside the window.
-    if (bottom < float(gridViewport.y) ||
-        bottom + line > float(gridViewport.y + gridViewport.height))
+
+  Placement(GlLabelBoard& board, const Candidate& c, int pixels, float roomLeft, float roomRight)
+      : board(board),
+        c(c),
+        pixels(pixels),
+        roomLeft(roomLeft),
+        roomRight(roomRight),
+        line(float(lineHeight(pixels))),
+        cx((c.left + c.right) / 2.f),
+        cy((c.bottom + c.top) / 2.f) {}
+
+  bool accept(const std::string& text, const Box& box, bool vertical) {
+    board.occupy(box);
+    board.placed.push_back({text, pixels, vertical, box.left, box.bottom, box.right, box.top,
+                            c.color, c.overlay, c.id});
+    return true;
+  }
+  float textWidth(const std::string& text) { return float(board.width(text, pixels) + 2); }
+  Measure elisionMeasure() {
+    return [this](const std::string& t, int p) { return board.width(t, p) + 2; };
+  }
+
+  /// Inside the node, where it fits whole.
+  bool inside() {
+    const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
+    if (!(line <= nodeH * INSIDE_SHARE && nodeW * INSIDE_SHARE >= float(pixels))) return false;
+    const float w = textWidth(c.text);
+    const Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
+    return w <= nodeW * INSIDE_SHARE && board.isFree(box) && accept(c.text, box, false);
+  }
+
+  /// The lines tried beside the node, nearest first: next to it (a parent's
+  /// above it, clear of its children's labels, others under it), then the
+  /// other side; for the overlay, a leader's length away on both sides, then
+  /// further away, as many lines as the free room above and under the row
+  /// holds, so that neighbours alternate between lines and each gets more width.
+  std::vector<Line> besideLines() const {
+    constexpr int MAX_LINES = 16;
+    std::vector<Line> lines;
+    const float step = line + 1.f;
+    const float under = c.bottom - 1.f - line, over = c.top + 1.f;
+    const int first = c.above ? 1 : -1;
+    auto at = [&](int side, float offset) { return (side > 0 ? over : under) + side * offset; };
+    if (roomLeft + roomRight - GAP >= float(pixels))
+      for (int side : {first, -first}) lines.push_back({at(side, 0.f), 0.f, 0, side});
+    if (!c.overlay) return lines;
+    const float spread = 6.f * pixels;
+    auto room = [&](int side) { return side > 0 ? c.roomAbove : c.roomBelow; };
+    for (int side : {first, -first})
+      if (room(side) >= LEADER_LENGTH + line)
+        lines.push_back({at(side, LEADER_LENGTH), spread, 0, side});
+    auto count = [&](int side) {
+      return std::clamp(int((room(side) - LEADER_LENGTH) / step) - 1, 0, MAX_LINES);
+    };
+    for (int k = 1; k <= std::max(count(1), count(-1)); ++k)
+      for (int side : {first, -first})
+        if (k <= count(side))
+          lines.push_back({at(side, LEADER_LENGTH + float(k) * step), spread, k, side});
+    return lines;
+  }
+
+  /// On line l, as wide as the free room around the node's centre (at
+  /// least its spread each side), up to the neighbouring nodes of its row,
+  /// over the node's centre; only the whole text when wholeOnly.
+  bool beside(const Line& l, bool wholeOnly) {
+    const Viewport& window = board.gridViewport;
+    if (l.bottom < float(window.y) || l.bottom + line > float(window.y + window.height))
       return false;
-    float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
-    float hi = cx + std::max(spread, 2.f * roomRight - GAP);
-    lo = std::max(lo, float(gridViewport.x));
-    hi = std::min(hi, float(gridViewport.x + gridViewport.width));
-    // Labels on a shared line keep a word's space apart, so that they read as two.
-    const float gap = c.overlay && spread > 0.f ? WORD_GAP : GAP;
-    if (!freeInterval(bottom, bottom + line, cx, lo, hi, gap) || hi - lo < float(pixels))
+    float lo = cx - std::max(l.spread, 2.f * roomLeft - GAP);
+    float hi = cx + std::max(l.spread, 2.f * roomRight - GAP);
+    lo = std::max(lo, float(window.x));
+    hi = std::min(hi, float(window.x + window.width));
+    // Labels sharing a line with neighbours keep a word's space apart.
+    const float gap = c.overlay && l.spread > 0.f ? WORD_GAP : GAP;
+    if (!board.freeInterval(l.bottom, l.bottom + line, cx, lo, hi, gap) || hi - lo < float(pixels))
       return false;
-    std::string text = elide(elided, c.text, pixels, hi - lo);
-    std::size_t characters = characterStarts(text).size() - 1;
+    const std::string text = elide(elisionMeasure(), c.text, pixels, hi - lo);
+    const std::size_t characters = characterStarts(text).size() - 1;
     if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
-      if (characters > 1 && shown.empty() && distance == 0 && spread == 0.f)
-        shown = text, shownBottom = bottom;
+      if (characters > 1 && shown.empty() && l.spread == 0.f) shown = text, shownBottom = l.bottom;
       return false;
     }
-    float w = float(width(text, pixels) + 2);
-    // Over (or under) its node: the box holds the node's centre, a little
-    // in from its ends, so that a leader meets the text's own box.
+    const float w = textWidth(text);
+    // The box holds the node's centre, a little in from its ends, where a
+    // leader meets it.
     const float from = std::max(lo, cx - w + LEADER_INSET),
                 to = std::min(hi - w, cx - LEADER_INSET);
     if (from > to) return false;
-    float left = std::clamp(cx - w / 2.f, from, to);
-    Box box{left, bottom, left + w, bottom + line};
+    const float left = std::clamp(cx - w / 2.f, from, to);
+    const Box box{left, l.bottom, left + w, l.bottom + line};
     const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
-    if (distance == 0 && spread == 0.f && ownShare) return accept(text, box, false);
-    // Next to the node but over its neighbours: only a leader's length away.
-    if (!c.overlay || spread == 0.f) return false;
-    // The leader: from the node's edge to the label's, clear of every label.
-    Box strip = side > 0 ? Box{cx - LEADER_CLEARANCE, c.top, cx + LEADER_CLEARANCE, box.bottom}
-                         : Box{cx - LEADER_CLEARANCE, box.top, cx + LEADER_CLEARANCE, c.bottom};
-    if (!(strip.top > strip.bottom) || !isFree(strip)) return false;
-    occupy(strip);
+    if (l.spread == 0.f) return ownShare && accept(text, box, false);
+    if (!c.overlay) return false;
+    return hanging(text, box, l.side);
+  }
+
+  /// The label at box, away from the node on side, with its leader: the
+  /// vertical from the node's edge to the box's, free of every label and
+  /// then kept free of the labels placed after it.
+  bool hanging(const std::string& text, const Box& box, int side) {
+    const Box strip = side > 0
+                          ? Box{cx - LEADER_CLEARANCE, c.top, cx + LEADER_CLEARANCE, box.bottom}
+                          : Box{cx - LEADER_CLEARANCE, box.top, cx + LEADER_CLEARANCE, c.bottom};
+    if (!(strip.top > strip.bottom) || !board.isFree(strip)) return false;
+    board.occupy(strip);
     accept(text, box, false);
-    Placed& p = placed.back();
+    Placed& p = board.placed.back();
     p.leader = true;
     p.leaderX = cx;
     p.leaderFrom = side > 0 ? c.top : c.bottom;
     p.leaderTo = side > 0 ? box.bottom : box.top;
     return true;
-  };
-  // The lines tried, nearest first: next to the node (a parent's above it,
-  // clear of its children's labels, others under it), then the other side;
-  // for the overlay, lines further away on both sides, as many as the free
-  // room above and under the row holds, so that neighbours alternate
-  // between lines and each gets more width. A line next to the node keeps
-  // a leader's length from it when the label reaches over its neighbours.
-  // The whole text on any line is better than an elided one next to the node.
-  struct Line {
-    float bottom, spread;
-    int distance, side;
-  };
-  constexpr int maxLines = 16;
-  std::vector<Line> lines;
-  const float step = line + 1.f;
-  const float under = c.bottom - 1.f - line, over = c.top + 1.f;
-  const int firstSide = c.above ? 1 : -1;
-  if (room >= float(pixels))
-    for (int side : {firstSide, -firstSide})
-      lines.push_back({side > 0 ? over : under, 0.f, 0, side});
-  if (c.overlay) {
-    const float spread = 6.f * pixels;
-    for (int side : {firstSide, -firstSide})
-      if ((side > 0 ? c.roomAbove : c.roomBelow) >= LEADER_LENGTH + line)
-        lines.push_back({(side > 0 ? over : under) + side * LEADER_LENGTH, spread, 0, side});
-    const int belowLines = std::clamp(int((c.roomBelow - LEADER_LENGTH) / step) - 1, 0, maxLines);
-    const int aboveLines = std::clamp(int((c.roomAbove - LEADER_LENGTH) / step) - 1, 0, maxLines);
-    for (int k = 1; k <= std::max(belowLines, aboveLines); ++k)
-      for (int side : {firstSide, -firstSide}) {
-        if (k > (side > 0 ? aboveLines : belowLines)) continue;
-        const float offset = LEADER_LENGTH + float(k) * step;
-        lines.push_back({(side > 0 ? over : under) + side * offset, spread, k, side});
-      }
   }
-  if (nearbyWholeOnly) {
-    // Within the node's own share of its row, so that the neighbours keep theirs.
-    const bool fits = float(width(c.text, pixels) + 2) <= room;
-    if (!fits || room < float(pixels)) return false;
-    for (const Line& l : lines)
-      if (l.spread == 0.f && beside(l.bottom, 0.f, 0, l.side, true)) return true;
+
+  /// Whole on one of the two lines next to the node, within the node's own
+  /// share of its row, so that the neighbours keep theirs.
+  bool besideNearbyWhole() {
+    const float room = roomLeft + roomRight - GAP;
+    if (!(textWidth(c.text) <= room && room >= float(pixels))) return false;
+    for (const Line& l : besideLines())
+      if (l.spread == 0.f && beside(l, true)) return true;
     return false;
   }
-  for (bool wholeOnly : {true, false})
-    for (const Line& l : lines)
-      if (beside(l.bottom, l.spread, l.distance, l.side, wholeOnly)) return true;
-  // The scene's crowded siblings: the label turned, running down from the
-  // node (an overlay's would be read less easily than its neighbours').
-  const float length = c.roomBelow - GAP;
-  if (!c.overlay && room >= line && length >= 3.f * pixels) {
-    std::string turned = elide([this](const std::string& t, int p) { return width(t, p) + 2; },
-                               c.text, pixels, length);
-    if (!turned.empty()) {
-      float w = float(width(turned, pixels) + 2);
-      Box box{cx - line / 2.f, c.bottom - 1.f - w, cx + line / 2.f, c.bottom - 1.f};
-      if (isFree(box)) return accept(turned, box, true);
-    }
+
+  /// The whole text on any line beside is better than an elided one next to
+  /// the node.
+  bool besideAnyLine() {
+    const std::vector<Line> lines = besideLines();
+    for (bool wholeOnly : {true, false})
+      for (const Line& l : lines)
+        if (beside(l, wholeOnly)) return true;
+    return false;
   }
-  // A short remainder next to the node, within its share, is still better
-  // than nothing; a lone "…" is not.
-  if (!shown.empty() && float(width(shown, pixels) + 2) <= roomLeft + roomRight) {
-    float w = float(width(shown, pixels) + 2);
-    float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
-    Box box{left, shownBottom, left + w, shownBottom + line};
-    if (isFree(box)) return accept(shown, box, false);
+
+  /// The scene's crowded siblings: the label turned, running down from the
+  /// node (an overlay's would read less easily than its neighbours').
+  bool turned() {
+    const float length = c.roomBelow - GAP;
+    if (c.overlay || !(roomLeft + roomRight - GAP >= line && length >= 3.f * pixels)) return false;
+    const std::string text = elide(elisionMeasure(), c.text, pixels, length);
+    if (text.empty()) return false;
+    const float w = textWidth(text);
+    const Box box{cx - line / 2.f, c.bottom - 1.f - w, cx + line / 2.f, c.bottom - 1.f};
+    return board.isFree(box) && accept(text, box, true);
   }
-  return false;
+
+  /// A short remainder next to the node, within its share, is still better
+  /// than nothing; a lone "…" is not.
+  bool remainder() {
+    if (shown.empty()) return false;
+    const float w = textWidth(shown);
+    if (w > roomLeft + roomRight) return false;
+    const float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
+    const Box box{left, shownBottom, left + w, shownBottom + line};
+    return board.isFree(box) && accept(shown, box, false);
+  }
+};
+
+bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
+                            bool nearbyWholeOnly) {
+  Placement placement(*this, c, pixels, roomLeft, roomRight);
+  if (nearbyWholeOnly) return placement.inside() || placement.besideNearbyWhole();
+  return placement.inside() || placement.besideAnyLine() || placement.turned() ||
+         placement.remainder();
 }
 
-const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& viewport) {
-  placed.clear();
-  resetGrid(viewport);
-  for (const Box& b : reserved) occupy(b);
-  if (candidates.empty()) return placed;
+namespace {
 
-  // A node labelled by the overlay is not labelled again by the scene.
+// The candidates placed, in candidates' order: a node labelled by the
+// overlay is not labelled again by the scene.
+std::vector<int> withoutSceneDuplicates(const std::vector<GlLabelBoard::Candidate>& candidates,
+                                        std::size_t sceneCount) {
   std::unordered_set<std::uint64_t> overlayNodes;
   for (std::size_t i = sceneCount; i < candidates.size(); ++i)
     overlayNodes.insert(nodeKey(candidates[i].owner, candidates[i].id));
   std::vector<int> order;
   order.reserve(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& c = candidates[i];
+    const GlLabelBoard::Candidate& c = candidates[i];
     if (!c.overlay && overlayNodes.count(nodeKey(c.owner, c.id))) continue;
     order.push_back(int(i));
   }
+  return order;
+}
 
+// The room of each label: half the way to its neighbours in the row, among
+// the labels of its own kind (the overlay's, or the scene's), and inside
+// the window.
+void roomsInRows(const std::vector<GlLabelBoard::Candidate>& candidates,
+                 const std::vector<int>& order, const Viewport& viewport,
+                 std::vector<float>& roomLeft, std::vector<float>& roomRight) {
+  roomLeft.assign(candidates.size(), 0.f);
+  roomRight.assign(candidates.size(), 0.f);
+  std::vector<int> byRow = order;
+  std::sort(byRow.begin(), byRow.end(), [&](int a, int b) {
+    const GlLabelBoard::Candidate &x = candidates[a], &y = candidates[b];
+    if (x.overlay != y.overlay) return x.overlay;
+    if (x.row != y.row) return x.row < y.row;
+    return x.left + x.right < y.left + y.right;
+  });
+  const float far = float(viewport.width);
+  auto centre = [&](std::size_t j) {
+    return (candidates[byRow[j]].left + candidates[byRow[j]].right) / 2.f;
+  };
+  for (std::size_t k = 0; k < byRow.size(); ++k) {
+    const GlLabelBoard::Candidate& c = candidates[byRow[k]];
+    const float cx = centre(k);
+    auto sameRow = [&](std::size_t j) {
+      return candidates[byRow[j]].overlay == c.overlay && candidates[byRow[j]].row == c.row;
+    };
+    float left = k > 0 && sameRow(k - 1) ? (cx - centre(k - 1)) / 2.f : far;
+    float right = k + 1 < byRow.size() && sameRow(k + 1) ? (centre(k + 1) - cx) / 2.f : far;
+    roomLeft[byRow[k]] = std::min(left, cx - float(viewport.x));
+    roomRight[byRow[k]] = std::min(right, float(viewport.x + viewport.width) - cx);
+  }
+}
+
+}  // namespace
+
+const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& viewport) {
+  placed.clear();
+  resetGrid(viewport);
+  for (const Box& b : reserved) occupy(b);
+  if (candidates.empty()) return placed;
+  std::vector<int> order = withoutSceneDuplicates(candidates, sceneCount);
   // One size per row: from the highest node of the row.
   std::unordered_map<int, float> rowHeight;
   for (int i : order) {
     float& h = rowHeight[candidates[i].row];
     h = std::max(h, candidates[i].top - candidates[i].bottom);
   }
-
-  // The room of each label: half the way to its neighbours in the row, among
-  // the labels of its own kind (the overlay's, or the scene's).
-  std::vector<float> roomLeft(candidates.size()), roomRight(candidates.size());
-  std::vector<int> byRow = order;
-  std::sort(byRow.begin(), byRow.end(), [&](int a, int b) {
-    const Candidate &x = candidates[a], &y = candidates[b];
-    if (x.overlay != y.overlay) return x.overlay;
-    if (x.row != y.row) return x.row < y.row;
-    return x.left + x.right < y.left + y.right;
-  });
-  const float far = float(viewport.width);
-  for (std::size_t k = 0; k < byRow.size(); ++k) {
-    const Candidate& c = candidates[byRow[k]];
-    float cx = (c.left + c.right) / 2.f;
-    auto sameRow = [&](std::size_t j) {
-      return candidates[byRow[j]].overlay == c.overlay && candidates[byRow[j]].row == c.row;
-    };
-    auto centre = [&](std::size_t j) {
-      return (candidates[byRow[j]].left + candidates[byRow[j]].right) / 2.f;
-    };
-    roomLeft[byRow[k]] = k > 0 && sameRow(k - 1) ? (cx - centre(k - 1)) / 2.f : far;
-    roomRight[byRow[k]] = k + 1 < byRow.size() && sameRow(k + 1) ? (centre(k + 1) - cx) / 2.f : far;
-    // Labels stay inside the window.
-    roomLeft[byRow[k]] = std::min(roomLeft[byRow[k]], cx - float(viewport.x));
-    roomRight[byRow[k]] = std::min(roomRight[byRow[k]], float(viewport.x + viewport.width) - cx);
-  }
-
+  std::vector<float> roomLeft, roomRight;
+  roomsInRows(candidates, order, viewport, roomLeft, roomRight);
   // Overlay first, then the heavier nodes.
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const Candidate &x = candidates[a], &y = candidates[b];
     if (x.overlay != y.overlay) return x.overlay;
     return x.weight > y.weight;
   });
-  bool dim = sceneCount < candidates.size();
+  const bool dim = sceneCount < candidates.size();
   for (int i : order) {
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
-    int pixels = rowPixels(rowHeight[c.row]);
-    if (c.overlay) pixels = std::max(pixels, OVERLAY_MIN_PIXELS);
+    const int pixels =
+        std::max(rowPixels(rowHeight[c.row]), c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);
       if (!extra.empty()) {

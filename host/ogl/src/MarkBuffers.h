@@ -31,6 +31,17 @@ class MarkBuffers {
   /// Primitives (quads and lines) the arrays hold.
   std::size_t primitiveCount() const;
 
+  // The arrays, 4 vertices a quad and 2 a line, in drawing order of kinds.
+  const std::vector<Coord>& areas() const { return areaQuads; }
+  const std::vector<Coord>& lineVertices() const { return lines; }
+  const std::vector<Coord>& rings() const { return ringQuads; }
+  /// Tiny marks of the usual fill, on the pixel grid, in marksColour().
+  const std::vector<Coord>& marks() const { return markQuads; }
+  const Color& marksColour() const { return markColour; }
+  const std::vector<Coord>& fills() const { return fillQuads; }
+  const UniformColors& fillColours() const { return fillColors; }
+  const std::vector<Coord>& borders() const { return borderQuads; }
+
  private:
   void fillEdges(const Frame& frame, const LevelIndex& index);
   void fillRun(const Frame::Run& run, const LevelIndex& index);

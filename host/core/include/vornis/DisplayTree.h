@@ -80,7 +80,7 @@ class DisplayTree {
   /// The k-th group node (k below groupCount()), in id order.
   node groupAt(std::size_t k) const { return node(firstGroup + static_cast<unsigned>(k)); }
   /// Whether n is a group node of shown().
-  bool isGroup(node n) const { return groupIndex(n) != NONE; }
+  bool isGroup(node n) const { return groupIndex(n) != node::INVALID_ID; }
   /// The user's node that a node of shown() is; invalid for a group (and
   /// for a node of neither graph).
   node userNode(node shownNode) const;
@@ -104,7 +104,6 @@ class DisplayTree {
   void copyViewProperties();
 
  private:
-  static constexpr unsigned NONE = node::INVALID_ID;
   struct Group {
     unsigned owner;   // the user's node whose children it holds
     unsigned parent;  // its parent in shown(): the owner or the enclosing group
@@ -114,7 +113,7 @@ class DisplayTree {
 
   unsigned groupIndex(node n) const {
     return own && n.id >= firstGroup && n.id - firstGroup < groups.size() ? n.id - firstGroup
-                                                                          : NONE;
+                                                                          : node::INVALID_ID;
   }
   void build(const Options& options);
 

@@ -65,7 +65,7 @@ class SubtreeTotals : public Observable {
 
  private:
   void recompute();
-  /// The index of n in the arrays; NONE when n is not in the graph.
+  /// The index of n in the arrays; node::INVALID_ID when n is not in the graph.
   unsigned int indexOf(node n) const;
 
   const Graph* observedGraph;

@@ -33,9 +33,6 @@ class TreeShape;
 /// CONTINUE. An instance is used by one thread at a time.
 class TidyTreeLayout {
  public:
-  /// The parent of a root: the invalid id, by convention.
-  static constexpr uint32_t NO_PARENT = node::INVALID_ID;
-
   /// Gaps between the boxes of neighbouring nodes, and between levels.
   struct Spacing {
     double siblingGap = 0.5;  // two children of one parent
@@ -46,7 +43,7 @@ class TidyTreeLayout {
   TidyTreeLayout() = default;
 
   /// The forest of a parent table: parent[i] is the parent of i, or
-  /// NO_PARENT (or any index >= n, or i itself) for a root. Children and
+  /// node::INVALID_ID (or any index >= n, or i itself) for a root. Children and
   /// roots keep increasing index order.
   void setParents(const std::vector<uint32_t>& parent);
   /// The forest of child lists: the children of i are
@@ -96,14 +93,14 @@ class TidyTreeLayout {
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
   /// Results by index, valid after compute(). Out of range: 0 (the
-  /// parent: NO_PARENT). The first of these calls builds a map from index
+  /// parent: node::INVALID_ID). The first of these calls builds a map from index
   /// to breadth-first position (4 bytes per node); then x, y and the
   /// parent cost O(1), the depth O(log levels).
   double xOf(uint32_t i) const;
   double yOf(uint32_t i) const;
   /// The depth of index i (roots 0).
   uint32_t depthOf(uint32_t i) const;
-  /// The parent in the spanning forest that was laid out, NO_PARENT for a root.
+  /// The parent in the spanning forest that was laid out, node::INVALID_ID for a root.
   uint32_t parentOf(uint32_t i) const;
   /// Calls f(index, x, y) for every index, in breadth-first order (level
   /// by level, each level from left to right), after compute(): the way to

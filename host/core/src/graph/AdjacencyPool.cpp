@@ -5,7 +5,6 @@
 namespace vornis {
 
 namespace {
-constexpr unsigned int NONE = 0xffffffffu;
 
 // The size class that a request for capacity entries is served from: a
 // block of class c holds at least 2^c entries.
@@ -27,7 +26,7 @@ unsigned int classOf(unsigned int capacity) {
 
 unsigned int AdjacencyPool::allocate(unsigned int capacity) {
   unsigned int cls = classFor(capacity);
-  if (cls < freeHeads.size() && freeHeads[cls] != NONE) {
+  if (cls < freeHeads.size() && freeHeads[cls] != NO_BLOCK) {
     unsigned int offset = freeHeads[cls];
     freeHeads[cls] = pool[offset].edge;
     return offset;
@@ -40,7 +39,7 @@ unsigned int AdjacencyPool::allocate(unsigned int capacity) {
 void AdjacencyPool::release(unsigned int offset, unsigned int capacity) {
   if (capacity == 0) return;
   unsigned int cls = classOf(capacity);
-  if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NONE);
+  if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NO_BLOCK);
   pool[offset].edge = freeHeads[cls];
   freeHeads[cls] = offset;
 }
@@ -62,7 +61,7 @@ void AdjacencyPool::pushSlow(OutList& l, AdjEntry e, const EdgeEnds* ends) {
 }
 
 unsigned int AdjacencyPool::newInBlock() {
-  if (freeInBlock != NONE) {
+  if (freeInBlock != NO_BLOCK) {
     unsigned int index = freeInBlock;
     freeInBlock = inBlocks[index].offset;
     return index;
@@ -78,7 +77,7 @@ void AdjacencyPool::pushSlow(InList& l, AdjEntry e) {
     pool[offset] = AdjEntry{l.edge, l.node};
     pool[std::size_t(offset) + 1] = e;
     inBlocks[index] = InBlock{offset, 2};
-    l.edge = NONE;
+    l.edge = node::INVALID_ID;
     l.node = index;
     return;
   }

@@ -12,8 +12,6 @@ namespace vornis {
 class RootGraph final : public GraphBase {
  public:
   using Ends = EdgeEnds;
-  /// No node: the invalid id, by convention.
-  static constexpr unsigned int NONE = node::INVALID_ID;
 
   RootGraph();
   ~RootGraph() override;
@@ -64,7 +62,7 @@ class RootGraph final : public GraphBase {
     return id < outLists.size() && (nodeDead.empty() || !nodeDead[id]);
   }
   bool edgeAlive(unsigned int id) const {
-    return id < edgeEnds.size() && edgeEnds[id].source != NONE;
+    return id < edgeEnds.size() && edgeEnds[id].source != node::INVALID_ID;
   }
   // The lists of a live node id, in insertion order.
   unsigned int inCount(unsigned int id) const { return pool.count(inLists[id]); }

@@ -1,7 +1,7 @@
 #pragma once
 #include <vornis/Node.h>
-#include <vornis/TreeAttribute.h>
 #include <vornis/detail/ValueStore.h>
+#include <vornis/internal/TreeAttribute.h>
 #include <string>
 #include <string_view>
 #include <vector>

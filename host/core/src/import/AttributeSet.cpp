@@ -1,5 +1,6 @@
 #include "AttributeSet.h"
 
+#include <vornis/Names.h>
 #include <vornis/internal/TreeImporter.h>
 
 namespace vornis {
@@ -8,11 +9,11 @@ namespace {
 
 // The properties the view and the navigator read or write: a source
 // attribute of one of these names would change what they show.
-const char* const RESERVED[] = {"viewLabel",  "viewLabelPolygon", "viewLabelColor",
-                                "viewLayout", "viewSize",         "viewRotation",
-                                "viewColor",  "viewBorderColor",  "viewBorderWidth",
-                                "viewShape",  "viewSelection",    "Depth",
-                                "DagLevel"};
+const char* const RESERVED[] = {names::VIEW_LABEL,  names::VIEW_LABEL_POLYGON, "viewLabelColor",
+                                names::VIEW_LAYOUT, names::VIEW_SIZE,          names::VIEW_ROTATION,
+                                names::VIEW_COLOR,  names::VIEW_BORDER_COLOR,  "viewBorderWidth",
+                                "viewShape",        "viewSelection",           names::DEPTH,
+                                names::DAG_LEVEL};
 constexpr std::size_t LEFT_OUT_NAMED = 5;
 
 }  // namespace

@@ -10,8 +10,6 @@ namespace vornis {
 
 namespace {
 
-constexpr unsigned NONE = node::INVALID_ID;
-
 const char* kindName(DiskEntry::Kind kind) {
   switch (kind) {
     case DiskEntry::FOLDER:
@@ -40,11 +38,11 @@ void fillNumbers(AttributeColumn* column, const std::vector<double>& values) {
 void DiskUsage::renumber(const std::vector<unsigned>& newIndex, unsigned kept) {
   std::vector<DiskEntry> renumbered(kept);
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (newIndex[i] != NONE) renumbered[newIndex[i]] = entries[i];
+    if (newIndex[i] != node::INVALID_ID) renumbered[newIndex[i]] = entries[i];
   entries.swap(renumbered);
   std::vector<HardLink> keptLinks;
   for (HardLink link : links) {
-    if (newIndex[link.entry] == NONE) continue;
+    if (newIndex[link.entry] == node::INVALID_ID) continue;
     link.entry = newIndex[link.entry];
     keptLinks.push_back(link);
   }
@@ -62,23 +60,25 @@ void DiskUsage::countLinksOnce(const std::vector<unsigned>& parents, std::vector
   std::sort(sorted.begin(), sorted.end(), [](const HardLink& a, const HardLink& b) {
     return std::tie(a.device, a.inode, a.entry) < std::tie(b.device, b.inode, b.entry);
   });
-  std::vector<unsigned> counting(entries.size(), NONE);  // the group that marked a node
+  std::vector<unsigned> counting(entries.size(), node::INVALID_ID);  // the group that marked a node
   for (std::size_t first = 0; first < sorted.size();) {
     std::size_t end = first + 1;
     while (end < sorted.size() && sorted[end].device == sorted[first].device &&
            sorted[end].inode == sorted[first].inode)
       ++end;
     const unsigned group = static_cast<unsigned>(first);
-    for (unsigned at = sorted[first].entry; at != NONE; at = parents[at]) counting[at] = group;
+    for (unsigned at = sorted[first].entry; at != node::INVALID_ID; at = parents[at])
+      counting[at] = group;
     for (std::size_t k = first + 1; k < end; ++k) {
       unsigned name = sorted[k].entry;
       if (counting[name] == group) continue;  // the same entry listed twice
       unsigned at = name;
-      while (at != NONE && counting[at] != group) {
+      while (at != node::INVALID_ID && counting[at] != group) {
         counting[at] = group;
         at = parents[at];
       }
-      if (at == NONE) continue;  // not below the first name's root: nothing counts it twice
+      if (at == node::INVALID_ID)
+        continue;  // not below the first name's root: nothing counts it twice
       size[at] -= entries[name].apparent;
       usage[at] -= entries[name].allocated;
     }
@@ -102,7 +102,7 @@ void DiskUsage::addTo(AttributeSet& attributes, const std::vector<unsigned>& par
   // Children come after their parent: one backward pass adds everything up.
   for (std::size_t i = n; i-- > 1;) {
     unsigned parent = parents[i];
-    if (parent == NONE) continue;
+    if (parent == node::INVALID_ID) continue;
     size[parent] += size[i];
     usage[parent] += usage[i];
     files[parent] += files[i];

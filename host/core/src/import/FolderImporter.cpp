@@ -86,7 +86,7 @@ class FolderWalker {
     struct stat info;
     if (stat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) fail(rootPath, "not a folder");
-    unsigned root = tree.addNode(TreeAssembly::NO_PARENT);
+    unsigned root = tree.addNode(node::INVALID_ID);
     tree.labels[root] = baseName(rootPath);
     int fd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &info) != 0) {
@@ -254,7 +254,7 @@ class FolderWalker {
     ++result.skippedEntries;
     if (result.skipped.size() >= ImportResult::SKIPPED_KEPT) return;
     std::vector<unsigned> chain;
-    for (unsigned at = folder; at != 0 && at != TreeAssembly::NO_PARENT; at = tree.parents[at])
+    for (unsigned at = folder; at != 0 && at != node::INVALID_ID; at = tree.parents[at])
       chain.push_back(at);
     std::string where = rootPath;
     while (!where.empty() && where.back() == '/') where.pop_back();
@@ -267,11 +267,11 @@ class FolderWalker {
   // come after their parent.
   TreeAssembly withoutDropped() {
     TreeAssembly kept;
-    std::vector<unsigned> newIndex(tree.size(), TreeAssembly::NO_PARENT);
+    std::vector<unsigned> newIndex(tree.size(), node::INVALID_ID);
     for (unsigned i = 0; i < tree.size(); ++i) {
       if (dropped[i]) continue;
       unsigned parent = tree.parents[i];
-      newIndex[i] = kept.addNode(parent == TreeAssembly::NO_PARENT ? parent : newIndex[parent]);
+      newIndex[i] = kept.addNode(parent == node::INVALID_ID ? parent : newIndex[parent]);
       kept.labels.back() = std::move(tree.labels[i]);
     }
     usage.renumber(newIndex, kept.size());

@@ -47,7 +47,7 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree, Json
     source.fail(reader.offset(), std::string("expected an object with \"name\" and \"children\""
                                              " at the top, found ") +
                                      JsonReader::describe(token));
-  std::vector<unsigned> open{tree.addNode(TreeAssembly::NO_PARENT)};
+  std::vector<unsigned> open{tree.addNode(node::INVALID_ID)};
   std::vector<bool> namedByName{false};
   std::vector<unsigned> memberCount{0};
   bool insideChildren = false;

@@ -69,7 +69,7 @@ class NewickReader {
   void startSubtree(std::vector<unsigned>& open) {
     for (;;) {
       skipFiller();
-      unsigned parent = open.empty() ? TreeAssembly::NO_PARENT : open.back();
+      unsigned parent = open.empty() ? node::INVALID_ID : open.back();
       if (at < text.size() && text[at] == '(') {
         ++at;
         open.push_back(tree.addNode(parent));

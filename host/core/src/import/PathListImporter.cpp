@@ -16,8 +16,6 @@ namespace vornis {
 
 namespace {
 
-constexpr unsigned NONE = TreeAssembly::NO_PARENT;
-
 // The children of every node by name: open addressing over (parent, name),
 // the names being the nodes' labels.
 class ChildIndex {
@@ -28,7 +26,7 @@ class ChildIndex {
     std::uint64_t h = hash(parent, name), tag = h >> 32;
     for (std::size_t at = h & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
       std::uint64_t slot = slots[at];
-      if (slot == 0) return NONE;
+      if (slot == 0) return node::INVALID_ID;
       unsigned node = static_cast<unsigned>(slot & 0xffffffffu) - 1;
       if ((slot >> 32) == tag && tree.parents[node] == parent && tree.labels[node] == name)
         return node;
@@ -106,7 +104,7 @@ class PathListReader {
   bool read(bool keepSizes) {
     sized = everyLineSized();
     keepSizes = keepSizes && sized;
-    tree.addNode(NONE);  // the top, above every path
+    tree.addNode(node::INVALID_ID);  // the top, above every path
     listedAt.push_back(0);
     ownSize.push_back(0);
     childCount.push_back(0);
@@ -171,7 +169,7 @@ class PathListReader {
       if (tree.parents[cached] == parent && tree.labels[cached] == name) return cached;
     }
     unsigned found = children.find(parent, name);
-    if (found == NONE) {
+    if (found == node::INVALID_ID) {
       found = tree.addNode(parent);
       tree.labels[found].assign(name);
       listedAt.push_back(0);
@@ -231,7 +229,7 @@ class PathListReader {
     unsigned drop = root;
     TreeAssembly kept;
     for (unsigned i = drop; i < tree.size(); ++i) {
-      unsigned parent = i == drop ? NONE : tree.parents[i] - drop;
+      unsigned parent = i == drop ? node::INVALID_ID : tree.parents[i] - drop;
       kept.addNode(parent);
       kept.labels.back() = std::move(tree.labels[i]);
     }
@@ -253,32 +251,36 @@ class PathListReader {
   }
 
   // A folder's size: its own line's plus everything below it, as find lists
-  // them; or, when the list is du's (every listed folder holds at least
-  // what is listed below it, and the folders come after their contents or
-  // the list is sorted by size), its own line's alone.
+  // them; or, when the list is du's, its own line's alone. A list is du's
+  // when every listed folder holds at least what is listed below it, and
+  // its folders come after their contents (du's order), or the list is
+  // sorted by size and every folder holds more than what is below it (a
+  // sorted du list; find's lines of small files may be sorted by chance,
+  // but then a folder holds no more than its sub-folder: both are 4096).
   void addSizes() {
     const unsigned n = tree.size();
     std::vector<double> below(n, 0), sum(n, 0);
     std::vector<std::size_t> lastBelow(n, 0);
-    bool holdsContents = true, postorder = true, nested = false;
+    bool holdsContents = true, holdsMore = true, postorder = true, nested = false;
     for (unsigned i = n; i-- > 0;) {
       bool listed = listedAt[i] != 0;
       if (listed && lastBelow[i] != 0) {
         nested = true;
         double slack = suffixed ? ownSize[i] * 0.1 + 1024 : 0;
         holdsContents = holdsContents && ownSize[i] + slack >= below[i];
+        holdsMore = holdsMore && ownSize[i] + slack > below[i];
         postorder = postorder && listedAt[i] > lastBelow[i];
       }
       double asDu = listed ? ownSize[i] : below[i];
       sum[i] += ownSize[i];
       unsigned parent = tree.parents[i];
-      if (parent == NONE) continue;
+      if (parent == node::INVALID_ID) continue;
       below[parent] += asDu;
       sum[parent] += sum[i];
       std::size_t last = std::max(lastBelow[i], listed ? listedAt[i] : std::size_t(0));
       lastBelow[parent] = std::max(lastBelow[parent], last);
     }
-    bool duStyle = nested && holdsContents && (postorder || sortedBySize());
+    bool duStyle = nested && holdsContents && (postorder || (holdsMore && sortedBySize()));
     AttributeColumn* size = tree.attributes.add("size", true);
     if (!size) return;
     size->reserve(n);

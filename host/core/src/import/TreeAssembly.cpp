@@ -3,6 +3,7 @@
 #include "ImportFailure.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/internal/TreeImporter.h>
 #include <memory>
@@ -29,7 +30,7 @@ std::vector<node> addStructure(Graph* graph, const std::vector<unsigned>& parent
 // Puts the labels in "viewLabel". A fresh graph numbers its nodes from 0
 // in entry order, so the store indexed by entry is indexed by node id.
 void setLabels(Graph* graph, const std::vector<node>& nodes, ValueStore<std::string>&& labels) {
-  StringProperty* viewLabel = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* viewLabel = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   bool byEntry = true;
   for (std::size_t i = 0; i < nodes.size() && byEntry; ++i) byEntry = nodes[i].id == i;
   if (byEntry) {

@@ -13,13 +13,10 @@ class Graph;
 struct ImportResult;
 
 /// A tree gathered by a parser: per node, in node order, its parent index
-/// (NO_PARENT for the root) and its label, and the attributes indexed by
+/// (node::INVALID_ID for the root) and its label, and the attributes indexed by
 /// node. assembleTree() turns it into a graph in one go through the bulk
 /// operations.
 struct TreeAssembly {
-  /// The root's parent: the invalid id, by convention.
-  static constexpr unsigned NO_PARENT = node::INVALID_ID;
-
   std::vector<unsigned> parents;
   std::vector<std::string> labels;
   AttributeSet attributes;

@@ -138,6 +138,7 @@ class GlLabelBoard {
   struct Box {
     float left, bottom, right, top;
   };
+  struct Placement;  // the steps of tryPlace
   /// nearbyWholeOnly: only inside the node or on the two lines next to it,
   /// and only whole (the decorated form of a label).
   bool tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,

@@ -18,7 +18,7 @@ struct Slot {
 /// A hash map from element ids to values, open addressing with linear
 /// probing in one flat array of (id, value) entries: no allocation per
 /// entry, one cache line per look-up, and clearing frees one block. The key
-/// 4294967295 (the invalid id) is never stored.
+/// node::INVALID_ID is never stored: it is the key of a free slot.
 ///
 /// Costs: find, at, set and erase are O(1) expected (the table stays at most
 /// half full); a growth rehashes every entry, amortised O(1) per insert.
@@ -30,33 +30,30 @@ struct Slot {
 template <typename T>
 class IdMap {
  public:
-  /// The key of a free slot: the invalid id, which is never stored.
-  static constexpr unsigned int EMPTY = node::INVALID_ID;
-
   std::size_t size() const { return count; }
   bool empty() const { return count == 0; }
 
   /// The value stored under id, or null.
   const T* find(unsigned int id) const {
-    if (count == 0 || id == EMPTY) return nullptr;
+    if (count == 0 || id == node::INVALID_ID) return nullptr;
     for (std::size_t i = home(id);; i = (i + 1) & mask()) {
       if (table[i].key == id) return &table[i].value;
-      if (table[i].key == EMPTY) return nullptr;
+      if (table[i].key == node::INVALID_ID) return nullptr;
     }
   }
   T* find(unsigned int id) { return const_cast<T*>(static_cast<const IdMap*>(this)->find(id)); }
 
   /// Hints the processor to fetch the entry of id.
   void prefetch(unsigned int id) const {
-    if (count != 0 && id != EMPTY) __builtin_prefetch(&table[home(id)]);
+    if (count != 0 && id != node::INVALID_ID) __builtin_prefetch(&table[home(id)]);
   }
 
-  /// The value under id, inserted as fill when absent. id must not be EMPTY.
+  /// The value under id, inserted as fill when absent. id must not be node::INVALID_ID.
   T& at(unsigned int id, const T& fill) {
     if ((count + 1) * 2 > table.size()) grow();
     std::size_t i = home(id);
     while (table[i].key != id) {
-      if (table[i].key == EMPTY) {
+      if (table[i].key == node::INVALID_ID) {
         table[i].key = id;
         table[i].value = fill;
         ++count;
@@ -68,19 +65,20 @@ class IdMap {
   }
 
   void set(unsigned int id, const T& value) {
-    if (id != EMPTY) at(id, value) = value;
+    if (id != node::INVALID_ID) at(id, value) = value;
   }
 
   /// Removes id; the entries after it in its probe run move back.
   bool erase(unsigned int id) {
-    if (count == 0 || id == EMPTY) return false;
+    if (count == 0 || id == node::INVALID_ID) return false;
     std::size_t i = home(id);
     while (table[i].key != id) {
-      if (table[i].key == EMPTY) return false;
+      if (table[i].key == node::INVALID_ID) return false;
       i = (i + 1) & mask();
     }
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask(); table[j].key != EMPTY; j = (j + 1) & mask()) {
+    for (std::size_t j = (hole + 1) & mask(); table[j].key != node::INVALID_ID;
+         j = (j + 1) & mask()) {
       std::size_t h = home(table[j].key);
       // The entry at j may fill the hole when its home is not in (hole, j].
       bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
@@ -90,7 +88,7 @@ class IdMap {
         hole = j;
       }
     }
-    table[hole].key = EMPTY;
+    table[hole].key = node::INVALID_ID;
     table[hole].value = T();
     --count;
     return true;
@@ -107,12 +105,12 @@ class IdMap {
   template <typename F>
   void forEach(F&& f) const {
     for (const Entry& e : table)
-      if (e.key != EMPTY) f(e.key, e.value);
+      if (e.key != node::INVALID_ID) f(e.key, e.value);
   }
 
  private:
   struct Entry {
-    unsigned int key = EMPTY;
+    unsigned int key = node::INVALID_ID;
     T value{};
   };
 
@@ -127,9 +125,9 @@ class IdMap {
     bits = 0;
     while ((std::size_t(1) << bits) < table.size()) ++bits;
     for (Entry& e : old) {
-      if (e.key == EMPTY) continue;
+      if (e.key == node::INVALID_ID) continue;
       std::size_t j = home(e.key);
-      while (table[j].key != EMPTY) j = (j + 1) & mask();
+      while (table[j].key != node::INVALID_ID) j = (j + 1) & mask();
       table[j].key = e.key;
       table[j].value = std::move(e.value);
     }

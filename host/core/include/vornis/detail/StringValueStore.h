@@ -4,6 +4,7 @@
 #include <vornis/detail/IdMap.h>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,19 +56,20 @@ class ValueStore<std::string> {
   std::size_t arenaBytes() const { return arena.size(); }
 
  private:
-  /// Where a text lives in the arena; offset NONE stands for the default.
+  /// Where a text lives in the arena; offset DEFAULT_OFFSET stands for the default.
   struct Span {
-    std::uint32_t offset = NONE;
+    std::uint32_t offset = DEFAULT_OFFSET;
     std::uint32_t length = 0;
   };
-  static constexpr std::uint32_t NONE = 0xffffffffu;
+  /// The offset of the default text; the arena's offsets stay below it.
+  static constexpr std::uint32_t DEFAULT_OFFSET = std::numeric_limits<std::uint32_t>::max();
   static constexpr std::size_t DENSE_RATIO = 16;
   static constexpr std::size_t MIN_DENSE = 64;
   static constexpr std::size_t MIN_COMPACT = 1 << 16;
 
   std::string_view textOf(Span span) const;
   Span append(std::string_view value);
-  void drop(Span span) { garbage += span.offset == NONE ? 0 : span.length; }
+  void drop(Span span) { garbage += span.offset == DEFAULT_OFFSET ? 0 : span.length; }
   void densify(unsigned int idBound);
   void compactIfWasteful();
 

@@ -18,7 +18,7 @@ const T& ValueStore<T>::get(unsigned int id) const {
 
 template <typename T>
 void ValueStore<T>::set(unsigned int id, const T& value) {
-  if (id == IdMap<T>::EMPTY) return;
+  if (id == node::INVALID_ID) return;
   if (value == defaultValue) {
     reset(id);
     return;

@@ -38,7 +38,11 @@ class PluginLoader {
 
   /// Tries each library first with the checker executable (see
   /// PluginCheck), waiting at most timeLimitSeconds for it. Verdicts are
-  /// kept in cacheFile between runs (empty: not kept).
+  /// kept in cacheFile between runs (empty: not kept), each for the bytes
+  /// of the library it was made for: the cache holds a library's SHA-256
+  /// (size and modification time are only a pre-check), so a library
+  /// rewritten in place with its size and times restored is checked again.
+  /// A cached start reads each library once to compare the digest.
   void checkFirst(const std::string& checker, double timeLimitSeconds,
                   const std::string& cacheFile);
 
@@ -51,6 +55,10 @@ class PluginLoader {
 
   const std::vector<std::string>& loaded() const { return loadedFiles; }
   const std::vector<Failure>& failures() const { return failed; }
+  /// One line per problem with the check's cache file (a FIFO in its place,
+  /// a corrupt or oversize one replaced, one that cannot be written), each
+  /// naming the file. The cache only saves time: none of these is a failure.
+  const std::vector<std::string>& notices() const;
 
  private:
   struct Library {
@@ -76,7 +84,8 @@ class PluginLoader {
   double timeLimitSeconds = 5;
   std::unique_ptr<PluginCheckCache> cache;
   static constexpr unsigned PARALLEL_CHECKS = 4;
-  /// Verdicts of checkAhead, time-outs included (the cache keeps no time-out).
+  /// Verdicts of checkAhead, cached or fresh, time-outs included (the cache
+  /// keeps no time-out), so that each library is read for its key once.
   std::map<std::string, PluginCheck::Verdict> checkedNow;
 };
 

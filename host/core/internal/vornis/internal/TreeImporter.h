@@ -1,7 +1,7 @@
 #pragma once
-#include <vornis/ImportOptions.h>
-#include <vornis/TreeAttribute.h>
-#include <vornis/TreeFormat.h>
+#include <vornis/internal/ImportOptions.h>
+#include <vornis/internal/TreeAttribute.h>
+#include <vornis/internal/TreeFormat.h>
 #include <cstddef>
 #include <string>
 #include <string_view>
