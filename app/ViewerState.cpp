@@ -132,7 +132,19 @@ nlohmann::ordered_json hovered(const Viewer& viewer) {
   return viewer.shownTree().label(n);
 }
 
-}  // namespace
+// What joining an attribute table did: its rows, those that matched a node
+// and the first of those that matched none, with their FILE:LINE and key.
+nlohmann::ordered_json join(const AttributeJoin& join) {
+  nlohmann::ordered_json unmatched = nlohmann::ordered_json::array();
+  for (const UnmatchedRow& row : join.unmatched)
+    unmatched.push_back({{"where", row.where}, {"key", row.key}});
+  return {{"table", join.table},
+          {"rows", join.rows},
+          {"matchedRows", join.matchedRows},
+          {"matchedNodes", join.matchedNodes},
+          {"unmatchedRows", join.unmatchedRows},
+          {"unmatched", std::move(unmatched)}};
+}
 
 // The navigator's labels as the last frame drew them, in widget pixels (y
 // down, as a script's coordinates): the text shown, the node it names, its
@@ -159,6 +171,8 @@ nlohmann::ordered_json drawnLabels(const Viewer& viewer) {
   return out;
 }
 
+}  // namespace
+
 std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
   nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
@@ -170,6 +184,7 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"hovered", hovered(viewer)},
                                   {"hoveredNode", hoveredNode(viewer)},
                                   {"drawn", drawnLabels(viewer)}};
+  if (!viewer.attributeJoin().table.empty()) state["join"] = join(viewer.attributeJoin());
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

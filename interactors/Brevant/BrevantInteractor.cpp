@@ -1002,6 +1002,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     return;
   }
 
+  const std::vector<std::string>& notes = glMainWidget->navigation().levelNotes();
   // The central node and its ancestors, collected in one upward walk.
   const std::vector<node> chain =
       ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
@@ -1020,6 +1021,10 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     } else if (i <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }
+    // Below the centre the host's note for the level, if any (the number of
+    // search matches there), in the box's otherwise empty middle.
+    if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
+      label = notes[static_cast<std::size_t>(i)];
     GlComplexPolygon box(bar.box(i), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);

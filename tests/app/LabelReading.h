@@ -57,8 +57,16 @@ inline std::string ocrBox(const QImage& shot, const nlohmann::json& box, const Q
   const QString file = QDir(scratch).filePath("label.png");
   framed.save(file);
   QProcess tesseract;
+  // One thread: tesseract's OpenMP workers spin, and with tests side by
+  // side on a busy machine one line would take minutes.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  tesseract.setProcessEnvironment(environment);
   tesseract.start("tesseract", {file, "stdout", "--psm", "7"});
-  tesseract.waitForFinished(30000);
+  if (!tesseract.waitForFinished(60000)) {
+    tesseract.kill();
+    tesseract.waitForFinished(5000);
+  }
   return QString::fromUtf8(tesseract.readAllStandardOutput()).trimmed().toStdString();
 }
 
