@@ -109,7 +109,7 @@ void CoravelView::fitToScene() {
   scene->centerScene();
   // With a band kept by the interactor, the drawing goes above it: fitted
   // into the rest of the height, its centre in the middle of that rest.
-  GlLayer* main = scene->getLayer("Main");
+  GlLayer* main = scene->getLayer(names::MAIN_LAYER);
   const int band = widget->bottomBand(), height = widget->height();
   if (!main || band <= 0 || band >= height) return;
   const BoundingBox box = main->getBoundingBox();
