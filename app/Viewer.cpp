@@ -350,19 +350,22 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
 bool Viewer::sortBy(const std::string& key, std::string& error) {
   if (!ChildSorting::valid(treeAttributes, key, error)) return false;
   Graph* graph = shown.get();
-  // The central node's subtree stays where it is on screen: the camera
-  // moves by as much as the new layout moves it. Without one, the tree is
-  // fitted again.
-  const node centre = widget()->navigation().centre();
+  // The user keeps their place: a navigator re-centres on the central node
+  // in the new layout (its neighbourhood rebuilt in the new order); without
+  // one the camera moves by as much as the new layout moves the anchor, and
+  // without an anchor the tree is fitted again.
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
   Graph* drawn = shownGraph();
   const TreeIndex& walked = shownTree();
-  const bool anchored = active && walked.contains(centre) && centre != walked.root();
+  const bool anchored = active && walked.contains(centre);
   const BoundingBox before = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
   sortKey = key == "input" ? std::string() : key;
   // The tree the view shows takes the new order (its groups last).
   if (displayed) displayed->followOrder();
   coravel->layoutGraph();
+  if (anchored && navigation.requestCentre(centre)) return true;
   const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (anchored && before.isValid() && after.isValid() && layer) {
@@ -379,20 +382,29 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
 void Viewer::decorateLabels() {
   widget()->getScene()->getLabelBoard().setOverlayDecoration(
       [this](const GlLabelBoard::Candidate& candidate) {
-        const TreeAttributes::Attribute* weight = treeAttributes.weight();
         Graph* graph = shownGraph();
-        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
+        if (!graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
           return std::string();
         const node n(candidate.id);
-        const node centre = widget()->navigation().centre();
-        const TreeIndex& walked = shownTree();
-        if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
-          return std::string();
-        const GroupSummary groups(*this);
-        const double total =
-            groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
-        return TreeAttributes::shownNumber(total, *weight);
+        std::string text = weightNote(n);
+        // The second note (search matches below the node) after the first.
+        const std::string extra = labelNote ? labelNote(n) : std::string();
+        if (!extra.empty()) text += (text.empty() ? " " : "  ") + extra;
+        return text;
       });
+}
+
+std::string Viewer::weightNote(node n) const {
+  const TreeAttributes::Attribute* weight = treeAttributes.weight();
+  if (!weight) return std::string();
+  const node centre = widget()->navigation().centre();
+  const TreeIndex& walked = shownTree();
+  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
+    return std::string();
+  const GroupSummary groups(*this);
+  const double total =
+      groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
+  return TreeAttributes::shownNumber(total, *weight);
 }
 
 void Viewer::refreshInteractor() {

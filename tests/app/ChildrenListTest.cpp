@@ -199,7 +199,8 @@ TEST_F(ChildrenListTest, TheDockFollowsTheViewAndTheViewFollowsTheDock) {
   });
   ASSERT_TRUE(kept.isValid());
   QTest::mouseMove(list.view()->viewport(), rowCentre(list, kept));
-  QApplication::processEvents();
+  // The pointer really moves: its event comes from the X server, later on a loaded machine.
+  for (int i = 0; i < 200 && viewer.widget()->navigation().hovered() != kept; ++i) QTest::qWait(10);
   EXPECT_EQ(viewer.widget()->navigation().hovered(), kept);
 
   // A child hovered in the view: its row is selected.

@@ -234,11 +234,14 @@ TEST(LabelBoard, HugeTextsAreCutBeforeMeasuring) {
   board.place(view);
   ASSERT_EQ(board.getPlaced().size(), 1u);
   EXPECT_LE(longest, 260u);
-  // Cutting keeps whole characters and turns control characters into blanks.
+  // Cutting keeps whole characters, turns control characters into blanks
+  // and ends what it cut with "…" (no blank before it); an uncut text has none.
   EXPECT_EQ(GlLabelBoard::clipText("a\nb\xC3\xA9"
                                    "cd",
                                    4),
-            "a b\xC3\xA9");
+            "a b\xC3\xA9" + ELLIPSIS);
+  EXPECT_EQ(GlLabelBoard::clipText("ab cd", 3), "ab" + ELLIPSIS);
+  EXPECT_EQ(GlLabelBoard::clipText("abcd", 4), "abcd");
 }
 
 TEST(LabelBoard, ElisionTable) {

@@ -25,6 +25,14 @@ double LabelCandidates::roomBelow(const LevelIndex& index, std::size_t r, const 
   return rowBottom - (under.y + under.reachH) * m.sy - m.ty;
 }
 
+double LabelCandidates::roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m) {
+  const LevelIndex::Row& row = index.rows[r];
+  const double rowTop = (row.y + row.reachH) * m.sy + m.ty;
+  if (r + 1 == index.rows.size()) return (m.y1 * m.sy + m.ty) - rowTop;
+  const LevelIndex::Row& over = index.rows[r + 1];
+  return (over.y - over.reachH) * m.sy + m.ty - rowTop;
+}
+
 void LabelCandidates::keepHeaviest(std::size_t cap) {
   if (scratch.size() <= cap) return;
   std::nth_element(scratch.begin(), scratch.begin() + cap, scratch.end(),
@@ -89,12 +97,12 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
   const AxisMapping& m = frame.m;
   const LevelIndex::Row& row = index.rows[r];
   const std::vector<float>& rowX = index.rowX;
-  const double below = roomBelow(index, r, m);
+  const double below = roomBelow(index, r, m), above = roomAbove(index, r, m);
   const double step = frame.overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
   const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
   unsigned int k = index.firstInRow(row, float(left));
   while (k < row.last && double(rowX[k]) <= right) {
-    consider(frame, row, k, below);
+    consider(frame, row, k, below, above);
     const float boundary = float((rowX[k] * m.sx + m.tx + step - m.tx) / m.sx);
     k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
   }
@@ -105,7 +113,7 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
 // labels may also go on lines further down, where a node without room of
 // its own still gets one), and text.
 void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k,
-                               double below) {
+                               double below, double above) {
   const LevelIndex& index = frame.index;
   const NodeArrays& nodes = index.nodes;
   const AxisMapping& m = frame.m;
@@ -136,6 +144,7 @@ void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, u
   c.id = id;
   c.weight = nodes.weight[slot] + frame.wholeOutdeg(node(id));
   c.roomBelow = float(below);
+  c.roomAbove = float(above);
   c.above = nodes.isParent[slot];
   // One label property, one text per node: the same node in two graphs
   // (the scene's and an overlay's) is labelled once.
