@@ -213,9 +213,7 @@ void MainWindow::open(const QString& path) {
                                8000);
     return;
   }
-  progress.phase("first frame");
-  viewer.widget()->draw();
-  progress.finish();
+  progress.finish();  // the viewer drew the first frame
   index.reset();
   matches.clear();
   completions->setStringList({});

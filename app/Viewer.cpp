@@ -1,6 +1,8 @@
 #include "Viewer.h"
 
+#include <vornis/CoravelSetup.h>
 #include <vornis/CoravelView.h>
+#include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
 #include <vornis/TreeImporter.h>
@@ -8,8 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
 #include <iostream>
 
+#include "BackgroundTask.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "ViewerState.h"
@@ -40,7 +45,10 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 }  // namespace
 
-Viewer::Viewer() : coravel(std::make_unique<CoravelView>()) {
+Viewer::Viewer()
+    : coravel(std::make_unique<CoravelView>()), abandonedCheck(std::make_unique<QTimer>()) {
+  abandonedCheck->setInterval(100);
+  QObject::connect(abandonedCheck.get(), &QTimer::timeout, [this] { releaseAbandoned(); });
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
                    [this](const QString& name, const QString& what) {
@@ -65,6 +73,7 @@ void Viewer::reportSkipped(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  abandoned.clear();  // waits for their steps
   coravel->setInteractor(nullptr);
   active.reset();
   coravel->setGraph(nullptr);
@@ -105,6 +114,14 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
   return show(read(path, progress), path, error, progress);
 }
 
+std::string Viewer::displayName(const std::string& path) {
+  if (path.empty()) return "animals.json";
+  if (path == "-") return "standard input";
+  const std::string name =
+      QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
+  return name.empty() ? path : name;
+}
+
 bool Viewer::show(Import input, const std::string& path, std::string& error,
                   LoadProgress* progress) {
   ImportResult& result = input.result;
@@ -112,46 +129,130 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
     return false;
   }
-  lastLoadMs = input.ms;
-  QElapsedTimer timer;
+  Incoming incoming;
+  incoming.graph.reset(result.graph);
+  result.graph = nullptr;
+  const std::string name = displayName(path);
+  auto cancelled = [&](const char* phase) {
+    error = name + ": load cancelled while " + phase;
+    return false;
+  };
+  const double readMs = input.ms;
+  if (!layOut(incoming, progress)) return cancelled("laying out");
+  if (!bind(incoming, progress)) return cancelled("binding");
 
   // The interactor's components hold pointers into the old graph: take the
-  // interactor off before the graph goes, and give the new graph a fresh one.
+  // interactor off before the view shows the new one, and give it a fresh one.
+  QElapsedTimer timer;
+  timer.start();
   const std::string interactor = activeName;
   coravel->setInteractor(nullptr);
   active.reset();
+  CoravelView::Replaced replaced = coravel->show(*incoming.setup);
+  incoming.setup.reset();
   std::unique_ptr<Graph> previous = std::move(shown);
-  shown.reset(result.graph);
-  timer.start();
-  if (progress) progress->phase("laying out");
-  coravel->setGraph(shown.get());
-  lastLayoutMs = elapsedMs(timer);
+  shown = std::move(incoming.graph);
+  const double swapMs = elapsedMs(timer);
+  std::string ignored;
+  if (!interactor.empty()) activate(interactor, ignored);
+  // In a window the first frame shows it; a cancel pressed until then puts
+  // back the tree shown before, as it was.
+  if (progress && widget()->isVisible()) {
+    progress->phase("first frame");
+    widget()->draw();
+  }
+  if (progress && progress->poll() != ProgressState::CONTINUE) {
+    coravel->setInteractor(nullptr);
+    active.reset();
+    coravel->restore(std::move(replaced));
+    std::unique_ptr<Graph> dropped = std::move(shown);
+    shown = std::move(previous);
+    if (!interactor.empty()) activate(interactor, ignored);
+    widget()->draw();
+    return cancelled(widget()->isVisible() ? "drawing the first frame" : "binding");
+  }
+  replaced = CoravelView::Replaced();  // the old composite goes before its graph
   previous.reset();
 
-  shownName =
-      path.empty() ? "animals.json"
-      : path == "-"
-          ? "standard input"
-          : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
-  if (shownName.empty()) shownName = path;
+  lastLoadMs = readMs;
+  lastBindMs = incoming.bindMs + swapMs;
+  lastLayoutMs = incoming.layoutMs;
+  shownName = name;
   shownLevels = -1;
   index = TreeIndex(shown.get());
   skipped = result.skippedEntries;
   firstSkipped = result.skipped;
   shownPath = path;
-  if (!interactor.empty()) {
-    std::string ignored;
-    activate(interactor, ignored);
-  }
   return true;
 }
 
+// The view's set-up prepares the new tree on the side: the one shown stays
+// until it is ready.
+bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  incoming.setup =
+      std::make_unique<CoravelSetup>(incoming.graph.get(), widget()->width(), widget()->height());
+  incoming.bindMs = elapsedMs(timer);
+  if (progress) progress->phase("laying out");
+  timer.restart();
+  CoravelSetup* setup = incoming.setup.get();
+  const bool done =
+      runStep([setup](PluginProgress& p) { return setup->layOut(&p); }, progress, incoming);
+  incoming.layoutMs = elapsedMs(timer);
+  return done;
+}
+
+bool Viewer::bind(Incoming& incoming, LoadProgress* progress) {
+  if (progress) progress->phase("binding");
+  QElapsedTimer timer;
+  timer.start();
+  CoravelSetup* setup = incoming.setup.get();
+  setup->store();
+  const bool done = runStep(
+      [setup](PluginProgress&) {
+        setup->buildArrays();
+        return true;
+      },
+      progress, incoming);
+  incoming.bindMs += elapsedMs(timer);
+  return done;
+}
+
+bool Viewer::runStep(const std::function<bool(PluginProgress&)>& step, LoadProgress* progress,
+                     Incoming& incoming) {
+  if (!progress) {
+    PluginProgress unwatched;
+    return step(unwatched);
+  }
+  auto task = std::make_unique<BackgroundTask>(step);
+  if (task->wait(*progress)) return task->succeeded();
+  // Cancelled while the step runs: what it uses waits for its end.
+  auto left = std::make_unique<Abandoned>();
+  left->incoming = std::move(incoming);
+  left->task = std::move(task);
+  abandoned.push_back(std::move(left));
+  abandonedCheck->start();
+  return false;
+}
+
+void Viewer::releaseAbandoned() {
+  abandoned.erase(
+      std::remove_if(abandoned.begin(), abandoned.end(),
+                     [](const std::unique_ptr<Abandoned>& left) { return left->task->finished(); }),
+      abandoned.end());
+  if (abandoned.empty()) abandonedCheck->stop();
+}
+
 bool Viewer::activate(const std::string& name, std::string& error) {
+  QElapsedTimer timer;
+  timer.start();
   std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get(), error);
   if (!next) return false;
   coravel->setInteractor(next.get());
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;
+  lastActivateMs = elapsedMs(timer);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/TreeImporter.h>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -7,17 +8,30 @@
 
 #include "TreeIndex.h"
 
+class QTimer;
+
 namespace vornis {
 
+class BackgroundTask;
+class CoravelSetup;
 class CoravelView;
 class GlMainWidget;
 class Graph;
 class Interactor;
 class LoadProgress;
+class PluginProgress;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
 /// them in the safe order (interactor, view, graph).
+///
+/// Showing a new tree goes in phases, each a small function: the view's
+/// set-up ("laying out": the tidy layout and the tree's shape; "binding":
+/// the positions stored, the renderer's arrays, the scene), the interactor's
+/// activation, then the first frame. With a progress the long steps run on
+/// a thread of their own while the GUI thread answers the user, and a
+/// cancel in any phase leaves the tree shown before as it was (put back if
+/// the new one was shown already).
 class Viewer {
  public:
   Viewer();
@@ -42,7 +56,8 @@ class Viewer {
   /// then told on that thread).
   static Import read(const std::string& path, LoadProgress* progress = nullptr);
   /// The second half of open(): shows what read() gave for path; takes
-  /// over its graph. False with the importer's message when it failed.
+  /// over its graph. False with the importer's message when it failed, or
+  /// when progress was cancelled ("NAME: load cancelled while PHASE").
   bool show(Import input, const std::string& path, std::string& error,
             LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
@@ -70,11 +85,38 @@ class Viewer {
   /// Writes the count and the first paths of the skipped entries to err
   /// (nothing when there are none).
   void reportSkipped(std::ostream& err) const;
-  /// Milliseconds spent in the last import and in the last view binding and layout.
+  /// Milliseconds spent in the last import; in the view's binding of the
+  /// tree shown (properties, positions stored, renderer arrays, scene) and
+  /// its layout (the tidy layout and the tree's shape); and in the last
+  /// activation of an interactor.
   double loadMs() const { return lastLoadMs; }
+  double bindMs() const { return lastBindMs; }
   double layoutMs() const { return lastLayoutMs; }
+  double activateMs() const { return lastActivateMs; }
 
  private:
+  /// A tree on its way in: its graph and the view's set-up for it.
+  struct Incoming {
+    std::unique_ptr<Graph> graph;
+    std::unique_ptr<CoravelSetup> setup;
+    double bindMs = 0, layoutMs = 0;  // the phases so far
+  };
+  /// An incoming tree whose load was cancelled while a step still ran for
+  /// it on another thread: kept until that step has ended.
+  struct Abandoned {
+    Incoming incoming;
+    std::unique_ptr<BackgroundTask> task;  // destroyed first: it waits
+  };
+
+  bool layOut(Incoming& incoming, LoadProgress* progress);
+  bool bind(Incoming& incoming, LoadProgress* progress);
+  /// Runs step on another thread while progress is shown (here without
+  /// progress). False when progress was cancelled first.
+  bool runStep(const std::function<bool(PluginProgress&)>& step, LoadProgress* progress,
+               Incoming& incoming);
+  void releaseAbandoned();
+  /// The file name shown for path (without folders).
+  static std::string displayName(const std::string& path);
   std::unique_ptr<CoravelView> coravel;
   std::unique_ptr<Graph> shown;
   std::unique_ptr<Interactor> active;
@@ -85,7 +127,9 @@ class Viewer {
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
   std::string shownPath;
-  double lastLoadMs = 0, lastLayoutMs = 0;
+  double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
+  std::vector<std::unique_ptr<Abandoned>> abandoned;
+  std::unique_ptr<QTimer> abandonedCheck;  // releases them once their steps end
 };
 
 }  // namespace vornis
