@@ -420,7 +420,6 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
         QApplication::processEvents();
       }
       sent = true;
-      sincePress.start();
       if (c.escape) {
         dialog->activateWindow();
         xdotool("key Escape");
@@ -432,6 +431,9 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
         // the server takes the move and the click in order.
         xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
       }
+      // xdotool has handed the press to the X server: from here on it waits
+      // for the viewer alone.
+      sincePress.start();
       // The X server's event on its way to the dialog.
       for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 150;) {
         if (!waited.isValid()) waited.start();
