@@ -1,10 +1,11 @@
 #include "InteractorCatalog.h"
 
-#include <vornis/ExceptionText.h>
 #include <vornis/Interactor.h>
 #include <vornis/InteractorContext.h>
+#include <vornis/Names.h>
 #include <vornis/PanZoomInteractor.h>
 #include <vornis/PluginLister.h>
+#include <vornis/internal/ExceptionText.h>
 #include <QAction>
 #include <algorithm>
 #include <exception>
@@ -122,7 +123,7 @@ std::string InteractorCatalog::fallbackName() {
 }
 
 std::vector<std::string> InteractorCatalog::names() {
-  return PluginLister::instance().availablePlugins("Interactor");
+  return PluginLister::instance().availablePlugins(names::INTERACTOR_CATEGORY);
 }
 
 }  // namespace vornis

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
@@ -9,10 +10,14 @@
 #include <QActionGroup>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
@@ -22,11 +27,20 @@
 #include <QToolTip>
 #include <iostream>
 
+#include "AttributeMenus.h"
+#include "ChildrenList.h"
+#include "GroupSummary.h"
+#include "HumanUnits.h"
 #include "InteractorCatalog.h"
+#include "KeyTable.h"
 #include "LoadProgress.h"
+#include "MenuBar.h"
+#include "NavigationHistory.h"
+#include "NodeSummary.h"
 #include "ScriptRunner.h"
 #include "Snapshot.h"
 #include "Viewer.h"
+#include "ViewerActions.h"
 
 namespace vornis {
 namespace {
@@ -50,12 +64,18 @@ QString joinedPath(const std::vector<std::string>& labels) {
 MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
     : QMainWindow(parent), viewer(viewer), hand(std::make_unique<ScriptRunner>(viewer, std::cout)) {
   setCentralWidget(viewer.widget());
+  buildMenuBar();
   buildToolBar();
+  buildAttributeMenus();
+  buildChildrenList();
+  buildViewMenu();
   where = new QLabel(this);
   where->setMinimumWidth(50);
   where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   info = new QLabel(this);
+  figures = new QLabel(this);
   statusBar()->addWidget(where, 1);
+  statusBar()->addWidget(figures);
   statusBar()->addPermanentWidget(info);
   NavigationState& navigation = viewer.widget()->navigation();
   connect(&navigation, &NavigationState::centreChanged, this, &MainWindow::updateWhere);
@@ -73,6 +93,86 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   countDescendants();
 }
 
+void MainWindow::buildChildrenList() {
+  children = new ChildrenList(viewer, this);
+  addDockWidget(Qt::RightDockWidgetArea, children);
+  NavigationState& navigation = viewer.widget()->navigation();
+  connect(&navigation, &NavigationState::centreChanged, children,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
+  connect(&navigation, &NavigationState::hoveredChanged, children,
+          [this] { children->selectNode(viewer.widget()->navigation().hovered()); });
+  connect(children, &ChildrenList::nodeActivated, this, [this](node n) {
+    std::string error;
+    if (!hand->walkTo(n, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  // The row's child (or the group holding it) lit as the pointer would light it.
+  connect(children, &ChildrenList::nodeHovered, this,
+          [this](node n) { viewer.widget()->navigation().requestHighlight(n); });
+  connect(children, &ChildrenList::climbRequested, this, [this] {
+    const node centre = viewer.widget()->navigation().centre();
+    const node parent = viewer.shownTree().parent(centre);
+    std::string error;
+    if (parent.isValid() && !hand->walkTo(parent, error))
+      statusBar()->showMessage(QString::fromStdString(error), 5000);
+  });
+  children->showCentre(navigation.centre());
+}
+
+// View: how crowded nodes are grouped, and the children list.
+void MainWindow::buildViewMenu() {
+  auto* grouping = new QMenu(tr("&Group crowded nodes"), this);
+  menu->addToView(grouping);
+  groupings = new QActionGroup(this);
+  groupings->setExclusive(true);
+  auto choice = [&](const QString& text, int keep) {
+    QAction* action = grouping->addAction(text);
+    action->setCheckable(true);
+    action->setData(keep);
+    groupings->addAction(action);
+    connect(action, &QAction::triggered, this, [this, keep] { regroup(keep); });
+    return action;
+  };
+  choice(tr("&As many as the view shows"), Viewer::GROUP_AUTO);
+  choice(tr("&Off: every child"), Viewer::GROUP_OFF);
+  grouping->addSeparator();
+  for (int keep : {10, 25, 50, 100}) choice(tr("Keep %1").arg(keep), keep);
+  QAction* other = grouping->addAction(tr("Keep &other…"));
+  connect(other, &QAction::triggered, this, [this] {
+    bool ok = false;
+    const int keep = QInputDialog::getInt(this, tr("Group crowded nodes"),
+                                          tr("Children kept before the others are grouped:"),
+                                          std::max(1, viewer.grouping()), 1, 1000000, 1, &ok);
+    if (ok) regroup(keep);
+  });
+  updateGroupingChoice();
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  menu->addToView(separator);
+  QAction* list = children->toggleViewAction();
+  list->setText(tr("&Children list"));
+  list->setShortcut(QKeySequence(Qt::Key_F9));
+  menu->addToView(list);
+}
+
+void MainWindow::updateGroupingChoice() {
+  for (QAction* action : groupings->actions())
+    action->setChecked(action->data().toInt() == viewer.grouping());
+}
+
+void MainWindow::regroup(int keep) {
+  const int pixels = viewer.widget()->width();
+  viewer.setGrouping(keep, pixels);
+  LoadProgress progress(this);
+  viewer.regroup(&progress);
+  progress.phase("first frame");
+  viewer.widget()->draw();
+  progress.finish();
+  updateGroupingChoice();
+  children->showCentre(viewer.widget()->navigation().centre());
+  updateInfo();
+  updateWhere();
+}
+
 // The status line shows the hovered node's descendants: counted for the
 // whole tree now, while the window opens, rather than at the first hover.
 void MainWindow::countDescendants() {
@@ -88,14 +188,14 @@ void MainWindow::buildToolBar() {
   QToolBar* bar = addToolBar(QStringLiteral("Main"));
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   bar->setIconSize(QSize(32, 32));
-  QStyle* style = this->style();
-  bar->addAction(style->standardIcon(QStyle::SP_DialogOpenButton), tr("Open file"), this,
-                 &MainWindow::openFile);
-  bar->addAction(style->standardIcon(QStyle::SP_DirOpenIcon), tr("Open folder"), this,
-                 &MainWindow::openFolder);
-  bar->addAction(style->standardIcon(QStyle::SP_BrowserReload), tr("Fit"), this, &MainWindow::fit);
-  bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export image"), this,
-                 &MainWindow::exportImage);
+  // The menus' own actions: one shortcut each, one state.
+  for (QAction* action : std::initializer_list<QAction*>{
+           menu->back, menu->forward, nullptr, menu->openFile, menu->openFolder, menu->refresh,
+           menu->fit, menu->exportImage})
+    if (action)
+      bar->addAction(action);
+    else
+      bar->addSeparator();
   bar->addSeparator();
   interactors = new QActionGroup(this);
   interactors->setExclusive(true);
@@ -111,15 +211,112 @@ void MainWindow::buildToolBar() {
     const std::string name = entry.name;
     connect(action, &QAction::triggered, this, [this, name] { activate(name); });
   }
-  bar->addSeparator();
-  buildSearch(bar);
+  // The search has a row of its own below, shown while it is in use, so
+  // that the tool bar never pushes it out of sight.
+  addToolBarBreak();
+  findBar = addToolBar(tr("Find"));
+  findBar->setMovable(false);
+  buildSearch(findBar);
+  findBar->hide();
+}
+
+void MainWindow::buildMenuBar() {
+  menu = new MenuBar(this);
+  QStyle* style = this->style();
+  // Short names under the tool bar's icons.
+  menu->openFile->setIconText(tr("Open file"));
+  menu->openFolder->setIconText(tr("Open folder"));
+  menu->exportImage->setIconText(tr("Export image"));
+  menu->fit->setIcon(style->standardIcon(QStyle::SP_TitleBarMaxButton));
+  connect(menu->openFile, &QAction::triggered, this, &MainWindow::openFile);
+  connect(menu->openFolder, &QAction::triggered, this, &MainWindow::openFolder);
+  connect(menu->exportImage, &QAction::triggered, this, &MainWindow::exportImage);
+  connect(menu->quit, &QAction::triggered, this, &QWidget::close);
+  connect(menu->copyPath, &QAction::triggered, this, [this] { ViewerActions::copyPath(viewer); });
+  connect(menu->copyName, &QAction::triggered, this, [this] { ViewerActions::copyName(viewer); });
+  connect(menu->fit, &QAction::triggered, this, &MainWindow::fit);
+  // Until reading the input again keeps the user's place, and matches are counted.
+  for (QAction* pending : {menu->refresh, menu->findNext, menu->findPrevious})
+    pending->setVisible(false);
+  connect(menu->fullScreen, &QAction::toggled, this,
+          [this](bool on) { on ? showFullScreen() : showNormal(); });
+  connect(menu->back, &QAction::triggered, this, [this] { this->viewer.history().back(); });
+  connect(menu->forward, &QAction::triggered, this, [this] { this->viewer.history().forward(); });
+  connect(menu->up, &QAction::triggered, this, [this] { ViewerActions::up(this->viewer); });
+  connect(menu->home, &QAction::triggered, this, [this] { ViewerActions::home(this->viewer); });
+  connect(menu->find, &QAction::triggered, this, &MainWindow::showSearch);
+  connect(menu->goToPath, &QAction::triggered, this, &MainWindow::askForPath);
+  connect(menu->keys, &QAction::triggered, this, &MainWindow::showKeys);
+  connect(menu->about, &QAction::triggered, this, [this] {
+    QMessageBox::about(this, tr("About Vornis"),
+                       tr("<p><b>Vornis</b> %1</p><p>Walks large trees one level at a time: "
+                          "folders, class hierarchies, phylogenies, org charts.</p>")
+                           .arg(QStringLiteral(VORNIS_VERSION)));
+  });
+  connect(&viewer.history(), &NavigationHistory::changed, this, &MainWindow::updateGoActions);
+  connect(&viewer.widget()->navigation(), &NavigationState::centreChanged, this,
+          &MainWindow::updateGoActions);
+  updateGoActions();
+}
+
+void MainWindow::updateGoActions() {
+  menu->back->setEnabled(viewer.history().canGoBack());
+  menu->forward->setEnabled(viewer.history().canGoForward());
+  const node centre = viewer.widget()->navigation().centre();
+  menu->up->setEnabled(viewer.shownTree().parent(centre).isValid());
+  menu->home->setEnabled(viewer.shownTree().contains(centre));
+}
+
+void MainWindow::showKeys() {
+  QString rows;
+  for (const KeyTable::Row& row : KeyTable::rows())
+    rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                .arg(QString::fromUtf8(row.keys).toHtmlEscaped(),
+                     QString::fromUtf8(row.action).toHtmlEscaped());
+  QMessageBox box(QMessageBox::NoIcon, tr("Keys"),
+                  QStringLiteral("<table cellspacing=\"6\">%1</table>").arg(rows),
+                  QMessageBox::Close, this);
+  box.setTextFormat(Qt::RichText);
+  box.exec();
+}
+
+void MainWindow::askForPath() {
+  bool ok = false;
+  const node centre = viewer.widget()->navigation().centre();
+  const QString typed = QInputDialog::getText(
+      this, tr("Go to path"),
+      ViewerActions::showsFolder(viewer)
+          ? tr("A path in the folder, or names from the root joined by \"/\":")
+          : tr("Names from the root joined by \"/\":"),
+      QLineEdit::Normal, QString::fromStdString(ViewerActions::pathText(viewer, centre)), &ok);
+  if (!ok || typed.trimmed().isEmpty()) return;
+  std::string error;
+  const node target = ViewerActions::find(viewer, typed.trimmed().toStdString(), error);
+  if (!target.isValid() || !viewer.widget()->navigation().requestCentre(target)) {
+    if (error.empty()) error = "the navigator did not go there";
+    statusBar()->showMessage(tr("Cannot go to %1: %2").arg(typed, QString::fromStdString(error)),
+                             8000);
+  }
+}
+
+// Under View in the menu bar: the tool bar keeps its room for the search.
+void MainWindow::buildAttributeMenus() {
+  menus = new AttributeMenus(viewer, this);
+  menu->addToView(menus->colourMenu());
+  menu->addToView(menus->sortMenu());
+  connect(menus, &AttributeMenus::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
+  connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
+  // Another colouring or order: the list shows its column and order anew.
+  connect(menus, &AttributeMenus::changed, this,
+          [this] { children->showCentre(viewer.widget()->navigation().centre()); });
 }
 
 void MainWindow::buildSearch(QToolBar* bar) {
   search = new QLineEdit(bar);
   search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
   search->setClearButtonEnabled(true);
-  search->setFixedWidth(170);
+  search->setFixedWidth(320);
   completions = new QStringListModel(this);
   completer = new QCompleter(completions, this);
   // The matches are ours (a substring without case); the completer only lists them.
@@ -130,8 +327,6 @@ void MainWindow::buildSearch(QToolBar* bar) {
   // Hidden until Ctrl+F asks for it: the tool bar stays as narrow as the view.
   searchAction = bar->addWidget(search);
   matchesAction = bar->addWidget(matchesLabel);
-  searchAction->setVisible(false);
-  matchesAction->setVisible(false);
   connect(search, &QLineEdit::textEdited, this, &MainWindow::searchChanged);
   connect(search, &QLineEdit::returnPressed, this, &MainWindow::searchEntered);
   connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
@@ -140,21 +335,17 @@ void MainWindow::buildSearch(QToolBar* bar) {
             if (!walkToMatch(chosen.row(), error))
               statusBar()->showMessage(QString::fromStdString(error), 5000);
           });
-  auto* find = new QShortcut(QKeySequence::Find, this);
-  connect(find, &QShortcut::activated, this, &MainWindow::showSearch);
   // Escape in the field puts it away and gives the keys back to the view.
   auto* away =
       new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
   connect(away, &QShortcut::activated, this, [this] {
-    searchAction->setVisible(false);
-    matchesAction->setVisible(false);
+    findBar->hide();
     viewer.widget()->setFocus();
   });
 }
 
 void MainWindow::showSearch() {
-  searchAction->setVisible(true);
-  matchesAction->setVisible(true);
+  findBar->show();
   search->setFocus(Qt::ShortcutFocusReason);
   search->selectAll();
 }
@@ -192,7 +383,8 @@ bool MainWindow::walkToMatch(int i, std::string& error) {
 void MainWindow::openFile() {
   const QString path = QFileDialog::getOpenFileName(
       this, tr("Open a tree"), QString(),
-      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree);;All files (*)"));
+      tr("Trees (*.json *.csv *.tsv *.tab *.nwk *.newick *.tre *.tree *.txt *.paths *.lst "
+         "*.zst);;All files (*)"));
   if (!path.isEmpty()) open(path);
 }
 
@@ -219,6 +411,8 @@ void MainWindow::open(const QString& path) {
   completions->setStringList({});
   matchesLabel->clear();
   viewer.reportSkipped(std::cerr);
+  menus->rebuild();
+  children->showCentre(viewer.widget()->navigation().centre());
   updateTitle();
   updateInfo();
   updateWhere();
@@ -260,7 +454,8 @@ void MainWindow::updateInfo() {
     if (action->data().toString() == interactorText) interactorText = action->text();
   QString text = tr("%1 — %2 nodes, %3 levels — %4")
                      .arg(QString::fromStdString(viewer.fileName()))
-                     .arg(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)
+                     .arg(QString::fromStdString(
+                         HumanUnits::count(viewer.graph() ? viewer.graph()->numberOfNodes() : 0)))
                      .arg(viewer.levels())
                      .arg(interactorText);
   QStringList skipped;
@@ -270,25 +465,56 @@ void MainWindow::updateInfo() {
     text += QStringLiteral(" — ") +
             counted(viewer.skippedEntries(), "unreadable entry", "unreadable entries") +
             QStringLiteral(" left out");
+  // The attribute table's rows that matched no node, the first ones in the tooltip.
+  const AttributeJoin& join = viewer.attributeJoin();
+  if (join.unmatchedRows > 0) {
+    text +=
+        QStringLiteral(" — ") + counted(join.unmatchedRows, "row", "rows") +
+        tr(" of %1 matched no node").arg(QFileInfo(QString::fromStdString(join.table)).fileName());
+    skipped << QString::fromStdString(join.summary());
+    for (const UnmatchedRow& row : join.unmatched)
+      skipped << QString::fromStdString(row.where + ": \"" + row.key + "\"");
+  }
   info->setText(text);
   info->setToolTip(skipped.join('\n'));
 }
 
 QString MainWindow::whereText() const {
   const TreeIndex& tree = viewer.tree();
+  const GroupSummary groups(viewer);
   const node hovered = viewer.widget()->navigation().hovered();
+  // A group stands for some of its owner's children: what they hold together.
+  if (groups.isGroup(hovered)) return QString::fromStdString(groups.line(hovered));
   if (tree.contains(hovered))
-    return QString::fromStdString(tree.label(hovered)) + QStringLiteral(" — ") +
-           counted(tree.children(hovered), "child", "children") + QStringLiteral(", ") +
-           counted(tree.descendants(hovered), "descendant", "descendants");
+    return QString::fromStdString(NodeSummary(tree, viewer.attributes()).line(hovered));
   const node centre = viewer.widget()->navigation().centre();
+  // Inside a group: where its owner is, then the group.
+  if (groups.isGroup(centre))
+    return joinedPath(tree.pathLabels(viewer.display()->groupOwner(centre))) + SEPARATOR +
+           QString::fromStdString(viewer.shownTree().label(centre));
   if (!tree.contains(centre)) return QString();
   return joinedPath(tree.pathLabels(centre));
 }
 
+std::string MainWindow::nodeDetails(node n) const {
+  const GroupSummary groups(viewer);
+  if (groups.isGroup(n)) return groups.line(n);
+  return NodeSummary(viewer.tree(), viewer.attributes()).details(n);
+}
+
 void MainWindow::updateWhere() {
   const QString text = whereText();
-  where->setToolTip(text);
+  const GroupSummary groups(viewer);
+  const NodeSummary summary(viewer.tree(), viewer.attributes());
+  const node centre = viewer.widget()->navigation().centre();
+  const bool hovering = viewer.shownTree().contains(viewer.widget()->navigation().hovered());
+  // The centre's figures beside its path; while hovering, the hovered
+  // node's take the place.
+  const std::string centreFigures =
+      groups.isGroup(centre) ? groups.figures(centre) : summary.figures(centre);
+  figures->setText(hovering ? QString() : QString::fromStdString(centreFigures));
+  where->setToolTip(
+      hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(nodeDetails(centre)));
   // A long path keeps its root and its end: the middle gives way.
   where->setText(
       where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
@@ -297,20 +523,17 @@ void MainWindow::updateWhere() {
 void MainWindow::updateHovered() {
   updateWhere();
   const node hovered = viewer.widget()->navigation().hovered();
-  const QString name = viewer.tree().contains(hovered)
-                           ? QString::fromStdString(viewer.tree().label(hovered))
-                           : QString();
+  const QString details = QString::fromStdString(nodeDetails(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
-  viewer.widget()->setToolTip(name);
-  if (name.isEmpty()) QToolTip::hideText();
+  viewer.widget()->setToolTip(details);
+  if (details.isEmpty()) QToolTip::hideText();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Escape in the search field puts it away and gives the keys back to the view.
   if (watched == search && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    searchAction->setVisible(false);
-    matchesAction->setVisible(false);
+    findBar->hide();
     viewer.widget()->setFocus();
     return true;
   }

@@ -11,21 +11,30 @@ class QActionGroup;
 class QCompleter;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStringListModel;
 class QToolBar;
 
 namespace vornis {
 
+class AttributeMenus;
+class ChildrenList;
+class MenuBar;
 class ScriptRunner;
 class Viewer;
 
-/// The viewer's window: the view in the middle; a tool bar with open (file
+/// The viewer's window: the view in the middle, the list of the central
+/// node's children docked beside it (View menu, F9); a tool bar with open (file
 /// or folder), fit, export, one checkable button per interactor compatible
 /// with the view, and a search field (shown by Ctrl+F) that walks to a node found by
 /// a part of its label; a status bar with where the user is (the path from
-/// the root to the central node, and the hovered node's name and counts),
-/// and on the right the file, node count, levels and interactor. The title
-/// names the file. The view's widget stays owned by the view.
+/// the root to the central node, then the central node's figures; while a
+/// node is hovered, its name and figures: sizes, counts, attributes, in
+/// human units), and on the right the file, node count, levels and
+/// interactor. The menu View holds "Colour by" and "Sort by" over the
+/// tree's attributes. The hovered node's tooltip gives its figures and every
+/// attribute. The title names the file. The view's widget stays owned by
+/// the view.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -39,12 +48,25 @@ class MainWindow : public QMainWindow {
   /// The status bar's left part (where the user is) and right part (what is shown).
   QLabel* whereLabel() const { return where; }
   QLabel* infoLabel() const { return info; }
+  /// The central node's figures (empty while a node is hovered).
+  QLabel* figuresLabel() const { return figures; }
+  /// The colour and sort menus.
+  AttributeMenus* attributeMenus() const { return menus; }
+  /// The menu bar's menus and actions (File, Edit, View, Go, Help); parts
+  /// of the window add their View entries through it.
+  MenuBar* mainMenu() const { return menu; }
   /// The text the "where" label shows elided: "root › … › centre", or the
   /// hovered node's name and counts while one is hovered.
   QString whereText() const;
   /// Walks to the i-th match of the current search (0: the first). False
   /// with a message when there is none or the walk fails.
   bool walkToMatch(int i, std::string& error);
+  /// The dock listing the central node's children.
+  ChildrenList* childrenList() const { return children; }
+  /// The View menu's grouping choices: automatic, off, and fixed numbers.
+  QActionGroup* groupingChoices() const { return groupings; }
+  /// Groups as the choice says (Viewer::setGrouping) and shows the tree again.
+  void regroup(int keep);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -60,8 +82,16 @@ class MainWindow : public QMainWindow {
   void searchEntered();
 
  private:
+  void buildMenuBar();
+  void updateGoActions();
+  void showKeys();
+  void askForPath();
   void buildToolBar();
+  void buildViewMenu();
+  void buildChildrenList();
+  void updateGroupingChoice();
   void buildSearch(QToolBar* bar);
+  void buildAttributeMenus();
   void open(const QString& path);
   void activate(const std::string& name);
   void updateTitle();
@@ -69,12 +99,20 @@ class MainWindow : public QMainWindow {
   void updateWhere();
   void updateHovered();
   void countDescendants();
+  /// The tooltip's lines about n (a node or a group of the view).
+  std::string nodeDetails(node n) const;
 
   Viewer& viewer;
   std::unique_ptr<ScriptRunner> hand;  // walks as a person's mouse would
   QActionGroup* interactors = nullptr;
+  QActionGroup* groupings = nullptr;
+  ChildrenList* children = nullptr;
   QLabel* where = nullptr;
   QLabel* info = nullptr;
+  QLabel* figures = nullptr;
+  AttributeMenus* menus = nullptr;
+  MenuBar* menu = nullptr;
+  QToolBar* findBar = nullptr;
   QAction* searchAction = nullptr;
   QAction* matchesAction = nullptr;
   QLineEdit* search = nullptr;

@@ -1,6 +1,7 @@
 #include "NodeSearch.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <QString>
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace vornis {
 
 NodeSearch::NodeSearch(const Graph* graph) {
   if (!graph) return;
-  auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
+  auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   nodes.reserve(graph->numberOfNodes());
   starts.reserve(graph->numberOfNodes());
   forEach(graph->getNodes(),

@@ -7,10 +7,11 @@
 // refused. The report goes to file descriptor 3 (see PluginCheck).
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vornis/ExceptionText.h>
 #include <vornis/Interactor.h>
-#include <vornis/PluginCheck.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
+#include <vornis/internal/ExceptionText.h>
+#include <vornis/internal/PluginCheck.h>
 #include <QApplication>
 #include <exception>
 #include <iostream>
@@ -27,7 +28,7 @@ std::string tryInteractor(const std::string& name) {
   if (!interactor) return "";
   const char* step = "isCompatible";
   try {
-    interactor->isCompatible("Coravel");
+    interactor->isCompatible(names::CORAVEL_VIEW);
     step = "priority";
     interactor->priority();
     step = "construct";

@@ -1,7 +1,8 @@
 #include "PluginDirectory.h"
 
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ bool addsAnInteractor(std::size_t firstRegistration) {
   const auto& log = lister.registrations();
   for (std::size_t i = firstRegistration; i < log.size(); ++i) {
     const PluginInformation* info = lister.pluginInformation(log[i].name);
-    if (log[i].accepted && info && info->category == "Interactor") return true;
+    if (log[i].accepted && info && info->category == names::INTERACTOR_CATEGORY) return true;
   }
   return false;
 }
@@ -76,6 +77,7 @@ unsigned PluginDirectory::load(const std::string& directory, const std::string& 
         << " is missing; plugins are loaded unchecked\n";
   const std::size_t before = PluginLister::instance().registrations().size();
   loader.loadPluginsFromDir(directory);
+  for (const std::string& notice : loader.notices()) err << "vornis: " << notice << '\n';
   for (const PluginLoader::Failure& failure : loader.failures()) {
     // The dynamic loader's messages start with the path already.
     std::string reason = failure.reason;

@@ -25,8 +25,9 @@ class PluginDirectory {
   /// tests); without the checker they are loaded unchecked, with a warning.
   /// Each library that fails is reported on err as
   /// "vornis: plugin FILE: REASON"; the others are still loaded. A folder
-  /// that adds no interactor is reported too. Returns the number of
-  /// libraries loaded.
+  /// that adds no interactor is reported too, and so is a problem with the
+  /// check's cache (one line naming it: "vornis: the plugin check cache
+  /// FILE ..."). Returns the number of libraries loaded.
   static unsigned load(const std::string& directory, const std::string& applicationDir,
                        std::ostream& err);
   /// The same, with the checker beside the running application.

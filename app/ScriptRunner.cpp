@@ -3,12 +3,15 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -19,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "NavigationHistory.h"
 #include "Snapshot.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
@@ -100,9 +104,9 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
   static const std::vector<Command> table = {
       {"move", "X Y", "move the mouse to (X, Y), with the buttons currently held",
        &ScriptRunner::move},
-      {"press", "X Y [left|right|middle] [ctrl] [shift] [alt]",
+      {"press", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]",
        "move there and press a button (default left) with those modifiers", &ScriptRunner::press},
-      {"release", "X Y [left|right|middle] [ctrl] [shift] [alt]", "release it",
+      {"release", "X Y [left|right|middle|back|forward] [ctrl] [shift] [alt]", "release it",
        &ScriptRunner::release},
       {"wheel", "X Y DELTA", "turn the wheel at (X, Y); 120 is one notch away from the user",
        &ScriptRunner::wheel},
@@ -117,6 +121,14 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
        "re-centre on the node of PATH (labels from the root joined by \"/\") directly, with one "
        "flight, as a click on it would",
        &ScriptRunner::goTo},
+      {"back", "", "re-centre on the previous step of the history (as Alt+Left)",
+       &ScriptRunner::back},
+      {"forward", "", "re-centre on the next step of the history (as Alt+Right)",
+       &ScriptRunner::forward},
+      {"key", "KEYS",
+       "press and release each key of KEYS in turn, as the keyboard would (Tab, Shift+Tab, "
+       "Return, Alt+Left, Ctrl+F, F5, a; blanks between keys)",
+       &ScriptRunner::key},
       {"resize", "W H", "resize the view", &ScriptRunner::resize},
       {"wait", "MS", "process events for MS milliseconds, so that animations progress",
        &ScriptRunner::wait},
@@ -214,6 +226,10 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       button = Qt::RightButton;
     else if (word == "middle")
       button = Qt::MiddleButton;
+    else if (word == "back")
+      button = Qt::BackButton;
+    else if (word == "forward")
+      button = Qt::ForwardButton;
     else if (word == "ctrl")
       modifiers |= Qt::ControlModifier;
     else if (word == "shift")
@@ -222,7 +238,7 @@ bool ScriptRunner::button(const Line& line, bool pressing, std::string& error) {
       modifiers |= Qt::AltModifier;
     else {
       error = "unknown " + line.words[0] + " argument \"" + word +
-              "\" (expected left, right, middle, ctrl, shift or alt)";
+              "\" (expected left, right, middle, back, forward, ctrl, shift or alt)";
       return false;
     }
   }
@@ -285,6 +301,75 @@ bool ScriptRunner::goTo(const Line& line, std::string& error) {
   return walkTo(target, error);
 }
 
+bool ScriptRunner::back(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(false, error);
+}
+
+bool ScriptRunner::forward(const Line& line, std::string& error) {
+  if (!noArguments(line, error)) return false;
+  return historyStep(true, error);
+}
+
+bool ScriptRunner::historyStep(bool ahead, std::string& error) {
+  NavigationHistory& history = viewer.history();
+  if (ahead ? !history.canGoForward() : !history.canGoBack()) {
+    error = ahead ? "no later step in the history" : "no earlier step in the history";
+    return false;
+  }
+  if (ahead ? history.forward() : history.back()) return true;
+  error = "the navigator did not re-centre on the history's step";
+  return false;
+}
+
+bool ScriptRunner::key(const Line& line, std::string& error) {
+  if (line.words.size() < 2) {
+    error = "key expects KEYS (for instance Tab, Shift+Tab, Return, Alt+Left, Ctrl+F)";
+    return false;
+  }
+  std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+  for (size_t i = 1; i < line.words.size(); ++i) {
+    const QKeySequence sequence =
+        QKeySequence::fromString(QString::fromStdString(line.words[i]), QKeySequence::PortableText);
+    const int combination = sequence.count() == 1 ? sequence[0] : 0;
+    const int code = combination & ~int(Qt::KeyboardModifierMask);
+    if (code == 0 || code == Qt::Key_unknown) {
+      error = "unknown key \"" + line.words[i] +
+              "\" (keys are named as Tab, Shift+Tab, Return, "
+              "Alt+Left, Ctrl+F, F5, a)";
+      return false;
+    }
+    keys.emplace_back(static_cast<Qt::Key>(code),
+                      Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask)));
+  }
+  for (const auto& [code, modifiers] : keys) {
+    // Where a person's key goes: the widget with the focus in the viewer's
+    // window (the search field after Ctrl+F), else the view.
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != viewer.widget()->window()) target = viewer.widget();
+    pressKey(target, code, modifiers);
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+void ScriptRunner::pressKey(QWidget* target, Qt::Key code, Qt::KeyboardModifiers modifiers) {
+  // The text a keyboard gives with the key: a printable character unless
+  // Ctrl or Alt is held (letters in capitals with Shift).
+  QString text;
+  const bool printable = code >= Qt::Key_Space && code <= Qt::Key_AsciiTilde;
+  if (printable && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    const QChar character(static_cast<ushort>(code));
+    text = modifiers & Qt::ShiftModifier ? QString(character) : QString(character).toLower();
+  } else if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+    text = QStringLiteral("\r");
+  } else if (code == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+    text = QStringLiteral("\t");
+  }
+  // Shortcuts first, then the widget, as for a key from the window system.
+  QTest::sendKeyEvent(QTest::Click, target, code, text, modifiers);
+}
+
 bool ScriptRunner::resize(const Line& line, std::string& error) {
   long width = 0, height = 0;
   if (line.words.size() != 3 || !parseInteger(line.words[1], 1, 16384, width) ||
@@ -334,9 +419,10 @@ void ScriptRunner::climbOnce() {
 
 bool ScriptRunner::hoverNode(node n, std::string& error) {
   GlMainWidget* widget = viewer.widget();
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.graph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   QPoint point;
-  const std::string name = quoted(viewer.tree().label(n));
+  const std::string name = quoted(viewer.shownTree().label(n));
   if (!layout || !widget->worldToWidget(layout->getNodeValue(n), point)) {
     error = name + " has no place on screen (nothing is laid out)";
     return false;
@@ -351,12 +437,12 @@ bool ScriptRunner::hoverNode(node n, std::string& error) {
   if (reached == n) return true;
   error = name + " is not reached: the pointer at (" + std::to_string(point.x()) + ", " +
           std::to_string(point.y()) + ") is on " +
-          (reached.isValid() ? quoted(viewer.tree().label(reached)) + " instead" : "no node");
+          (reached.isValid() ? quoted(viewer.shownTree().label(reached)) + " instead" : "no node");
   return false;
 }
 
 node ScriptRunner::nodeUnderPointer(node meant) const {
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const NavigationState& navigation = viewer.widget()->navigation();
   const node centre = navigation.centre();
   // A child of the centre is what a navigator highlights: what it reports
@@ -379,7 +465,9 @@ bool ScriptRunner::clickNode(node n, std::string& error) {
 }
 
 bool ScriptRunner::walkTo(node target, std::string& error) {
-  const TreeIndex& tree = viewer.tree();
+  // A node of the user's tree has the same id in the tree the view shows,
+  // where groups may hold it.
+  const TreeIndex& tree = viewer.shownTree();
   NavigationState& navigation = viewer.widget()->navigation();
   if (!tree.contains(navigation.centre())) {
     error = "goto needs a navigating interactor (no central node)";
@@ -400,12 +488,12 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
     error = "expects a LABEL";
     return node();
   }
-  const TreeIndex& tree = viewer.tree();
+  const TreeIndex& tree = viewer.shownTree();
   const node centre = viewer.widget()->navigation().centre();
   if (tree.contains(centre)) {
     node child;
     unsigned matches = 0;
-    forEach(viewer.graph()->getOutNodes(centre), [&](node n) {
+    forEach(viewer.shownGraph()->getOutNodes(centre), [&](node n) {
       if (tree.label(n) != label) return;
       if (!child.isValid()) child = n;
       ++matches;
@@ -420,7 +508,7 @@ node ScriptRunner::resolve(const std::string& label, std::string& error) const {
       if (tree.label(at) == label) return at;
   }
   node first;
-  Iterator<node>* nodes = viewer.graph()->getNodes();
+  Iterator<node>* nodes = viewer.shownGraph()->getNodes();
   while (nodes->hasNext() && !first.isValid()) {
     const node n = nodes->next();
     if (tree.label(n) == label) first = n;

@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/Node.h>
 #include <QPoint>
+#include <QWidget>
 #include <Qt>
 #include <istream>
 #include <ostream>
@@ -46,6 +47,12 @@ class ScriptRunner {
   /// `state` lines go to out.
   ScriptRunner(Viewer& viewer, std::ostream& out);
 
+  /// Presses and releases code with modifiers on target as a keyboard
+  /// would: the modifier keys around it, the character it types, and the
+  /// window's shortcuts tried first. Blocks while what the key starts runs
+  /// (a flight).
+  static void pressKey(QWidget* target, Qt::Key code, Qt::KeyboardModifiers modifiers);
+
   /// Runs the lines of the file at path ("-": standard input, line by line
   /// as they arrive). False on the first failing line, with
   /// "PATH:LINE: message" in error, or "PATH: reason" when it cannot be read.
@@ -69,12 +76,16 @@ class ScriptRunner {
   bool click(const Line& line, std::string& error);
   bool climb(const Line& line, std::string& error);
   bool goTo(const Line& line, std::string& error);
+  bool back(const Line& line, std::string& error);
+  bool forward(const Line& line, std::string& error);
+  bool key(const Line& line, std::string& error);
   bool resize(const Line& line, std::string& error);
   bool wait(const Line& line, std::string& error);
   bool snapshot(const Line& line, std::string& error);
   bool state(const Line& line, std::string& error);
 
   bool button(const Line& line, bool pressing, std::string& error);
+  bool historyStep(bool ahead, std::string& error);
   void climbOnce();
   /// Moves onto n (it must be on screen), then presses and releases the left button.
   bool clickNode(node n, std::string& error);

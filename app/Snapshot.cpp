@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include <vornis/GlMainWidget.h>
+#include <vornis/internal/AtomicFile.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -37,8 +38,17 @@ bool Snapshot::save(GlMainWidget* widget, const std::string& path, std::string& 
     error = path + ": cannot render the view (no OpenGL context)";
     return false;
   }
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Written beside the target and renamed over it when whole: a kill, a
+  // full disk or a second viewer never leaves a torn picture, and a failed
+  // write leaves the old one.
+  AtomicFile target(path);
+  std::string reason;
+  if (!target.open(reason)) {
+    error = path + ": " + reason;
+    return false;
+  }
+  QFile file;
+  if (!file.open(target.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
     error = path + ": cannot write: " + file.errorString().toStdString();
     return false;
   }
@@ -47,9 +57,15 @@ bool Snapshot::save(GlMainWidget* widget, const std::string& path, std::string& 
   // grows little, and at the default level the encoding took longer than
   // the frame itself on small trees. JPEG keeps its default quality.
   if (std::strcmp(format, "PNG") == 0) writer.setQuality(PNG_QUALITY_FOR_SPEED);
-  if (!writer.write(image)) {
-    error = path + ": cannot write: " + writer.errorString().toStdString();
-    file.remove();
+  if (!writer.write(image) || !file.flush()) {
+    error = path + ": cannot write: " +
+            (file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString())
+                .toStdString();
+    return false;
+  }
+  file.close();
+  if (!target.commit(reason)) {
+    error = path + ": " + reason;
     return false;
   }
   return true;

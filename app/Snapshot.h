@@ -16,10 +16,14 @@ class Snapshot {
   /// The image format that path's extension names: "PNG" for .png, "JPEG"
   /// for .jpg and .jpeg (any case); null for any other.
   static const char* formatOf(const std::string& path);
-  /// Writes the current frame to path in the format its extension names.
-  /// False with a message naming the path and the system's reason when the
-  /// extension names no format we write, nothing renders or the file cannot
-  /// be written.
+  /// Writes the current frame to path in the format its extension names,
+  /// through AtomicFile: a reader, a second writer or a kill at any moment
+  /// sees the old picture or the new one, whole. A symbolic link at path is
+  /// replaced by the picture (its target is left alone); a FIFO, device or
+  /// folder there is refused and left alone. False with a message naming the
+  /// path and the reason when the extension names no format we write,
+  /// nothing renders or the file cannot be written; the old file is then
+  /// unchanged.
   static bool save(GlMainWidget* widget, const std::string& path, std::string& error);
 };
 

@@ -1,14 +1,14 @@
 #include "TreeIndex.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
+#include <vornis/SubtreeTotals.h>
 #include <vornis/TreeTest.h>
 #include <algorithm>
 
 namespace vornis {
 namespace {
-
-constexpr unsigned NONE = node().id;
 
 // The first in-neighbour of n: its parent in a tree.
 node firstInNode(const Graph* graph, node n) {
@@ -20,9 +20,15 @@ node firstInNode(const Graph* graph, node n) {
 
 }  // namespace
 
+TreeIndex::TreeIndex() = default;
+TreeIndex::TreeIndex(TreeIndex&&) noexcept = default;
+TreeIndex& TreeIndex::operator=(TreeIndex&&) noexcept = default;
+TreeIndex::~TreeIndex() = default;
+
 TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
+  if (graph) subtreeTotals = std::make_unique<SubtreeTotals>(graph);
   if (!graph || graph->numberOfNodes() == 0) return;
-  labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
+  labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   rootNode = graph->getSource();
   if (!rootNode.isValid()) rootNode = graph->getOneNode();  // a cycle through every node
 }
@@ -32,7 +38,7 @@ TreeIndex::TreeIndex(const Graph* graph) : graph(graph) {
 bool TreeIndex::isTree() const {
   if (shape == Shape::UNKNOWN) {
     shape = graph && TreeTest::isTree(graph) ? Shape::TREE : Shape::OTHER;
-    if (shape == Shape::OTHER && rootNode.isValid()) index(true);
+    if (shape == Shape::OTHER && rootNode.isValid()) index();
   }
   return shape == Shape::TREE;
 }
@@ -40,17 +46,17 @@ bool TreeIndex::isTree() const {
 // Breadth first with a queue; each node is taken once, so a graph that is
 // not a tree still ends. Then, deepest first, every node adds itself and its
 // descendants to its parent.
-void TreeIndex::index(bool withPaths) const {
+void TreeIndex::index() const {
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
-  std::vector<unsigned> parents(maxId + 1, NONE), depths(maxId + 1, NONE);
+  std::vector<unsigned> parents(maxId + 1, node::INVALID_ID), depths(maxId + 1, node::INVALID_ID);
   belowCount.assign(maxId + 1, 0);
   std::vector<node> order{rootNode};
   depths[rootNode.id] = 0;
   for (size_t head = 0; head < order.size(); ++head) {
     const node current = order[head];
     forEach(graph->getOutNodes(current), [&](node child) {
-      if (depths[child.id] != NONE) return;
+      if (depths[child.id] != node::INVALID_ID) return;
       depths[child.id] = depths[current.id] + 1;
       parents[child.id] = current.id;
       order.push_back(child);
@@ -60,14 +66,13 @@ void TreeIndex::index(bool withPaths) const {
     const node n = order[i];
     belowCount[parents[n.id]] += belowCount[n.id] + 1;
   }
-  if (!withPaths) return;
   parentId = std::move(parents);
   depthOf = std::move(depths);
 }
 
 bool TreeIndex::contains(node n) const {
   if (isTree()) return graph->isElement(n);
-  return n.id < depthOf.size() && depthOf[n.id] != NONE;
+  return n.id < depthOf.size() && depthOf[n.id] != node::INVALID_ID;
 }
 
 node TreeIndex::parent(node n) const {
@@ -88,7 +93,7 @@ unsigned TreeIndex::children(node n) const {
 
 unsigned TreeIndex::descendants(node n) const {
   if (!contains(n)) return 0;
-  if (belowCount.empty()) index(false);
+  if (isTree()) return subtreeTotals->descendants(n);
   return belowCount[n.id];
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/Node.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,20 +8,25 @@ namespace vornis {
 
 class Graph;
 class StringProperty;
+class SubtreeTotals;
 
 /// What the viewer needs to know about the shape of the tree it shows: each
 /// node's parent and number of descendants, and the labels ("viewLabel") on
 /// the way from the root. A tree is read from the graph itself (a parent is
 /// the only in-neighbour), so the index costs nothing per node until the
-/// first descendants() call counts them all in one breadth-first pass (4
-/// bytes per node, any depth). Queries are O(1) or O(depth); the first one
-/// tests the shape (O(n)). A graph that is not a tree is then indexed from
-/// its first source, by id-indexed arrays; nodes it does not reach have no
-/// parent and no path.
+/// first descendants() call, which the subtree totals answer (one
+/// bottom-up pass, 4 bytes per node, any depth, kept up to date as the
+/// graph changes). Queries are O(1) or O(depth); the first one tests the
+/// shape (O(n)). A graph that is not a tree is then indexed from its first
+/// source, by id-indexed arrays; nodes it does not reach have no parent and
+/// no path.
 class TreeIndex {
  public:
-  TreeIndex() = default;
+  TreeIndex();
   explicit TreeIndex(const Graph* graph);
+  TreeIndex(TreeIndex&&) noexcept;
+  TreeIndex& operator=(TreeIndex&&) noexcept;
+  ~TreeIndex();
 
   node root() const { return rootNode; }
   /// The parent of n; invalid for the root and for nodes not indexed.
@@ -32,6 +38,9 @@ class TreeIndex {
   /// The number of nodes below n (n excluded). The first call on a tree
   /// counts every node's (O(n)); later calls are O(1).
   unsigned descendants(node n) const;
+  /// The subtree figures of the graph (counts, and the sums of whatever is
+  /// summed), shared with whoever shows them; null without a graph.
+  SubtreeTotals* totals() const { return subtreeTotals.get(); }
   /// The "viewLabel" of n ("" when there is none).
   std::string label(node n) const;
   /// The nodes from the root down to n, both included; empty when n is not indexed.
@@ -47,7 +56,7 @@ class TreeIndex {
 
  private:
   bool isTree() const;
-  void index(bool withPaths) const;
+  void index() const;
   unsigned depth(node n) const;
 
   const Graph* graph = nullptr;
@@ -59,7 +68,8 @@ class TreeIndex {
   // Not a tree: by id; invalid id for the root and unreached nodes.
   mutable std::vector<unsigned> parentId;
   mutable std::vector<unsigned> depthOf;  // not a tree: by id; 0 for the root, unreached: invalid
-  mutable std::vector<unsigned> belowCount;  // by id; for a tree counted by the first descendants()
+  mutable std::vector<unsigned> belowCount;      // not a tree: by id
+  std::unique_ptr<SubtreeTotals> subtreeTotals;  // a tree's counts
 };
 
 }  // namespace vornis

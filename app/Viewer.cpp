@@ -1,11 +1,27 @@
 #include "Viewer.h"
 
+#include <vornis/Camera.h>
+#include <vornis/ColorProperty.h>
 #include <vornis/CoravelSetup.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
+#include <vornis/DoubleProperty.h>
+#include <vornis/GlLabelBoard.h>
+#include <vornis/GlLayer.h>
+#include <vornis/GlLegend.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/InteractorComponent.h>
+#include <vornis/InteractorComposite.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
+#include <vornis/NavigationState.h>
+#include <vornis/SizeProperty.h>
+#include <vornis/StringProperty.h>
+#include <vornis/SubtreeExtents.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,23 +31,28 @@
 #include <iostream>
 
 #include "BackgroundTask.h"
+#include "ChildSorting.h"
+#include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
+#include "NavigationHistory.h"
+#include "NodeColoring.h"
+#include "ViewKeys.h"
 #include "ViewerState.h"
 
 namespace vornis {
 namespace {
 
-const char* const sampleResource = ":/vornis/samples/animals.json";
+const char* const SAMPLE_RESOURCE = ":/vornis/samples/animals.json";
 
 // The sample from the source tree when it is there (so edits show at once),
 // else the copy compiled into the executable (an installed viewer).
 ImportResult importSample() {
   if (QFileInfo::exists(QStringLiteral(VORNIS_SAMPLE_FILE))) return importTree(VORNIS_SAMPLE_FILE);
-  QFile resource(QString::fromLatin1(sampleResource));
+  QFile resource(QString::fromLatin1(SAMPLE_RESOURCE));
   if (!resource.open(QIODevice::ReadOnly)) {
     ImportResult missing;
-    missing.error = std::string(sampleResource) + ": the built-in sample is missing";
+    missing.error = std::string(SAMPLE_RESOURCE) + ": the built-in sample is missing";
     return missing;
   }
   const QByteArray text = resource.readAll();
@@ -43,10 +64,21 @@ double elapsedMs(const QElapsedTimer& timer) {
   return timer.nsecsElapsed() / 1e6;
 }
 
+// A row gives each child at least this many pixels where groups keep it readable.
+constexpr double READABLE_CHILD_PX = 12;
+// The share of the view's width the opening fit leaves to the drawing.
+constexpr double FITTED_SHARE = 0.9;
+
 }  // namespace
 
 Viewer::Viewer()
-    : coravel(std::make_unique<CoravelView>()), abandonedCheck(std::make_unique<QTimer>()) {
+    : coravel(std::make_unique<CoravelView>()),
+      coloring(std::make_unique<NodeColoring>()),
+      legend(std::make_unique<GlLegend>()),
+      abandonedCheck(std::make_unique<QTimer>()),
+      navigationHistory(std::make_unique<NavigationHistory>(*this)),
+      viewKeys(std::make_unique<ViewKeys>(*this)) {
+  decorateLabels();
   abandonedCheck->setInterval(100);
   QObject::connect(abandonedCheck.get(), &QTimer::timeout, [this] { releaseAbandoned(); });
   // Queued by the view: the failed interactor's call has returned, so it may go.
@@ -62,6 +94,11 @@ Viewer::Viewer()
 }
 
 void Viewer::reportSkipped(std::ostream& err) const {
+  reportSkippedEntries(err);
+  reportImport(err);
+}
+
+void Viewer::reportSkippedEntries(std::ostream& err) const {
   if (skipped == 0) return;
   err << "vornis: " << shownPath << ": " << skipped
       << (skipped == 1 ? " entry could not be read and was left out\n"
@@ -72,16 +109,91 @@ void Viewer::reportSkipped(std::ostream& err) const {
     err << "vornis:   and " << skipped - firstSkipped.size() << " more\n";
 }
 
+void Viewer::reportImport(std::ostream& err) const {
+  if (!join.table.empty()) {
+    err << "vornis: " << join.summary() << '\n';
+    for (const UnmatchedRow& row : join.unmatched)
+      err << "vornis:   " << row.where << ": no node has the key \"" << row.key << "\"\n";
+    if (join.unmatched.size() < join.unmatchedRows)
+      err << "vornis:   and " << join.unmatchedRows - join.unmatched.size() << " more\n";
+  }
+  for (const std::string& warning : importWarnings) err << "vornis: " << warning << '\n';
+}
+
 Viewer::~Viewer() {
   abandoned.clear();  // waits for their steps
+  viewKeys.reset();
+  navigationHistory.reset();
+  widget()->setForeground(nullptr);
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(nullptr);
   coravel->setInteractor(nullptr);
   active.reset();
   coravel->setGraph(nullptr);
   coravel.reset();
+  displayed.reset();
 }
 
 GlMainWidget* Viewer::widget() const {
   return coravel->getGlMainWidget();
+}
+
+unsigned Viewer::readableChildren(int pixels) {
+  const int fit = static_cast<int>(std::max(0, pixels) * FITTED_SHARE / READABLE_CHILD_PX);
+  return static_cast<unsigned>(std::max(1, fit - 1));  // and the group itself
+}
+
+void Viewer::setGrouping(int keep, int pixels) {
+  groupSetting = keep < GROUP_AUTO ? GROUP_AUTO : keep;
+  groupPixels = pixels;
+}
+
+unsigned Viewer::groupedKeep() const {
+  return displayed && displayed->grouping() ? displayed->keep() : 0;
+}
+
+Graph* Viewer::shownGraph() const {
+  return displayed ? displayed->shown() : shown.get();
+}
+
+// The display tree of the user's tree, as the grouping setting says.
+void Viewer::group(LoadProgress* progress) {
+  DisplayTree::Options options;
+  options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
+                                            : static_cast<unsigned>(std::max(0, groupSetting));
+  // The weight's subtree totals rank the children; without one, the descendants.
+  if (const TreeAttributes::Attribute* weight = treeAttributes.weight())
+    options.weight = [this, weight](node n) { return treeAttributes.total(n, *weight); };
+  if (progress && options.keep > 0) progress->phase("grouping");
+  shownIndex.reset();
+  displayed = std::make_unique<DisplayTree>(shown.get(), options);
+  if (displayed->grouping()) shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+}
+
+// Lays out and shows shownGraph() (the view keeps the previous one until then).
+void Viewer::bindShown(LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  if (progress) progress->phase("laying out");
+  coravel->setGraph(shownGraph());
+  lastLayoutMs = elapsedMs(timer);
+}
+
+bool Viewer::regroup(LoadProgress* progress) {
+  if (!shown) return false;
+  const std::string interactor = activeName;
+  coravel->setInteractor(nullptr);
+  active.reset();
+  std::unique_ptr<DisplayTree> previous = std::move(displayed);
+  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
+  group(progress);
+  bindShown(progress);
+  previous.reset();
+  adoptColouring();
+  if (!interactor.empty()) {
+    std::string ignored;
+    activate(interactor, ignored);
+  }
+  return true;
 }
 
 unsigned Viewer::levels() const {
@@ -93,7 +205,8 @@ std::string Viewer::interactorName() const {
   return active ? activeName : std::string();
 }
 
-Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
+Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
+                            const ImportOptions& options) {
   QElapsedTimer timer;
   timer.start();
   // A folder is read entry by entry; a file is read, then parsed.
@@ -104,14 +217,15 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress) {
   if (path.empty()) {
     input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
-    input.result = importTree(path, progress);
+    input.result = importTree(path, options, progress);
   }
   input.ms = elapsedMs(timer);
   return input;
 }
 
-bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress) {
-  return show(read(path, progress), path, error, progress);
+bool Viewer::open(const std::string& path, std::string& error, LoadProgress* progress,
+                  const ImportOptions& options) {
+  return show(read(path, progress, options), path, error, progress);
 }
 
 std::string Viewer::displayName(const std::string& path) {
@@ -122,6 +236,44 @@ std::string Viewer::displayName(const std::string& path) {
   return name.empty() ? path : name;
 }
 
+void Viewer::swapTree(TreeState& other) {
+  std::swap(shown, other.shown);
+  std::swap(index, other.index);
+  std::swap(treeAttributes, other.treeAttributes);
+  std::swap(importWeight, other.importWeight);
+  std::swap(sortKey, other.sortKey);
+  std::swap(displayed, other.displayed);
+  std::swap(shownIndex, other.shownIndex);
+  std::swap(shownLevels, other.shownLevels);
+  std::swap(shownName, other.shownName);
+  std::swap(shownPath, other.shownPath);
+  std::swap(skipped, other.skipped);
+  std::swap(firstSkipped, other.firstSkipped);
+  std::swap(join, other.join);
+  std::swap(importWarnings, other.importWarnings);
+}
+
+// Made in the members, which the functions that make it use, with the shown
+// tree's state set aside meanwhile; nothing runs the event loop in between.
+void Viewer::prepareTree(ImportResult& result, const std::string& path, TreeState& incoming) {
+  const std::string chosenOrder = sortKey;
+  swapTree(incoming);
+  sortKey = chosenOrder;
+  shown.reset(result.graph);
+  result.graph = nullptr;
+  shownLevels = -1;
+  index = TreeIndex(shown.get());
+  adoptAttributes(result);
+  group(nullptr);
+  shownName = displayName(path);
+  shownPath = path;
+  skipped = result.skippedEntries;
+  firstSkipped = result.skipped;
+  join = result.join;
+  importWarnings = result.warnings;
+  swapTree(incoming);
+}
+
 bool Viewer::show(Import input, const std::string& path, std::string& error,
                   LoadProgress* progress) {
   ImportResult& result = input.result;
@@ -129,15 +281,15 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
     return false;
   }
-  Incoming incoming;
-  incoming.graph.reset(result.graph);
-  result.graph = nullptr;
   const std::string name = displayName(path);
   auto cancelled = [&](const char* phase) {
     error = name + ": load cancelled while " + phase;
     return false;
   };
-  const double readMs = input.ms;
+  Incoming incoming;
+  if (progress && groupSetting != GROUP_OFF) progress->phase("grouping");
+  prepareTree(result, path, incoming.tree);
+  if (progress && progress->poll() != ProgressState::CONTINUE) return cancelled("grouping");
   if (!layOut(incoming, progress)) return cancelled("laying out");
   if (!bind(incoming, progress)) return cancelled("binding");
 
@@ -150,8 +302,8 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   active.reset();
   CoravelView::Replaced replaced = coravel->show(*incoming.setup);
   incoming.setup.reset();
-  std::unique_ptr<Graph> previous = std::move(shown);
-  shown = std::move(incoming.graph);
+  swapTree(incoming.tree);  // incoming.tree holds the previous one now
+  adoptColouring();
   const double swapMs = elapsedMs(timer);
   std::string ignored;
   if (!interactor.empty()) activate(interactor, ignored);
@@ -165,24 +317,17 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     coravel->setInteractor(nullptr);
     active.reset();
     coravel->restore(std::move(replaced));
-    std::unique_ptr<Graph> dropped = std::move(shown);
-    shown = std::move(previous);
+    swapTree(incoming.tree);
+    adoptColouring();
     if (!interactor.empty()) activate(interactor, ignored);
     widget()->draw();
     return cancelled(widget()->isVisible() ? "drawing the first frame" : "binding");
   }
   replaced = CoravelView::Replaced();  // the old composite goes before its graph
-  previous.reset();
-
-  lastLoadMs = readMs;
+  incoming.tree = TreeState();
+  lastLoadMs = input.ms;
   lastBindMs = incoming.bindMs + swapMs;
   lastLayoutMs = incoming.layoutMs;
-  shownName = name;
-  shownLevels = -1;
-  index = TreeIndex(shown.get());
-  skipped = result.skippedEntries;
-  firstSkipped = result.skipped;
-  shownPath = path;
   return true;
 }
 
@@ -191,8 +336,9 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
 bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   QElapsedTimer timer;
   timer.start();
-  incoming.setup =
-      std::make_unique<CoravelSetup>(incoming.graph.get(), widget()->width(), widget()->height());
+  Graph* drawn =
+      incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
+  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
   timer.restart();
@@ -254,6 +400,142 @@ bool Viewer::activate(const std::string& name, std::string& error) {
   activeName = name;
   lastActivateMs = elapsedMs(timer);
   return true;
+}
+
+}  // namespace vornis
+
+namespace vornis {
+
+namespace {
+
+// The box of n's subtree as the view draws it; invalid without a layout.
+BoundingBox subtreeBox(Graph* graph, node n) {
+  if (!graph || !graph->isElement(n)) return BoundingBox();
+  SubtreeExtents extents(graph);
+  return extents.box(n, dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)),
+                     dynamic_cast<SizeProperty*>(graph->getProperty(names::VIEW_SIZE)),
+                     dynamic_cast<DoubleProperty*>(graph->getProperty(names::VIEW_ROTATION)));
+}
+
+}  // namespace
+
+// A new tree: the choices made for the last one hold where it has the
+// attributes they name.
+void Viewer::adoptAttributes(const ImportResult& result) {
+  importWeight = result.weight;
+  treeAttributes = TreeAttributes(shown.get(), result.attributes, importWeight, index.totals());
+  std::string ignored;
+  if (!chosenWeight.empty()) treeAttributes.setWeight(chosenWeight, ignored);
+  // The order is the user's graph's own, which the tree the view shows follows.
+  if (!sortKey.empty() && ChildSorting::valid(treeAttributes, sortKey, ignored))
+    ChildSorting::apply(shown.get(), index, treeAttributes, sortKey, ignored);
+  else
+    sortKey.clear();
+}
+
+// The colouring's pointers were into the old graph.
+void Viewer::adoptColouring() {
+  const std::string coloured = coloring->attribute();
+  coloring = std::make_unique<NodeColoring>();
+  widget()->setForeground(nullptr);
+  std::string ignored;
+  if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
+}
+
+const std::string& Viewer::colouredBy() const {
+  return coloring->attribute();
+}
+
+bool Viewer::setWeight(const std::string& name, std::string& error) {
+  if (!treeAttributes.setWeight(name.empty() ? importWeight : name, error)) return false;
+  chosenWeight = name;
+  // Another weight ranks the children otherwise: the groups are made again.
+  if (displayed && displayed->grouping()) {
+    const node centre = widget()->navigation().centre();
+    regroup();
+    if (shownTree().contains(centre) && !displayed->isGroup(centre))
+      widget()->navigation().requestCentre(centre);
+  }
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::colorBy(const std::string& name, std::string& error) {
+  if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // A group stands for many values: it takes the colour of "other".
+  if (displayed && displayed->grouping() && !coloring->attribute().empty())
+    if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
+      for (std::size_t k = 0; k < displayed->groupCount(); ++k)
+        colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
+  legend->setContent(coloring->legend());
+  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+bool Viewer::sortBy(const std::string& key, std::string& error) {
+  if (!ChildSorting::valid(treeAttributes, key, error)) return false;
+  Graph* graph = shown.get();
+  // The central node's subtree stays where it is on screen: the camera
+  // moves by as much as the new layout moves it. Without one, the tree is
+  // fitted again.
+  const node centre = widget()->navigation().centre();
+  Graph* drawn = shownGraph();
+  const TreeIndex& walked = shownTree();
+  const bool anchored = active && walked.contains(centre) && centre != walked.root();
+  const BoundingBox before = anchored ? subtreeBox(drawn, centre) : BoundingBox();
+  if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
+  sortKey = key == "input" ? std::string() : key;
+  // The tree the view shows takes the new order (its groups last).
+  if (displayed) displayed->followOrder();
+  coravel->layoutGraph();
+  const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
+  GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
+  if (anchored && before.isValid() && after.isValid() && layer) {
+    Camera& camera = layer->getCamera();
+    camera.setCenter(camera.getCenter() + (after.center() - before.center()));
+  } else {
+    coravel->fitToScene();
+  }
+  refreshInteractor();
+  widget()->draw();
+  return true;
+}
+
+void Viewer::decorateLabels() {
+  widget()->getScene()->getLabelBoard().setOverlayDecoration(
+      [this](const GlLabelBoard::Candidate& candidate) {
+        const TreeAttributes::Attribute* weight = treeAttributes.weight();
+        Graph* graph = shownGraph();
+        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
+          return std::string();
+        const node n(candidate.id);
+        const node centre = widget()->navigation().centre();
+        const TreeIndex& walked = shownTree();
+        if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
+          return std::string();
+        const GroupSummary groups(*this);
+        const double total =
+            groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
+        return TreeAttributes::shownNumber(total, *weight);
+      });
+}
+
+void Viewer::refreshInteractor() {
+  auto* composite = dynamic_cast<InteractorComposite*>(active.get());
+  if (!composite || composite->hasFailed()) return;
+  for (InteractorComponent* component : composite->components()) {
+    // The navigator rebuilds its neighbourhood, with the graph's colours
+    // and children as they are now, through this slot.
+    if (component->metaObject()->indexOfSlot("updateNeighborhoodGraph()") < 0) continue;
+    try {
+      QMetaObject::invokeMethod(component, "updateNeighborhoodGraph", Qt::DirectConnection);
+    } catch (const std::exception& e) {
+      std::cerr << "vornis: the interactor " << activeName << " failed to refresh (" << e.what()
+                << ")\n";
+    }
+  }
 }
 
 }  // namespace vornis

@@ -1,11 +1,12 @@
 #pragma once
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "TreeAttributes.h"
 #include "TreeIndex.h"
 
 class QTimer;
@@ -15,23 +16,29 @@ namespace vornis {
 class BackgroundTask;
 class CoravelSetup;
 class CoravelView;
+class DisplayTree;
+class GlLegend;
 class GlMainWidget;
+class NodeColoring;
 class Graph;
 class Interactor;
 class LoadProgress;
+class NavigationHistory;
 class PluginProgress;
+class ViewKeys;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
 /// them in the safe order (interactor, view, graph).
 ///
-/// Showing a new tree goes in phases, each a small function: the view's
+/// Showing a new tree goes in phases, each a small function: the tree's
+/// model made aside (its attributes, the tree the view shows), the view's
 /// set-up ("laying out": the tidy layout and the tree's shape; "binding":
-/// the positions stored, the renderer's arrays, the scene), the interactor's
-/// activation, then the first frame. With a progress the long steps run on
-/// a thread of their own while the GUI thread answers the user, and a
-/// cancel in any phase leaves the tree shown before as it was (put back if
-/// the new one was shown already).
+/// the positions stored, the renderer's arrays), the swap onto the screen,
+/// the interactor's activation and the first frame. With a progress the
+/// long steps run on a thread of their own while the GUI thread answers the
+/// user, and a cancel in any phase leaves the tree shown before as it was
+/// (swapped back when the new one was on screen already).
 class Viewer {
  public:
   Viewer();
@@ -43,8 +50,9 @@ class Viewer {
   /// shows it; the active interactor is created anew for the new graph.
   /// False with the importer's message when the input cannot be read or
   /// progress (when given: told each phase) cancelled it; what was shown stays.
-  /// The same as show(read(path, progress), path, error, progress).
-  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr);
+  /// The same as show(read(path, progress, options), path, error, progress).
+  bool open(const std::string& path, std::string& error, LoadProgress* progress = nullptr,
+            const ImportOptions& options = ImportOptions());
 
   /// What read() gives: the import and the milliseconds it took.
   struct Import {
@@ -54,7 +62,10 @@ class Viewer {
   /// The first half of open(): imports path. Touches no viewer, widget or
   /// event loop, so it may run on another thread (progress, when given, is
   /// then told on that thread).
-  static Import read(const std::string& path, LoadProgress* progress = nullptr);
+  /// options: the format and an attribute table to join (the defaults detect
+  /// the format and join nothing).
+  static Import read(const std::string& path, LoadProgress* progress = nullptr,
+                     const ImportOptions& options = ImportOptions());
   /// The second half of open(): shows what read() gave for path; takes
   /// over its graph. False with the importer's message when it failed, or
   /// when progress was cancelled ("NAME: load cancelled while PHASE").
@@ -66,9 +77,35 @@ class Viewer {
   /// replaced by the host's pan-and-zoom navigator, so the view stays usable.
   bool activate(const std::string& name, std::string& error);
 
+  /// How crowded nodes are shown: GROUP_AUTO keeps what a view of the
+  /// width given to setGrouping can show readably, GROUP_OFF shows every
+  /// child, any other value keeps that many children before grouping.
+  static constexpr int GROUP_AUTO = -1;
+  static constexpr int GROUP_OFF = 0;
+  /// The children a row of pixels wide can show readably: each with a
+  /// mark a pointer can hit and at least 12 px of the row, within the
+  /// margins of the opening fit; at least 1.
+  static unsigned readableChildren(int pixels);
+  /// Sets how the next open (or regroup) groups crowded nodes; pixels is
+  /// the width of the view for GROUP_AUTO.
+  void setGrouping(int keep, int pixels);
+  int grouping() const { return groupSetting; }
+  /// The children kept before grouping in what is shown now; 0 when
+  /// nothing is grouped.
+  unsigned groupedKeep() const;
+  /// Shows the same tree again grouped as setGrouping says (the view is
+  /// bound anew, the navigation starts at the root). False when nothing is shown.
+  bool regroup(LoadProgress* progress = nullptr);
+
   CoravelView& view() const { return *coravel; }
   GlMainWidget* widget() const;
+  /// The user's tree, as it was read: what search, paths and counts speak of.
   Graph* graph() const { return shown.get(); }
+  /// The tree the view shows: the user's, or its display tree where
+  /// crowded nodes are grouped (the same node ids, plus "K others" groups).
+  Graph* shownGraph() const;
+  /// The display tree behind shownGraph(); null when nothing is shown.
+  const DisplayTree* display() const { return displayed.get(); }
   /// The name of the active interactor; empty when none.
   std::string interactorName() const;
   /// The file name (without folders) of what is shown.
@@ -76,15 +113,51 @@ class Viewer {
   /// Levels of the shown tree (1 + the largest depth; 0 when empty),
   /// counted at the first call for each tree.
   unsigned levels() const;
-  /// The shape of the shown tree (parents, descendant counts, paths).
+  /// The shape of the user's tree (parents, descendant counts, paths).
   const TreeIndex& tree() const { return index; }
+  /// The shape of the tree the view shows (groups included): the one a
+  /// walk through the view follows. The same as tree() without groups.
+  const TreeIndex& shownTree() const { return displayed && shownIndex ? *shownIndex : index; }
+
+  // --- What the tree holds, shown --------------------------------------
+  /// The attributes of the shown tree (as its import declared them), with
+  /// the weight.
+  const TreeAttributes& attributes() const { return treeAttributes; }
+  /// Makes the numeric attribute name the weight, whose subtree totals the
+  /// status bar, `state` and the children's labels show and which ranks the
+  /// children that groups keep (empty: the import's own weight, a folder's
+  /// "size"; without one the descendants rank them). Regroups as the new
+  /// weight says. False with a message listing the numeric attributes when
+  /// there is no such one.
+  bool setWeight(const std::string& name, std::string& error);
+  /// Colours the nodes by an attribute (empty or "none": the view's own
+  /// colours) and shows its legend in the top right corner. False with a
+  /// message listing the attributes when there is no such one; what was
+  /// shown stays.
+  bool colorBy(const std::string& name, std::string& error);
+  /// Orders every node's children by key (see ChildSorting: "name", an
+  /// attribute, "-" in front for descending; empty or "input" for the input
+  /// order), lays the tree out again and keeps the central node's subtree
+  /// where it was on screen. False with a message listing the attributes
+  /// for an unknown key; nothing changes then.
+  bool sortBy(const std::string& key, std::string& error);
+  const std::string& colouredBy() const;
+  const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
   /// The first of them with the reason each could not be read.
   const std::vector<SkippedEntry>& skippedList() const { return firstSkipped; }
+  /// The last import's join of an attribute table (its table empty when none).
+  const AttributeJoin& attributeJoin() const { return join; }
   /// Writes the count and the first paths of the skipped entries to err
-  /// (nothing when there are none).
+  /// (nothing when there are none), then what the attribute table's join
+  /// matched (with the first rows that matched no node) and the import's
+  /// warnings.
   void reportSkipped(std::ostream& err) const;
+  /// The steps of the user's re-centrings (back, forward), kept across refreshes.
+  NavigationHistory& history() const { return *navigationHistory; }
+  /// The path given to open() last ("" for the sample, "-" for standard input).
+  const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import; in the view's binding of the
   /// tree shown (properties, positions stored, renderer arrays, scene) and
   /// its layout (the tidy layout and the tree's shape); and in the last
@@ -95,9 +168,42 @@ class Viewer {
   double activateMs() const { return lastActivateMs; }
 
  private:
-  /// A tree on its way in: its graph and the view's set-up for it.
+  /// Takes the attributes of a new import, and applies the weight and the
+  /// children's order chosen for the last tree where the new one has them
+  /// (before the tree the view shows is made from it).
+  void adoptAttributes(const ImportResult& result);
+  /// Colours the newly shown tree as the last one was, where it can be.
+  void adoptColouring();
+  /// The view's labels of the central node's children carry the weight.
+  void decorateLabels();
+  /// Asks the active interactor's components to rebuild what they copied
+  /// from the graph (colours, the children's order), where they offer it.
+  void refreshInteractor();
+  /// The two halves of reportSkipped(): the skipped entries; the join and warnings.
+  void reportSkippedEntries(std::ostream& err) const;
+  void reportImport(std::ostream& err) const;
+
+  /// What the viewer holds for one tree: the user's graph first (it goes
+  /// last), then all that was made for it. A load makes the next tree's in
+  /// one of its own and swaps it with the shown one (swapTree); every member
+  /// that belongs to the shown tree has its place here.
+  struct TreeState {
+    std::unique_ptr<Graph> shown;
+    TreeIndex index;
+    TreeAttributes treeAttributes;
+    std::string importWeight, sortKey;
+    std::unique_ptr<DisplayTree> displayed;
+    std::unique_ptr<TreeIndex> shownIndex;
+    int shownLevels = -1;
+    std::string shownName, shownPath;
+    unsigned skipped = 0;
+    std::vector<SkippedEntry> firstSkipped;
+    AttributeJoin join;
+    std::vector<std::string> importWarnings;
+  };
+  /// A tree on its way in: its state and the view's set-up for it.
   struct Incoming {
-    std::unique_ptr<Graph> graph;
+    TreeState tree;
     std::unique_ptr<CoravelSetup> setup;
     double bindMs = 0, layoutMs = 0;  // the phases so far
   };
@@ -107,7 +213,11 @@ class Viewer {
     Incoming incoming;
     std::unique_ptr<BackgroundTask> task;  // destroyed first: it waits
   };
-
+  void swapTree(TreeState& other);
+  /// The new tree's state from an import, made in incoming: its attributes
+  /// (with the weight and order chosen for the shown one) and the tree the
+  /// view shows; the shown tree's stays as it is.
+  void prepareTree(ImportResult& result, const std::string& path, TreeState& incoming);
   bool layOut(Incoming& incoming, LoadProgress* progress);
   bool bind(Incoming& incoming, LoadProgress* progress);
   /// Runs step on another thread while progress is shown (here without
@@ -117,19 +227,36 @@ class Viewer {
   void releaseAbandoned();
   /// The file name shown for path (without folders).
   static std::string displayName(const std::string& path);
+
   std::unique_ptr<CoravelView> coravel;
+  void bindShown(LoadProgress* progress);
+  void group(LoadProgress* progress);
+
   std::unique_ptr<Graph> shown;
+  std::unique_ptr<DisplayTree> displayed;
+  std::unique_ptr<TreeIndex> shownIndex;  // of a display tree of its own only
+  int groupSetting = GROUP_AUTO;
+  int groupPixels = 800;
   std::unique_ptr<Interactor> active;
   std::string activeName;
   std::string shownName;
   TreeIndex index;
+  TreeAttributes treeAttributes;
+  std::string importWeight, chosenWeight;
+  std::unique_ptr<NodeColoring> coloring;
+  std::unique_ptr<GlLegend> legend;
+  std::string sortKey;
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;
   std::vector<SkippedEntry> firstSkipped;
+  AttributeJoin join;
+  std::vector<std::string> importWarnings;
   std::string shownPath;
   double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
   std::vector<std::unique_ptr<Abandoned>> abandoned;
   std::unique_ptr<QTimer> abandonedCheck;  // releases them once their steps end
+  std::unique_ptr<NavigationHistory> navigationHistory;
+  std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };
 
 }  // namespace vornis

@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <vornis/internal/TreeFormat.h>
+
 #include "ScriptRunner.h"
 
 namespace vornis {
@@ -30,6 +32,12 @@ bool setSize(ViewerOptions& options, const std::string& size, std::string& error
   return false;
 }
 
+bool setFormat(ViewerOptions& options, const std::string& name, std::string& error) {
+  if (treeFormatFromName(name, options.import.format)) return true;
+  error = std::string("--format expects one of ") + treeFormatNames() + ", not \"" + name + "\"";
+  return false;
+}
+
 bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::string& error) {
   char* end = nullptr;
   options.animationScale = std::strtod(factor.c_str(), &end);
@@ -38,6 +46,23 @@ bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::s
     error = "--animation-scale expects a factor from 0 to 100, not \"" + factor + "\"";
     return false;
   }
+  return true;
+}
+
+// "off" or a whole number of children from 1 to 1000000.
+bool setGroup(ViewerOptions& options, const std::string& value, std::string& error) {
+  if (value == "off") {
+    options.group = 0;
+    return true;
+  }
+  char* end = nullptr;
+  const long keep = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || keep < 1 || keep > 1000000) {
+    error =
+        "--group expects a number of children from 1 to 1000000 or \"off\", not \"" + value + "\"";
+    return false;
+  }
+  options.group = static_cast<int>(keep);
   return true;
 }
 
@@ -82,8 +107,32 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
       {"--headless", "", "render off screen (starts a private Xvfb without a usable display)",
        [](O& o, S, std::string&) { return o.headless = true; }},
       {"--size", "WxH", "size of the view in pixels (default 800x600)", &setSize},
+      {"--group", "N|off",
+       "show N children of a crowded node and the others as one \"K others\" node (default: as "
+       "many as the view shows readably; off: all)",
+       &setGroup},
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
+      {"--format", "NAME",
+       "read the input as json, csv, tsv, newick, ncdu (an ncdu -o export) or paths (one path "
+       "per line, optionally after a size), whatever its name says",
+       &setFormat},
+      {"--attributes", "FILE",
+       "join a CSV or TSV table onto the tree: its first column matched against the node ids "
+       "(the labels where the input has none), its other columns added as attributes",
+       [](O& o, S v, std::string&) { return o.import.attributesPath = v, true; }},
+      {"--color-by", "ATTR",
+       "colour the nodes by an attribute (a ramp for numbers, logarithmic over more than two "
+       "decades; the 10 most frequent values for texts), with a legend",
+       [](O& o, S v, std::string&) { return o.colorBy = v, true; }},
+      {"--sort-by", "KEY",
+       "order every node's children by name or an attribute (-KEY: descending; a size by its "
+       "subtree total); default: the input order",
+       [](O& o, S v, std::string&) { return o.sortBy = v, true; }},
+      {"--weight", "ATTR",
+       "the numeric attribute that says how big a node is, summed over subtrees and shown on the "
+       "children's labels (default: a folder's size)",
+       [](O& o, S v, std::string&) { return o.weight = v, true; }},
       {"--animation-scale", "F",
        "factor on the duration of camera animations (default 1, 0 jumps to the end)",
        &setAnimationScale},

@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/internal/ImportOptions.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ struct ViewerOptions {
   std::string pluginDir;   ///< --plugins DIR; empty for the default directory
   std::string interactor;  ///< --interactor NAME; empty for the best compatible one
   std::string script;      ///< --script FILE ("-": standard input)
+  std::string colorBy;     ///< --color-by ATTR; empty for the view's own colours
+  std::string sortBy;      ///< --sort-by KEY; empty for the input order
+  std::string weight;      ///< --weight ATTR; empty for the import's own (a folder's size)
+  /// --format NAME (the input's format, else detected) and --attributes FILE
+  /// (a table joined onto the tree): how the input is imported.
+  ImportOptions import;
   bool listPlugins = false;
   bool headless = false;
   bool stats = false;
@@ -18,6 +25,9 @@ struct ViewerOptions {
   bool version = false;
   /// --animation-scale: factor on the duration of camera animations (0 jumps).
   double animationScale = 1.0;
+  /// --group N|off: children kept before the others of a crowded node are
+  /// grouped (-1: what the view can show, 0: off).
+  int group = -1;
   int width = 800;  ///< --size WxH
   int height = 600;
 

@@ -1,68 +1,134 @@
 #include "ViewerState.h"
 
+#include <vornis/BooleanProperty.h>
 #include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
+#include <vornis/DisplayTree.h>
+#include <vornis/DoubleProperty.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/GraphLevels.h>
+#include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "GroupSummary.h"
 #include "Viewer.h"
 
 namespace vornis {
 namespace {
 
-// Non-empty "viewLabelPolygon" values in node order (what a navigator
-// labels). With the empty default only the nodes that hold a text of their
-// own are looked at: a few children, not the whole tree. A root graph's
-// node order is the order of its ids.
+// Non-empty "viewLabelPolygon" values (what a navigator labels: the
+// central node's children) in screen order, left to right by "viewLayout"
+// (ties, and a graph without a layout, in node order). With the empty
+// default only the nodes that hold a text of their own are looked at: a
+// few children, not the whole tree. A root graph's node order is the order
+// of its ids.
 nlohmann::ordered_json polygonLabels(Graph* graph) {
   nlohmann::ordered_json labels = nlohmann::ordered_json::array();
-  if (!graph || !graph->existProperty("viewLabelPolygon")) return labels;
-  auto* property = dynamic_cast<StringProperty*>(graph->getProperty("viewLabelPolygon"));
+  if (!graph || !graph->existProperty(names::VIEW_LABEL_POLYGON)) return labels;
+  auto* property = dynamic_cast<StringProperty*>(graph->getProperty(names::VIEW_LABEL_POLYGON));
   if (!property) return labels;
+  std::vector<node> labelled;
   if (graph->getRoot() == graph && property->getNodeDefaultValue().empty()) {
     std::vector<unsigned int> ids = property->nodeStore().storedIds();
     std::sort(ids.begin(), ids.end());
-    for (unsigned int id : ids) {
-      const std::string value = property->getNodeValue(node(id));
-      if (!value.empty() && graph->isElement(node(id))) labels.push_back(value);
-    }
-    return labels;
+    for (unsigned int id : ids)
+      if (graph->isElement(node(id)) && !property->getNodeView(node(id)).empty())
+        labelled.push_back(node(id));
+  } else {
+    forEach(graph->getNodes(), [&](node n) {
+      if (!property->getNodeView(n).empty()) labelled.push_back(n);
+    });
   }
-  forEach(graph->getNodes(), [&](node n) {
-    const std::string& value = property->getNodeValue(n);
-    if (!value.empty()) labels.push_back(value);
-  });
+  if (auto* layout = dynamic_cast<LayoutProperty*>(graph->getProperty(names::VIEW_LAYOUT)))
+    std::stable_sort(labelled.begin(), labelled.end(), [layout](node a, node b) {
+      return layout->getNodeValue(a).x < layout->getNodeValue(b).x;
+    });
+  for (node n : labelled) labels.push_back(property->getNodeValue(n));
   return labels;
 }
 
+// A number as JSON: a whole number as an integer (a byte count reads
+// 4096, not 4096.0), others as they are; null when not finite.
+nlohmann::ordered_json number(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0)
+    return static_cast<long long>(value);
+  return value;
+}
+
+// The node's own attribute values, its additive attributes' subtree totals
+// and its number of descendants.
+void addFigures(nlohmann::ordered_json& out, const Viewer& viewer, node n) {
+  const TreeAttributes& attributes = viewer.attributes();
+  nlohmann::ordered_json own = nlohmann::ordered_json::object();
+  nlohmann::ordered_json totals = nlohmann::ordered_json::object();
+  for (const TreeAttributes::Attribute& a : attributes.list()) {
+    if (a.number) own[a.name] = number(a.number->getNodeValue(n));
+    if (a.text) own[a.name] = a.text->getNodeValue(n);
+    if (a.flag) own[a.name] = a.flag->getNodeValue(n);
+    if (attributes.additive(a)) totals[a.name] = number(attributes.total(n, a));
+  }
+  out["attributes"] = std::move(own);
+  out["totals"] = std::move(totals);
+  out["descendants"] = viewer.tree().descendants(n);
+}
+
 nlohmann::ordered_json camera(const Viewer& viewer) {
-  GlLayer* layer = viewer.widget()->getScene()->getLayer("Main");
+  GlLayer* layer = viewer.widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (!layer) return nullptr;
   const Camera& camera = layer->getCamera();
   const Coord& c = camera.getCenter();
   return {{"center", {c[0], c[1], c[2]}}, {"zoom", camera.getZoomFactor()}};
 }
 
-// The central node's label and the labels from the root down to it; null
-// when the interactor reports none.
+// A node's label and the labels from the root down to it in the user's
+// tree (a grouped node's path is its own, without groups), with its
+// figures; null for no node. A "K others" group, which is no node of the
+// user's, has the path of the node whose children it holds, "group": true,
+// no attributes of its own, and its members' totals and descendants.
+nlohmann::ordered_json nodeState(const Viewer& viewer, node n) {
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  const GroupSummary groups(viewer);
+  if (!groups.isGroup(n)) {
+    nlohmann::ordered_json out = {{"label", viewer.tree().label(n)},
+                                  {"path", viewer.tree().pathLabels(n)}};
+    addFigures(out, viewer, n);
+    return out;
+  }
+  const TreeAttributes& attributes = viewer.attributes();
+  nlohmann::ordered_json totals = nlohmann::ordered_json::object();
+  for (const TreeAttributes::Attribute& a : attributes.list())
+    if (attributes.additive(a)) totals[a.name] = number(groups.total(n, a));
+  return {{"label", viewer.shownTree().label(n)},
+          {"path", viewer.tree().pathLabels(viewer.display()->groupOwner(n))},
+          {"group", true},
+          {"attributes", nlohmann::ordered_json::object()},
+          {"totals", std::move(totals)},
+          {"descendants", groups.descendants(n)}};
+}
+
 nlohmann::ordered_json centre(const Viewer& viewer) {
-  const node n = viewer.widget()->navigation().centre();
-  if (!viewer.tree().contains(n)) return nullptr;
-  return {{"label", viewer.tree().label(n)}, {"path", viewer.tree().pathLabels(n)}};
+  return nodeState(viewer, viewer.widget()->navigation().centre());
+}
+
+// The hovered node as the centre is given; null when none.
+nlohmann::ordered_json hoveredNode(const Viewer& viewer) {
+  return nodeState(viewer, viewer.widget()->navigation().hovered());
 }
 
 nlohmann::ordered_json hovered(const Viewer& viewer) {
   const node n = viewer.widget()->navigation().hovered();
-  if (!viewer.tree().contains(n)) return nullptr;
-  return viewer.tree().label(n);
+  if (!viewer.shownTree().contains(n)) return nullptr;
+  return viewer.shownTree().label(n);
 }
 
 }  // namespace
@@ -71,11 +137,12 @@ std::string ViewerState::toJson(const Viewer& viewer) {
   Graph* graph = viewer.graph();
   nlohmann::ordered_json state = {{"nodes", graph ? graph->numberOfNodes() : 0u},
                                   {"levels", viewer.levels()},
-                                  {"labels", polygonLabels(graph)},
+                                  {"labels", polygonLabels(viewer.shownGraph())},
                                   {"camera", camera(viewer)},
                                   {"interactor", viewer.interactorName()},
                                   {"centre", centre(viewer)},
-                                  {"hovered", hovered(viewer)}};
+                                  {"hovered", hovered(viewer)},
+                                  {"hoveredNode", hoveredNode(viewer)}};
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

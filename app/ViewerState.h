@@ -9,8 +9,16 @@ class Viewer;
 /// The state a script prints with `state`, as one line of JSON:
 /// {"nodes": N, "levels": L, "labels": [...], "camera": {"center": [x, y, z],
 /// "zoom": z}, "interactor": "name", "centre": {"label": "...", "path":
-/// ["root", ..., "label"]}, "hovered": "label"}; centre and hovered are null
-/// when the interactor reports none.
+/// ["root", ..., "label"], "attributes": {NAME: VALUE, ...}, "totals":
+/// {NAME: SUM, ...}, "descendants": N}, "hovered": "label", "hoveredNode":
+/// {the same as "centre"}}; centre, hovered and hoveredNode are null when
+/// the interactor reports none. "labels" are the central node's children
+/// left to right; "attributes" the node's own values (numbers, texts,
+/// booleans; a whole number as an integer, one that is not finite null),
+/// "totals" the subtree totals of the additive attributes.
+/// Labels are what the view shows; nodes, levels and paths are the user's
+/// tree's (a "K others" group has its owner's path, "group": true and its
+/// members' totals and descendants).
 class ViewerState {
  public:
   /// One JSON object on one line (no newline).

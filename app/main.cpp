@@ -179,7 +179,9 @@ std::future<Viewer::Import> readEarly(const ViewerOptions& options) {
   if (!options.headless || options.listPlugins || options.input.empty() || options.progress ||
       isatty(STDERR_FILENO))
     return {};
-  return std::async(std::launch::async, [path = options.input] { return Viewer::read(path); });
+  return std::async(std::launch::async, [path = options.input, import = options.import] {
+    return Viewer::read(path, nullptr, import);
+  });
 }
 
 // Headless progress goes to standard error when a person watches it, or when asked.
@@ -228,14 +230,22 @@ int main(int argc, char** argv) {
   QtGlSceneZoomAndPanAnimator::setDurationScale(options.animationScale);
 
   Viewer viewer;
+  viewer.setGrouping(options.group, options.width);
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
-  const bool shown = early.valid() ? viewer.show(early.get(), options.input, error)
-                                   : viewer.open(options.input, error, progress.get());
+  const bool shown = early.valid()
+                         ? viewer.show(early.get(), options.input, error)
+                         : viewer.open(options.input, error, progress.get(), options.import);
   if (!shown) {
     std::cerr << error << '\n';
     return EXIT_BAD_INPUT;
   }
   viewer.reportSkipped(std::cerr);
+  if ((!options.weight.empty() && !viewer.setWeight(options.weight, error)) ||
+      (!options.sortBy.empty() && !viewer.sortBy(options.sortBy, error)) ||
+      (!options.colorBy.empty() && !viewer.colorBy(options.colorBy, error))) {
+    std::cerr << "vornis: " << error << '\n';
+    return EXIT_BAD_INPUT;
+  }
   // Before the interactor: it then sees a re-centring request first.
   SessionStats session(viewer.widget());
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {

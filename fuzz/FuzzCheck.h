@@ -3,8 +3,9 @@
 // fewer than nodes, labels present) and no error, or an error naming the
 // source and no graph. A breach aborts, which libFuzzer reports as a crash.
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstdlib>
 
 namespace vornis {
@@ -15,7 +16,7 @@ inline void checkImport(const ImportResult& result, const std::string& sourceNam
     if (!result.error.empty()) std::abort();
     if (graph->numberOfNodes() == 0 || graph->numberOfEdges() + 1 != graph->numberOfNodes())
       std::abort();
-    if (!graph->getProperty("viewLabel")) std::abort();
+    if (!graph->getProperty(names::VIEW_LABEL)) std::abort();
     unsigned roots = 0;
     forEach(graph->getNodes(), [&](node n) {
       if (graph->indeg(n) > 1) std::abort();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned nodes = 1000000;
+constexpr unsigned NODES = 1000000;
 
 // Labels as a taxonomy or a file tree has them: two or three capitalised
 // syllable words, some with a number.
@@ -25,8 +25,8 @@ const std::vector<std::string>& labels() {
                                "sta", "tu",  "ul",  "ver", "wo", "xa",  "yel", "zor"};
     std::mt19937 random(7);
     std::vector<std::string> made;
-    made.reserve(nodes);
-    for (unsigned i = 0; i < nodes; ++i) {
+    made.reserve(NODES);
+    for (unsigned i = 0; i < NODES; ++i) {
       std::string label;
       const unsigned words = 2 + random() % 2;
       for (unsigned w = 0; w < words; ++w) {
@@ -44,11 +44,11 @@ const std::vector<std::string>& labels() {
   return all;
 }
 
-const char* const queries[] = {"orno", "Stalum", "ver 12", "q"};
+const char* const QUERIES[] = {"orno", "Stalum", "ver 12", "q"};
 
 void Search_Baseline(benchmark::State& state) {
   const std::vector<std::string>& all = labels();
-  std::string query = queries[state.range(0)];
+  std::string query = QUERIES[state.range(0)];
   for (char& c : query) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto same = [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
@@ -64,7 +64,7 @@ void Search_Baseline(benchmark::State& state) {
 
 void Search_NodeSearch(benchmark::State& state) {
   static const vornis::NodeSearch search(labels());
-  const std::string query = queries[state.range(0)];
+  const std::string query = QUERIES[state.range(0)];
   unsigned count = 0;
   for (auto _ : state) {
     count = search.find(query, 10).count;

@@ -27,7 +27,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/TidyTreeLayout.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,14 +141,14 @@ Table parseRows(const std::string& text) {
   const char* at = text.data() + text.find('\n') + 1;  // past the header
   const char* end = text.data() + text.size();
   while (at < end) {
-    uint32_t id = 0, parent = TidyTreeLayout::NO_PARENT;
+    uint32_t id = 0, parent = node::INVALID_ID;
     at = std::from_chars(at, end, id).ptr + 1;
     if (*at != ',') at = std::from_chars(at, end, parent).ptr;
     const char* name = at + 1;
     const char* line = static_cast<const char*>(std::memchr(name, '\n', end - name));
     if (!line) line = end;
     if (id >= table.parents.size()) {
-      table.parents.resize(std::size_t(id) + 1, TidyTreeLayout::NO_PARENT);
+      table.parents.resize(std::size_t(id) + 1, node::INVALID_ID);
       table.names.resize(std::size_t(id) + 1);
     }
     table.parents[id] = parent;

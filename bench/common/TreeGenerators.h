@@ -1,6 +1,6 @@
 #pragma once
 // Generated trees for the benchmarks, as parent tables: parents[v] is the
-// parent of node v, and the root's entry is NO_PARENT (UINT_MAX). A graph
+// parent of node v, and the root's entry is node::INVALID_ID (UINT_MAX). A graph
 // built from a table with buildGraph() has node ids equal to the indices.
 #include <vornis/Graph.h>
 #include <algorithm>
@@ -14,8 +14,6 @@
 
 namespace vornis::bench {
 
-constexpr unsigned int NO_PARENT = UINT_MAX;
-
 /// Random recursive tree: the parent of node i is uniform below i (fixed
 /// seed). With shuffle, the ids are then renamed by a random permutation
 /// (Fisher-Yates, its own fixed seed), so that id order says nothing of the
@@ -24,7 +22,7 @@ constexpr unsigned int NO_PARENT = UINT_MAX;
 inline std::vector<unsigned int> randomRecursiveTree(unsigned int count, bool shuffle = true,
                                                      std::uint64_t seed = 42) {
   std::mt19937_64 random(seed);
-  std::vector<unsigned int> parents(count, NO_PARENT);
+  std::vector<unsigned int> parents(count, node::INVALID_ID);
   for (unsigned int i = 1; i < count; ++i) parents[i] = static_cast<unsigned int>(random() % i);
   if (!shuffle || count == 0) return parents;
   std::vector<unsigned int> perm(count);
@@ -32,14 +30,14 @@ inline std::vector<unsigned int> randomRecursiveTree(unsigned int count, bool sh
   std::mt19937_64 shuffler(seed + 1);
   for (unsigned int i = count - 1; i > 0; --i)
     std::swap(perm[i], perm[static_cast<unsigned int>(shuffler() % (std::uint64_t(i) + 1))]);
-  std::vector<unsigned int> renamed(count, NO_PARENT);
+  std::vector<unsigned int> renamed(count, node::INVALID_ID);
   for (unsigned int i = 1; i < count; ++i) renamed[perm[i]] = perm[parents[i]];
   return renamed;
 }
 
 /// 0 -> 1 -> ... -> count-1.
 inline std::vector<unsigned int> pathTree(unsigned int count) {
-  std::vector<unsigned int> parents(count, NO_PARENT);
+  std::vector<unsigned int> parents(count, node::INVALID_ID);
   for (unsigned int i = 1; i < count; ++i) parents[i] = i - 1;
   return parents;
 }
@@ -47,7 +45,7 @@ inline std::vector<unsigned int> pathTree(unsigned int count) {
 /// Node 0 with children 1 .. leaves.
 inline std::vector<unsigned int> starTree(unsigned int leaves) {
   std::vector<unsigned int> parents(std::size_t(leaves) + 1, 0);
-  parents[0] = NO_PARENT;
+  parents[0] = node::INVALID_ID;
   return parents;
 }
 
@@ -55,7 +53,7 @@ inline std::vector<unsigned int> starTree(unsigned int leaves) {
 /// breadth-first order: the children of v are 2v+1 and 2v+2.
 inline std::vector<unsigned int> completeBinaryTree(unsigned int depth) {
   unsigned int count = (2u << depth) - 1;
-  std::vector<unsigned int> parents(count, NO_PARENT);
+  std::vector<unsigned int> parents(count, node::INVALID_ID);
   for (unsigned int i = 1; i < count; ++i) parents[i] = (i - 1) / 2;
   return parents;
 }
@@ -68,7 +66,7 @@ inline std::unique_ptr<Graph> buildGraph(const std::vector<unsigned int>& parent
   std::vector<std::pair<node, node>> ends;
   ends.reserve(parents.size());
   for (unsigned int v = 0; v < parents.size(); ++v)
-    if (parents[v] != NO_PARENT) ends.emplace_back(node(parents[v]), node(v));
+    if (parents[v] != node::INVALID_ID) ends.emplace_back(node(parents[v]), node(v));
   g->addEdges(ends);
   return g;
 }
@@ -76,8 +74,8 @@ inline std::unique_ptr<Graph> buildGraph(const std::vector<unsigned int>& parent
 /// The root of a parent table (the first entry without parent).
 inline unsigned int rootOf(const std::vector<unsigned int>& parents) {
   for (unsigned int v = 0; v < parents.size(); ++v)
-    if (parents[v] == NO_PARENT) return v;
-  return NO_PARENT;
+    if (parents[v] == node::INVALID_ID) return v;
+  return node::INVALID_ID;
 }
 
 }  // namespace vornis::bench

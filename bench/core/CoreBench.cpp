@@ -28,6 +28,7 @@
 #include <vornis/DrawingTools.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TreeTest.h>
@@ -41,8 +42,6 @@ using namespace vornis;
 using namespace vornis::bench;
 
 namespace {
-
-constexpr unsigned int kNone = 0xffffffffu;
 
 const std::vector<unsigned int>& tree(int which) {
   static std::map<int, std::vector<unsigned int>> trees;
@@ -90,7 +89,7 @@ Csr buildCsr(const std::vector<unsigned int>& parents) {
   c.outStart.assign(std::size_t(n) + 1, 0);
   c.inStart.assign(std::size_t(n) + 1, 0);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != NO_PARENT) {
+    if (parents[v] != node::INVALID_ID) {
       ++c.outStart[parents[v] + 1];
       ++c.inStart[v + 1];
     }
@@ -102,7 +101,7 @@ Csr buildCsr(const std::vector<unsigned int>& parents) {
   c.in.resize(c.inStart[n]);
   std::vector<unsigned int> fill(c.outStart.begin(), c.outStart.end() - 1);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != NO_PARENT) {
+    if (parents[v] != node::INVALID_ID) {
       c.out[fill[parents[v]]++] = v;
       c.in[c.inStart[v]] = parents[v];
     }
@@ -119,16 +118,16 @@ const Csr& csrOf(int which) {
 // --- The baseline passes ------------------------------------------------
 
 bool csrIsTree(const Csr& c) {
-  unsigned int n = c.size(), root = kNone;
+  unsigned int n = c.size(), root = node::INVALID_ID;
   for (unsigned int v = 0; v < n; ++v) {
     unsigned int d = c.inStart[v + 1] - c.inStart[v];
     if (d > 1) return false;
     if (d == 0) {
-      if (root != kNone) return false;
+      if (root != node::INVALID_ID) return false;
       root = v;
     }
   }
-  if (root == kNone) return false;
+  if (root == node::INVALID_ID) return false;
   std::vector<unsigned int> queue;
   queue.reserve(n);
   queue.push_back(root);
@@ -222,11 +221,12 @@ std::unique_ptr<Graph> buildGrouped(const std::vector<unsigned int>& parents) {
   g->addNodes(static_cast<unsigned int>(n));
   std::vector<unsigned int> first(n + 1, 0);
   for (unsigned int p : parents)
-    if (p != NO_PARENT) ++first[std::size_t(p) + 1];
+    if (p != node::INVALID_ID) ++first[std::size_t(p) + 1];
   for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
   std::vector<std::pair<node, node>> ends(first[n]);
   for (std::size_t i = 0; i < n; ++i)
-    if (parents[i] != NO_PARENT) ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
+    if (parents[i] != node::INVALID_ID)
+      ends[first[parents[i]]++] = {node(parents[i]), node(unsigned(i))};
   g->addEdges(ends);
   return g;
 }
@@ -297,10 +297,10 @@ void runAlgorithm(benchmark::State& state, const char* name) {
 }
 
 void Depth_Graph(benchmark::State& state) {
-  runAlgorithm(state, "Depth");
+  runAlgorithm(state, names::DEPTH_ALGORITHM);
 }
 void DagLevel_Graph(benchmark::State& state) {
-  runAlgorithm(state, "Dag Level");
+  runAlgorithm(state, names::DAG_LEVEL_ALGORITHM);
 }
 
 void Depth_Baseline(benchmark::State& state) {
@@ -325,7 +325,7 @@ void NodeMax_Graph(benchmark::State& state) {
   Graph* g = graphOf(int(state.range(0)));
   DoubleProperty level(g);
   std::string err;
-  g->applyPropertyAlgorithm("Dag Level", &level, err);
+  g->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, &level, err);
   for (auto _ : state) benchmark::DoNotOptimize(level.getNodeMax(g));
 }
 
@@ -341,8 +341,8 @@ void TreePasses_Graph(benchmark::State& state) {
   std::string err;
   for (auto _ : state) {
     if (!TreeTest::isTree(g)) state.SkipWithError("not a tree");
-    g->applyPropertyAlgorithm("Depth", &depth, err);
-    g->applyPropertyAlgorithm("Dag Level", &level, err);
+    g->applyPropertyAlgorithm(names::DEPTH_ALGORITHM, &depth, err);
+    g->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, &level, err);
     benchmark::DoNotOptimize(level.getNodeMax(g));
   }
 }
@@ -482,7 +482,7 @@ Drawing& drawing() {
     d.rotation->setNodeValue(node(v), d.rot[v]);
   }
   const Csr& c = csrOf(0);
-  unsigned int root = rootOf(parents), best = kNone, bestSize = 0;
+  unsigned int root = rootOf(parents), best = node::INVALID_ID, bestSize = 0;
   for (unsigned int k = c.outStart[root]; k < c.outStart[root + 1]; ++k) {
     std::vector<unsigned int> queue{c.out[k]};
     for (std::size_t i = 0; i < queue.size(); ++i)

@@ -58,7 +58,7 @@ void Layout_IteratorCopy(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
     std::vector<node> nodes;
     forEach(g->getNodes(), [&](node n) { nodes.push_back(n); });
-    std::vector<uint32_t> local(nodes.size() + 1, TidyTreeLayout::NO_PARENT);
+    std::vector<uint32_t> local(nodes.size() + 1, node::INVALID_ID);
     for (uint32_t i = 0; i < nodes.size(); ++i) local[nodes[i].id] = i;
     std::vector<uint32_t> offsets{0}, targets, roots;
     for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -78,11 +78,11 @@ void Levels_Baseline(benchmark::State& state, const std::string& name) {
   const unsigned int n = static_cast<unsigned int>(parents.size());
   std::vector<unsigned int> offsets(n + 1, 0), targets(n);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != bench::NO_PARENT) ++offsets[parents[v] + 1];
+    if (parents[v] != node::INVALID_ID) ++offsets[parents[v] + 1];
   for (unsigned int v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
   std::vector<unsigned int> fill(offsets.begin(), offsets.end() - 1);
   for (unsigned int v = 0; v < n; ++v)
-    if (parents[v] != bench::NO_PARENT) targets[fill[parents[v]]++] = v;
+    if (parents[v] != node::INVALID_ID) targets[fill[parents[v]]++] = v;
   const unsigned int root = bench::rootOf(parents);
   for (auto _ : state) {
     std::vector<unsigned int> level(n, 0), queue{root};

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 #include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -21,6 +21,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <QGuiApplication>
@@ -38,7 +39,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 1024, height = 768;
+constexpr int WIDTH = 1024, HEIGHT = 768;
 
 // The tree, its layout and a scene showing it whole.
 struct Fixture {
@@ -59,19 +60,19 @@ struct Fixture {
     }
     graph->addEdges(ends);
     positions = leafOrderLayout(parent);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (unsigned i = 0; i < count; ++i) layout->setNodeValue(node(i), positions[i]);
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(1.f, 1.f, 1.f));
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(Color(255, 95, 95));
-    graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(Color(128, 128, 128));
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(0, 0, 0));
-    graph->getProperty<StringProperty>("viewLabel")->setAllNodeValue("label");
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(1.f, 1.f, 1.f));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(Color(255, 95, 95));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(Color(128, 128, 128));
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
+    graph->getProperty<StringProperty>(names::VIEW_LABEL)->setAllNodeValue("label");
     composite = std::make_unique<GlGraphComposite>(graph.get());
-    scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
   }
-  ~Fixture() { scene.getLayer("Main")->deleteGlEntity("graph"); }
+  ~Fixture() { scene.getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY); }
 
   GlVertexArrayGraphRenderer& renderer() {
     return *dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
@@ -138,7 +139,7 @@ BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 
 void BM_BaselinePoints(benchmark::State& state) {
   Fixture& f = tree();
-  Camera& camera = f.scene.getLayer("Main")->getCamera();
+  Camera& camera = f.scene.getLayer(names::MAIN_LAYER)->getCamera();
   std::vector<Color> colors(f.positions.size(), Color(255, 95, 95));
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -157,7 +158,7 @@ BENCHMARK(BM_BaselinePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Pick(benchmark::State& state) {
   Fixture& f = tree();
-  const Camera& camera = f.scene.getLayer("Main")->getCamera();
+  const Camera& camera = f.scene.getLayer(names::MAIN_LAYER)->getCamera();
   SelectedEntity hit;
   for (auto _ : state) {
     // The top-left corner lies above the root level: nothing there.
@@ -171,7 +172,7 @@ BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
 // edge through the camera, from plain arrays, with a distance test.
 void BM_BaselineProject(benchmark::State& state) {
   Fixture& f = tree();
-  const Camera& camera = f.scene.getLayer("Main")->getCamera();
+  const Camera& camera = f.scene.getLayer(names::MAIN_LAYER)->getCamera();
   std::array<float, 16> p = camera.getProjectionMatrix(), m = camera.getModelviewMatrix();
   float mvp[16];
   for (int r = 0; r < 4; ++r)
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
   surface.setFormat(context.format());
   surface.create();
   if (!context.makeCurrent(&surface)) return 1;
-  QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(WIDTH, HEIGHT, QOpenGLFramebufferObject::CombinedDepthStencil);
   if (!fbo.bind()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -25,6 +25,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 1024, height = 768;
+constexpr int WIDTH = 1024, HEIGHT = 768;
 
 struct Fixture {
   std::unique_ptr<Graph> graph;
@@ -57,25 +58,25 @@ struct Fixture {
     std::vector<unsigned> parent(parents.begin(), parents.end());
     parent[0] = 0;
     positions = leafOrderLayout(parent);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
-    auto* labels = graph->getProperty<StringProperty>("viewLabel");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+    auto* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
     for (unsigned i = 0; i < parents.size(); ++i) {
       layout->setNodeValue(node(i), positions[i]);
       labels->setNodeValue(node(i), "node " + std::to_string(i));
     }
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(1.f, 1.f, 1.f));
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(Color(255, 95, 95));
-    graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(Color(128, 128, 128));
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(0, 0, 0));
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(1.f, 1.f, 1.f));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(Color(255, 95, 95));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(Color(128, 128, 128));
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(Color(0, 0, 0));
     composite = std::make_unique<GlGraphComposite>(graph.get());
-    scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
     box = composite->getBoundingBox();
   }
-  ~Fixture() { scene.getLayer("Main")->deleteGlEntity("graph"); }
+  ~Fixture() { scene.getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY); }
 
-  Camera& camera() { return scene.getLayer("Main")->getCamera(); }
+  Camera& camera() { return scene.getLayer(names::MAIN_LAYER)->getCamera(); }
   // 0: the whole tree; 1: a 30th of its width; 2: about 20 nodes across.
   void zoom(int level) {
     scene.centerScene();
@@ -156,7 +157,7 @@ void BM_Pick(benchmark::State& state) {
   if (state.range(1)) {
     Coord w = camera.worldTo2DViewport(f.positions.back());
     x = int(w.x);
-    y = height - 1 - int(w.y);
+    y = HEIGHT - 1 - int(w.y);
   }
   SelectedEntity hit;
   f.composite->pickNodesEdges(camera, x, y, true, true, hit);
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
   surface.setFormat(context.format());
   surface.create();
   if (!context.makeCurrent(&surface)) return 1;
-  QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(WIDTH, HEIGHT, QOpenGLFramebufferObject::CombinedDepthStencil);
   if (!fbo.bind()) return 1;
   target = &fbo;
   benchmark::Initialize(&argc, argv);

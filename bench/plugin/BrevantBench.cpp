@@ -19,6 +19,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
@@ -83,8 +84,8 @@ struct Scene {
   // The camera of "Main" on a small window around node n, so that it is
   // drawn large enough to be picked.
   QPoint focusOn(node n) {
-    Coord c = graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
-    Camera& camera = widget().getScene()->getLayer("Main")->getCamera();
+    Coord c = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(n);
+    Camera& camera = widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera();
     camera.fitBox(BoundingBox(c - Coord(4, 4, 0), c + Coord(4, 4, 0)));
     widget().draw();
     Coord w = camera.worldTo2DViewport(c);
@@ -119,7 +120,7 @@ Scene& scene(const std::string& name) {
 node nodeWithChildren(const std::vector<unsigned int>& parents, unsigned int children) {
   std::vector<unsigned int> count(parents.size(), 0);
   for (unsigned int p : parents)
-    if (p != bench::NO_PARENT) ++count[p];
+    if (p != node::INVALID_ID) ++count[p];
   unsigned int best = 0;
   for (unsigned int v = 0; v < parents.size(); ++v) {
     if (count[v] == children) return node(v);
@@ -446,7 +447,7 @@ void overview(benchmark::State& state, const std::string& name, bool overChild) 
   s.widget().draw();
   // Empty space inside the drawing: near its top left corner, left of the
   // fan of edges that leaves the centre.
-  const auto* layout = s.graph->getProperty<LayoutProperty>("viewLayout");
+  const auto* layout = s.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   const Coord centre = layout->getNodeValue(node(0)), first = layout->getNodeValue(node(1));
   QPoint at;
   s.widget().worldToWidget(
@@ -455,8 +456,8 @@ void overview(benchmark::State& state, const std::string& name, bool overChild) 
     at = QPoint(-1, -1);
     // The children crowd into less than a pixel each: find a pixel of their
     // row where a move highlights one.
-    Coord c = s.graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(1));
-    Coord w = s.widget().getScene()->getLayer("Main")->getCamera().worldTo2DViewport(c);
+    Coord c = s.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(node(1));
+    Coord w = s.widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().worldTo2DViewport(c);
     const int row = s.widget().height() - int(w.y);
     for (int k = 0; k < 7 * s.widget().width() && at.x() < 0; ++k) {
       const int x = k / 7, y = row + k % 7 - 3;
@@ -505,8 +506,8 @@ void Bind_Rrt1m(benchmark::State& state) {
   Brevant& b = s.brevant();
   for (auto _ : state) {
     state.PauseTiming();
-    s.graph->delLocalProperty("Depth");
-    s.graph->delLocalProperty("DagLevel");
+    s.graph->delLocalProperty(names::DEPTH);
+    s.graph->delLocalProperty(names::DAG_LEVEL);
     state.ResumeTiming();
     b.viewChanged(s.view.get());
   }
@@ -550,13 +551,13 @@ void WidgetFrame(benchmark::State& state) {
   Brevant& b = s.brevant();
   A::build(b, node(bench::rootOf(s.parents)));
   s.view->fitToScene();
-  Camera& camera = s.widget().getScene()->getLayer("Main")->getCamera();
+  Camera& camera = s.widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera();
   if (state.range(1) > 0) {
-    BoundingBox box = s.widget().getScene()->getLayer("Main")->getBoundingBox();
+    BoundingBox box = s.widget().getScene()->getLayer(names::MAIN_LAYER)->getBoundingBox();
     const bool mid = state.range(1) == 1;
     const float span = mid ? box.width() / 30.f : 40.f;
     const Coord c = mid ? box.center()
-                        : s.graph->getProperty<LayoutProperty>("viewLayout")
+                        : s.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)
                               ->getNodeValue(node(unsigned(s.parents.size() / 2)));
     camera.fitBox(
         BoundingBox(c - Coord(span / 2, span * 0.375f, 0), c + Coord(span / 2, span * 0.375f, 0)));

@@ -17,6 +17,7 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/PluginLister.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
@@ -70,10 +71,6 @@ namespace vornis {
 static bool inZoomAnPan = false;
 
 namespace {
-
-const char* const MAIN_LAYER = "Main";
-const char* const GRAPH_ENTITY = "graph";
-const char* const INTERACTOR_GRAPH = "interactor graph";
 
 // Height of the depth bar's boxes' bottom edge above the widget's bottom edge.
 const int BAR_BOTTOM = 40;
@@ -295,7 +292,7 @@ BrevantInteractor::BrevantInteractor(PluginContext*)
 BrevantInteractor::~BrevantInteractor() = default;
 
 bool BrevantInteractor::isCompatible(const std::string& viewName) const {
-  return viewName == "Coravel";
+  return viewName == names::CORAVEL_VIEW;
 }
 
 QWidget* BrevantInteractor::configurationWidget() const {
@@ -443,7 +440,7 @@ void Brevant::viewChanged(View* view) {
   if (!canUseInteractor) return;
   if (!bindDepthProperties()) return;
   maxDepth = truncateToInt(dagLevel->getNodeMax(originalGraph) + 1);
-  viewLabelPolygon = originalGraph->getProperty<StringProperty>("viewLabelPolygon");
+  viewLabelPolygon = originalGraph->getProperty<StringProperty>(names::VIEW_LABEL_POLYGON);
   if (!viewLabelPolygon) {
     // "viewLabelPolygon" taken by another type: nowhere to write the labels.
     canUseInteractor = false;
@@ -470,17 +467,18 @@ void Brevant::viewChanged(View* view) {
 bool Brevant::bindDepthProperties() {
   depth = nullptr;
   dagLevel = nullptr;
-  if (originalGraph->existProperty("Depth") &&
-      dynamic_cast<DoubleProperty*>(originalGraph->getProperty("Depth"))) {
-    depth = static_cast<DoubleProperty*>(originalGraph->getProperty("Depth"));
-    dagLevel = originalGraph->getProperty<DoubleProperty>("DagLevel");
+  if (originalGraph->existProperty(names::DEPTH) &&
+      dynamic_cast<DoubleProperty*>(originalGraph->getProperty(names::DEPTH))) {
+    depth = static_cast<DoubleProperty*>(originalGraph->getProperty(names::DEPTH));
+    dagLevel = originalGraph->getProperty<DoubleProperty>(names::DAG_LEVEL);
   } else {
-    depth = originalGraph->getProperty<DoubleProperty>("Depth");
-    if (depth) dagLevel = originalGraph->getProperty<DoubleProperty>("DagLevel");
+    depth = originalGraph->getProperty<DoubleProperty>(names::DEPTH);
+    if (depth) dagLevel = originalGraph->getProperty<DoubleProperty>(names::DAG_LEVEL);
     if (depth && dagLevel) {
       std::string err;
-      originalGraph->applyPropertyAlgorithm("Depth", depth, err, nullptr, nullptr);
-      originalGraph->applyPropertyAlgorithm("Dag Level", dagLevel, err, nullptr, nullptr);
+      originalGraph->applyPropertyAlgorithm(names::DEPTH_ALGORITHM, depth, err, nullptr, nullptr);
+      originalGraph->applyPropertyAlgorithm(names::DAG_LEVEL_ALGORITHM, dagLevel, err, nullptr,
+                                            nullptr);
     }
   }
   if (!depth || !dagLevel) {
@@ -514,6 +512,8 @@ bool Brevant::compute(GlMainWidget* glMainWidget) {
 void Brevant::clear() {
   if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
   cleanupNeighborhoodGraph();
+  // The host no longer shows a centre or a hovered node of this component's.
+  if (glWidget) glWidget->navigation().clear();
 }
 
 void Brevant::connectRequests() {
@@ -555,7 +555,7 @@ void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
   neighborhoodGraphCentralNode = n;
   neighborhoodGraph = new NodeNeighborhoodView(g, n, NodeNeighborhoodView::OUT_NEIGHBORS, 1, false,
                                                "", 0, std::move(neighborhoodBuffers));
-  neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
+  neighborhoodGraph->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, originalGraph);
   updateGlNeighborhoodGraph();
   reportNavigation();
 }
@@ -739,7 +739,7 @@ bool Brevant::handleKeyPress(const QKeyEvent& key) {
 void Brevant::stepHighlight(bool forward) {
   const node centre = neighborhoodGraphCentralNode;
   if (screenOrder.empty()) {
-    auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty("viewLayout"));
+    auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty(names::VIEW_LAYOUT));
     forEach(neighborhoodGraph->getOutNodes(centre), [&](node n) { screenOrder.push_back(n); });
     // Left to right as drawn; the graph's order keeps ties (and a missing layout) stable.
     if (layout)
@@ -839,12 +839,12 @@ bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementTyp
                                             edge& e) {
   GlScene* scene = glWidget ? glWidget->getScene() : nullptr;
   if (!scene || !glNeighborhoodGraph) return false;
-  GlLayer* layer = scene->getLayer(MAIN_LAYER);
-  GlSimpleEntity* viewEntity = layer ? layer->findGlEntity(GRAPH_ENTITY) : nullptr;
+  GlLayer* layer = scene->getLayer(names::MAIN_LAYER);
+  GlSimpleEntity* viewEntity = layer ? layer->findGlEntity(names::GRAPH_ENTITY) : nullptr;
   // Without the view's entity there is nothing to swap back: pick nothing.
   if (!viewEntity) return false;
-  scene->getLayer(MAIN_LAYER)->deleteGlEntity(GRAPH_ENTITY);
-  scene->getLayer(MAIN_LAYER)->addGlEntity(glNeighborhoodGraph, GRAPH_ENTITY);
+  scene->getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY);
+  scene->getLayer(names::MAIN_LAYER)->addGlEntity(glNeighborhoodGraph, names::GRAPH_ENTITY);
   SelectedEntity entity;
   const bool hit = glWidget->pickNodesEdges(x, y, entity, nullptr, true, true);
   if (hit) {
@@ -856,14 +856,14 @@ bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementTyp
       type = EDGE;
     }
   }
-  scene->getLayer(MAIN_LAYER)->deleteGlEntity(GRAPH_ENTITY);
-  scene->getLayer(MAIN_LAYER)->addGlEntity(viewEntity, GRAPH_ENTITY);
+  scene->getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY);
+  scene->getLayer(names::MAIN_LAYER)->addGlEntity(viewEntity, names::GRAPH_ENTITY);
   return hit;
 }
 
 void Brevant::zoomAndPanOnSubTree(node root) {
   BoundingBox box = subTreeBoundingBox(root);
-  GlLayer* layer = glWidget ? glWidget->getScene()->getLayer(MAIN_LAYER) : nullptr;
+  GlLayer* layer = glWidget ? glWidget->getScene()->getLayer(names::MAIN_LAYER) : nullptr;
   if (layer) {
     // A hidden widget has had no resize: its viewport is set here, as the animator does.
     glWidget->syncViewport();
@@ -884,9 +884,9 @@ BoundingBox Brevant::subTreeBoundingBox(node root) {
   if (!originalGraph) return BoundingBox();
   // A name taken by another type gives null, which the box takes as a missing
   // property: no rotation, no size, or nothing to enclose without a layout.
-  auto* rotation = originalGraph->getProperty<DoubleProperty>("viewRotation");
-  auto* size = originalGraph->getProperty<SizeProperty>("viewSize");
-  auto* layout = originalGraph->getProperty<LayoutProperty>("viewLayout");
+  auto* rotation = originalGraph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
+  auto* size = originalGraph->getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* layout = originalGraph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   if (!subtreeExtents || subtreeExtents->graph() != originalGraph) {
     delete subtreeExtents;
     subtreeExtents = new SubtreeExtents(originalGraph);
@@ -898,7 +898,7 @@ void Brevant::performZoomAndPan(const BoundingBox& destBB,
                                 AdditionalGlSceneAnimation* additionalAnimation) {
   if (!glWidget) return;
   ZoomAndPanGuard guard(glWidget);
-  QtGlSceneZoomAndPanAnimator animator(glWidget, destBB, 1000, MAIN_LAYER, true, 1.1,
+  QtGlSceneZoomAndPanAnimator animator(glWidget, destBB, 1000, names::MAIN_LAYER, true, 1.1,
                                        1.2649110640673518);
   if (additionalAnimation) animator.setAdditionalGlSceneAnimation(additionalAnimation);
   animator.animateZoomAndPan();
@@ -910,10 +910,10 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   if (!canUseInteractor) return false;
   if (!neighborhoodGraphCentralNode.isValid() || !glNeighborhoodGraph) return true;
   GlScene* scene = glMainWidget ? glMainWidget->getScene() : nullptr;
-  GlLayer* mainLayer = scene ? scene->getLayer(MAIN_LAYER) : nullptr;
+  GlLayer* mainLayer = scene ? scene->getLayer(names::MAIN_LAYER) : nullptr;
   if (!mainLayer) return true;
   Camera camera = mainLayer->getCamera();
-  neighborhoodGraph->setAttribute(INTERACTOR_GRAPH, originalGraph);
+  neighborhoodGraph->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, originalGraph);
   Camera camera2D(camera.getScene(), false);
   camera2D.initGl();
 
@@ -979,7 +979,8 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // The central node and its ancestors, collected in one upward walk.
   const std::vector<node> chain =
       ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
-  PropertyInterface* viewLabel = originalGraph ? originalGraph->getProperty("viewLabel") : nullptr;
+  PropertyInterface* viewLabel =
+      originalGraph ? originalGraph->getProperty(names::VIEW_LABEL) : nullptr;
 
   for (int i = 0; i < levels; ++i) {
     const int x = bar.startOffset + i * bar.boxWidth;

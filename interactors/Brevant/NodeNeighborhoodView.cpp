@@ -3,6 +3,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Names.h>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -39,7 +40,7 @@ inline unsigned int NodeNeighborhoodView::IdTable::get(unsigned int id, unsigned
   if (count == 0) return absent;
   for (std::size_t i = home(id);; i = (i + 1) & mask) {
     if (table[i].key == id) return table[i].value;
-    if (table[i].key == EMPTY) return absent;
+    if (table[i].key == vornis::node::INVALID_ID) return absent;
   }
 }
 
@@ -47,7 +48,7 @@ unsigned int& NodeNeighborhoodView::IdTable::at(unsigned int id, unsigned int fi
   if ((count + 1) * 2 > table.size()) grow();
   std::size_t i = home(id);
   while (table[i].key != id) {
-    if (table[i].key == EMPTY) {
+    if (table[i].key == vornis::node::INVALID_ID) {
       table[i] = {id, fill};
       ++count;
       break;
@@ -64,7 +65,7 @@ void NodeNeighborhoodView::IdTable::reserve(std::size_t extra) {
 }
 
 void NodeNeighborhoodView::IdTable::clear() {
-  if (count > 0) std::fill(table.begin(), table.end(), Slot{EMPTY, 0});
+  if (count > 0) std::fill(table.begin(), table.end(), Slot{vornis::node::INVALID_ID, 0});
   count = 0;
 }
 
@@ -73,15 +74,15 @@ void NodeNeighborhoodView::IdTable::grow() {
 }
 
 void NodeNeighborhoodView::IdTable::rehash(std::size_t size) {
-  std::vector<Slot> old(size, Slot{EMPTY, 0});
+  std::vector<Slot> old(size, Slot{vornis::node::INVALID_ID, 0});
   old.swap(table);
   mask = table.size() - 1;
   bits = 0;
   while ((std::size_t(1) << bits) < table.size()) ++bits;
   for (const Slot& slot : old) {
-    if (slot.key == EMPTY) continue;
+    if (slot.key == vornis::node::INVALID_ID) continue;
     std::size_t i = home(slot.key);
-    while (table[i].key != EMPTY) i = (i + 1) & mask;
+    while (table[i].key != vornis::node::INVALID_ID) i = (i + 1) & mask;
     table[i] = slot;
   }
 }
@@ -95,13 +96,13 @@ inline unsigned int NodeNeighborhoodView::IdRecords<R>::find(unsigned int id) co
     if (holds(pos, id)) return pos;
   }
   // An id indexed sparsely before the dense array reached it stays there.
-  return sparsePositions.get(id, NONE);
+  return sparsePositions.get(id, vornis::node::INVALID_ID);
 }
 
 template <typename R>
 inline unsigned int NodeNeighborhoodView::IdRecords<R>::obtain(unsigned int id) {
   const unsigned int found = find(id);
-  if (found != NONE) return found;
+  if (found != vornis::node::INVALID_ID) return found;
   const auto pos = static_cast<unsigned int>(records.size());
   if (id < densePositions.size() || coverDensely(id))
     densePositions[id] = pos;
@@ -120,7 +121,7 @@ bool NodeNeighborhoodView::IdRecords<R>::coverDensely(unsigned int id) {
   // Doubling keeps the growth amortised O(1) per id covered.
   const std::size_t size =
       std::min(limit, std::max(std::size_t(id) + 1, 2 * densePositions.size()));
-  densePositions.resize(size, NONE);
+  densePositions.resize(size, vornis::node::INVALID_ID);
   return true;
 }
 
@@ -219,7 +220,7 @@ NodeNeighborhoodView::Buffers NodeNeighborhoodView::releaseBuffers() {
   buffers.entries.clear();
   std::swap(buffers.edgeUses, edgeUses);
   buffers.edgeUses.clear();
-  invalidEntry = NONE;
+  invalidEntry = vornis::node::INVALID_ID;
   edgeEndsListed = true;
   edgesLeaveTheCentre = false;
   return buffers;
@@ -259,15 +260,15 @@ void NodeNeighborhoodView::collectReachableSubGraph(unsigned int dist) {
   startingNodes.setAllNodeValue(false);
   startingNodes.setNodeValue(centralNode, true);
   vornis::DataSet parameters;
-  parameters.set<unsigned int>("distance", dist);
+  parameters.set<unsigned int>(vornis::names::DISTANCE_PARAMETER, dist);
   // Both directions, whatever neighborsType says.
-  parameters.set<int>("direction", 2);
-  parameters.set<vornis::BooleanProperty*>("startingnodes", &startingNodes);
+  parameters.set<int>(vornis::names::DIRECTION_PARAMETER, 2);
+  parameters.set<vornis::BooleanProperty*>(vornis::names::STARTING_NODES_PARAMETER, &startingNodes);
   vornis::BooleanProperty selection(graph_component);
   std::string errorMessage;
   // The result and message are not examined: whatever is selected is taken.
-  graph_component->applyPropertyAlgorithm("Reachable Sub-Graph", &selection, errorMessage, nullptr,
-                                          &parameters);
+  graph_component->applyPropertyAlgorithm(vornis::names::REACHABLE_SUB_GRAPH_ALGORITHM, &selection,
+                                          errorMessage, nullptr, &parameters);
   clearAll();
   vornis::forEach(graph_component->getNodes(), [&](node v) {
     if (selection.getNodeValue(v)) appendNode(v);
@@ -598,13 +599,14 @@ void NodeNeighborhoodView::shrink() {
 
 unsigned int NodeNeighborhoodView::entryOf(node n) {
   if (n.isValid()) return entries.obtain(n.id);
-  if (invalidEntry == NONE) invalidEntry = entries.appendUnindexed(NONE);
+  if (invalidEntry == vornis::node::INVALID_ID)
+    invalidEntry = entries.appendUnindexed(vornis::node::INVALID_ID);
   return invalidEntry;
 }
 
 const NodeNeighborhoodView::NodeEntry* NodeNeighborhoodView::findEntry(node n) const {
   const unsigned int entry = n.isValid() ? entries.find(n.id) : invalidEntry;
-  return entry == NONE ? nullptr : &entries[entry];
+  return entry == vornis::node::INVALID_ID ? nullptr : &entries[entry];
 }
 
 bool NodeNeighborhoodView::listed(node n) const {
@@ -626,7 +628,8 @@ void NodeNeighborhoodView::appendEdge(edge e) {
   ++edgeUses[edgeUses.obtain(e.id)].count;
   const node src = graph_component->source(e);
   const node tgt = graph_component->target(e);
-  appendEdge(e, src.isValid() ? entryOf(src) : NONE, tgt.isValid() ? entryOf(tgt) : NONE);
+  appendEdge(e, src.isValid() ? entryOf(src) : vornis::node::INVALID_ID,
+             tgt.isValid() ? entryOf(tgt) : vornis::node::INVALID_ID);
 }
 
 inline void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry,
@@ -638,11 +641,11 @@ inline void NodeNeighborhoodView::appendEdge(edge e, unsigned int sourceEntry,
   EdgeLink& link = edgeLinks.emplace_back();
   link.sourceEntry = sourceEntry;
   link.targetEntry = targetEntry;
-  if (sourceEntry != NONE) {
+  if (sourceEntry != vornis::node::INVALID_ID) {
     link.prevOut = entries[sourceEntry].lastOut;
     entries[sourceEntry].lastOut = pos;
   }
-  if (targetEntry != NONE) {
+  if (targetEntry != vornis::node::INVALID_ID) {
     link.prevIn = entries[targetEntry].lastIn;
     entries[targetEntry].lastIn = pos;
   }
@@ -656,7 +659,7 @@ void NodeNeighborhoodView::clearNodes() {
 void NodeNeighborhoodView::clearAll() {
   graphViewNodes.clear();
   graphViewEdges.clear();
-  invalidEntry = NONE;
+  invalidEntry = vornis::node::INVALID_ID;
   ringImplicit = false;
   entries.clear();
   sightings.clear();
@@ -680,10 +683,12 @@ void NodeNeighborhoodView::removeEdgeSuffix(std::size_t from) {
   // From the end backwards, each occurrence is the last of its chains.
   for (std::size_t pos = graphViewEdges.size(); pos-- > from;) {
     const EdgeLink& link = edgeLinks[pos];
-    if (link.sourceEntry != NONE) entries[link.sourceEntry].lastOut = link.prevOut;
-    if (link.targetEntry != NONE) entries[link.targetEntry].lastIn = link.prevIn;
+    if (link.sourceEntry != vornis::node::INVALID_ID)
+      entries[link.sourceEntry].lastOut = link.prevOut;
+    if (link.targetEntry != vornis::node::INVALID_ID)
+      entries[link.targetEntry].lastIn = link.prevIn;
     const unsigned int use = edgeUses.find(graphViewEdges[pos].id);
-    if (use != NONE) --edgeUses[use].count;
+    if (use != vornis::node::INVALID_ID) --edgeUses[use].count;
   }
   graphViewEdges.resize(from);
   edgeLinks.resize(from);
@@ -700,7 +705,8 @@ void NodeNeighborhoodView::visitListedEdgesAt(node n, bool incoming, Visit visit
   }
   const NodeEntry* entry = findEntry(n);
   if (entry == nullptr) return;
-  for (unsigned int pos = incoming ? entry->lastIn : entry->lastOut; pos != NONE;
+  for (unsigned int pos = incoming ? entry->lastIn : entry->lastOut;
+       pos != vornis::node::INVALID_ID;
        pos = incoming ? edgeLinks[pos].prevIn : edgeLinks[pos].prevOut) {
     const edge e = graphViewEdges[pos];
     // The ends as the view gives them now: an edge that has left the
@@ -739,8 +745,8 @@ bool NodeNeighborhoodView::outdegIsZero(node n) const {
 }
 
 unsigned int NodeNeighborhoodView::occurrences(edge e) const {
-  const unsigned int use = e.isValid() ? edgeUses.find(e.id) : NONE;
-  return use == NONE ? 0 : edgeUses[use].count;
+  const unsigned int use = e.isValid() ? edgeUses.find(e.id) : vornis::node::INVALID_ID;
+  return use == vornis::node::INVALID_ID ? 0 : edgeUses[use].count;
 }
 
 // --- Queries --------------------------------------------------------------------

@@ -175,16 +175,15 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
 
  private:
   // --- Index types ------------------------------------------------------------
-  /// No entry or no edge position: the invalid id, by convention.
-  static constexpr unsigned int NONE = vornis::node::INVALID_ID;
   /// Per node met by the view: its number of occurrences in graphViewNodes
   /// and the last of the listed edge occurrences entering and leaving it
   /// (each the end of a chain back through the earlier ones, by position in
   /// graphViewEdges). Sixteen bytes: a star's centre writes one per child.
   struct NodeEntry {
-    unsigned int id = NONE;  // the node's id (NONE for the invalid node)
+    unsigned int id =
+        vornis::node::INVALID_ID;  // the node's id (vornis::node::INVALID_ID for the invalid node)
     unsigned int count = 0;
-    unsigned int lastIn = NONE, lastOut = NONE;
+    unsigned int lastIn = vornis::node::INVALID_ID, lastOut = vornis::node::INVALID_ID;
   };
   /// Per node entry, what the last listNeighbours call met of the node.
   struct Sighting {
@@ -210,8 +209,6 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
     void clear();
 
    private:
-    /// The key of a free slot: the invalid id, which is never stored.
-    static constexpr unsigned int EMPTY = vornis::node::INVALID_ID;
     std::size_t home(unsigned int id) const { return (id ^ (id >> bits)) & mask; }
     void grow();
     /// Moves the entries to a table of the given size (a power of two).
@@ -240,7 +237,7 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
     const R& operator[](std::size_t pos) const { return records[pos]; }
     typename std::vector<R>::iterator begin() { return records.begin(); }
     typename std::vector<R>::iterator end() { return records.end(); }
-    /// The position of id's record, or NONE.
+    /// The position of id's record, or vornis::node::INVALID_ID.
     unsigned int find(unsigned int id) const;
     /// The position of id's record, appended (id set, the rest defaulted)
     /// when there is none. id must not be the invalid id.
@@ -271,16 +268,16 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   };
   /// An edge id and its number of occurrences in graphViewEdges.
   struct EdgeUse {
-    unsigned int id = NONE;
+    unsigned int id = vornis::node::INVALID_ID;
     unsigned int count = 0;
   };
   /// Per position of graphViewEdges: the entries of the occurrence's source
-  /// and target (NONE when an end was invalid when listed) and the previous
+  /// and target (vornis::node::INVALID_ID when an end was invalid when listed) and the previous
   /// occurrence in each one's chain. Appending and dropping the last
   /// occurrences are O(1); a query walks the chain back and reverses.
   struct EdgeLink {
-    unsigned int sourceEntry = NONE, targetEntry = NONE;
-    unsigned int prevOut = NONE, prevIn = NONE;
+    unsigned int sourceEntry = vornis::node::INVALID_ID, targetEntry = vornis::node::INVALID_ID;
+    unsigned int prevOut = vornis::node::INVALID_ID, prevIn = vornis::node::INVALID_ID;
   };
 
   /// One collection call (either way), followed by the limit in the walk way.
@@ -324,7 +321,7 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
   void appendNode(vornis::node n);
   void appendNode(vornis::node n, unsigned int entry);
   void appendEdge(vornis::edge e);
-  /// Appends e whose source and target have the given entries (NONE for an
+  /// Appends e whose source and target have the given entries (vornis::node::INVALID_ID for an
   /// invalid end); the caller has counted the occurrence in edgeCount.
   void appendEdge(vornis::edge e, unsigned int sourceEntry, unsigned int targetEntry);
   void clearNodes();
@@ -368,9 +365,9 @@ class NodeNeighborhoodView final : public vornis::GraphDecorator {
 
   // --- Indexes over the two lists --------------------------------------------
   /// Per node met, found by id; the invalid node's entry, which no id
-  /// finds, is invalidEntry (NONE until it is met).
+  /// finds, is invalidEntry (vornis::node::INVALID_ID until it is met).
   IdRecords<NodeEntry> entries;
-  unsigned int invalidEntry = NONE;
+  unsigned int invalidEntry = vornis::node::INVALID_ID;
   std::vector<EdgeLink> edgeLinks;
   /// Per edge ever listed, its occurrences in graphViewEdges (0 once
   /// dropped).

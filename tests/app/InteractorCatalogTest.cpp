@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Interactor.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <sstream>
@@ -24,8 +25,8 @@ QApplication& application() {
   return *instance;
 }
 
-const std::string brevant = VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so";
-const std::string hostile = VORNIS_HOSTILE_PLUGIN_DIR "/libHostile";
+const std::string BREVANT_MODULE = VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so";
+const std::string HOSTILE_PREFIX = VORNIS_HOSTILE_PLUGIN_DIR "/libHostile";
 
 const InteractorCatalog::Entry* entryOf(const std::vector<InteractorCatalog::Entry>& entries,
                                         const std::string& name) {
@@ -39,16 +40,17 @@ class Catalog : public ::testing::Test {
   static void SetUpTestSuite() {
     application();
     loader = new PluginLoader();  // unchecked: the guards are what is tested
-    loader->loadPluginLibrary(brevant);
+    loader->loadPluginLibrary(BREVANT_MODULE);
   }
   static inline PluginLoader* loader = nullptr;  // libraries stay loaded
 };
 
 TEST_F(Catalog, ToolBarEntriesHaveReadableNamesAndTheHostsNavigatorComesLast) {
-  if (!QFileInfo::exists(QString::fromStdString(brevant))) GTEST_SKIP() << "no navigator built";
+  if (!QFileInfo::exists(QString::fromStdString(BREVANT_MODULE)))
+    GTEST_SKIP() << "no navigator built";
   std::ostringstream err;
   const std::vector<InteractorCatalog::Entry> entries =
-      InteractorCatalog::compatible("Coravel", err);
+      InteractorCatalog::compatible(names::CORAVEL_VIEW, err);
   struct Case {
     const char* name;
     const char* text;
@@ -101,7 +103,7 @@ TEST_F(Catalog, ThrowingInteractorsAreReportedOnceAndLeftOut) {
              "vornis: interactor HostileThrowingConstruct: its creation or construct throws: "
              "hostile construct; it is left out\n"}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(loader->loadPluginLibrary(hostile + (c.name + 7) + ".so"));
+    ASSERT_TRUE(loader->loadPluginLibrary(HOSTILE_PREFIX + (c.name + 7) + ".so"));
     ASSERT_TRUE(PluginLister::instance().pluginExists(c.name));
     std::ostringstream err;
     std::string error;
@@ -114,7 +116,7 @@ TEST_F(Catalog, ThrowingInteractorsAreReportedOnceAndLeftOut) {
     EXPECT_EQ(err.str(), c.report);
     EXPECT_FALSE(PluginLister::instance().pluginExists(c.name));
     std::ostringstream again;
-    InteractorCatalog::compatible("Coravel", again);
+    InteractorCatalog::compatible(names::CORAVEL_VIEW, again);
     EXPECT_EQ(again.str(), "");
     EXPECT_EQ(InteractorCatalog::create(c.name, nullptr, error, again), nullptr);
     EXPECT_NE(error.find("no interactor named"), std::string::npos) << error;

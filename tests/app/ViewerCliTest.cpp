@@ -15,7 +15,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString brevantModule = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
+const QString BREVANT_MODULE = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
 
 TEST(ViewerCli, HelpDescribesOptionsAndScriptCommands) {
   const ViewerResult result = runViewer({"--help"});
@@ -38,7 +38,7 @@ TEST(ViewerCli, BadArgumentsExitWithStatus2) {
 }
 
 TEST(ViewerCli, ListPluginsNamesGroupAndRelease) {
-  if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
   const ViewerResult result = runViewer({"--list-plugins"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("BrevantInteractor\tNavigation\t1.0\n"), std::string::npos)
@@ -95,7 +95,7 @@ TEST(ViewerCli, StatsPrintLoadLayoutFirstFrameAndSessionLatencies) {
 // first frame of its flight: a click, a climb and a goto, and a hover that
 // re-centres nothing.
 TEST(ViewerCli, StatsCountEveryRecentringFromItsStart) {
-  if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
   QTemporaryDir dir;
   const QString script =
       writeFile(dir.path(), "s.script",

@@ -14,11 +14,11 @@ using namespace vornis::testing;
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool leakChecked = true;
+constexpr bool LEAK_CHECKED = true;
 #elif defined(__has_feature)
-constexpr bool leakChecked = __has_feature(address_sanitizer);
+constexpr bool LEAK_CHECKED = __has_feature(address_sanitizer);
 #else
-constexpr bool leakChecked = false;
+constexpr bool LEAK_CHECKED = false;
 #endif
 
 ViewerResult pressFiveTimes(const char* interactor) {
@@ -38,7 +38,7 @@ ViewerResult pressFiveTimes(const char* interactor) {
 }
 
 TEST(ViewerLeaks, LeakInAComponentUnderQtsDispatchIsReported) {
-  if (!leakChecked) GTEST_SKIP() << "leaks are checked in sanitizer builds only";
+  if (!LEAK_CHECKED) GTEST_SKIP() << "leaks are checked in sanitizer builds only";
   const ViewerResult leaking = pressFiveTimes("LeakingInteractor");
   EXPECT_NE(leaking.exitCode, 0) << leaking.err;
   EXPECT_NE(leaking.err.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos)
@@ -50,7 +50,7 @@ TEST(ViewerLeaks, LeakInAComponentUnderQtsDispatchIsReported) {
 }
 
 TEST(ViewerLeaks, TheSameComponentWithoutTheLeakPasses) {
-  if (!leakChecked) GTEST_SKIP() << "leaks are checked in sanitizer builds only";
+  if (!LEAK_CHECKED) GTEST_SKIP() << "leaks are checked in sanitizer builds only";
   const ViewerResult tidy = pressFiveTimes("TidyInteractor");
   EXPECT_EQ(tidy.exitCode, 0) << tidy.err;
   EXPECT_EQ(tidy.err.find("LeakSanitizer"), std::string::npos) << tidy.err;

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +20,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString brevantModule = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
+const QString BREVANT_MODULE = QStringLiteral(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so");
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
@@ -92,9 +97,9 @@ TEST_F(ViewerPlugins, MissingDirectoryIsReportedAndThePanZoomNavigatorServes) {
 }
 
 TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsNamed) {
-  const bool withNavigator = QFileInfo::exists(brevantModule);
+  const bool withNavigator = QFileInfo::exists(BREVANT_MODULE);
   if (withNavigator) {
-    ASSERT_TRUE(QFile::copy(brevantModule, dir.filePath("libBrevantInteractor.so")));
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, dir.filePath("libBrevantInteractor.so")));
   }
   // The probe's priority 5 beats the navigator's 0.
   EXPECT_EQ(interactorOf(runViewer({"--plugins", dir.path(), "--headless", "--script", script})),
@@ -112,7 +117,7 @@ TEST_F(ViewerPlugins, HighestPriorityCompatibleInteractorIsActivatedUnlessOneIsN
 }
 
 TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
-  if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
   QTemporaryDir dir;
   const QString script = writeFile(dir.path(), "state.script", "state\n");
   const ViewerResult result = runViewer({"--headless", "--script", script});
@@ -124,36 +129,28 @@ TEST(ViewerDefaultPlugins, BuildTreeNavigatorIsActivatedOnTheSample) {
 
 // ---- Hostile plugins beside the real navigator ----
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
-const QString hostileDir = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
-const char* const walk = "click Chordates\nclick Birds\nstate\n";
+const QString HOSTILE_DIR = QStringLiteral(VORNIS_HOSTILE_PLUGIN_DIR);
+const char* const WALK = "click Chordates\nclick Birds\nstate\n";
 
 // The labels the navigator shows with Birds at the centre.
-const std::vector<std::string> birdsChildren = {"Raptors",  "Songbirds", "Waterfowl",
-                                                "Seabirds", "Parrots",   "Ratites"};
+const std::vector<std::string> BIRDS_CHILDREN = {"Raptors",  "Songbirds", "Waterfowl",
+                                                 "Seabirds", "Parrots",   "Ratites"};
 
 // A plugin folder, its own check cache and a short time limit for the checks.
 class HostilePlugins : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFileInfo::exists(brevantModule)) GTEST_SKIP() << "the navigator plugin is not built";
+    if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
     ASSERT_TRUE(dir.isValid() && cache.isValid());
     plugins = dir.filePath("plugins");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    ASSERT_TRUE(QFile::copy(brevantModule, plugins + "/libBrevantInteractor.so"));
-    script = writeFile(dir.path(), "walk.script", walk);
+    ASSERT_TRUE(QFile::copy(BREVANT_MODULE, plugins + "/libBrevantInteractor.so"));
+    script = writeFile(dir.path(), "walk.script", WALK);
     environment.insert("XDG_CACHE_HOME", cache.path());
     environment.insert("VORNIS_PLUGIN_CHECK_SECONDS", "3");
   }
   void addHostile(const QString& kind) {
-    ASSERT_TRUE(QFile::copy(hostileDir + "/libHostile" + kind + ".so",
+    ASSERT_TRUE(QFile::copy(HOSTILE_DIR + "/libHostile" + kind + ".so",
                             plugins + "/libHostile" + kind + ".so"));
   }
   ViewerResult run(QStringList extra = {}) {
@@ -173,7 +170,7 @@ void expectTheWalkWithTheNavigator(const ViewerResult& result) {
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 1u) << result.out << result.err;
   EXPECT_EQ(states[0]["interactor"], "BrevantInteractor");
-  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), birdsChildren) << result.out;
+  EXPECT_EQ(states[0]["labels"].get<std::vector<std::string>>(), BIRDS_CHILDREN) << result.out;
 }
 
 // Each hostile library beside the real navigator: the viewer starts,
@@ -183,8 +180,8 @@ TEST_F(HostilePlugins, EachIsReportedAndTheNavigatorWalksTheSample) {
     const char* kind;
     std::vector<const char*> reasonContains;
   };
-  // Sanitizer builds turn a crash into an exit with a report.
-  const char* crash = sanitized ? "while loading" : "crashes while loading (SIGSEGV)";
+  // The child dies by the signal in sanitizer builds too.
+  const char* crash = "crashes while loading (SIGSEGV)";
   const Case cases[] = {
       {"ThrowingInitialiser", {"throws an exception while loading: hostile initialiser"}},
       {"AbortingInitialiser", {"aborts while loading (SIGABRT)"}},
@@ -277,6 +274,171 @@ TEST_F(HostilePlugins, VerdictsAreCachedByFileIdentity) {
   const ViewerResult unwritable = run();
   expectTheWalkWithTheNavigator(unwritable);
   EXPECT_EQ(reportOf(unwritable, file), "aborts while loading (SIGABRT)");
+}
+
+// A library whose verdict is cached, then rewritten in place by a crashing
+// one with its size, inode and times kept (dd conv=notrunc, touch -r): the
+// verdict no longer holds, the library is checked again and refused, and the
+// viewer walks the sample.
+TEST_F(HostilePlugins, ALibraryRewrittenInPlaceWithItsStampKeptIsCheckedAgain) {
+  const QString swapped = plugins + "/libSwapped.so";
+  ASSERT_TRUE(QFile::copy(HOSTILE_DIR + "/libHostileThrowingEventFilter.so", swapped));
+  const ViewerResult first = run();
+  expectTheWalkWithTheNavigator(first);
+  ASSERT_EQ(reportOf(first, "libSwapped.so"), "") << "it passes the check";
+
+  const QByteArray crashing = readAll(HOSTILE_DIR + "/libHostileAbortingInitialiser.so");
+  struct stat before;
+  ASSERT_EQ(stat(swapped.toLocal8Bit().constData(), &before), 0);
+  ASSERT_LT(crashing.size(), before.st_size);
+  {
+    QFile file(swapped);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // no truncation
+    ASSERT_EQ(file.write(crashing), crashing.size());
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, swapped.toLocal8Bit().constData(), times, 0), 0);
+  struct stat after;
+  ASSERT_EQ(stat(swapped.toLocal8Bit().constData(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  const ViewerResult second = run();
+  expectTheWalkWithTheNavigator(second);
+  EXPECT_EQ(reportOf(second, "libSwapped.so"), "aborts while loading (SIGABRT)") << second.err;
+}
+
+// The offset of the section headers in a 64-bit ELF file.
+quint64 sectionHeadersAt(const QByteArray& elf) {
+  quint64 offset = 0;
+  if (elf.size() >= 0x30) std::memcpy(&offset, elf.constData() + 0x28, sizeof offset);
+  return offset;
+}
+
+// Copies of this build's navigator cut short at several places, one at a
+// time beside the real one (named so that it loads first): each is refused
+// as a truncated file, also where every loadable segment lies before the
+// cut (a sanitizer build's navigator cut at half, or any library cut within
+// its section headers); the real navigator walks the sample.
+TEST_F(HostilePlugins, ALibraryCutShortAnywhereIsRefused) {
+  const QByteArray whole = readAll(BREVANT_MODULE);
+  const quint64 sections = sectionHeadersAt(whole);
+  ASSERT_GT(sections, 0u);
+  ASSERT_LT(sections, static_cast<quint64>(whole.size()));
+  struct Cut {
+    const char* where;
+    qint64 bytes;
+  };
+  const Cut cuts[] = {
+      {"at a quarter", whole.size() / 4},
+      {"at half", whole.size() / 2},
+      {"at three quarters", whole.size() * 3 / 4},
+      {"where the section headers start", static_cast<qint64>(sections)},
+      {"within the section headers",
+       static_cast<qint64>(sections) + (whole.size() - static_cast<qint64>(sections)) / 2},
+      {"by one byte", whole.size() - 1},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.where);
+    writeFile(plugins, "libACut.so", whole.left(cut.bytes));
+    const ViewerResult result = run();
+    expectTheWalkWithTheNavigator(result);
+    EXPECT_EQ(reportOf(result, "libACut.so").rfind("truncated file: ", 0), 0u) << result.err;
+  }
+}
+
+// A FIFO where the check's cache belongs: the viewer neither blocks on it
+// nor replaces it; it says so on one line and walks the sample.
+TEST_F(HostilePlugins, AFifoInTheCachesPlaceIsReportedAndLeftAlone) {
+  ASSERT_TRUE(QDir().mkpath(cache.filePath("vornis")));
+  ASSERT_EQ(mkfifo(cacheFile().toLocal8Bit().constData(), 0600), 0);
+  const ViewerResult result = runViewer({"--plugins", plugins, "--headless", "--script", script},
+                                        QString(), environment, 60000);
+  expectTheWalkWithTheNavigator(result);
+  EXPECT_NE(result.err.find("vornis: the plugin check cache " + cacheFile().toStdString() +
+                            " is a FIFO, not a regular file; it is left alone and no verdict "
+                            "is kept\n"),
+            std::string::npos)
+      << result.err;
+  struct stat status;
+  ASSERT_EQ(lstat(cacheFile().toLocal8Bit().constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// The peak memory of one run of the viewer, in KiB, and its exit status,
+// with XDG_CACHE_HOME set to cacheHome.
+struct Peak {
+  long kilobytes = -1;
+  int status = -1;
+};
+Peak peakOfRun(const QStringList& arguments, const QString& cacheHome) {
+  std::vector<std::string> words = {viewerPath().toStdString()};
+  for (const QString& argument : arguments) words.push_back(argument.toStdString());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "XDG_CACHE_HOME=", 15) != 0) variables.emplace_back(*variable);
+  variables.push_back("XDG_CACHE_HOME=" + cacheHome.toStdString());
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  Peak peak;
+  pid_t pid;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return peak;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return peak;
+  peak.kilobytes = usage.ru_maxrss;
+  peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return peak;
+}
+
+// A cache of 300,000 verdicts (written by an earlier version, whose reader
+// took seconds and gigabytes for millions) costs the start no memory: it is
+// refused by its size before it is read, said so and replaced.
+TEST_F(HostilePlugins, AHugeCacheCostsTheStartNoMemory) {
+  const QString small = cache.filePath("small"), huge = cache.filePath("huge");
+  ASSERT_TRUE(QDir().mkpath(small + "/vornis") && QDir().mkpath(huge + "/vornis"));
+  QByteArray text = "{\"format\": 1, \"checker\": \"1:2:3\", \"libraries\": {\n";
+  for (int i = 0; i < 300000; ++i)
+    text += "\"/opt/plugins/lib" + QByteArray::number(i) +
+            ".so\": {\"identity\": \"26160:1700000000.123456789:" + QByteArray::number(i) +
+            "\", \"loadable\": true, \"names\": [\"Plugin" + QByteArray::number(i) +
+            "\"], \"reason\": \"\"},\n";
+  text +=
+      "\"/opt/last.so\": {\"identity\": \"\", \"loadable\": false, \"names\": [], "
+      "\"reason\": \"\"}}}\n";
+  writeFile(huge, "vornis/plugin-checks.json", text);
+  const QStringList arguments = {"--plugins", plugins, "--headless", "--script", script};
+  // Both start with no usable verdict, so that both runs do the same checks.
+  const Peak withSmall = peakOfRun(arguments, small);
+  ASSERT_EQ(withSmall.status, 0);
+  const Peak withHuge = peakOfRun(arguments, huge);
+  ASSERT_EQ(withHuge.status, 0);
+  writeFile(huge, "vornis/plugin-checks.json", text);
+  QProcessEnvironment hugeEnvironment = environment;
+  hugeEnvironment.insert("XDG_CACHE_HOME", huge);
+  const ViewerResult replaced = runViewer(arguments, QString(), hugeEnvironment);
+  expectTheWalkWithTheNavigator(replaced);
+  EXPECT_NE(replaced.err.find("vornis: the plugin check cache " + huge.toStdString() +
+                              "/vornis/plugin-checks.json has " + std::to_string(text.size()) +
+                              " bytes, more than a cache of 256 verdicts holds; it is replaced"),
+            std::string::npos)
+      << replaced.err;
+  EXPECT_LT(QFileInfo(huge + "/vornis/plugin-checks.json").size(), 100000);
+  // The text alone is 40 MB; parsing it whole took several times that.
+  EXPECT_LT(withHuge.kilobytes - withSmall.kilobytes, 16 * 1024)
+      << withSmall.kilobytes << " KiB with a small cache, " << withHuge.kilobytes
+      << " KiB with the huge one";
 }
 
 // ---- Interactor names ----

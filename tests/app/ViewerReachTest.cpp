@@ -30,17 +30,20 @@ class ViewerReach : public ::testing::Test {
       GTEST_SKIP() << "the navigator plugin is not built";
     ASSERT_TRUE(dir.isValid());
   }
-  ViewerResult run(const std::string& script, const QString& tree) {
+  ViewerResult run(const std::string& script, const QString& tree, QStringList extra = {}) {
     const QString path = writeFile(dir.path(), "walk.script", QByteArray::fromStdString(script));
-    return runViewer({"--plugins", VORNIS_PLUGIN_BUILD_DIR, "--interactor", "BrevantInteractor",
-                      "--headless", "--animation-scale", "0", "--script", path, tree},
-                     dir.path());
+    return runViewer(
+        QStringList{"--plugins", VORNIS_PLUGIN_BUILD_DIR, "--interactor", "BrevantInteractor",
+                    "--headless", "--animation-scale", "0", "--script", path, tree} +
+            extra,
+        dir.path());
   }
   // Runs goto and state for each target; every state's centre must be its target.
-  void gotoEach(const std::vector<TreeEntry>& targets, const QString& tree) {
+  void gotoEach(const std::vector<TreeEntry>& targets, const QString& tree,
+                QStringList extra = {}) {
     std::string script;
     for (const TreeEntry& target : targets) script += "goto " + gotoPath(target) + "\nstate\n";
-    const ViewerResult result = run(script, tree);
+    const ViewerResult result = run(script, tree, extra);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<nlohmann::json> states = stateLines(result);
     ASSERT_EQ(states.size(), targets.size());
@@ -51,7 +54,8 @@ class ViewerReach : public ::testing::Test {
 };
 
 // A root whose first child holds 3,000 leaves: its five small siblings share
-// the last pixel or two of the row.
+// the last pixel or two of the row (with every child shown: grouping would
+// gather the leaves and give the siblings room).
 QString crowdedRow(const QString& directory) {
   nlohmann::json large = {{"name", "large"}, {"children", nlohmann::json::array()}};
   for (int i = 0; i < 3000; ++i)
@@ -72,7 +76,7 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
       const std::string name = "t" + std::to_string(i);
       SCOPED_TRACE(std::string(verb) + " " + name);
       const ViewerResult result =
-          run("state\n" + std::string(verb) + " " + name + "\nstate\n", tree);
+          run("state\n" + std::string(verb) + " " + name + "\nstate\n", tree, {"--group", "off"});
       const std::vector<nlohmann::json> states = stateLines(result);
       if (result.exitCode == 0) {
         // Reached: the state says so, and a click arrived there.
@@ -103,7 +107,16 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
     targets.push_back({{"r", name}});
     targets.push_back({{"r", name, name + "c"}});
   }
+  gotoEach(targets, tree, {"--group", "off"});
   gotoEach(targets, tree);
+  // Grouped (the default), the leaves give way: every sibling is reached by the pointer.
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "t" + std::to_string(i);
+    const ViewerResult result = run("click " + name + "\nstate\n", tree);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(stateLines(result).size(), 1u);
+    EXPECT_EQ(centrePath(stateLines(result)[0]), (Path{"r", name}));
+  }
 }
 
 TEST_F(ViewerReach, GotoReachesTwentyTargetsOverTheDepthsOfALargeUnbalancedFolder) {

@@ -18,7 +18,7 @@ QString viewerPath() {
 }
 
 ViewerResult runViewer(const QStringList& arguments, const QString& directory,
-                       const QProcessEnvironment& environment) {
+                       const QProcessEnvironment& environment, int timeoutMs) {
   QProcess process;
   if (!directory.isEmpty()) process.setWorkingDirectory(directory);
   process.setProcessEnvironment(environment.isEmpty() ? QProcessEnvironment::systemEnvironment()
@@ -30,7 +30,7 @@ ViewerResult runViewer(const QStringList& arguments, const QString& directory,
     return result;
   }
   process.closeWriteChannel();
-  const bool finished = process.waitForFinished(120000);
+  const bool finished = process.waitForFinished(timeoutMs);
   if (!finished) process.kill(), process.waitForFinished(5000);
   result.out = process.readAllStandardOutput().toStdString();
   result.err = process.readAllStandardError().toStdString();

@@ -16,9 +16,10 @@ struct ViewerResult {
 
 /// Runs the built `vornis` with arguments in directory (the current one
 /// when empty) and environment (the test's own when empty), waiting at most
-/// two minutes.
+/// timeoutMs (two minutes by default) before it is killed.
 ViewerResult runViewer(const QStringList& arguments, const QString& directory = QString(),
-                       const QProcessEnvironment& environment = QProcessEnvironment());
+                       const QProcessEnvironment& environment = QProcessEnvironment(),
+                       int timeoutMs = 120000);
 
 /// The path of the built viewer.
 QString viewerPath();

@@ -11,7 +11,7 @@ using namespace vornis::testing;
 
 namespace {
 
-const QString flare = QStringLiteral(VORNIS_APP_FIXTURES "/flare.json");
+const QString FLARE = QStringLiteral(VORNIS_APP_FIXTURES "/flare.json");
 
 class ViewerWalk : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ using Path = std::vector<std::string>;
 TEST_F(ViewerWalk, ClickingARepeatedNameTakesTheChildOfTheCentre) {
   // "data" is both flare/data and flare/vis/data; from vis, "data" is vis's child.
   const ViewerResult result =
-      run("state\nclick vis\nstate\nhover data\nstate\nclick data\nstate\n", flare);
+      run("state\nclick vis\nstate\nhover data\nstate\nclick data\nstate\n", FLARE);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 4u) << result.out;
@@ -65,7 +65,7 @@ TEST_F(ViewerWalk, GotoReachesADeepNodeFromAnywhereAndReturnsToTheRoot) {
           "goto flare/data/converters\nstate\n"
           "goto flare\nstate\n"
           "goto flare/vis/data\nstate\n",
-          flare);
+          FLARE);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<nlohmann::json> states = stateLines(result);
   const std::vector<Path> expected = {{"flare", "vis", "data"},
@@ -119,7 +119,7 @@ TEST_F(ViewerWalk, LabelsResolveAmongTheCentresChildrenThenItsAncestorsThenNodeO
 TEST_F(ViewerWalk, ANodeOutsideTheViewStopsTheScript) {
   // Deep in vis/operator/layout the camera shows that subtree only.
   const ViewerResult result =
-      run("goto flare/vis/operator/layout\nhover AgglomerativeCluster\nstate\n", flare);
+      run("goto flare/vis/operator/layout\nhover AgglomerativeCluster\nstate\n", FLARE);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.err.find("walk.script:2: \"AgglomerativeCluster\" is outside the view"),
             std::string::npos)

@@ -7,12 +7,14 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/StringProperty.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,7 +50,7 @@ using namespace vornis;
 
 namespace {
 
-const std::string flare = VORNIS_APP_FIXTURES "/flare.json";
+const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
 
 void ensureApplication() {
   if (QApplication::instance()) return;
@@ -69,7 +71,7 @@ std::unique_ptr<Graph> tree(const std::vector<int>& parents,
   for (size_t i = 0; i < parents.size(); ++i)
     if (parents[i] >= 0) ends.emplace_back(nodes[static_cast<size_t>(parents[i])], nodes[i]);
   g->addEdges(ends);
-  auto* property = g->getProperty<StringProperty>("viewLabel");
+  auto* property = g->getProperty<StringProperty>(names::VIEW_LABEL);
   for (size_t i = 0; i < labels.size(); ++i) property->setNodeValue(nodes[i], labels[i]);
   return g;
 }
@@ -108,7 +110,7 @@ TEST(TreeIndex, AGraphThatIsNotATreeIsIndexedFromItsRoot) {
   std::vector<node> n;
   g->addNodes(6, &n);
   g->addEdges({{n[0], n[2]}, {n[0], n[1]}, {n[1], n[3]}, {n[2], n[3]}, {n[4], n[5]}, {n[5], n[4]}});
-  auto* labels = g->getProperty<StringProperty>("viewLabel");
+  auto* labels = g->getProperty<StringProperty>(names::VIEW_LABEL);
   for (unsigned i = 0; i < 4; ++i) labels->setNodeValue(n[i], std::string(1, "rabc"[i]));
   const TreeIndex index(g.get());
   EXPECT_EQ(index.root(), n[0]);
@@ -169,7 +171,7 @@ TEST(NodeSearch, SubstringsWithoutCaseCountEveryMatchingNodeOnce) {
 
 // The labels of the flare fixture that contain text, without case.
 unsigned flareMatches(const QString& text) {
-  QFile file(QString::fromStdString(flare));
+  QFile file(QString::fromStdString(FLARE));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   unsigned count = 0;
   std::vector<QJsonObject> pending{QJsonDocument::fromJson(file.readAll()).object()};
@@ -226,7 +228,7 @@ class ViewerWindow : public ::testing::Test {
   }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(viewer.open(flare, error)) << error;
+    ASSERT_TRUE(viewer.open(FLARE, error)) << error;
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
     window = std::make_unique<MainWindow>(viewer);
     window->resize(900, 700);
@@ -248,7 +250,7 @@ class ViewerWindow : public ::testing::Test {
   }
   // A real mouse event at the node's pixel, as the widget's picking sees it.
   void mouse(QEvent::Type type, node n, Qt::MouseButton button = Qt::NoButton) {
-    auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
     QMouseEvent event(type, QPointF(at), viewer.widget()->mapToGlobal(at), button,
@@ -277,7 +279,8 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
                           .arg(viewer.tree().children(vis))
                           .arg(viewer.tree().descendants(vis)));
   EXPECT_EQ(viewer.tree().descendants(vis), 37u);
-  EXPECT_EQ(viewer.widget()->toolTip(), "vis");
+  // The tooltip starts with the same line; the lines after it list attributes (none here).
+  EXPECT_EQ(viewer.widget()->toolTip(), hovering);
 
   mouse(QEvent::MouseButtonPress, vis, Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, vis, Qt::LeftButton);
@@ -427,9 +430,12 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
         const QPushButton* cancel = dialog->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+        const QPoint was = QCursor::pos();
         // Without --sync, which waits for a motion when the pointer is there already;
-        // the server takes the move and the click in order.
-        xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+        // the server takes the moves and the click in order. The pointer goes
+        // back where it was: other tests on the display may rely on it.
+        xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                " click 1 mousemove " + std::to_string(was.x()) + " " + std::to_string(was.y()));
       }
       // xdotool has handed the press to the X server: from here on it waits
       // for the viewer alone.

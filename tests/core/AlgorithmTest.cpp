@@ -6,6 +6,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/IntegerProperty.h>
+#include <vornis/Names.h>
 #include <vornis/TreeTest.h>
 #include "TestHelpers.h"
 
@@ -14,7 +15,7 @@ using namespace vornis;
 namespace {
 
 // 0 has children 1 and 2; 1 has 3 and 4; 2 has 5; 5 has 6.
-const std::vector<int> kTree{-1, 0, 0, 1, 1, 2, 5};
+const std::vector<int> TREE{-1, 0, 0, 1, 1, 2, 5};
 
 std::vector<double> values(const DoubleProperty& p, const std::vector<node>& nodes) {
   std::vector<double> out;
@@ -24,7 +25,7 @@ std::vector<double> values(const DoubleProperty& p, const std::vector<node>& nod
 
 TEST(Algorithms, DepthAndDagLevelOnATree) {
   std::vector<node> n;
-  auto g = test::treeFromParents(kTree, &n);
+  auto g = test::treeFromParents(TREE, &n);
   DoubleProperty depth(g.get()), level(g.get());
   std::string err;
   ASSERT_TRUE(g->applyPropertyAlgorithm("Depth", &depth, err));
@@ -55,7 +56,7 @@ TEST(Algorithms, DepthAndDagLevelOnADagTakeTheLongestPath) {
 // read through their own queries.
 TEST(Algorithms, WorkOnSubGraphsAndDecorators) {
   std::vector<node> n;
-  auto g = test::treeFromParents(kTree, &n);
+  auto g = test::treeFromParents(TREE, &n);
   Graph* sub = g->addSubGraph();
   for (node x : {n[2], n[5], n[6]}) sub->addNode(x);
   sub->addEdge(g->existEdge(n[2], n[5]));
@@ -112,15 +113,15 @@ TEST(Algorithms, ErrorsLeaveTheResultUntouched) {
 
 TEST(Algorithms, ReachableSubGraphParameters) {
   std::vector<node> n;
-  auto g = test::treeFromParents(kTree, &n);
+  auto g = test::treeFromParents(TREE, &n);
   BooleanProperty start(g.get()), result(g.get());
   start.setNodeValue(n[2], true);
   result.setNodeValue(n[0], true);
   auto params = [&](auto distance, auto direction, auto starting) {
     DataSet ds;
-    ds.set("distance", distance);
-    ds.set("direction", direction);
-    ds.set("startingnodes", starting);
+    ds.set(names::DISTANCE_PARAMETER, distance);
+    ds.set(names::DIRECTION_PARAMETER, direction);
+    ds.set(names::STARTING_NODES_PARAMETER, starting);
     return ds;
   };
   struct Case {
@@ -129,8 +130,8 @@ TEST(Algorithms, ReachableSubGraphParameters) {
     bool withParams;
   };
   DataSet missing;
-  missing.set("distance", 1u);
-  missing.set("direction", 0);
+  missing.set(names::DISTANCE_PARAMETER, 1u);
+  missing.set(names::DIRECTION_PARAMETER, 0);
   std::vector<Case> cases{
       {"no parameters", DataSet(), false},
       {"missing startingnodes", missing, true},
@@ -151,7 +152,7 @@ TEST(Algorithms, ReachableSubGraphParameters) {
 
 TEST(Algorithms, ReachableSubGraphFollowsTheDirection) {
   std::vector<node> n;
-  auto g = test::treeFromParents(kTree, &n);
+  auto g = test::treeFromParents(TREE, &n);
   auto e = [&](int a, int b) { return g->existEdge(n[a], n[b]); };
   BooleanProperty start(g.get());
   start.setNodeValue(n[1], true);
@@ -171,9 +172,9 @@ TEST(Algorithms, ReachableSubGraphFollowsTheDirection) {
     result.setAllNodeValue(true);
     result.setAllEdgeValue(true);
     DataSet ds;
-    ds.set("distance", k.distance);
-    ds.set("direction", k.direction);
-    ds.set("startingnodes", &start);
+    ds.set(names::DISTANCE_PARAMETER, k.distance);
+    ds.set(names::DIRECTION_PARAMETER, k.direction);
+    ds.set(names::STARTING_NODES_PARAMETER, &start);
     std::string err;
     ASSERT_TRUE(g->applyPropertyAlgorithm("Reachable Sub-Graph", &result, err, nullptr, &ds));
     for (int i = 0; i < 7; ++i)
@@ -195,7 +196,7 @@ TEST(TreeTest, Cases) {
     bool tree;
   };
   for (const Case& k :
-       {Case{"single node", {-1}, {}, true}, Case{"small tree", kTree, {}, true},
+       {Case{"single node", {-1}, {}, true}, Case{"small tree", TREE, {}, true},
         Case{"forest", {-1, 0, -1}, {}, false}, Case{"two parents", {-1, 0, 0}, {{1, 2}}, false},
         Case{"parallel edge", {-1, 0}, {{0, 1}}, false},
         Case{"cycle below the root", {-1, 0, 1, 2}, {{3, 1}}, false},

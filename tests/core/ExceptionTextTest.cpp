@@ -1,4 +1,4 @@
-#include <vornis/ExceptionText.h>
+#include <vornis/internal/ExceptionText.h>
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include "TestHelpers.h"
 
 using namespace vornis;
@@ -174,7 +175,7 @@ TEST(Graph, AttributesNotifyAndKeepTypes) {
   } recorder;
   g->addListener(&recorder);
   std::unique_ptr<Graph> other(newGraph());
-  g->setAttribute("interactor graph", other.get());
+  g->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, other.get());
   Graph* back = nullptr;
   EXPECT_TRUE(g->getAttribute("interactor graph", back));
   EXPECT_EQ(back, other.get());

@@ -11,8 +11,9 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 
 #include <cstring>
 #include <fstream>
@@ -73,7 +74,7 @@ TEST(PluginLister, BuiltinAlgorithmsAreThereWithoutInitialisation) {
     ASSERT_NE(lister.pluginInformation(name), nullptr);
     EXPECT_EQ(lister.pluginInformation(name)->category, "Algorithm");
   }
-  std::vector<std::string> algorithms = lister.availablePlugins("Algorithm");
+  std::vector<std::string> algorithms = lister.availablePlugins(names::ALGORITHM_CATEGORY);
   EXPECT_GE(algorithms.size(), 3u);
 }
 

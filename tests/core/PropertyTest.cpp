@@ -9,10 +9,11 @@
 #include <vornis/GraphDecorator.h>
 #include <vornis/IntegerProperty.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/ValueStore.h>
 #include <vornis/VectorIterator.h>
+#include <vornis/detail/ValueStore.h>
 #include "TestHelpers.h"
 
 using namespace vornis;
@@ -265,7 +266,7 @@ TEST(Properties, PropertiesCreatedThroughADecoratorBelongToTheDecoratedGraph) {
   StringProperty* labels = nullptr;
   {
     ListedNodes view(g.get(), {node(1)});
-    labels = view.getProperty<StringProperty>("viewLabelPolygon");
+    labels = view.getProperty<StringProperty>(names::VIEW_LABEL_POLYGON);
     EXPECT_EQ(labels, g->getProperty("viewLabelPolygon"));
   }
   EXPECT_EQ(labels->getGraph(), g.get());

@@ -7,6 +7,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/DrawingTools.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/SubtreeExtents.h>
 #include <vornis/VectorIterator.h>
@@ -57,9 +58,9 @@ class SubtreeExtentsTest : public ::testing::Test {
     std::vector<int> parents(count, -1);
     for (unsigned int i = 1; i < count; ++i) parents[i] = static_cast<int>(below(i));
     graph = test::treeFromParents(parents, &nodes);
-    d = {graph->getProperty<LayoutProperty>("viewLayout"),
-         graph->getProperty<SizeProperty>("viewSize"),
-         graph->getProperty<DoubleProperty>("viewRotation")};
+    d = {graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT),
+         graph->getProperty<SizeProperty>(names::VIEW_SIZE),
+         graph->getProperty<DoubleProperty>(names::VIEW_ROTATION)};
     for (node n : nodes) draw(n);
   }
   void draw(node n) {
@@ -148,9 +149,9 @@ TEST_F(SubtreeExtentsTest, APropertyDeletedOrReplacedIsNotUsedAnyMore) {
   randomTree(40);
   SubtreeExtents extents(graph.get());
   expectAllAgree(extents, d, "before");
-  graph->delLocalProperty("viewSize");
+  graph->delLocalProperty(names::VIEW_SIZE);
   EXPECT_FALSE(extents.upToDate());
-  Drawing replaced{d.layout, graph->getProperty<SizeProperty>("viewSize"), d.rotation};
+  Drawing replaced{d.layout, graph->getProperty<SizeProperty>(names::VIEW_SIZE), d.rotation};
   replaced.size->setAllNodeValue(Size(50, 50, 0));
   expectAllAgree(extents, replaced, "new size property");
 }
@@ -161,7 +162,7 @@ TEST_F(SubtreeExtentsTest, QueriesCostNothingUntilTheDrawingChanges) {
   extents.box(nodes[0], d.layout, d.size, d.rotation);
   EXPECT_TRUE(extents.upToDate());
   // Colours, edge bends and attributes do not move a node.
-  auto* colors = graph->getProperty<ColorProperty>("viewColor");
+  auto* colors = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
   colors->setNodeValue(nodes[3], Color(1, 2, 3, 4));
   d.layout->setEdgeValue(test::collect(graph->getEdges()).front(), {Coord(9000, 9000, 0)});
   graph->setAttribute("any", 1);
@@ -217,7 +218,7 @@ TEST_F(SubtreeExtentsTest, DeepPathNeedsNoDeepStack) {
   std::vector<std::pair<node, node>> ends;
   for (std::size_t i = 1; i < added.size(); ++i) ends.emplace_back(added[i - 1], added[i]);
   path->addEdges(ends);
-  auto* layout = path->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = path->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   layout->setNodeValue(added.back(), Coord(0, -1e6f, 0));
   SubtreeExtents extents(path.get());
   BoundingBox top = extents.box(added.front(), layout, nullptr, nullptr);

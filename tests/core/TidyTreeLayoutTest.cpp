@@ -12,7 +12,8 @@ using vornis::TidyTreeLayout;
 
 namespace {
 
-constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
+// The parent entry of a root.
+constexpr uint32_t ROOT = vornis::node::INVALID_ID;
 
 TidyTreeLayout laidOut(const std::vector<uint32_t>& parents) {
   TidyTreeLayout layout;
@@ -23,7 +24,7 @@ TidyTreeLayout laidOut(const std::vector<uint32_t>& parents) {
 
 std::vector<uint32_t> randomTree(uint32_t n, unsigned seed) {
   std::mt19937 rng(seed);
-  std::vector<uint32_t> parents(n, NONE);
+  std::vector<uint32_t> parents(n, ROOT);
   for (uint32_t i = 1; i < n; ++i)
     parents[i] = std::uniform_int_distribution<uint32_t>(0, i - 1)(rng);
   return parents;
@@ -47,7 +48,7 @@ void expectParentsCentred(const TidyTreeLayout& layout, const std::vector<uint32
   const uint32_t n = static_cast<uint32_t>(parents.size());
   std::vector<double> minChild(n, INFINITY), maxChild(n, -INFINITY);
   for (uint32_t i = 0; i < n; ++i)
-    if (parents[i] != NONE) {
+    if (parents[i] != ROOT) {
       minChild[parents[i]] = std::min(minChild[parents[i]], layout.xOf(i));
       maxChild[parents[i]] = std::max(maxChild[parents[i]], layout.xOf(i));
     }
@@ -63,7 +64,7 @@ TEST(TidyTreeLayout, SmallTreeIsTidy) {
   //        0
   //   1    2    3
   //  4 5       6 7
-  const std::vector<uint32_t> parents{NONE, 0, 0, 0, 1, 1, 3, 3};
+  const std::vector<uint32_t> parents{ROOT, 0, 0, 0, 1, 1, 3, 3};
   TidyTreeLayout layout = laidOut(parents);
   EXPECT_DOUBLE_EQ(layout.xOf(0), 0.0);
   EXPECT_DOUBLE_EQ(layout.yOf(0), 0.0);
@@ -84,7 +85,7 @@ TEST(TidyTreeLayout, SmallTreeIsTidy) {
 // wide ones are spread evenly instead of piling up on the left.
 TEST(TidyTreeLayout, InnerSubtreesAreSpacedEvenly) {
   // Root with children a, b, c, d; a and d have 6 children each, b and c none.
-  std::vector<uint32_t> parents{NONE, 0, 0, 0, 0};
+  std::vector<uint32_t> parents{ROOT, 0, 0, 0, 0};
   for (int k = 0; k < 6; ++k) parents.push_back(1);
   for (int k = 0; k < 6; ++k) parents.push_back(4);
   TidyTreeLayout layout = laidOut(parents);
@@ -110,11 +111,11 @@ TEST(TidyTreeLayout, RandomTreesKeepTheInvariants) {
 // of each other.
 TEST(TidyTreeLayout, IdenticalSubtreesAreDrawnIdentically) {
   const std::vector<uint32_t> sub = randomTree(200, 7);
-  std::vector<uint32_t> parents{NONE};
+  std::vector<uint32_t> parents{ROOT};
   const uint32_t base1 = 1, base2 = 1 + 200 + 1;
-  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == NONE ? 0 : base1 + sub[i]);
+  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == ROOT ? 0 : base1 + sub[i]);
   parents.push_back(0);  // a leaf between the copies
-  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == NONE ? 0 : base2 + sub[i]);
+  for (uint32_t i = 0; i < 200; ++i) parents.push_back(sub[i] == ROOT ? 0 : base2 + sub[i]);
   TidyTreeLayout layout = laidOut(parents);
   const double dx = layout.xOf(base2) - layout.xOf(base1);
   EXPECT_GT(dx, 0);
@@ -126,7 +127,7 @@ TEST(TidyTreeLayout, IdenticalSubtreesAreDrawnIdentically) {
 
 TEST(TidyTreeLayout, NodeSizesSetTheDistances) {
   TidyTreeLayout layout;
-  layout.setParents({NONE, 0, 0});
+  layout.setParents({ROOT, 0, 0});
   layout.setNodeSizes({1.f, 3.f, 1.f}, {1.f, 4.f, 1.f});
   layout.compute();
   EXPECT_DOUBLE_EQ(layout.xOf(2) - layout.xOf(1), 0.5 * (3 + 1) + 0.5);
@@ -159,9 +160,9 @@ TEST(TidyTreeLayout, TheDefaultNodeSizeActsAsASizePerIndex) {
 TEST(TidyTreeLayout, EveryPlacementIsVisitedOnceInLevelOrder) {
   const std::vector<std::vector<uint32_t>> shapes = {
       randomTree(2000, 5),
-      {NONE, 0, 0, 0, 0, 0},           // a star
-      {NONE, 0, 1, 2, 3},              // a path
-      {NONE, 0, NONE, 2, 2, 7, 5, 6},  // a forest with a cycle
+      {ROOT, 0, 0, 0, 0, 0},           // a star
+      {ROOT, 0, 1, 2, 3},              // a path
+      {ROOT, 0, ROOT, 2, 2, 7, 5, 6},  // a forest with a cycle
       {},
   };
   for (const std::vector<uint32_t>& parents : shapes) {
@@ -191,7 +192,7 @@ TEST(TidyTreeLayout, EveryPlacementIsVisitedOnceInLevelOrder) {
 
 TEST(TidyTreeLayout, ForestsAndCyclesPlaceEveryIndexOnce) {
   // Roots 0 and 3; 5 -> 6 -> 7 -> 5 is a cycle no root reaches; 8 points out of range.
-  const std::vector<uint32_t> parents{NONE, 0, 0, NONE, 3, 7, 5, 6, 99};
+  const std::vector<uint32_t> parents{ROOT, 0, 0, ROOT, 3, 7, 5, 6, 99};
   TidyTreeLayout layout = laidOut(parents);
   ASSERT_EQ(layout.numberOfNodes(), parents.size());
   std::vector<uint32_t> order = layout.bfsOrder();
@@ -205,7 +206,7 @@ TEST(TidyTreeLayout, ForestsAndCyclesPlaceEveryIndexOnce) {
   EXPECT_EQ(layout.depthOf(7), 2u);
   expectNoOverlap(layout, 1.5);
   // Queries out of range answer as absent.
-  EXPECT_EQ(layout.parentOf(1000), NONE);
+  EXPECT_EQ(layout.parentOf(1000), ROOT);
   EXPECT_EQ(layout.xOf(1000), 0.0);
 }
 
@@ -235,7 +236,7 @@ TEST(TidyTreeLayout, AGraphIsLaidOutByItsLiveNodesInNodeOrder) {
   TidyTreeLayout fromGraph;
   fromGraph.setGraph(g.get());
   fromGraph.compute();
-  const std::vector<uint32_t> parents{NONE, 0, 0, 2, 2, 1};  // nodes 0, 1, 3, 4, 5, 6
+  const std::vector<uint32_t> parents{ROOT, 0, 0, 2, 2, 1};  // nodes 0, 1, 3, 4, 5, 6
   TidyTreeLayout fromTable = laidOut(parents);
   ASSERT_EQ(fromGraph.numberOfNodes(), 6u);
   const std::vector<unsigned> ids{0, 1, 3, 4, 5, 6};
@@ -253,7 +254,7 @@ TEST(TidyTreeLayout, ExtentAndLevelGap) {
   //   0
   //  1 2
   //  3
-  TidyTreeLayout layout = laidOut({NONE, 0, 0, 1});
+  TidyTreeLayout layout = laidOut({ROOT, 0, 0, 1});
   EXPECT_EQ(layout.numberOfLevels(), 3u);
   EXPECT_DOUBLE_EQ(layout.right() - layout.left(), 1.5 + 1.0);  // two unit boxes 1.5 apart
   EXPECT_DOUBLE_EQ(layout.height(), 3 * 1.0 + 2 * 1.5);
@@ -291,16 +292,54 @@ TEST(TidyTreeLayout, MillionNodePathAndStarOnASmallStack) {
   const uint32_t n = 1000000;
   onSmallStack([&] {
     std::vector<uint32_t> path(n);
-    path[0] = NONE;
+    path[0] = ROOT;
     for (uint32_t i = 1; i < n; ++i) path[i] = i - 1;
     TidyTreeLayout layout = laidOut(path);
     EXPECT_EQ(layout.depthOf(n - 1), n - 1);
     EXPECT_EQ(layout.xOf(n - 1), 0.0);
 
     std::vector<uint32_t> star(n, 0);
-    star[0] = NONE;
+    star[0] = ROOT;
     TidyTreeLayout wide = laidOut(star);
     EXPECT_DOUBLE_EQ(wide.xOf(2) - wide.xOf(1), 1.5);
     EXPECT_NEAR(wide.xOf(0), 0.5 * (wide.xOf(1) + wide.xOf(n - 1)), 1e-6);
   });
+}
+
+TEST(TidyTreeLayout, NodesOverTheirLastChildStackAChainOfRowsInsteadOfDrifting) {
+  // A row of 10 leaves whose last sibling holds the next row of 10, four
+  // rows deep: the shape of nested groups.
+  const uint32_t rows = 4, perRow = 10;
+  std::vector<uint32_t> parents{ROOT}, chain{0};
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t k = 0; k < perRow; ++k) parents.push_back(chain.back());
+    chain.push_back(static_cast<uint32_t>(parents.size() - 1));  // the last one holds the next row
+  }
+  chain.pop_back();  // the last row's last node is a leaf
+  const std::vector<uint32_t> groups(chain.begin() + 1, chain.end());
+  TidyTreeLayout layout;
+  layout.setParents(parents);
+  layout.setOverLastChild(groups);
+  layout.compute();
+  expectNoOverlap(layout, 1.5);
+  for (uint32_t g : groups) {
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < parents.size(); ++i)
+      if (parents[i] == g) last = i;
+    EXPECT_DOUBLE_EQ(layout.xOf(g), layout.xOf(last)) << "node " << g;
+  }
+  // As wide as one row: the rows stack under each other.
+  EXPECT_DOUBLE_EQ(layout.right() - layout.left(), (perRow - 1) * 1.5 + 1.0);
+  // Centred parents drift by half a row at each level.
+  const TidyTreeLayout centred = laidOut(parents);
+  EXPECT_GT(centred.right() - centred.left(), 2 * (layout.right() - layout.left()));
+
+  // Where the siblings have rows of their own below, the stacked row keeps clear of them.
+  std::vector<uint32_t> busy = parents;
+  for (uint32_t k = 0; k < 5; ++k) busy.push_back(1);  // five children under the first leaf
+  TidyTreeLayout crowded;
+  crowded.setParents(busy);
+  crowded.setOverLastChild(groups);
+  crowded.compute();
+  expectNoOverlap(crowded, 1.5);
 }

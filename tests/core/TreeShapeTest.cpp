@@ -9,6 +9,7 @@
 #include <vornis/DrawingTools.h>
 #include <vornis/GraphLevels.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/SubtreeExtents.h>
@@ -30,9 +31,9 @@ void layOutAndKeep(Graph& g) {
   TidyTreeLayout tidy;
   ASSERT_TRUE(tidy.setGraph(&g));
   ASSERT_TRUE(tidy.compute());
-  auto* layout = g.getProperty<LayoutProperty>("viewLayout");
-  auto* size = g.getProperty<SizeProperty>("viewSize");
-  auto* rotation = g.getProperty<DoubleProperty>("viewRotation");
+  auto* layout = g.getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* size = g.getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* rotation = g.getProperty<DoubleProperty>(names::VIEW_ROTATION);
   std::vector<node> nodes;
   std::vector<Coord> coords;
   tidy.forEachPlacement([&](uint32_t i, double x, double y) {
@@ -207,7 +208,7 @@ TEST(TreeShape, ASubGraphReadsItsOwnShapeAndLeavesTheRootsValues) {
     });
   }
   const Answers swept = answers(*sub);
-  DoubleProperty* depth = g->getProperty<DoubleProperty>("Depth");
+  DoubleProperty* depth = g->getProperty<DoubleProperty>(names::DEPTH);
   std::string error;
   ASSERT_TRUE(g->applyPropertyAlgorithm("Depth", depth, error));
   const double rootDepth = depth->getNodeValue(g->getSource());
@@ -271,9 +272,9 @@ std::vector<node> below(const Graph& g, node n) {
 
 // Every node's box from the extents against computeBoundingBox of its subtree.
 int wrongBoxes(Graph& g, SubtreeExtents& extents) {
-  auto* layout = g.getProperty<LayoutProperty>("viewLayout");
-  auto* size = g.getProperty<SizeProperty>("viewSize");
-  auto* rotation = g.getProperty<DoubleProperty>("viewRotation");
+  auto* layout = g.getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* size = g.getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* rotation = g.getProperty<DoubleProperty>(names::VIEW_ROTATION);
   int wrong = 0;
   forEach(g.getNodes(), [&](node n) {
     const BoundingBox walked =
@@ -295,16 +296,16 @@ TEST(TreeShape, SubtreeBoxesAreThoseOfTheWalkForEveryDrawing) {
       {"default sizes", [](Graph&, std::mt19937&) {}},
       {"one size for all",
        [](Graph& g, std::mt19937&) {
-         g.getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(3.5f, 0.25f, 2));
+         g.getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(3.5f, 0.25f, 2));
        }},
       {"one rotation for all",
        [](Graph& g, std::mt19937&) {
-         g.getProperty<DoubleProperty>("viewRotation")->setAllNodeValue(33);
+         g.getProperty<DoubleProperty>(names::VIEW_ROTATION)->setAllNodeValue(33);
        }},
       {"sizes and rotations of their own",
        [](Graph& g, std::mt19937& r) {
-         auto* size = g.getProperty<SizeProperty>("viewSize");
-         auto* rotation = g.getProperty<DoubleProperty>("viewRotation");
+         auto* size = g.getProperty<SizeProperty>(names::VIEW_SIZE);
+         auto* rotation = g.getProperty<DoubleProperty>(names::VIEW_ROTATION);
          forEach(g.getNodes(), [&](node n) {
            size->setNodeValue(n, Size(0.1f + r() % 40 / 8.f, 0.1f + r() % 9, float(r() % 3)));
            if (r() % 4 == 0) rotation->setNodeValue(n, double(r() % 360));
@@ -317,9 +318,9 @@ TEST(TreeShape, SubtreeBoxesAreThoseOfTheWalkForEveryDrawing) {
       std::unique_ptr<Graph> g = tree(random, count);
       draw(*g, random);
       layOutAndKeep(*g);
-      auto* layout = g->getProperty<LayoutProperty>("viewLayout");
-      auto* size = g->getProperty<SizeProperty>("viewSize");
-      auto* rotation = g->getProperty<DoubleProperty>("viewRotation");
+      auto* layout = g->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+      auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
+      auto* rotation = g->getProperty<DoubleProperty>(names::VIEW_ROTATION);
       ASSERT_TRUE(g->keptShape()->hasExtents(layout, size, rotation)) << name;
       SubtreeExtents extents(g.get());
       EXPECT_EQ(wrongBoxes(*g, extents), 0) << name << ", " << count << " nodes";
@@ -337,9 +338,9 @@ TEST(TreeShape, BoxesAreKeptForTheirPropertiesOnly) {
   std::mt19937 random(5);
   std::unique_ptr<Graph> g = tree(random, 100);
   layOutAndKeep(*g);
-  auto* layout = g->getProperty<LayoutProperty>("viewLayout");
-  auto* size = g->getProperty<SizeProperty>("viewSize");
-  auto* rotation = g->getProperty<DoubleProperty>("viewRotation");
+  auto* layout = g->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* rotation = g->getProperty<DoubleProperty>(names::VIEW_ROTATION);
   const std::shared_ptr<const TreeShape> shape = g->keptShape();
   EXPECT_TRUE(shape->hasExtents(layout, size, rotation));
   EXPECT_FALSE(shape->hasExtents(layout, nullptr, rotation));
@@ -347,7 +348,7 @@ TEST(TreeShape, BoxesAreKeptForTheirPropertiesOnly) {
   LayoutProperty other(g.get());
   EXPECT_FALSE(shape->hasExtents(&other, size, rotation));
   // Deleting a property the boxes were drawn with drops them.
-  g->delLocalProperty("viewRotation");
+  g->delLocalProperty(names::VIEW_ROTATION);
   EXPECT_FALSE(shape->hasExtents(layout, size, rotation));
   EXPECT_TRUE(g->keptShape());
 }
@@ -415,9 +416,9 @@ TEST(TidyTreeLayoutProgress, TheLayoutKnowsWhetherItLaidOutOneTree) {
     EXPECT_EQ(layout.isTree(), TreeTest::isTree(g.get())) << c.name;
   }
   TidyTreeLayout table;
-  table.setParents({TidyTreeLayout::NO_PARENT, 0, 0, 1});
+  table.setParents({node::INVALID_ID, 0, 0, 1});
   EXPECT_TRUE(table.isTree());
-  table.setParents({TidyTreeLayout::NO_PARENT, 0, TidyTreeLayout::NO_PARENT});
+  table.setParents({node::INVALID_ID, 0, node::INVALID_ID});
   EXPECT_FALSE(table.isTree()) << "two roots";
   table.setParents({1, 0});
   EXPECT_FALSE(table.isTree()) << "a cycle";

@@ -12,6 +12,7 @@
 #include <vornis/GlSceneZoomAndPan.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -167,9 +168,9 @@ class WheelStorm : public ::testing::Test {
   }
   void TearDown() override { view->setInteractor(nullptr); }
 
-  Camera& camera() { return widget->getScene()->getLayer("Main")->getCamera(); }
+  Camera& camera() { return widget->getScene()->getLayer(names::MAIN_LAYER)->getCamera(); }
   Coord nodeAt(unsigned id) {
-    return graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(id));
+    return graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(node(id));
   }
   void wheel(QPoint at, int notches) {
     QWheelEvent e(QPointF(at), widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),

@@ -10,11 +10,12 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
 #include <vornis/TreeShape.h>
 #include <vornis/VectorIterator.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QApplication>
 #include <functional>
 #include <map>
@@ -30,7 +31,7 @@ class CoravelTest : public ::testing::Test {
  protected:
   void SetUp() override { guitest::ensureApplication(); }
   Coord at(Graph* g, unsigned id) {
-    return g->getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(id));
+    return g->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(node(id));
   }
 };
 
@@ -61,10 +62,10 @@ TEST_F(CoravelTest, NameAndScene) {
   view.setGraph(g.get());
   EXPECT_EQ(view.graph(), g.get());
   GlScene* scene = view.getGlMainWidget()->getScene();
-  GlLayer* main = scene->getLayer("Main");
+  GlLayer* main = scene->getLayer(names::MAIN_LAYER);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->getCamera().is3D());
-  auto* composite = dynamic_cast<GlGraphComposite*>(main->findGlEntity("graph"));
+  auto* composite = dynamic_cast<GlGraphComposite*>(main->findGlEntity(names::GRAPH_ENTITY));
   ASSERT_NE(composite, nullptr);
   EXPECT_EQ(composite, view.graphComposite());
   EXPECT_EQ(scene->getGlGraphComposite(), composite);
@@ -85,9 +86,9 @@ TEST_F(CoravelTest, NameAndScene) {
 
 TEST_F(CoravelTest, FillsMissingPropertiesAndKeepsExistingOnes) {
   auto g = guitest::treeFromParents({-1, 0, 0});
-  auto* color = g->getProperty<ColorProperty>("viewColor");
+  auto* color = g->getProperty<ColorProperty>(names::VIEW_COLOR);
   color->setAllNodeValue(Color(1, 2, 3));
-  g->getProperty<StringProperty>("viewLabel")->setNodeValue(node(0), "root");
+  g->getProperty<StringProperty>(names::VIEW_LABEL)->setNodeValue(node(0), "root");
   CoravelView view;
   view.setGraph(g.get());
   for (const char* name :
@@ -97,11 +98,12 @@ TEST_F(CoravelTest, FillsMissingPropertiesAndKeepsExistingOnes) {
   EXPECT_EQ(g->getProperty<StringProperty>("viewLabel")->getNodeValue(node(0)), "root");
   EXPECT_EQ(g->getProperty<SizeProperty>("viewSize")->getNodeValue(node(2)), Size(1, 1, 1));
   EXPECT_EQ(g->getProperty<DoubleProperty>("viewRotation")->getNodeValue(node(2)), 0.0);
-  const Color border = g->getProperty<ColorProperty>("viewBorderColor")->getNodeValue(node(0));
+  const Color border =
+      g->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->getNodeValue(node(0));
   EXPECT_NE(border, Color(1, 2, 3));
   // A property of another type under one of the names is left alone.
   auto h = guitest::treeFromParents({-1, 0});
-  h->getProperty<StringProperty>("viewSize");
+  h->getProperty<StringProperty>(names::VIEW_SIZE);
   view.setGraph(h.get());
   EXPECT_EQ(h->getProperty<StringProperty>("viewSize")->getTypename(), "string");
   EXPECT_LT(at(h.get(), 1).y, at(h.get(), 0).y);
@@ -157,7 +159,7 @@ TEST_F(CoravelTest, IdenticalSubtreesAreDrawnIdentically) {
 
 TEST_F(CoravelTest, WiderNodesGetMoreRoom) {
   auto g = guitest::treeFromParents({-1, 0, 0});
-  g->getProperty<SizeProperty>("viewSize")->setNodeValue(node(1), Size(4, 1, 1));
+  g->getProperty<SizeProperty>(names::VIEW_SIZE)->setNodeValue(node(1), Size(4, 1, 1));
   CoravelView view;
   view.setGraph(g.get());
   EXPECT_FLOAT_EQ(at(g.get(), 2).x - at(g.get(), 1).x, 0.5f * (4 + 1) + 0.5f);
@@ -168,9 +170,9 @@ TEST_F(CoravelTest, WiderNodesGetMoreRoom) {
 TEST_F(CoravelTest, TheDefaultSizeSpacesTheNodesAsSizesPerNodeDo) {
   auto byDefault = guitest::treeFromParents({-1, 0, 0, 1, 1});
   auto perNode = guitest::treeFromParents({-1, 0, 0, 1, 1});
-  byDefault->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(3, 2, 1));
+  byDefault->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(3, 2, 1));
   for (unsigned id = 0; id < 5; ++id)
-    perNode->getProperty<SizeProperty>("viewSize")->setNodeValue(node(id), Size(3, 2, 1));
+    perNode->getProperty<SizeProperty>(names::VIEW_SIZE)->setNodeValue(node(id), Size(3, 2, 1));
   CoravelView first, second;
   first.setGraph(byDefault.get());
   second.setGraph(perNode.get());
@@ -209,7 +211,7 @@ TEST_F(CoravelTest, HolesInTheIdsAndSubGraphsAreLaidOutByTheirOwnNodes) {
 
   // A sub-graph holding the subtree of node 1 of a root graph.
   auto whole = guitest::treeFromParents({-1, 0, 0, 1, 1, 2});
-  LayoutProperty* layout = whole->getProperty<LayoutProperty>("viewLayout");
+  LayoutProperty* layout = whole->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   const Coord outside(42, -7, 0);
   for (unsigned id : {0u, 2u, 5u}) layout->setNodeValue(node(id), outside);
   Graph* sub = whole->addSubGraph("subtree");
@@ -244,7 +246,7 @@ TEST_F(CoravelTest, FitToSceneShowsTheWholeTree) {
   CoravelView view;
   view.setGraph(g.get());
   guitest::showView(view, 300, 200);
-  Camera& camera = view.getGlMainWidget()->getScene()->getLayer("Main")->getCamera();
+  Camera& camera = view.getGlMainWidget()->getScene()->getLayer(names::MAIN_LAYER)->getCamera();
   camera.setCenter(Coord(500, 500, 0));
   view.fitToScene();
   const BoundingBox visible = camera.getVisibleBox();
@@ -377,7 +379,7 @@ TEST_F(CoravelTest, TheLayoutsShapeIsKeptWithTheBoxesOfTheDrawing) {
   for (bool sizesOfTheirOwn : {false, true}) {
     auto g = guitest::treeFromParents(randomParents(1500, 17));
     if (sizesOfTheirOwn) {
-      auto* size = g->getProperty<SizeProperty>("viewSize");
+      auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
       for (unsigned i = 0; i < 1500; i += 7) size->setNodeValue(node(i), Size(4, 2.5f, 1));
     }
     CoravelView view;
@@ -386,9 +388,9 @@ TEST_F(CoravelTest, TheLayoutsShapeIsKeptWithTheBoxesOfTheDrawing) {
     ASSERT_TRUE(shape);
     EXPECT_TRUE(shape->isTree());
     EXPECT_EQ(shape->root(), node(0));
-    auto* layout = g->getProperty<LayoutProperty>("viewLayout");
-    auto* size = g->getProperty<SizeProperty>("viewSize");
-    auto* rotation = g->getProperty<DoubleProperty>("viewRotation");
+    auto* layout = g->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+    auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
+    auto* rotation = g->getProperty<DoubleProperty>(names::VIEW_ROTATION);
     ASSERT_TRUE(shape->hasExtents(layout, size, rotation));
     for (unsigned id : {0u, 1u, 2u, 10u, 700u, 1499u}) {
       std::vector<node> below;
@@ -401,7 +403,7 @@ TEST_F(CoravelTest, TheLayoutsShapeIsKeptWithTheBoxesOfTheDrawing) {
 
     auto h = guitest::treeFromParents(randomParents(1500, 17));
     if (sizesOfTheirOwn) {
-      auto* hSize = h->getProperty<SizeProperty>("viewSize");
+      auto* hSize = h->getProperty<SizeProperty>(names::VIEW_SIZE);
       for (unsigned i = 0; i < 1500; i += 7) hSize->setNodeValue(node(i), Size(4, 2.5f, 1));
     }
     CoravelView stepped;
@@ -414,11 +416,11 @@ TEST_F(CoravelTest, TheLayoutsShapeIsKeptWithTheBoxesOfTheDrawing) {
     arrays.join();
     stepped.show(setup);
     EXPECT_EQ(stepped.graph(), h.get());
-    auto* hLayout = h->getProperty<LayoutProperty>("viewLayout");
+    auto* hLayout = h->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (unsigned id = 0; id < 1500; ++id)
       ASSERT_EQ(hLayout->getNodeValue(node(id)), layout->getNodeValue(node(id))) << id;
     ASSERT_TRUE(h->keptShape());
     EXPECT_TRUE(h->keptShape()->hasExtents(hLayout, h->getProperty<SizeProperty>("viewSize"),
-                                           h->getProperty<DoubleProperty>("viewRotation")));
+                                           h->getProperty<DoubleProperty>(names::VIEW_ROTATION)));
   }
 }

@@ -11,6 +11,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/GlSimpleEntity.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
 #include <QTest>
@@ -90,11 +91,12 @@ class WidgetTest : public ::testing::Test {
     guitest::ensureApplication();
     graph = guitest::treeFromParents({-1, 0, 0});
     root = node(0), left = node(1), right = node(2);
-    auto* color = graph->getProperty<ColorProperty>("viewColor");
+    auto* color = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
     color->setAllNodeValue(Color(40, 160, 60));
     color->setNodeValue(root, Color(200, 40, 40));
     color->setAllEdgeValue(Color(0, 0, 0));
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(Color(20, 20, 230));
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)
+        ->setAllNodeValue(Color(20, 20, 230));
     view = std::make_unique<CoravelView>();
     view->setGraph(graph.get());
     widget = view->getGlMainWidget();
@@ -104,7 +106,7 @@ class WidgetTest : public ::testing::Test {
     graph.reset();
   }
   Coord position(node n) {
-    return graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
+    return graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(n);
   }
   QPoint at(node n) {
     const Coord p = position(n);
@@ -183,24 +185,26 @@ TEST_F(WidgetTest, PicksInWhateverStandsAsGraphForOnePick) {
   // Another graph with one node where the view's drawing is empty.
   std::unique_ptr<Graph> other(newGraph());
   const node lone = other->addNode();
-  const Coord corner =
-      widget->getScene()->getLayer("Main")->getCamera().viewportTo3DWorld(Coord(20.f, 280.f, 0.f));
-  other->getProperty<LayoutProperty>("viewLayout")->setNodeValue(lone, corner);
+  const Coord corner = widget->getScene()
+                           ->getLayer(names::MAIN_LAYER)
+                           ->getCamera()
+                           .viewportTo3DWorld(Coord(20.f, 280.f, 0.f));
+  other->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->setNodeValue(lone, corner);
   GlGraphComposite otherComposite(other.get());
   const QPoint spot = guitest::widgetPoint(widget, corner.x, corner.y);
 
-  GlLayer* main = widget->getScene()->getLayer("Main");
-  GlSimpleEntity* own = main->findGlEntity("graph");
-  main->deleteGlEntity("graph");
-  main->addGlEntity(&otherComposite, "graph");
+  GlLayer* main = widget->getScene()->getLayer(names::MAIN_LAYER);
+  GlSimpleEntity* own = main->findGlEntity(names::GRAPH_ENTITY);
+  main->deleteGlEntity(names::GRAPH_ENTITY);
+  main->addGlEntity(&otherComposite, names::GRAPH_ENTITY);
   SelectedEntity hit;
   EXPECT_TRUE(widget->pickNodesEdges(spot.x(), spot.y(), hit));
   EXPECT_EQ(hit.getComplexEntityId(), lone.id);
   EXPECT_EQ(hit.getComplexEntity(), &otherComposite);
   SelectedEntity onOwn;
   EXPECT_FALSE(widget->pickNodesEdges(at(root).x(), at(root).y(), onOwn));
-  main->deleteGlEntity("graph");
-  main->addGlEntity(own, "graph");
+  main->deleteGlEntity(names::GRAPH_ENTITY);
+  main->addGlEntity(own, names::GRAPH_ENTITY);
 
   SelectedEntity after;
   EXPECT_FALSE(widget->pickNodesEdges(spot.x(), spot.y(), after));
@@ -209,17 +213,17 @@ TEST_F(WidgetTest, PicksInWhateverStandsAsGraphForOnePick) {
 
 TEST_F(WidgetTest, PickAnswersFalseWithoutAGraphComposite) {
   guitest::showView(*view, 400, 300);
-  GlLayer* main = widget->getScene()->getLayer("Main");
-  GlSimpleEntity* own = main->findGlEntity("graph");
+  GlLayer* main = widget->getScene()->getLayer(names::MAIN_LAYER);
+  GlSimpleEntity* own = main->findGlEntity(names::GRAPH_ENTITY);
   const QPoint p = at(root);
   SelectedEntity hit;
-  main->deleteGlEntity("graph");
+  main->deleteGlEntity(names::GRAPH_ENTITY);
   EXPECT_FALSE(widget->pickNodesEdges(p.x(), p.y(), hit));
   CountingEntity notAComposite;
-  main->addGlEntity(&notAComposite, "graph");
+  main->addGlEntity(&notAComposite, names::GRAPH_ENTITY);
   EXPECT_FALSE(widget->pickNodesEdges(p.x(), p.y(), hit));
-  main->deleteGlEntity("graph");
-  main->addGlEntity(own, "graph");
+  main->deleteGlEntity(names::GRAPH_ENTITY);
+  main->addGlEntity(own, names::GRAPH_ENTITY);
   GlLayer elsewhere("Elsewhere", widget->getScene());
   EXPECT_FALSE(widget->pickNodesEdges(p.x(), p.y(), hit, &elsewhere));
   EXPECT_TRUE(widget->pickNodesEdges(p.x(), p.y(), hit, main));
@@ -231,7 +235,7 @@ TEST_F(WidgetTest, RedrawPaintsOverTheKeptSceneImageWithoutRenderingTheScene) {
   interactor.push_back(probe);
   view->setInteractor(&interactor);
   CountingEntity counter;
-  widget->getScene()->getLayer("Main")->addGlEntity(&counter, "counter");
+  widget->getScene()->getLayer(names::MAIN_LAYER)->addGlEntity(&counter, "counter");
   guitest::showView(*view, 400, 300);
   probe->at = at(root);
 
@@ -256,7 +260,7 @@ TEST_F(WidgetTest, RedrawPaintsOverTheKeptSceneImageWithoutRenderingTheScene) {
   widget->redraw();
   widget->redraw();
   EXPECT_EQ(counter.draws, beforeResize + 1);
-  widget->getScene()->getLayer("Main")->deleteGlEntity("counter");
+  widget->getScene()->getLayer(names::MAIN_LAYER)->deleteGlEntity("counter");
   view->setInteractor(nullptr);
 }
 
@@ -265,7 +269,7 @@ TEST_F(WidgetTest, SceneDrawsWithoutTheStateAnInteractorLeft) {
   interactor.push_back(new StateLeaver);
   view->setInteractor(&interactor);
   StateRecorder recorder;
-  widget->getScene()->getLayer("Main")->addGlEntity(&recorder, "recorder");
+  widget->getScene()->getLayer(names::MAIN_LAYER)->addGlEntity(&recorder, "recorder");
   guitest::showView(*view, 400, 300);
   for (int i = 0; i < 3; ++i) widget->draw();
   ASSERT_GE(recorder.smooth.size(), 3u);
@@ -273,7 +277,7 @@ TEST_F(WidgetTest, SceneDrawsWithoutTheStateAnInteractorLeft) {
     EXPECT_FALSE(recorder.smooth[i]) << "scene pass " << i;
     EXPECT_FALSE(recorder.culled[i]) << "scene pass " << i;
   }
-  widget->getScene()->getLayer("Main")->deleteGlEntity("recorder");
+  widget->getScene()->getLayer(names::MAIN_LAYER)->deleteGlEntity("recorder");
   view->setInteractor(nullptr);
 }
 

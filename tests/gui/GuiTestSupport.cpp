@@ -5,6 +5,7 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/Names.h>
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
@@ -32,7 +33,8 @@ void showView(vornis::CoravelView& view, int width, int height) {
 }
 
 QPoint widgetPoint(vornis::GlMainWidget* widget, float x, float y) {
-  const vornis::Camera& camera = widget->getScene()->getLayer("Main")->getCamera();
+  const vornis::Camera& camera =
+      widget->getScene()->getLayer(vornis::names::MAIN_LAYER)->getCamera();
   const vornis::Coord window = camera.worldTo2DViewport(vornis::Coord(x, y, 0.f));
   const int height = widget->getScene()->getViewport().height;
   return QPoint(static_cast<int>(window.x), height - 1 - static_cast<int>(window.y));

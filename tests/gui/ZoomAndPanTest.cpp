@@ -9,6 +9,7 @@
 #include <vornis/GlSceneZoomAndPan.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <QApplication>
@@ -26,7 +27,7 @@ using namespace vornis;
 namespace {
 
 Camera& mainCamera(GlScene* scene) {
-  return scene->getLayer("Main")->getCamera();
+  return scene->getLayer(names::MAIN_LAYER)->getCamera();
 }
 
 // The camera shows the box centred, filling the viewport in its tighter dimension.
@@ -89,7 +90,7 @@ TEST(ZoomAndPanPath, FollowsTheSmoothAndEfficientPath) {
   const double startZoom = camera.getZoomFactor();
   // A far target of the same size: the path zooms out on the way and back in.
   const BoundingBox far(Coord(99, -1, 0), Coord(101, 1, 0));
-  GlSceneZoomAndPan path(&scene, far, "Main", 10);
+  GlSceneZoomAndPan path(&scene, far, names::MAIN_LAYER, 10);
   ASSERT_TRUE(path.isUsable());
   EXPECT_GT(path.pathLength(), 0);
   path.moveCameraAt(0.5);
@@ -101,7 +102,7 @@ TEST(ZoomAndPanPath, FollowsTheSmoothAndEfficientPath) {
 
   // A linear path keeps the zoom when start and end sizes are equal.
   camera.fitBox(BoundingBox(Coord(-1, -1, 0), Coord(1, 1, 0)));
-  GlSceneZoomAndPan straight(&scene, far, "Main", 10, false);
+  GlSceneZoomAndPan straight(&scene, far, names::MAIN_LAYER, 10, false);
   straight.moveCameraAt(0.5);
   EXPECT_NEAR(camera.getZoomFactor(), startZoom, 1e-6 * startZoom);
   EXPECT_NEAR(camera.getCenter().x, 50, 1e-3);
@@ -274,8 +275,8 @@ TEST_F(Animator, EndViewNeverMagnifiesANodeBeyondAThirdOfTheView) {
       {"a bigger node widens the bound", Size(2, 4, 1), 0.5f, 12.0},
       {"a box larger than the bound fits as usual", Size(1, 1, 1), 4.f, 6.0},
   };
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
-  auto* size = graph->getProperty<SizeProperty>("viewSize");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* size = graph->getProperty<SizeProperty>(names::VIEW_SIZE);
   const Coord leaf = layout->getNodeValue(node(3));
   for (const CapCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +335,8 @@ TEST_F(Animator, AFlightTakesItsDurationWhateverItsLength) {
   for (const DurationCase& c : cases) {
     SCOPED_TRACE(c.name);
     view->fitToScene();
-    QtGlSceneZoomAndPanAnimator animator(widget, c.target, duration, "Main", true, c.velocity);
+    QtGlSceneZoomAndPanAnimator animator(widget, c.target, duration, names::MAIN_LAYER, true,
+                                         c.velocity);
     EXPECT_EQ(animator.animationDuration(), duration);
     shortest = std::min(shortest, animator.pathLength());
     longest = std::max(longest, animator.pathLength());

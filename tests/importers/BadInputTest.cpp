@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
 using namespace vornis;
 
@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BadInputOther, UnknownFormatAndMissingFile) {
   ImportResult result = importTreeFromString("hello world", TreeFormat::UNKNOWN, "x.txt");
   EXPECT_EQ(result.graph, nullptr);
-  EXPECT_EQ(result.error, "x.txt: cannot tell the format; expected JSON, CSV, TSV or Newick");
+  EXPECT_EQ(result.error,
+            "x.txt: cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a "
+            "path list");
   result = importTreeFromString("  \n", TreeFormat::UNKNOWN, "x.txt");
   EXPECT_EQ(result.error, "x.txt: empty input; expected a tree");
   result = importTree("/nonexistent/dir/t.json");

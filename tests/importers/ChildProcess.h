@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <functional>
 #include <string>
 

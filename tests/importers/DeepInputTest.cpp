@@ -5,7 +5,7 @@
 
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <functional>
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 
 #include <vornis/DoubleProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <fstream>
 #include <memory>
 
@@ -21,6 +21,18 @@ namespace {
 
 void writeFile(const std::string& path, std::size_t bytes) {
   std::ofstream(path) << std::string(bytes, 'x');
+}
+
+// The apparent size of path's own entry (a folder's is the file system's).
+double entryBytes(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? double(info.st_size) : -1;
+}
+
+std::string number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
 }
 
 TEST(Folder, NamesSizesAndLinksNotFollowed) {
@@ -39,8 +51,12 @@ TEST(Folder, NamesSizesAndLinksNotFollowed) {
   EXPECT_EQ(result.format, TreeFormat::FOLDER);
   EXPECT_EQ(result.skippedEntries, 0u);
   // Sorted by name; a link is a leaf whose size is that of the link itself
-  // (the length of its target); a folder adds up what is below it.
-  EXPECT_EQ(treeText(graph.get(), "size"), "top:20(a:10(empty:5(loop:5),inner.bin:5),b.txt:10)");
+  // (the length of its target); a folder adds its own entry and what is
+  // below it, as du -b counts.
+  double top = entryBytes(root), a = entryBytes(root + "/a"), empty = entryBytes(root + "/a/empty");
+  EXPECT_EQ(treeText(graph.get(), "size"),
+            "top:" + number(top + a + empty + 20) + "(a:" + number(a + empty + 10) +
+                "(empty:" + number(empty + 5) + "(loop:5),inner.bin:5),b.txt:10)");
 }
 
 TEST(Folder, ALinkGivenAsTheFolderIsFollowedOnce) {
@@ -51,7 +67,8 @@ TEST(Folder, ALinkGivenAsTheFolderIsFollowedOnce) {
   ImportResult result = importTree(temp.path() + "/alias");
   std::unique_ptr<Graph> graph(result.graph);
   ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(treeText(graph.get(), "size"), "alias:2(f:2)");
+  EXPECT_EQ(treeText(graph.get(), "size"),
+            "alias:" + number(entryBytes(temp.path() + "/real") + 2) + "(f:2)");
 }
 
 // A chain of folders "d/d/d/...", each holding a file "f" but the last,
@@ -82,9 +99,9 @@ TEST(Folder, DeepChainsImportWhole) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.skippedEntries, 0u);
     EXPECT_EQ(graph->numberOfNodes(), unsigned(2 * depth - 1));
-    // Sizes add up along the whole chain: every level was read.
-    DoubleProperty* size = graph->getProperty<DoubleProperty>("size");
-    EXPECT_EQ(size->getNodeValue(graph->getSource()), 2.0 * (depth - 1));
+    // The files add up along the whole chain: every level was read.
+    DoubleProperty* files = graph->getProperty<DoubleProperty>("files");
+    EXPECT_EQ(files->getNodeValue(graph->getSource()), depth - 1);
   }
 }
 

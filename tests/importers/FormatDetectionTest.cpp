@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <vornis/Graph.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <fstream>
 
 #include "TempFolder.h"

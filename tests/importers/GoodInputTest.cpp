@@ -1,8 +1,9 @@
 // Each importer on well-formed input: structure, labels, numbers.
 #include <gtest/gtest.h>
 
+#include <vornis/Names.h>
 #include <vornis/PluginProgress.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 
 #include "TreeText.h"
@@ -65,7 +66,7 @@ TEST(GoodInput, NodeOrderIsFileOrderAndChildrenKeepIt) {
   std::unique_ptr<Graph> graph(result.graph);
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(treeText(graph.get()), "r(c(b),a)");
-  StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   std::vector<std::string> order;
   forEach(graph->getNodes(), [&](node n) { order.push_back(labels->getNodeValue(n)); });
   EXPECT_EQ(order, (std::vector<std::string>{"c", "r", "a", "b"}));

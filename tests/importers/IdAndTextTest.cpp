@@ -3,7 +3,7 @@
 // detection of Newick that starts with a comment; a huge header field.
 #include <gtest/gtest.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 
 #include "TreeText.h"

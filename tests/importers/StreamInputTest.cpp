@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -113,7 +113,9 @@ TEST(StandardInput, DashReadsAPipe) {
       {JSON_TREE, "nodes 3"},
       {"(a,b)c;", "nodes 3"},
       {"", "<stdin>: empty input; expected a tree"},
-      {"hello", "<stdin>: cannot tell the format; expected JSON, CSV, TSV or Newick"},
+      {"hello",
+       "<stdin>: cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a path "
+       "list"},
   };
   for (const auto& [text, outcome] : cases) {
     ChildRun run = runInChild([&text = text] {

@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace vornis {
 inline std::string treeText(Graph* graph, const std::string& valueName = "") {
   node root = graph->getSource();
   if (!root.isValid()) return "";
-  StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   DoubleProperty* values =
       valueName.empty() ? nullptr : graph->getProperty<DoubleProperty>(valueName);
   std::string out;

@@ -11,6 +11,7 @@
 #include <vornis/Graph.h>
 #include <vornis/GraphDecorator.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/VectorIterator.h>
 #include <limits>
@@ -22,7 +23,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 400, height = 300;
+constexpr int WIDTH = 400, HEIGHT = 300;
 const Color white(255, 255, 255), red(255, 0, 0), green(0, 200, 0);
 
 // A decorator answering from node and edge lists taken once, as a
@@ -48,7 +49,7 @@ class FrozenView : public GraphDecorator {
 };
 
 struct CompositeUpdate : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> nodes;
   std::vector<edge> edges;
@@ -58,28 +59,28 @@ struct CompositeUpdate : ::testing::Test {
     ASSERT_TRUE(gl.isValid());
     // A root and four children on a row below it.
     nodes.push_back(graph->addNode());
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     layout->setNodeValue(nodes[0], Coord(0, 5));
     for (int i = 0; i < 4; ++i) {
       nodes.push_back(graph->addNode());
       layout->setNodeValue(nodes.back(), Coord(-6 + 4 * i, -5));
       edges.push_back(graph->addEdge(nodes[0], nodes.back()));
     }
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
-    scene.setViewport(0, 0, width, height);
-    Camera& camera = scene.getLayer("Main")->getCamera();
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
     camera.fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));
   }
 
   void render(GlGraphComposite& composite) {
-    GlLayer* main = scene.getLayer("Main");
-    main->addGlEntity(&composite, "graph");
+    GlLayer* main = scene.getLayer(names::MAIN_LAYER);
+    main->addGlEntity(&composite, names::GRAPH_ENTITY);
     scene.draw();
-    main->deleteGlEntity("graph");
+    main->deleteGlEntity(names::GRAPH_ENTITY);
     gl.read();
   }
   Color at(const Coord& world) const {
-    Coord w = scene.getLayer("Main")->getCamera().worldTo2DViewport(world);
+    Coord w = scene.getLayer(names::MAIN_LAYER)->getCamera().worldTo2DViewport(world);
     return gl.pixel(int(w.x), int(w.y));
   }
   static unsigned int builds(const GlGraphComposite& composite) {
@@ -96,29 +97,29 @@ TEST_F(CompositeUpdate, ArraysAreRebuiltOnlyWhenTheGraphOrAnInputChanges) {
   EXPECT_EQ(builds(composite), 1u);
 
   // Neither attributes, nor other properties, nor parameters, nor the camera.
-  graph->setAttribute("interactor graph", 7);
+  graph->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, 7);
   graph->getProperty<ColorProperty>("unrelated")->setAllNodeValue(green);
   composite.getRenderingParametersPointer()->setDisplayEdges(false);
-  scene.getLayer("Main")->getCamera().setZoomFactor(1.5);
+  scene.getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(1.5);
   render(composite);
   EXPECT_EQ(builds(composite), 1u);
-  scene.getLayer("Main")->getCamera().setZoomFactor(1.0);
+  scene.getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(1.0);
 
   // One colour of one element: patched in place, no rebuild.
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(nodes[1], green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(nodes[1], green);
   render(composite);
   EXPECT_EQ(builds(composite), 1u);
   EXPECT_TRUE(near(at(Coord(-6, -5)), green));
   // Positions and sizes rebuild; several changes between two frames cost one build.
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   layout->setNodeValue(nodes[2], Coord(-2, 0));
-  graph->getProperty<SizeProperty>("viewSize")->setNodeValue(nodes[2], Size(2, 2, 1));
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setNodeValue(nodes[2], Size(2, 2, 1));
   render(composite);
   EXPECT_EQ(builds(composite), 2u);
   EXPECT_TRUE(near(at(Coord(-2, 0)), red));
   EXPECT_TRUE(near(at(Coord(-2, -5)), white));
   // So do all the values at once.
-  graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
   render(composite);
   EXPECT_EQ(builds(composite), 3u);
   EXPECT_TRUE(near(at(Coord(-6, -5)), red));
@@ -130,7 +131,7 @@ TEST_F(CompositeUpdate, ArraysAreRebuiltOnlyWhenTheGraphOrAnInputChanges) {
   EXPECT_TRUE(near(at(Coord(7, 7)), red));
   // A colour patched between a change and the next build is not lost.
   layout->setNodeValue(extra, Coord(7, 2));
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(extra, green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(extra, green);
   render(composite);
   EXPECT_EQ(builds(composite), 5u);
   EXPECT_TRUE(near(at(Coord(7, 2)), green));
@@ -163,7 +164,7 @@ TEST_F(CompositeUpdate, DecoratorShowsItsOwnElementsAndSkipsTheDeletedOnes) {
   FrozenView view(graph.get(), {nodes[0], nodes[1], nodes[2]}, {edges[0], edges[1]});
   GlGraphComposite composite(&view);
   EXPECT_EQ(composite.getInputData()->getElementColor(),
-            graph->getProperty<ColorProperty>("viewColor"));
+            graph->getProperty<ColorProperty>(names::VIEW_COLOR));
   render(composite);
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
   EXPECT_EQ(renderer->getNodeCount(), 3u);
@@ -180,9 +181,9 @@ TEST_F(CompositeUpdate, DecoratorShowsItsOwnElementsAndSkipsTheDeletedOnes) {
   EXPECT_TRUE(near(at(Coord(-2, -5)), white));
   EXPECT_TRUE(near(at(Coord(-6, -5)), red));
   SelectedEntity hit;
-  Camera& camera = scene.getLayer("Main")->getCamera();
+  Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
   Coord w = camera.worldTo2DViewport(Coord(-2, -5));
-  EXPECT_FALSE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, true, hit));
+  EXPECT_FALSE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, true, hit));
 }
 
 TEST_F(CompositeUpdate, ForeignAndOutOfRangeIdsInADecoratorAreSkipped) {
@@ -201,12 +202,12 @@ TEST_F(CompositeUpdate, LargeGraphSkipsUndrawableNodesAndKeepsTheOthersIds) {
   const unsigned int count = 120001;
   std::unique_ptr<Graph> row{newGraph()};
   row->addNodes(count);
-  auto* layout = row->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = row->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (unsigned int i = 0; i < count; ++i) layout->setNodeValue(node(i), Coord(float(i), 0, 0));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<unsigned int> undrawable{10, 29999, 30000, 30001, 90002, 120000};
   for (unsigned int i : undrawable) layout->setNodeValue(node(i), Coord(nan, 0, 0));
-  row->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
+  row->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
   GlGraphComposite composite(row.get());
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
   renderer->update(*composite.getInputData());
@@ -215,12 +216,12 @@ TEST_F(CompositeUpdate, LargeGraphSkipsUndrawableNodesAndKeepsTheOthersIds) {
   EXPECT_FLOAT_EQ(box[0].x, -0.5f);
   EXPECT_FLOAT_EQ(box[1].x, 119999.5f);
   // Close on nodes of each part: the one under the pointer is the one placed there.
-  Camera& camera = scene.getLayer("Main")->getCamera();
+  Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
   for (unsigned int id : {5u, 29998u, 30002u, 60000u, 90001u, 90003u, 119999u}) {
     camera.fitBox(BoundingBox(Coord(float(id) - 4, -3, 0), Coord(float(id) + 4, 3, 0)));
     const Coord w = camera.worldTo2DViewport(Coord(float(id), 0, 0));
     SelectedEntity hit;
-    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, false, hit))
         << id;
     EXPECT_EQ(hit.getComplexEntityId(), id);
   }
@@ -252,7 +253,7 @@ TEST_F(CompositeUpdate, ManyListedEdgesSkipThoseToUndrawableNodesAndKeepTheirIds
   for (unsigned int i = 1; i <= children; ++i) ends.emplace_back(node(0), node(i));
   std::vector<edge> added;
   star->addEdges(ends, &added);
-  auto* layout = star->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = star->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   layout->setNodeValue(node(0), Coord(float(children) / 2, 1000, 0));
   for (unsigned int i = 1; i <= children; ++i) layout->setNodeValue(node(i), Coord(float(i), 0, 0));
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -269,14 +270,14 @@ TEST_F(CompositeUpdate, ManyListedEdgesSkipThoseToUndrawableNodesAndKeepTheirIds
   renderer->update(*composite.getInputData());
   EXPECT_EQ(renderer->getEdgeCount(), children - 5u);
   // On a child's edge just above it, that edge is the only one under the pointer.
-  Camera& camera = scene.getLayer("Main")->getCamera();
+  Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
   for (unsigned int child : {6u, 8u, 29999u, 30002u, 60000u, 89998u, 90000u, 119999u}) {
     const float x = float(child) + (float(children) / 2 - float(child)) * 0.5f / 1000;
     const Coord above(x, 0.5f, 0);
     camera.fitBox(BoundingBox(above - Coord(1, 0.75f, 0), above + Coord(1, 0.75f, 0)));
     const Coord w = camera.worldTo2DViewport(above);
     SelectedEntity hit;
-    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), false, true, hit))
+    ASSERT_TRUE(composite.pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), false, true, hit))
         << child;
     EXPECT_EQ(hit.getComplexEntityId(), added[child - 1].id) << child;
   }

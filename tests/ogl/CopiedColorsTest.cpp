@@ -11,6 +11,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/Observable.h>
 #include <memory>
 
@@ -20,11 +21,11 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 400, height = 300;
+constexpr int WIDTH = 400, HEIGHT = 300;
 const Color red(255, 0, 0), green(0, 200, 0);
 
 struct CopiedColors : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> nodes;
   GlScene scene;
@@ -33,26 +34,28 @@ struct CopiedColors : ::testing::Test {
     ASSERT_TRUE(gl.isValid());
     // A root and four children on a row below it.
     nodes.push_back(graph->addNode());
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     layout->setNodeValue(nodes[0], Coord(0, 5));
     for (int i = 0; i < 4; ++i) {
       nodes.push_back(graph->addNode());
       layout->setNodeValue(nodes.back(), Coord(-6 + 4 * i, -5));
       graph->addEdge(nodes[0], nodes.back());
     }
-    graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
-    scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->getCamera().fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    scene.getLayer(names::MAIN_LAYER)
+        ->getCamera()
+        .fitBox(BoundingBox(Coord(-10, -10), Coord(10, 10)));
   }
   void render(GlGraphComposite& composite) {
-    GlLayer* main = scene.getLayer("Main");
-    main->addGlEntity(&composite, "graph");
+    GlLayer* main = scene.getLayer(names::MAIN_LAYER);
+    main->addGlEntity(&composite, names::GRAPH_ENTITY);
     scene.draw();
-    main->deleteGlEntity("graph");
+    main->deleteGlEntity(names::GRAPH_ENTITY);
     gl.read();
   }
   Color at(const Coord& world) const {
-    Coord w = scene.getLayer("Main")->getCamera().worldTo2DViewport(world);
+    Coord w = scene.getLayer(names::MAIN_LAYER)->getCamera().worldTo2DViewport(world);
     return gl.pixel(int(w.x), int(w.y));
   }
   static unsigned int builds(const GlGraphComposite& composite) {

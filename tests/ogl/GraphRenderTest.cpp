@@ -10,6 +10,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <memory>
@@ -20,11 +21,11 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
 
 struct TreeRender : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   node root, left, right;
   GlScene scene;
@@ -37,23 +38,25 @@ struct TreeRender : ::testing::Test {
     right = graph->addNode();
     graph->addEdge(root, left);
     graph->addEdge(root, right);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     layout->setNodeValue(root, Coord(0, 10));
     layout->setNodeValue(left, Coord(-10, -10));
     layout->setNodeValue(right, Coord(10, -10));
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(4, 4, 1));
-    auto* colors = graph->getProperty<ColorProperty>("viewColor");
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(4, 4, 1));
+    auto* colors = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
     colors->setAllNodeValue(red);
     colors->setAllEdgeValue(green);
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(blue);
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(blue);
     composite = std::make_unique<GlGraphComposite>(graph.get());
     composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-    scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
     scene.centerScene();
   }
 
-  void TearDown() override { scene.getLayer("Main")->deleteGlEntity("graph"); }
+  void TearDown() override {
+    scene.getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY);
+  }
 
   void render() {
     scene.draw();
@@ -61,7 +64,7 @@ struct TreeRender : ::testing::Test {
   }
 
   Coord window(const Coord& world) const {
-    return scene.getLayer("Main")->getCamera().worldTo2DViewport(world);
+    return scene.getLayer(names::MAIN_LAYER)->getCamera().worldTo2DViewport(world);
   }
   Color at(const Coord& world) const {
     Coord w = window(world);
@@ -82,7 +85,7 @@ struct TreeRender : ::testing::Test {
 TEST_F(TreeRender, NodeFillBorderAndEdgePixels) {
   render();
   for (node n : {root, left, right}) {
-    Coord c = graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
+    Coord c = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(n);
     EXPECT_TRUE(near(at(c + Coord(0.5f, 0.5f)), red)) << at(c);
     // Border on the right side of the box (x + 2), fill just inside it.
     EXPECT_TRUE(around(c + Coord(2.f, 0.f), blue)) << at(c + Coord(2.f, 0.f));
@@ -119,8 +122,9 @@ TEST_F(TreeRender, TransparentFillShowsTheEdgeUnderIt) {
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
   unsigned int builds = renderer->getBuildCount();
   // As the hover highlight does: a fully transparent fill and a green border.
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(right, Color(0, 0, 0, 0));
-  graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(right, Color(0, 255, 0));
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(right, Color(0, 0, 0, 0));
+  graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)
+      ->setNodeValue(right, Color(0, 255, 0));
   render();
   EXPECT_EQ(renderer->getBuildCount(), builds);  // patched in place
   EXPECT_TRUE(near(at(Coord(10.5f, -8.5f)), white));
@@ -128,7 +132,7 @@ TEST_F(TreeRender, TransparentFillShowsTheEdgeUnderIt) {
   EXPECT_TRUE(around(Coord(9.5f, -9), green, 2));  // the edge runs into the node's centre
   // An edge colour too.
   edge toRight = graph->existEdge(root, right);
-  graph->getProperty<ColorProperty>("viewColor")->setEdgeValue(toRight, blue);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setEdgeValue(toRight, blue);
   render();
   EXPECT_EQ(renderer->getBuildCount(), builds);
   EXPECT_TRUE(around(Coord(5, 0), blue));
@@ -137,7 +141,7 @@ TEST_F(TreeRender, TransparentFillShowsTheEdgeUnderIt) {
 }
 
 TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
-  auto* labels = graph->getProperty<StringProperty>("viewLabel");
+  auto* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   labels->setNodeValue(root, "root");
   labels->setNodeValue(left, "left");
   composite->getRenderingParametersPointer()->setViewNodeLabel(true);
@@ -158,11 +162,11 @@ TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
   // Zoomed far out, the nodes are a few pixels: with a minimum node height
   // for labels, none is offered at all.
   composite->getRenderingParametersPointer()->setMinLabelPixelHeight(10);
-  scene.getLayer("Main")->getCamera().setZoomFactor(0.05);
+  scene.getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(0.05);
   render();
   EXPECT_EQ(renderer->getLastLabelCount(), 0);
   // And the cap holds.
-  scene.getLayer("Main")->getCamera().setZoomFactor(1.0);
+  scene.getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(1.0);
   composite->getRenderingParametersPointer()->setMaxLabelsPerFrame(1);
   render();
   EXPECT_EQ(renderer->getLastLabelCount(), 1);
@@ -170,11 +174,11 @@ TEST_F(TreeRender, LabelsOnlyWhereNodesAreLargeEnough) {
 
 TEST_F(TreeRender, OverviewDrawsTinyNodesAsPointsInTheirFillColour) {
   // About a pixel per node: one point each, still where the node is.
-  scene.getLayer("Main")->getCamera().setZoomFactor(0.01);
+  scene.getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(0.01);
   composite->getRenderingParametersPointer()->setDisplayEdges(false);
   render();
   for (node n : {root, left, right}) {
-    Coord c = graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n);
+    Coord c = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(n);
     EXPECT_TRUE(around(c, red, 1)) << n.id;
     EXPECT_FALSE(around(c, blue, 3)) << n.id;  // no border at that size
   }
@@ -183,17 +187,17 @@ TEST_F(TreeRender, OverviewDrawsTinyNodesAsPointsInTheirFillColour) {
 
 TEST_F(TreeRender, TurnedCameraDrawsAndPicksEveryNodeWhereItProjects) {
   // Up along +x: the view is turned a quarter, no longer axis-aligned.
-  Camera& camera = scene.getLayer("Main")->getCamera();
+  Camera& camera = scene.getLayer(names::MAIN_LAYER)->getCamera();
   camera.setUp(Coord(1, 0, 0));
   render();
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (node n : {root, left, right}) {
     Coord c = layout->getNodeValue(n);
     EXPECT_TRUE(around(c, red, 1)) << n.id;
     Coord w = window(c);
     SelectedEntity hit;
     ASSERT_TRUE(
-        composite->pickNodesEdges(camera, int(w.x), height - 1 - int(w.y), true, false, hit))
+        composite->pickNodesEdges(camera, int(w.x), HEIGHT - 1 - int(w.y), true, false, hit))
         << n.id;
     EXPECT_EQ(hit.getComplexEntityId(), n.id);
   }

@@ -15,7 +15,7 @@ using namespace vornis;
 namespace {
 
 const Viewport view(0, 0, 800, 600);
-const std::string ellipsis = "\xE2\x80\xA6";
+const std::string ELLIPSIS = "\xE2\x80\xA6";
 
 int characters(const std::string& text) {
   return int(std::count_if(text.begin(), text.end(),
@@ -106,7 +106,7 @@ TEST(LabelBoard, RowsOfSiblings) {
       EXPECT_LE(p.right, 800.f);
       for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(p, placed[j])) << p.text;
       // Elided text ends with the mark and is a prefix of a candidate's text.
-      bool elided = p.text.size() >= 3 && p.text.compare(p.text.size() - 3, 3, ellipsis) == 0;
+      bool elided = p.text.size() >= 3 && p.text.compare(p.text.size() - 3, 3, ELLIPSIS) == 0;
       bool whole = false, prefix = false;
       for (const RowSpec& r : row.rows)
         for (const std::string& t : r.texts) {
@@ -150,7 +150,7 @@ TEST(LabelBoard, RoomyShortNamesAreWholeAndCrowdedOnesElidedOrTurned) {
   ASSERT_GT(placed.size(), 4u);
   for (const auto& p : placed)
     if (p.id > 0 && p.id < 9)
-      EXPECT_TRUE(p.vertical || p.text.find(ellipsis) != std::string::npos) << p.text;
+      EXPECT_TRUE(p.vertical || p.text.find(ELLIPSIS) != std::string::npos) << p.text;
 }
 
 TEST(LabelBoard, BigNodesHoldTheirLabelInside) {
@@ -249,10 +249,10 @@ TEST(LabelBoard, ElisionTable) {
   };
   // 11 pixels: 6.6 pixels a character, so w pixels hold floor(w / 6.6) characters.
   const Case cases[] = {{"Mammals", 100, "Mammals"},
-                        {"Mammals", 33, "Mamm" + ellipsis},
-                        {"Mammals", 7, ellipsis},
+                        {"Mammals", 33, "Mamm" + ELLIPSIS},
+                        {"Mammals", 7, ELLIPSIS},
                         {"Mammals", 5, ""},
-                        {"Big cats", 35, "Big" + ellipsis},  // no blank before the mark
+                        {"Big cats", 35, "Big" + ELLIPSIS},  // no blank before the mark
                         {"", 100, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(GlLabelBoard::elide(&fakeWidth, c.text, 11, c.width), c.expected)

@@ -8,6 +8,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 
 // A root with two children; the camera shows world x and y in [-20, 20] x [-15, 15].
 struct PickFixture : ::testing::Test {
@@ -35,12 +36,12 @@ struct PickFixture : ::testing::Test {
     right = graph->addNode();
     toLeft = graph->addEdge(root, left);
     toRight = graph->addEdge(root, right);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     layout->setNodeValue(root, Coord(0, 10));
     layout->setNodeValue(left, Coord(-10, -10));
     layout->setNodeValue(right, Coord(10, -10));
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(4, 4, 1));
-    camera.setViewport(Viewport(0, 0, width, height));
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(4, 4, 1));
+    camera.setViewport(Viewport(0, 0, WIDTH, HEIGHT));
     camera.setSceneRadius(15.0);  // 600 pixels for 30 units: 20 pixels a unit
   }
 
@@ -48,7 +49,7 @@ struct PickFixture : ::testing::Test {
   void widgetPoint(const Coord& world, int& x, int& y) const {
     Coord window = camera.worldTo2DViewport(world);
     x = int(window.x);
-    y = height - 1 - int(window.y);
+    y = HEIGHT - 1 - int(window.y);
   }
 
   bool pickAt(GlGraphComposite& composite, const Coord& world, SelectedEntity& result,
@@ -100,7 +101,7 @@ TEST_F(PickFixture, FlagsLimitWhatIsPicked) {
 TEST_F(PickFixture, TopmostOfOverlappingNodesWins) {
   // A fourth node drawn after the others, over the right child.
   node over = graph->addNode();
-  graph->getProperty<LayoutProperty>("viewLayout")->setNodeValue(over, Coord(11, -10));
+  graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->setNodeValue(over, Coord(11, -10));
   GlGraphComposite composite(graph.get());
   SelectedEntity hit;
   ASSERT_TRUE(pickAt(composite, Coord(10.5f, -10), hit));  // inside both
@@ -118,11 +119,11 @@ TEST_F(PickFixture, NodeOverEdgeIsPickedFirst) {
 }
 
 TEST_F(PickFixture, RotatedNodeIsPickedByItsTurnedBox) {
-  graph->getProperty<SizeProperty>("viewSize")->setNodeValue(right, Size(8, 1, 1));
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setNodeValue(right, Size(8, 1, 1));
   GlGraphComposite composite(graph.get());
   SelectedEntity hit;
   ASSERT_TRUE(pickAt(composite, Coord(13.5f, -10), hit, true, false));
-  graph->getProperty<DoubleProperty>("viewRotation")->setNodeValue(right, 90.0);
+  graph->getProperty<DoubleProperty>(names::VIEW_ROTATION)->setNodeValue(right, 90.0);
   EXPECT_FALSE(pickAt(composite, Coord(13.5f, -10), hit, true, false));
   ASSERT_TRUE(pickAt(composite, Coord(10, -6.5f), hit, true, false));
   EXPECT_EQ(hit.getNode(), right);
@@ -132,7 +133,7 @@ TEST_F(PickFixture, PickFollowsChangesWithoutAFrame) {
   GlGraphComposite composite(graph.get());
   SelectedEntity hit;
   ASSERT_TRUE(pickAt(composite, Coord(-10, -10), hit));
-  graph->getProperty<LayoutProperty>("viewLayout")->setNodeValue(left, Coord(-15, 5));
+  graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->setNodeValue(left, Coord(-15, 5));
   EXPECT_FALSE(pickAt(composite, Coord(-10, -10), hit, true, false));
   ASSERT_TRUE(pickAt(composite, Coord(-15, 5), hit));
   EXPECT_EQ(hit.getNode(), left);
@@ -233,9 +234,9 @@ RandomTree makeRandomTree(std::mt19937& rng, int count, Shape shape, bool varied
     }
   }
   std::uniform_real_distribution<float> any(-40.f, 40.f), size(0.2f, 3.f), angle(0.f, 90.f);
-  auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
-  auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
-  auto* rotation = t.graph->getProperty<DoubleProperty>("viewRotation");
+  auto* layout = t.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* sizes = t.graph->getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* rotation = t.graph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
   for (int i = 0; i < count; ++i) {
     Coord p = shape == Shape::Scatter
                   ? Coord(any(rng), any(rng), 0)
@@ -272,9 +273,9 @@ TEST(PickReference, EqualsBruteForceOnRandomTreesAndCameras) {
       // Uniform sizes, varied sizes, or uniform with holes in the ids.
       RandomTree t = makeRandomTree(rng, 400, shape, variant == 1, variant == 2);
       GlGraphComposite composite(t.graph.get());
-      auto* layout = t.graph->getProperty<LayoutProperty>("viewLayout");
-      auto* sizes = t.graph->getProperty<SizeProperty>("viewSize");
-      auto* rotation = t.graph->getProperty<DoubleProperty>("viewRotation");
+      auto* layout = t.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+      auto* sizes = t.graph->getProperty<SizeProperty>(names::VIEW_SIZE);
+      auto* rotation = t.graph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
       BoundingBox box = composite.getBoundingBox();
       for (int view = 0; view < 6; ++view) {
         Camera camera(nullptr, true);
@@ -365,7 +366,7 @@ TEST(PickReference, ScatteredBeyondTheLevelLimit) {
   for (int i = 1; i < count; ++i)
     ends.emplace_back(nodes[std::uniform_int_distribution<int>(0, i - 1)(rng)], nodes[i]);
   graph->addEdges(ends);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   // x at random, y all different (a shuffled ladder).
   std::uniform_real_distribution<float> any(-1000.f, 1000.f);
   std::vector<int> step(count);
@@ -376,7 +377,7 @@ TEST(PickReference, ScatteredBeyondTheLevelLimit) {
     where[i] = Coord(any(rng), 0.025f * float(step[i]) - 875.f, 0);
     layout->setNodeValue(nodes[i], where[i]);
   }
-  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.5f, 0.5f, 1));
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(0.5f, 0.5f, 1));
   GlGraphComposite composite(graph.get());
   auto* renderer = dynamic_cast<GlVertexArrayGraphRenderer*>(composite.getRenderer());
   renderer->update(*composite.getInputData());

@@ -6,6 +6,7 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlScene.h>
 #include <vornis/GlSimpleEntity.h>
+#include <vornis/Names.h>
 
 using namespace vornis;
 
@@ -117,7 +118,7 @@ TEST(Camera, EmptyViewportDoesNotDivideByZero) {
 
 TEST(Scene, MainLayerExistsAndLayersAreReplacedByName) {
   GlScene scene;
-  GlLayer* main = scene.getLayer("Main");
+  GlLayer* main = scene.getLayer(names::MAIN_LAYER);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->getCamera().getScene(), &scene);
   EXPECT_TRUE(main->getCamera().is3D());
@@ -126,7 +127,7 @@ TEST(Scene, MainLayerExistsAndLayersAreReplacedByName) {
   scene.addLayer(overlay);
   EXPECT_EQ(scene.getLayer("Overlay"), overlay);
   EXPECT_EQ(overlay->getCamera().getScene(), &scene);
-  auto* newMain = new GlLayer("Main");
+  auto* newMain = new GlLayer(names::MAIN_LAYER);
   scene.addLayer(newMain);  // the old "Main" is destroyed (ASan would see a leak otherwise)
   EXPECT_EQ(scene.getLayer("Main"), newMain);
   EXPECT_EQ(scene.getLayers().size(), 2u);
@@ -150,19 +151,19 @@ class BoxEntity : public GlSimpleEntity {
 TEST(Layer, DeletingAnEntityDetachesItAndItCanComeBack) {
   GlLayer layer("Main");
   BoxEntity a(BoundingBox(Coord(0, 0), Coord(1, 1))), b(BoundingBox(Coord(5, 5), Coord(6, 6)));
-  layer.addGlEntity(&a, "graph");
+  layer.addGlEntity(&a, names::GRAPH_ENTITY);
   layer.addGlEntity(&b, "other");
   layer.addGlEntity(nullptr, "ignored");
   EXPECT_EQ(layer.findGlEntity("graph"), &a);
   EXPECT_EQ(layer.findGlEntity("ignored"), nullptr);
-  layer.deleteGlEntity("graph");
-  layer.deleteGlEntity("graph");  // nothing left under that name: no effect
+  layer.deleteGlEntity(names::GRAPH_ENTITY);
+  layer.deleteGlEntity(names::GRAPH_ENTITY);  // nothing left under that name: no effect
   EXPECT_EQ(layer.findGlEntity("graph"), nullptr);
   EXPECT_EQ(layer.findGlEntity("other"), &b);
-  layer.addGlEntity(&a, "graph");
+  layer.addGlEntity(&a, names::GRAPH_ENTITY);
   EXPECT_EQ(layer.findGlEntity("graph"), &a);
   // Registering another entity under a taken name replaces it.
-  layer.addGlEntity(&b, "graph");
+  layer.addGlEntity(&b, names::GRAPH_ENTITY);
   EXPECT_EQ(layer.findGlEntity("graph"), &b);
   EXPECT_EQ(layer.getGlEntities().size(), 2u);
 }
@@ -171,7 +172,7 @@ TEST(Layer, BoundingBoxJoinsTheVisibleEntities) {
   GlScene scene;
   scene.setViewport(0, 0, 200, 100);
   BoxEntity a(BoundingBox(Coord(0, 0), Coord(1, 1))), b(BoundingBox(Coord(9, 4), Coord(10, 5)));
-  GlLayer* main = scene.getLayer("Main");
+  GlLayer* main = scene.getLayer(names::MAIN_LAYER);
   main->addGlEntity(&a, "a");
   main->addGlEntity(&b, "b");
   BoundingBox box = main->getBoundingBox();

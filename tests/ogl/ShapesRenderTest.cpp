@@ -8,7 +8,7 @@
 #include <vornis/GlComplexPolygon.h>
 #include <vornis/GlLabel.h>
 #include <vornis/GlScene.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 
 #include "OffscreenGl.h"
 
@@ -16,17 +16,17 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), black(0, 0, 0);
 
 struct Shapes2D : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   GlScene scene;
   Camera camera{&scene, false};
 
   void SetUp() override {
     ASSERT_TRUE(gl.isValid());
-    scene.setViewport(0, 0, width, height);
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
     clear(white);
     camera.initGl();
   }
@@ -110,7 +110,7 @@ TEST_F(Shapes2D, DegeneratePolygonsDrawNothingAndDoNotCrash) {
 
 TEST_F(Shapes2D, VeilOverTheWholeWidgetBlendsWithAlpha100) {
   clear(Color(0, 0, 255));
-  Gl2DRect veil(float(height), 0.f, 0.f, float(width), "", false);
+  Gl2DRect veil(float(HEIGHT), 0.f, 0.f, float(WIDTH), "", false);
   veil.setFillColor(Color(255, 255, 255, 100));
   veil.draw(0.f, &camera);
   gl.read();
@@ -156,9 +156,9 @@ TEST_F(Shapes2D, LabelTextStaysInsideItsBox) {
     gl.read();
     int left = int(c.centre.x - c.size.getW() / 2), right = int(c.centre.x + c.size.getW() / 2);
     int bottom = int(c.centre.y - c.size.getH() / 2), top = int(c.centre.y + c.size.getH() / 2);
-    int inside = 0, outside = 0, minX = width, maxX = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
+    int inside = 0, outside = 0, minX = WIDTH, maxX = -1;
+    for (int y = 0; y < HEIGHT; ++y)
+      for (int x = 0; x < WIDTH; ++x) {
         if (near(gl.pixel(x, y), white, 10)) continue;
         bool in = x >= left && x <= right && y >= bottom && y <= top;
         (in ? inside : outside)++;

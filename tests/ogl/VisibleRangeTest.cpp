@@ -10,6 +10,7 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,13 @@ using namespace vornis;
 
 namespace {
 
-constexpr int width = 800, height = 600;
+constexpr int WIDTH = 800, HEIGHT = 600;
 const Color white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
 
 // A root over one row of count children at x = 0, step, 2 step, ... (y = 0);
 // the root at the middle, y = rise.
 struct RowRender : ::testing::Test {
-  OffscreenGl gl{width, height};
+  OffscreenGl gl{WIDTH, HEIGHT};
   std::unique_ptr<Graph> graph{newGraph()};
   std::vector<node> children;
   node root;
@@ -42,22 +43,25 @@ struct RowRender : ::testing::Test {
     std::vector<std::pair<node, node>> ends;
     for (node c : children) ends.emplace_back(root, c);
     graph->addEdges(ends);
-    auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     for (int i = 0; i < count; ++i) layout->setNodeValue(children[i], Coord(step * float(i), 0, 0));
     layout->setNodeValue(root, Coord(step * float(count - 1) / 2.f, rise, 0));
-    graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(nodeSize, nodeSize, 1));
-    auto* colors = graph->getProperty<ColorProperty>("viewColor");
+    graph->getProperty<SizeProperty>(names::VIEW_SIZE)
+        ->setAllNodeValue(Size(nodeSize, nodeSize, 1));
+    auto* colors = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
     colors->setAllNodeValue(red);
     colors->setAllEdgeValue(blue);
-    graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+    graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(red);
     composite = std::make_unique<GlGraphComposite>(graph.get());
     composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-    scene.setViewport(0, 0, width, height);
-    scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+    scene.setViewport(0, 0, WIDTH, HEIGHT);
+    scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   }
-  void TearDown() override { scene.getLayer("Main")->deleteGlEntity("graph"); }
+  void TearDown() override {
+    scene.getLayer(names::MAIN_LAYER)->deleteGlEntity(names::GRAPH_ENTITY);
+  }
 
-  Camera& camera() { return scene.getLayer("Main")->getCamera(); }
+  Camera& camera() { return scene.getLayer(names::MAIN_LAYER)->getCamera(); }
   GlVertexArrayGraphRenderer& renderer() {
     return *dynamic_cast<GlVertexArrayGraphRenderer*>(composite->getRenderer());
   }
@@ -104,7 +108,7 @@ TEST_F(RowRender, OnlyWhatIsInViewIsDrawn) {
   EXPECT_LE(renderer().getLastEdgeMarks(), 22u + 200u);
   EXPECT_GE(renderer().getLastEdgeMarks(), 22u + 40u);
   Coord w = window(Coord(410.f, 0.1f, 0));
-  EXPECT_GT(count(0, int(w.y) - 2, width - 1, int(w.y) + 2, blue), 50);
+  EXPECT_GT(count(0, int(w.y) - 2, WIDTH - 1, int(w.y) + 2, blue), 50);
 }
 
 TEST_F(RowRender, CrowdedRowIsAtMostOneMarkPerPixelWithoutGaps) {
@@ -112,8 +116,8 @@ TEST_F(RowRender, CrowdedRowIsAtMostOneMarkPerPixelWithoutGaps) {
   build(200000, 0.0005f, 0.0004f, 10.f);
   show(0.f, 100.f, 5.f);
   render();
-  EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(width) + 4);
-  EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * width) + 4);
+  EXPECT_LE(renderer().getLastNodeMarks(), std::size_t(WIDTH) + 4);
+  EXPECT_LE(renderer().getLastEdgeMarks(), std::size_t(2 * WIDTH) + 4);
   // The row is drawn across, without gaps.
   Coord left = window(Coord(0.5f, 0, 0)), right = window(Coord(99.5f, 0, 0));
   int y = int(left.y);
@@ -134,8 +138,9 @@ TEST_F(RowRender, SparseTinyNodesGetAVisibleMark) {
   }
   // A see-through fill with a border unlike the others (a highlight) shows
   // that border; so does the red-bordered centre's ring.
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[6], Color(0, 0, 0, 0));
-  graph->getProperty<ColorProperty>("viewBorderColor")->setNodeValue(children[6], green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)
+      ->setNodeValue(children[6], Color(0, 0, 0, 0));
+  graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setNodeValue(children[6], green);
   render();
   Coord w = window(Coord(6.f, 0, 0));
   EXPECT_GE(count(int(w.x) - 4, int(w.y) - 4, int(w.x) + 4, int(w.y) + 4, green), 9);
@@ -143,7 +148,7 @@ TEST_F(RowRender, SparseTinyNodesGetAVisibleMark) {
 
 TEST_F(RowRender, BordersAreAtLeastTwoPixels) {
   build(3, 10.f, 4.f, 10.f);
-  auto* borders = graph->getProperty<ColorProperty>("viewBorderColor");
+  auto* borders = graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR);
   borders->setAllNodeValue(green);
   show(-5.f, 25.f, 5.f);
   render();
@@ -178,11 +183,11 @@ TEST_P(FanRender, EdgesCoverWhatTheirLinesCover) {
   const FanCase& c = GetParam();
   build(c.count, c.step, 0.0001f, c.rise);
   composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
-  const float width = c.step * float(c.count - 1);
-  show(-0.1f * width, 1.1f * width, c.rise / 2.f);
+  const float fanWidth = c.step * float(c.count - 1);
+  show(-0.1f * fanWidth, 1.1f * fanWidth, c.rise / 2.f);
   render();
-  const Coord apex = window(Coord(width / 2.f, c.rise, 0));
-  const Coord left = window(Coord(0, 0, 0)), right = window(Coord(width, 0, 0));
+  const Coord apex = window(Coord(fanWidth / 2.f, c.rise, 0));
+  const Coord left = window(Coord(0, 0, 0)), right = window(Coord(fanWidth, 0, 0));
   auto at = [&](const Coord& a, const Coord& b, double t) {
     return std::make_pair(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
   };
@@ -229,7 +234,7 @@ TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
   // off the row (far below, without their edges), leaving a gap; the children
   // between 10 and 10.5 are green.
   build(20000, 0.005f, 0.0004f, 10.f);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (int i = 8000; i < 12000; ++i) {
     layout->setNodeValue(children[i], Coord(0.005f * float(i), -1000, 0));
     Iterator<edge>* in = graph->getInEdges(children[i]);
@@ -238,7 +243,7 @@ TEST_F(RowRender, JoinedMarksKeepGapsAndOtherColours) {
     graph->delEdge(e);
   }
   for (int i = 2000; i < 2100; ++i)
-    graph->getProperty<ColorProperty>("viewColor")->setNodeValue(children[i], green);
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(children[i], green);
   show(0.f, 100.f, 5.f);
   render();
   Coord w = window(Coord(10.25f, 0, 0));
@@ -253,7 +258,7 @@ TEST_F(RowRender, CrowdedFanKeepsAnEdgeOfItsOwnColour) {
   build(20000, 0.005f, 0.0004f, 10.f);
   // The edges to the children between 25 and 25.5 are green.
   for (int i = 5000; i < 5100; ++i)
-    graph->getProperty<ColorProperty>("viewColor")
+    graph->getProperty<ColorProperty>(names::VIEW_COLOR)
         ->setEdgeValue(graph->existEdge(root, children[i]), green);
   show(0.f, 100.f, 5.f);
   render();
@@ -271,22 +276,22 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
   const int levels = 10, perLevel = 40;
   std::vector<node> nodes;
   graph->addNodes(unsigned(levels * perLevel), &nodes);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   auto place = [](int level, int i) {
     return Coord(10.f * float(i) + 0.5f * float(level) + 5.2f, 0.1f * float(level) + 0.03f, 0);
   };
   for (int level = 0; level < levels; ++level)
     for (int i = 0; i < perLevel; ++i)
       layout->setNodeValue(nodes[std::size_t(level * perLevel + i)], place(level, i));
-  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.1f, 0.1f, 1));
-  graph->getProperty<ColorProperty>("viewColor")->setAllNodeValue(red);
-  graph->getProperty<ColorProperty>("viewBorderColor")->setAllNodeValue(red);
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(0.1f, 0.1f, 1));
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllNodeValue(red);
+  graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->setAllNodeValue(red);
   const node highlighted = nodes[5 * perLevel + 20];
-  graph->getProperty<ColorProperty>("viewColor")->setNodeValue(highlighted, green);
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setNodeValue(highlighted, green);
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
-  scene.setViewport(0, 0, width, height);
-  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  scene.setViewport(0, 0, WIDTH, HEIGHT);
+  scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   show(-0.5f, 799.5f, 0.f);
   render();
 
@@ -301,7 +306,7 @@ TEST_F(RowRender, LevelsWithinAPixelShareTheirMarksAndAnotherColourStaysOnTop) {
                 isHighlighted ? 1 : 9)
           << level << " " << i;
     }
-  EXPECT_EQ(count(int(window(place(0, 20)).x), 0, int(window(place(0, 20)).x), height - 1, green),
+  EXPECT_EQ(count(int(window(place(0, 20)).x), 0, int(window(place(0, 20)).x), HEIGHT - 1, green),
             0);
   Coord w = window(place(5, 20));
   EXPECT_TRUE(near(gl.pixel(int(w.x), int(w.y)), green, 8));
@@ -321,7 +326,7 @@ void RowRender::checkThinEdges(const LayoutProperty& layout, const std::vector<n
   // Where each edge's part in a pixel row falls: its columns there, and
   // those it covers by more than a tenth of a pixel (a part that only grazes
   // a column may or may not colour it).
-  std::vector<std::vector<std::pair<int, int>>> parts(height), cores(height);
+  std::vector<std::vector<std::pair<int, int>>> parts(HEIGHT), cores(HEIGHT);
   for (unsigned i = 1; i < count; ++i) {
     Coord low = window(layout.getNodeValue(nodes[i]));
     Coord high = window(layout.getNodeValue(nodes[parent[i]]));
@@ -355,15 +360,15 @@ void RowRender::checkThinEdges(const LayoutProperty& layout, const std::vector<n
     return runs;
   };
   int wrong = 0, checked = 0;
-  for (int row = 0; row < height; ++row) {
-    std::vector<bool> nearAny(width, false);
+  for (int row = 0; row < HEIGHT; ++row) {
+    std::vector<bool> nearAny(WIDTH, false);
     for (auto [first, last] : runsOf(parts[std::size_t(row)]))
-      for (int c = std::max(0, first - 1); c <= std::min(width - 1, last + 1); ++c)
+      for (int c = std::max(0, first - 1); c <= std::min(WIDTH - 1, last + 1); ++c)
         nearAny[c] = true;
     for (auto [first, last] : runsOf(cores[std::size_t(row)]))
-      for (int c = std::max(0, first + 1); c < std::min(width, last); ++c, ++checked)
+      for (int c = std::max(0, first + 1); c < std::min(WIDTH, last); ++c, ++checked)
         wrong += !near(gl.pixel(c, row), blue, 8);
-    for (int c = 0; c < width; ++c)
+    for (int c = 0; c < WIDTH; ++c)
       if (!nearAny[c]) {
         ++checked;
         wrong += near(gl.pixel(c, row), blue, 8);
@@ -411,14 +416,14 @@ TEST_F(RowRender, ThinLevelsCoverWhatTheirEdgesCover) {
   std::vector<std::pair<node, node>> ends;
   for (unsigned i = 1; i < count; ++i) ends.emplace_back(nodes[parent[i]], nodes[i]);
   graph->addEdges(ends);
-  auto* layout = graph->getProperty<LayoutProperty>("viewLayout");
-  graph->getProperty<SizeProperty>("viewSize")->setAllNodeValue(Size(0.01f, 0.01f, 1));
-  graph->getProperty<ColorProperty>("viewColor")->setAllEdgeValue(blue);
+  auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  graph->getProperty<SizeProperty>(names::VIEW_SIZE)->setAllNodeValue(Size(0.01f, 0.01f, 1));
+  graph->getProperty<ColorProperty>(names::VIEW_COLOR)->setAllEdgeValue(blue);
   composite = std::make_unique<GlGraphComposite>(graph.get());
   composite->getRenderingParametersPointer()->setViewNodeLabel(false);
   composite->getRenderingParametersPointer()->setDisplayNodes(false);  // the edges alone
-  scene.setViewport(0, 0, width, height);
-  scene.getLayer("Main")->addGlEntity(composite.get(), "graph");
+  scene.setViewport(0, 0, WIDTH, HEIGHT);
+  scene.getLayer(names::MAIN_LAYER)->addGlEntity(composite.get(), names::GRAPH_ENTITY);
   const unsigned deepest = *std::max_element(depth.begin(), depth.end());
   // The root on top, then at the bottom (the upper ends of a level's edges
   // then spread wider than the lower ones).
@@ -439,10 +444,10 @@ TEST_F(RowRender, ConvergingFanIsALineAPixelOfTheViewsOutline) {
   build(20000, 2.f, 1.f, 10.f);
   show(19979.f, 20019.f, 0.f);
   render();
-  const std::size_t outline = 2 * (width + height);
+  const std::size_t outline = 2 * (WIDTH + HEIGHT);
   EXPECT_LE(renderer().getLastEdgeMarks(), 2 * outline);
   EXPECT_LE(renderer().getLastPrimitives(), 3 * outline);
   // The fan is drawn on both sides of the root.
   Coord w = window(Coord(19999.f, 10.f, 0));
-  EXPECT_GT(count(0, int(w.y) - 30, width - 1, int(w.y) - 28, blue), 100);
+  EXPECT_GT(count(0, int(w.y) - 30, WIDTH - 1, int(w.y) - 28, blue), 100);
 }

@@ -7,6 +7,7 @@
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <QMouseEvent>
 #include <QWidget>
@@ -23,7 +24,7 @@ const std::vector<int> FOUR_LEVELS{-1, 0, 0, 1, 1, 3};
 
 std::vector<std::string> labelPolygonValues(Graph* g) {
   std::vector<std::string> values;
-  auto* p = g->getProperty<StringProperty>("viewLabelPolygon");
+  auto* p = g->getProperty<StringProperty>(names::VIEW_LABEL_POLYGON);
   forEach(g->getNodes(), [&](node n) { values.push_back(p->getNodeValue(n)); });
   return values;
 }
@@ -69,7 +70,7 @@ TEST_F(BrevantBinding, NullViewUnbindsAndLeavesTheRestAlone) {
 
 TEST_F(BrevantBinding, ViewWithoutGlWidgetLeavesComponentUnusable) {
   struct PlainView : View {
-    std::string name() const override { return "Coravel"; }
+    std::string name() const override { return names::CORAVEL_VIEW; }
     void setGraph(Graph* g) override { shown = g; }
     Graph* graph() const override { return shown; }
     QWidget* graphicsWidget() const override { return nullptr; }
@@ -126,7 +127,7 @@ TEST_F(BrevantBinding, TreeWithoutDepthGetsBothPropertiesComputed) {
 
 TEST_F(BrevantBinding, ExistingDoubleDagLevelIsReusedAndRecomputed) {
   TestTree tree = makeTree(FOUR_LEVELS);
-  auto* stale = tree.graph->getProperty<DoubleProperty>("DagLevel");
+  auto* stale = tree.graph->getProperty<DoubleProperty>(names::DAG_LEVEL);
   stale->setAllNodeValue(7);
   NavigatorFixture f(tree.graph.get());
   EXPECT_EQ(A::dagLevel(f.brevant()), stale);
@@ -148,10 +149,10 @@ class BrevantStaleDepth : public BrevantBinding, public ::testing::WithParamInte
 TEST_P(BrevantStaleDepth, StoredValuesAreUsedAsTheyStand) {
   const StaleCase& c = GetParam();
   TestTree tree = makeTree(FOUR_LEVELS);
-  auto* depth = tree.graph->getProperty<DoubleProperty>("Depth");
+  auto* depth = tree.graph->getProperty<DoubleProperty>(names::DEPTH);
   depth->setAllNodeValue(42);
   if (c.withDagLevel) {
-    auto* level = tree.graph->getProperty<DoubleProperty>("DagLevel");
+    auto* level = tree.graph->getProperty<DoubleProperty>(names::DAG_LEVEL);
     level->setAllNodeValue(c.otherDagLevel);
     level->setNodeValue(tree.nodes[2], c.maxDagLevel);
   }

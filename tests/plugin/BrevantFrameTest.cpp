@@ -6,6 +6,7 @@
 #include <vornis/Coord.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <QGuiApplication>
 #include <QImage>
@@ -50,8 +51,9 @@ class BrevantFrame : public ::testing::Test {
 
   // Pixels of that hue within the node's box widened by a few pixels.
   int huePixels(const QImage& image, int i, const Hue& hue) {
-    const Coord centre = tree.graph->getProperty<LayoutProperty>("viewLayout")->getNodeValue(n(i));
-    const Size size = tree.graph->getProperty<SizeProperty>("viewSize")->getNodeValue(n(i));
+    const Coord centre =
+        tree.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->getNodeValue(n(i));
+    const Size size = tree.graph->getProperty<SizeProperty>(names::VIEW_SIZE)->getNodeValue(n(i));
     QPoint low, high;
     f->widget().worldToWidget(centre - Coord(size.getW() / 2, size.getH() / 2, 0), low);
     f->widget().worldToWidget(centre + Coord(size.getW() / 2, size.getH() / 2, 0), high);

@@ -7,6 +7,7 @@
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlVertexArrayGraphRenderer.h>
+#include <vornis/Names.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 
 #include "BrevantTestSupport.h"
@@ -33,7 +34,7 @@ TEST(BrevantHover, MovingTheHighlightOverAStarRebuildsNothing) {
   ASSERT_NE(A::glNeighborhoodGraph(b), nullptr);
   const unsigned int before = builds(b);
   ASSERT_GE(before, 1u);
-  auto* viewColors = tree.graph->getProperty<ColorProperty>("viewColor");
+  auto* viewColors = tree.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
   for (int i : {1, 20, 40, 1}) {
     ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(tree.nodes[i])));
     ASSERT_EQ(A::selectedNode(b), tree.nodes[i]);

@@ -9,6 +9,7 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QKeyEvent>
@@ -69,7 +70,9 @@ class BrevantKeys : public ::testing::Test {
     marked = A::centralNode(b());
   }
   bool rebuilt() { return !A::colors(b()) || A::colors(b())->getNodeValue(marked) != MARK; }
-  Coord cameraCentre() { return f->widget().getScene()->getLayer("Main")->getCamera().getCenter(); }
+  Coord cameraCentre() {
+    return f->widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().getCenter();
+  }
 
   static constexpr Color MARK{1, 2, 3, 4};
   node marked;

@@ -5,8 +5,9 @@
 #include <vornis/GLInteractorComponent.h>
 #include <vornis/Interactor.h>
 #include <vornis/InteractorComposite.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -56,7 +57,7 @@ TEST_F(BrevantLoading, ModuleLoadsAndRegistersTheInteractor) {
                                                        : loader->failures()[0].reason);
   EXPECT_TRUE(loader->failures().empty());
   EXPECT_TRUE(PluginLister::instance().pluginExists(PLUGIN));
-  auto names = PluginLister::instance().availablePlugins("Interactor");
+  auto names = PluginLister::instance().availablePlugins(names::INTERACTOR_CATEGORY);
   EXPECT_NE(std::find(names.begin(), names.end(), PLUGIN), names.end());
 }
 

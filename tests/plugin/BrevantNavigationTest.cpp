@@ -11,10 +11,11 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -39,7 +40,7 @@ const Color RED(255, 0, 0, 255);
 
 std::vector<std::string> labelPolygon(Graph* g) {
   std::vector<std::string> values;
-  auto* p = g->getProperty<StringProperty>("viewLabelPolygon");
+  auto* p = g->getProperty<StringProperty>(names::VIEW_LABEL_POLYGON);
   forEach(g->getNodes(), [&](node n) { values.push_back(p->getNodeValue(n)); });
   return values;
 }
@@ -90,8 +91,8 @@ class BrevantNavigation : public ::testing::Test {
 };
 
 TEST_F(BrevantNavigation, HoveringAChildHighlightsItAndTheCentre) {
-  auto* viewColors = tree.graph->getProperty<ColorProperty>("viewColor");
-  auto* viewBorders = tree.graph->getProperty<ColorProperty>("viewBorderColor");
+  auto* viewColors = tree.graph->getProperty<ColorProperty>(names::VIEW_COLOR);
+  auto* viewBorders = tree.graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR);
   const auto colorsBefore = nodeColors(viewColors, tree.nodes);
   const auto bordersBefore = nodeColors(viewBorders, tree.nodes);
   EXPECT_TRUE(hover(2)) << "consumed";
@@ -130,8 +131,8 @@ TEST_F(BrevantNavigation, HoveringTheCentreAnEdgeOrEmptySpaceChangesNothing) {
 }
 
 TEST_F(BrevantNavigation, PickFindsOnlyTheNeighbourhoodAndRestoresTheLayer) {
-  GlLayer* main = f->widget().getScene()->getLayer("Main");
-  GlSimpleEntity* own = main->findGlEntity("graph");
+  GlLayer* main = f->widget().getScene()->getLayer(names::MAIN_LAYER);
+  GlSimpleEntity* own = main->findGlEntity(names::GRAPH_ENTITY);
   const size_t entities = main->getGlEntities().size();
   ElementType type = EDGE;
   node picked;
@@ -143,7 +144,7 @@ TEST_F(BrevantNavigation, PickFindsOnlyTheNeighbourhoodAndRestoresTheLayer) {
   EXPECT_EQ(main->findGlEntity("graph"), own);
   EXPECT_EQ(main->getGlEntities().size(), entities);
   // Without the entity "graph" nothing is picked and the layer stays as it is.
-  main->deleteGlEntity("graph");
+  main->deleteGlEntity(names::GRAPH_ENTITY);
   node untouched;
   EXPECT_FALSE(A::select(b(), p.x(), p.y(), type, untouched, pickedEdge));
   EXPECT_FALSE(untouched.isValid());
@@ -151,7 +152,7 @@ TEST_F(BrevantNavigation, PickFindsOnlyTheNeighbourhoodAndRestoresTheLayer) {
   EXPECT_EQ(main->getGlEntities().size(), entities - 1);
   EXPECT_TRUE(hover(2)) << "a move is still consumed";
   EXPECT_FALSE(A::selectedNode(b()).isValid());
-  main->addGlEntity(own, "graph");
+  main->addGlEntity(own, names::GRAPH_ENTITY);
 }
 
 struct PressCase {
@@ -181,8 +182,9 @@ TEST_P(BrevantPress, PressOnAHighlightedChild) {
             c.climbs ? (std::vector<std::string>{"", "a", "b", "c", "", "", ""})
                      : (std::vector<std::string>{"", "", "", "", "", "", "a11"}));
   // The new neighbourhood shows no highlight.
-  EXPECT_EQ(A::borderColors(b())->getNodeValue(expected),
-            tree.graph->getProperty<ColorProperty>("viewBorderColor")->getNodeValue(expected));
+  EXPECT_EQ(
+      A::borderColors(b())->getNodeValue(expected),
+      tree.graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->getNodeValue(expected));
   expectCameraOnSubtree(expected);
 }
 
@@ -278,7 +280,7 @@ TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
   ASSERT_TRUE(press(Qt::LeftButton));
   ASSERT_TRUE(hover(5));
   node added = tree.graph->addNode();
-  tree.graph->getProperty<StringProperty>("viewLabel")->setNodeValue(added, "new");
+  tree.graph->getProperty<StringProperty>(names::VIEW_LABEL)->setNodeValue(added, "new");
   tree.graph->addEdge(n(1), added);
   int frames = 0;
   QMetaObject::Connection counting =
@@ -289,7 +291,7 @@ TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
   EXPECT_EQ(tree.graph->getProperty<StringProperty>("viewLabelPolygon")->getNodeValue(added),
             "new");
   EXPECT_EQ(A::borderColors(b())->getNodeValue(n(5)),
-            tree.graph->getProperty<ColorProperty>("viewBorderColor")->getNodeValue(n(5)));
+            tree.graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR)->getNodeValue(n(5)));
   EXPECT_EQ(frames, 1) << "the slot redraws the widget once";
   // Without a central node the slot neither builds nor redraws.
   frames = 0;
@@ -306,7 +308,7 @@ TEST(BrevantZoom, ARotationOfAnotherTypeStillZooms) {
   testApplication();
   QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
   TestTree t = makeTree(TREE, LABELS);
-  t.graph->getProperty<StringProperty>("viewRotation")->setAllNodeValue("askew");
+  t.graph->getProperty<StringProperty>(names::VIEW_ROTATION)->setAllNodeValue("askew");
   NavigatorFixture f(t.graph.get());
   ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(t.nodes[1])));
   ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
@@ -324,7 +326,7 @@ TEST(BrevantFraming, OwlsOfTheSampleLandClearOfTheDepthBar) {
       importTree(std::string(VORNIS_TEST_FIXTURES) + "/../../examples/animals.json");
   ASSERT_TRUE(sample.ok()) << sample.error;
   std::unique_ptr<Graph> graph(sample.graph);
-  auto* labels = graph->getProperty<StringProperty>("viewLabel");
+  auto* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   node owls;
   forEach(graph->getNodes(), [&](node n) {
     if (labels->getNodeValue(n) == "Owls") owls = n;

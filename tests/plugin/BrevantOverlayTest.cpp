@@ -12,6 +12,7 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/Names.h>
 #include <QImage>
 #include <cmath>
 #include <functional>
@@ -48,7 +49,8 @@ class BrevantOverlay : public ::testing::Test {
   void show(Graph* graph, bool hideTree = true) {
     f = std::make_unique<NavigatorFixture>(graph, 800, 600);
     f->widget().getScene()->setBackgroundColor(BACKGROUND);
-    if (hideTree) f->widget().getScene()->getLayer("Main")->getCamera().setCenter(Coord(1e7, 1e7));
+    if (hideTree)
+      f->widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().setCenter(Coord(1e7, 1e7));
   }
 
   // Renders the widget on screen and reads its framebuffer's colours back
@@ -356,7 +358,8 @@ TEST_F(BrevantOverlay, NeighbourhoodShowsUndimmedOverTheVeiledTree) {
   f->view().graphComposite()->getRenderingParametersPointer()->setViewNodeLabel(false);
   f->brevant().viewChanged(&f->view());  // rebuilt with the view's parameters
   Graph* g = tree.graph.get();
-  const Color nodeColor = g->getProperty<ColorProperty>("viewColor")->getNodeValue(tree.nodes[1]);
+  const Color nodeColor =
+      g->getProperty<ColorProperty>(names::VIEW_COLOR)->getNodeValue(tree.nodes[1]);
   grab();
   for (int i : {0, 1, 4}) {  // the root and its children
     QPoint p = f->screenPoint(tree.nodes[i]);

@@ -8,6 +8,7 @@
 #include <vornis/ColorProperty.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QKeyEvent>
@@ -168,7 +169,7 @@ TEST_F(BrevantRequests, AHighlightRequestIsThePointersHighlight) {
 // The children's screen order differs from their order in the graph.
 TEST_F(BrevantRequests, TabStepsThroughTheChildrenInScreenOrderAndEnterReCentres) {
   show({-1, 0, 0, 0, 0, 1});
-  auto* layout = tree.graph->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = tree.graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   // Drawn right to left: 4, 3, 2, 1 from the left.
   std::vector<Coord> places;
   for (int i = 1; i <= 4; ++i) places.push_back(layout->getNodeValue(n(i)));

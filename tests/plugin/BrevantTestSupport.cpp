@@ -4,6 +4,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@ QApplication& testApplication() {
 TestTree makeTree(const std::vector<int>& parents, const std::vector<std::string>& labels) {
   TestTree tree;
   tree.graph.reset(newGraph());
-  auto* label = tree.graph->getProperty<StringProperty>("viewLabel");
+  auto* label = tree.graph->getProperty<StringProperty>(names::VIEW_LABEL);
   for (std::size_t i = 0; i < parents.size(); ++i) {
     tree.nodes.push_back(tree.graph->addNode());
     label->setNodeValue(tree.nodes.back(), i < labels.size() ? labels[i] : "n" + std::to_string(i));
@@ -72,9 +73,12 @@ void NavigatorFixture::removePanAndZoom() {
 }
 
 QPoint NavigatorFixture::screenPoint(node n) {
-  auto* layout = coravel->graph()->getProperty<LayoutProperty>("viewLayout");
-  Coord window =
-      widget().getScene()->getLayer("Main")->getCamera().worldTo2DViewport(layout->getNodeValue(n));
+  auto* layout = coravel->graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  Coord window = widget()
+                     .getScene()
+                     ->getLayer(names::MAIN_LAYER)
+                     ->getCamera()
+                     .worldTo2DViewport(layout->getNodeValue(n));
   return QPoint(static_cast<int>(std::lround(window.x)),
                 widget().height() - static_cast<int>(std::lround(window.y)));
 }
@@ -102,8 +106,8 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
 
 ::testing::AssertionResult NavigatorFixture::framedInFreeArea(node top) {
   Graph* g = coravel->graph();
-  auto* layout = g->getProperty<LayoutProperty>("viewLayout");
-  auto* size = g->getProperty<SizeProperty>("viewSize");
+  auto* layout = g->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
   const double W = widget().width(), H = widget().height();
   const double left = 0.05 * W, right = 0.95 * W, topEdge = 0.05 * H;
   const double band = H - (40 + widget().height() / 20);  // the bar's band starts below this

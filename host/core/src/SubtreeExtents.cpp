@@ -46,7 +46,7 @@ BoundingBox SubtreeExtents::box(node n, const LayoutProperty* layoutProperty,
   if (!valid || Observable::observersHeld()) recompute();
   if (shape && observedGraph && n.isValid() && observedGraph->isElement(n))
     return shape->subtreeBox(n);
-  unsigned int index = GraphAccess::NONE;
+  unsigned int index = node::INVALID_ID;
   if (observedGraph && n.isValid() && observedGraph->isElement(n)) {
     if (indexIsId) {
       index = n.id;

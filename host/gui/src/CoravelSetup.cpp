@@ -1,11 +1,13 @@
 #include <vornis/CoravelSetup.h>
 
+#include <vornis/BooleanProperty.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/GlGraphComposite.h>
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -84,6 +86,7 @@ struct CoravelSetup::Work {
   LayoutProperty* layout = nullptr;
   SizeProperty* size = nullptr;
   DoubleProperty* rotation = nullptr;
+  BooleanProperty* groups = nullptr;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
   bool laidOut = false;
@@ -105,6 +108,29 @@ struct CoravelSetup::Work {
     }
     tidy->setNodeSizes(std::move(widths), std::move(heights));
   }
+
+  // Group nodes ("viewGroup" true: the "K others" of a display tree) sit
+  // over their last child, so that nested groups stack their rows under
+  // each other instead of drifting right. Only the few stored values are
+  // read; their layout indices are their ids unless the graph has holes.
+  void passGroups() {
+    if (groups->getNodeDefaultValue()) return;
+    std::vector<unsigned int> ids = groups->nodeStore().storedIds();
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<uint32_t> indices;
+    const bool byId = std::all_of(ids.begin(), ids.end(), [&](unsigned int id) {
+      return id < n && tidy->nodeAt(id).id == id;
+    });
+    if (byId) {
+      indices.assign(ids.begin(), ids.end());
+    } else {
+      for (uint32_t i = 0; i < n; ++i)
+        if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
+    }
+    tidy->setOverLastChild(std::move(indices));
+  }
 };
 
 CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
@@ -112,23 +138,24 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
   if (!graph) return;
-  missingProperty<LayoutProperty>(graph, "viewLayout");
-  missingProperty<SizeProperty>(graph, "viewSize");  // default (1,1,1)
-  missingProperty<DoubleProperty>(graph, "viewRotation");
-  if (ColorProperty* color = missingProperty<ColorProperty>(graph, "viewColor")) {
+  missingProperty<LayoutProperty>(graph, names::VIEW_LAYOUT);
+  missingProperty<SizeProperty>(graph, names::VIEW_SIZE);  // default (1,1,1)
+  missingProperty<DoubleProperty>(graph, names::VIEW_ROTATION);
+  if (ColorProperty* color = missingProperty<ColorProperty>(graph, names::VIEW_COLOR)) {
     color->setAllNodeValue(NODE_COLOR);
     color->setAllEdgeValue(EDGE_COLOR);
   }
-  if (ColorProperty* border = missingProperty<ColorProperty>(graph, "viewBorderColor")) {
+  if (ColorProperty* border = missingProperty<ColorProperty>(graph, names::VIEW_BORDER_COLOR)) {
     border->setAllNodeValue(NODE_BORDER_COLOR);
     border->setAllEdgeValue(EDGE_COLOR);
   }
-  missingProperty<StringProperty>(graph, "viewLabel");
+  missingProperty<StringProperty>(graph, names::VIEW_LABEL);
   // A name taken by another type: no layout ("viewLayout"), no sizes or
   // rotations (the others), as the renderer reads them.
-  work->layout = existing<LayoutProperty>(graph, "viewLayout");
-  work->size = existing<SizeProperty>(graph, "viewSize");
-  work->rotation = existing<DoubleProperty>(graph, "viewRotation");
+  work->layout = existing<LayoutProperty>(graph, names::VIEW_LAYOUT);
+  work->size = existing<SizeProperty>(graph, names::VIEW_SIZE);
+  work->rotation = existing<DoubleProperty>(graph, names::VIEW_ROTATION);
+  work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
 }
 
 CoravelSetup::~CoravelSetup() = default;
@@ -144,6 +171,7 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
+  if (w.groups) w.passGroups();
   if (!tidy.compute()) return false;
   tidy.setProgress(nullptr);
   tidy.setLevelGap(

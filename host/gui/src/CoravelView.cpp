@@ -8,6 +8,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 
 namespace vornis {
 
@@ -47,7 +48,7 @@ void CoravelView::graphDeleted() {
 }
 
 std::string CoravelView::name() const {
-  return "Coravel";
+  return names::CORAVEL_VIEW;
 }
 
 void CoravelView::setGraph(Graph* graph) {
@@ -115,12 +116,12 @@ void CoravelView::layoutGraph() {
 
 void CoravelView::buildScene() {
   GlScene* scene = getGlMainWidget()->getScene();
-  GlLayer* main = scene->getLayer("Main");
+  GlLayer* main = scene->getLayer(names::MAIN_LAYER);
   if (!main) {
-    main = new GlLayer("Main", scene, true);
+    main = new GlLayer(names::MAIN_LAYER, scene, true);
     scene->addLayer(main);
   }
-  main->addGlEntity(composite, "graph");
+  main->addGlEntity(composite, names::GRAPH_ENTITY);
   scene->setGlGraphComposite(composite);
 }
 

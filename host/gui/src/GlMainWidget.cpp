@@ -4,11 +4,13 @@
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
+#include <vornis/GlSimpleEntity.h>
 #include <vornis/Interactor.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Observable.h>
 #include <vornis/SelectedEntity.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
 #include <cmath>
@@ -142,6 +144,7 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   GlLabelBoard& labels = scene->getLabelBoard();
   labels.beginOverlay();
   drawInteractor();
+  drawForeground();
   labels.draw(scene->getViewport());
   painting = false;
 }
@@ -227,12 +230,21 @@ void GlMainWidget::drawInteractor() {
   if (Interactor* still = interactor.data()) still->draw(this);
 }
 
+void GlMainWidget::drawForeground() {
+  if (!foreground || !foreground->isVisible()) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  Camera camera2D(scene.get(), false);
+  camera2D.initGl();
+  foreground->draw(0, &camera2D);
+  glPopAttrib();
+}
+
 bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, GlLayer* layer,
                                   bool pickNodes, bool pickEdges) {
   syncViewport();
-  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  GlLayer* target = layer ? layer : scene->getLayer(names::MAIN_LAYER);
   if (!target) return false;
-  auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity("graph"));
+  auto* composite = dynamic_cast<GlGraphComposite*>(target->findGlEntity(names::GRAPH_ENTITY));
   if (!composite) return false;
   const qreal ratio = devicePixelRatioF();
   return composite->pickNodesEdges(target->getCamera(), static_cast<int>(x * ratio),
@@ -242,7 +254,7 @@ bool GlMainWidget::pickNodesEdges(int x, int y, SelectedEntity& selectedEntity, 
 
 bool GlMainWidget::worldToWidget(const Coord& world, QPoint& widgetPoint, GlLayer* layer) {
   syncViewport();
-  GlLayer* target = layer ? layer : scene->getLayer("Main");
+  GlLayer* target = layer ? layer : scene->getLayer(names::MAIN_LAYER);
   if (!target) return false;
   // The mapping picking and frames use; picking tests the centre of device
   // pixel (column, row), row counted down from the viewport's top: the pixel

@@ -1,11 +1,12 @@
 #include <vornis/Interactor.h>
+#include <vornis/Names.h>
 
 namespace vornis {
 
 Interactor::~Interactor() = default;
 
 std::string Interactor::category() const {
-  return "Interactor";
+  return names::INTERACTOR_CATEGORY;
 }
 
 std::string Interactor::icon() const {

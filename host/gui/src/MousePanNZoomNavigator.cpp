@@ -3,6 +3,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -16,7 +17,7 @@ constexpr double ZOOM_STEP = 1.1;      // per wheel notch or key press
 constexpr double KEY_PAN_SHARE = 0.1;  // of the shorter viewport side, per key press
 
 Camera* mainCamera(GlMainWidget* widget) {
-  GlLayer* layer = widget->getScene()->getLayer("Main");
+  GlLayer* layer = widget->getScene()->getLayer(names::MAIN_LAYER);
   return layer ? &layer->getCamera() : nullptr;
 }
 

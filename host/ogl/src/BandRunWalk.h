@@ -9,7 +9,7 @@
 // In a band within one pixel row, marks whose columns touch are a run
 // drawn as one stroke.
 #include <vornis/Color.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 
 #include "Frame.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the renderer keeps of each drawn edge, in list order ("places").
 #include <vornis/Coord.h>
-#include <vornis/UniformColors.h>
+#include "UniformColors.h"
 #include <cstddef>
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include <vornis/Graph.h>
 #include <vornis/Node.h>
 #include <vornis/Size.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -176,7 +176,7 @@ std::size_t readDrawnEdges(const edge* listed, std::size_t count, const Graph& g
     graph.endsOf(valid, n, pairs);
     for (std::size_t j = 0; j < n; ++j) {
       const unsigned int from = slotOf(pairs[j].first.id), to = slotOf(pairs[j].second.id);
-      if (from == IdIndex::NONE || to == IdIndex::NONE) continue;
+      if (from == node::INVALID_ID || to == node::INVALID_ID) continue;
       ends[2 * kept] = from;
       ends[2 * kept + 1] = to;
       ids[kept++] = valid[j].id;

@@ -1,7 +1,7 @@
 #pragma once
 #include <GL/gl.h>
 #include <vornis/Color.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 
 namespace vornis {
 

@@ -9,7 +9,7 @@
 // Cost per frame: logarithmic in the index, linear in the marks; no
 // allocation once the capacities have grown (they are kept).
 #include <vornis/Viewport.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
 

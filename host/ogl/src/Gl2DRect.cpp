@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include <vornis/Camera.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 
 #include "FlatFill.h"
 

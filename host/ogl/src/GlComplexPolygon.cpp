@@ -5,7 +5,7 @@
 
 #include <vornis/Camera.h>
 #include <vornis/GlScene.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 #include <cmath>
 #include <deque>
 

@@ -4,6 +4,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 
@@ -11,12 +12,12 @@ namespace vornis {
 
 GlGraphInputData::GlGraphInputData(Graph* graph) : graph(graph) {
   if (!graph) return;
-  color = graph->getProperty<ColorProperty>("viewColor");
-  borderColor = graph->getProperty<ColorProperty>("viewBorderColor");
-  label = graph->getProperty<StringProperty>("viewLabel");
-  layout = graph->getProperty<LayoutProperty>("viewLayout");
-  size = graph->getProperty<SizeProperty>("viewSize");
-  rotation = graph->getProperty<DoubleProperty>("viewRotation");
+  color = graph->getProperty<ColorProperty>(names::VIEW_COLOR);
+  borderColor = graph->getProperty<ColorProperty>(names::VIEW_BORDER_COLOR);
+  label = graph->getProperty<StringProperty>(names::VIEW_LABEL);
+  layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  size = graph->getProperty<SizeProperty>(names::VIEW_SIZE);
+  rotation = graph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
 }
 
 }  // namespace vornis

@@ -3,7 +3,7 @@
 #include <vornis/Camera.h>
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlScene.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 #include <algorithm>
 #include <cmath>
 

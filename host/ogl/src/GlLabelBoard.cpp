@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@ namespace vornis {
 
 namespace {
 
-const char* const ellipsis = "\xE2\x80\xA6";     // "…"
+const char* const ELLIPSIS = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
@@ -82,7 +82,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   // The longest prefix of k characters whose elided form fits: binary search.
   std::size_t low = 0, high = starts.size() - 1;  // fits(low) or low == 0
   auto fits = [&](std::size_t k) {
-    return measure(text.substr(0, starts[k]) + ellipsis, pixels) <= width;
+    return measure(text.substr(0, starts[k]) + ELLIPSIS, pixels) <= width;
   };
   if (!fits(0)) return std::string();
   while (low + 1 < high) {
@@ -94,7 +94,7 @@ std::string GlLabelBoard::elide(const Measure& measure, const std::string& text,
   }
   std::string prefix = text.substr(0, starts[low]);
   while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
-  return prefix + ellipsis;
+  return prefix + ELLIPSIS;
 }
 
 int GlLabelBoard::width(const std::string& text, int pixels) {
@@ -187,152 +187,231 @@ void GlLabelBoard::occupy(const Box& b) {
     for (int c = c0; c <= c1; ++c) grid[std::size_t(r) * columns + c].push_back(index);
 }
 
-bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight) {
-  const float line = float(lineHeight(pixels));
-  const float cx = (c.left + c.right) / 2.f, cy = (c.bottom + c.top) / 2.f;
-  const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
-  auto accept = [&](const std::string& text, Box box, bool vertical) {
-    occupy(box);
-    placed.push_back({text, pixels, vertical, box.left, box.bottom, box.right, box.top, c.color,
-                      c.overlay, c.id});
+// One candidate's placement at one size, tried in turn: inside the node,
+// beside it on a line above or under it (further lines for the overlay's
+// crowded siblings), turned and running down from it, and at last a short
+// remainder under it.
+struct GlLabelBoard::Placement {
+  GlLabelBoard& board;
+  const Candidate& c;
+  const int pixels;
+  const float roomLeft, roomRight;
+  const float line, cx, cy;
+  std::string shown;  // an elided text kept as a last resort
+
+  Placement(GlLabelBoard& board, const Candidate& c, int pixels, float roomLeft, float roomRight)
+      : board(board),
+        c(c),
+        pixels(pixels),
+        roomLeft(roomLeft),
+        roomRight(roomRight),
+        line(float(lineHeight(pixels))),
+        cx((c.left + c.right) / 2.f),
+        cy((c.bottom + c.top) / 2.f) {}
+
+  bool accept(const std::string& text, const Box& box, bool vertical) {
+    board.occupy(box);
+    board.placed.push_back({text, pixels, vertical, box.left, box.bottom, box.right, box.top,
+                            c.color, c.overlay, c.id});
     return true;
-  };
-  // Inside the node, where it fits whole.
-  if (line <= nodeH * INSIDE_SHARE && nodeW * INSIDE_SHARE >= float(pixels)) {
-    float w = float(width(c.text, pixels) + 2);
-    Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
-    if (w <= nodeW * INSIDE_SHARE && isFree(box)) return accept(c.text, box, false);
   }
-  // Beside it: a line above or under the node, as wide as the free room
-  // around its centre, up to the neighbouring nodes of its row.
-  const float room = roomLeft + roomRight - GAP;
-  std::string shown;
-  auto elided = [this](const std::string& t, int p) { return width(t, p) + 2; };
-  auto beside = [&](float bottom, float spread, bool wholeOnly) {
-    float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
-    float hi = cx + std::max(spread, 2.f * roomRight - GAP);
-    lo = std::max(lo, float(gridViewport.x));
-    hi = std::min(hi, float(gridViewport.x + gridViewport.width));
-    if (!freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels)) return false;
-    std::string text = elide(elided, c.text, pixels, hi - lo);
-    std::size_t characters = characterStarts(text).size() - 1;
-    if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
-      if (characters > 1 && shown.empty()) shown = text;  // kept as a last resort
-      return false;
+  float textWidth(const std::string& text) { return float(board.width(text, pixels) + 2); }
+  Measure elisionMeasure() {
+    return [this](const std::string& t, int p) { return board.width(t, p) + 2; };
+  }
+
+  /// Inside the node, where it fits whole.
+  bool inside() {
+    const float nodeW = c.right - c.left, nodeH = c.top - c.bottom;
+    if (!(line <= nodeH * INSIDE_SHARE && nodeW * INSIDE_SHARE >= float(pixels))) return false;
+    const float w = textWidth(c.text);
+    const Box box{cx - w / 2.f, cy - line / 2.f, cx + w / 2.f, cy + line / 2.f};
+    return w <= nodeW * INSIDE_SHARE && board.isFree(box) && accept(c.text, box, false);
+  }
+
+  /// The lines tried beside the node, as (bottom, spread): next to it (a
+  /// parent's above it, clear of its children's labels, others under it),
+  /// then the other side; for the overlay's crowded siblings, lines further
+  /// away, so that neighbours alternate between lines and each gets more width.
+  int besideLines(float (&lines)[18][2]) const {
+    constexpr int MAX_LINES = 16;
+    int count = 0;
+    const float under = c.bottom - 1.f - line, over = c.top + 1.f;
+    if (roomLeft + roomRight - GAP >= float(pixels)) {
+      lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
+      lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
     }
-    float w = float(width(text, pixels) + 2);
-    float left = std::clamp(cx - w / 2.f, lo, hi - w);
-    return accept(text, Box{left, bottom, left + w, bottom + line}, false);
-  };
-  // The lines tried: next to the node (a parent's above it, clear of its
-  // children's labels, others under it), then the other side; for the
-  // overlay's crowded siblings, lines further away, so that neighbours
-  // alternate between lines and each gets more width. The whole text on
-  // any of them is better than an elided one next to the node.
-  constexpr int maxLines = 16;
-  float lines[maxLines + 2][2];
-  int count = 0;
-  const float under = c.bottom - 1.f - line, over = c.top + 1.f;
-  if (room >= float(pixels)) {
-    lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
-    lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
-  }
-  // As many lines as the free room under the row holds (at least three).
-  const int further = std::clamp(int(c.roomBelow / (line + 1.f)) - 1, 3, maxLines);
-  if (c.overlay)
+    if (!c.overlay) return count;
+    // As many lines as the free room under the row holds (at least three).
+    const int further = std::clamp(int(c.roomBelow / (line + 1.f)) - 1, 3, MAX_LINES);
     for (int k = 1; k <= further; ++k) {
-      float offset = float(k) * (line + 1.f);
+      const float offset = float(k) * (line + 1.f);
       lines[count][0] = c.above ? over + offset : under - offset;
       lines[count++][1] = 6.f * pixels;
     }
-  for (bool wholeOnly : {true, false})
-    for (int i = 0; i < count; ++i)
-      if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
-  // Crowded siblings: the label turned, running down from the node.
-  const float length = c.roomBelow - GAP;
-  if (room >= line && length >= 3.f * pixels) {
-    std::string turned = elide([this](const std::string& t, int p) { return width(t, p) + 2; },
-                               c.text, pixels, length);
-    if (!turned.empty()) {
-      float w = float(width(turned, pixels) + 2);
-      Box box{cx - line / 2.f, c.bottom - 1.f - w, cx + line / 2.f, c.bottom - 1.f};
-      if (isFree(box)) return accept(turned, box, true);
+    return count;
+  }
+
+  /// On the line at bottom, as wide as the free room around the node's
+  /// centre (at least spread each side), up to the neighbouring nodes of its
+  /// row; only the whole text when wholeOnly.
+  bool beside(float bottom, float spread, bool wholeOnly) {
+    float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
+    float hi = cx + std::max(spread, 2.f * roomRight - GAP);
+    lo = std::max(lo, float(board.gridViewport.x));
+    hi = std::min(hi, float(board.gridViewport.x + board.gridViewport.width));
+    if (!board.freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels))
+      return false;
+    const std::string text = elide(elisionMeasure(), c.text, pixels, hi - lo);
+    const std::size_t characters = characterStarts(text).size() - 1;
+    if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
+      if (characters > 1 && shown.empty()) shown = text;
+      return false;
     }
+    const float w = textWidth(text);
+    const float left = std::clamp(cx - w / 2.f, lo, hi - w);
+    return accept(text, Box{left, bottom, left + w, bottom + line}, false);
   }
-  // A short remainder under the node is still better than nothing; a lone
-  // "…" is not.
-  if (!shown.empty()) {
-    float w = float(width(shown, pixels) + 2);
-    float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
-    Box box{left, c.bottom - 1.f - line, left + w, c.bottom - 1.f};
-    if (isFree(box)) return accept(shown, box, false);
+
+  /// Whole on one of the two lines next to the node, within the node's own
+  /// share of its row, so that the neighbours keep theirs.
+  bool besideNearbyWhole() {
+    float lines[18][2];
+    const int count = besideLines(lines);
+    const float room = roomLeft + roomRight - GAP;
+    if (!(textWidth(c.text) <= room && room >= float(pixels))) return false;
+    for (int i = 0; i < std::min(count, 2); ++i)
+      if (beside(lines[i][0], lines[i][1], true)) return true;
+    return false;
   }
-  return false;
+
+  /// The whole text on any line beside is better than an elided one next to
+  /// the node.
+  bool besideAnyLine() {
+    float lines[18][2];
+    const int count = besideLines(lines);
+    for (bool wholeOnly : {true, false})
+      for (int i = 0; i < count; ++i)
+        if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
+    return false;
+  }
+
+  /// Crowded siblings: the label turned, running down from the node.
+  bool turned() {
+    const float length = c.roomBelow - GAP;
+    if (!(roomLeft + roomRight - GAP >= line && length >= 3.f * pixels)) return false;
+    const std::string text = elide(elisionMeasure(), c.text, pixels, length);
+    if (text.empty()) return false;
+    const float w = textWidth(text);
+    const Box box{cx - line / 2.f, c.bottom - 1.f - w, cx + line / 2.f, c.bottom - 1.f};
+    return board.isFree(box) && accept(text, box, true);
+  }
+
+  /// A short remainder under the node is still better than nothing; a lone
+  /// "…" is not.
+  bool remainder() {
+    if (shown.empty()) return false;
+    const float w = textWidth(shown);
+    const float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
+    const Box box{left, c.bottom - 1.f - line, left + w, c.bottom - 1.f};
+    return board.isFree(box) && accept(shown, box, false);
+  }
+};
+
+bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
+                            bool nearbyWholeOnly) {
+  Placement placement(*this, c, pixels, roomLeft, roomRight);
+  if (nearbyWholeOnly) return placement.inside() || placement.besideNearbyWhole();
+  return placement.inside() || placement.besideAnyLine() || placement.turned() ||
+         placement.remainder();
 }
 
-const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& viewport) {
-  placed.clear();
-  resetGrid(viewport);
-  for (const Box& b : reserved) occupy(b);
-  if (candidates.empty()) return placed;
+namespace {
 
-  // A node labelled by the overlay is not labelled again by the scene.
+// The candidates placed, in candidates' order: a node labelled by the
+// overlay is not labelled again by the scene.
+std::vector<int> withoutSceneDuplicates(const std::vector<GlLabelBoard::Candidate>& candidates,
+                                        std::size_t sceneCount) {
   std::unordered_set<std::uint64_t> overlayNodes;
   for (std::size_t i = sceneCount; i < candidates.size(); ++i)
     overlayNodes.insert(nodeKey(candidates[i].owner, candidates[i].id));
   std::vector<int> order;
   order.reserve(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& c = candidates[i];
+    const GlLabelBoard::Candidate& c = candidates[i];
     if (!c.overlay && overlayNodes.count(nodeKey(c.owner, c.id))) continue;
     order.push_back(int(i));
   }
+  return order;
+}
 
+// The room of each label: half the way to its neighbours in the row, among
+// the labels of its own kind (the overlay's, or the scene's), and inside
+// the window.
+void roomsInRows(const std::vector<GlLabelBoard::Candidate>& candidates,
+                 const std::vector<int>& order, const Viewport& viewport,
+                 std::vector<float>& roomLeft, std::vector<float>& roomRight) {
+  roomLeft.assign(candidates.size(), 0.f);
+  roomRight.assign(candidates.size(), 0.f);
+  std::vector<int> byRow = order;
+  std::sort(byRow.begin(), byRow.end(), [&](int a, int b) {
+    const GlLabelBoard::Candidate &x = candidates[a], &y = candidates[b];
+    if (x.overlay != y.overlay) return x.overlay;
+    if (x.row != y.row) return x.row < y.row;
+    return x.left + x.right < y.left + y.right;
+  });
+  const float far = float(viewport.width);
+  auto centre = [&](std::size_t j) {
+    return (candidates[byRow[j]].left + candidates[byRow[j]].right) / 2.f;
+  };
+  for (std::size_t k = 0; k < byRow.size(); ++k) {
+    const GlLabelBoard::Candidate& c = candidates[byRow[k]];
+    const float cx = centre(k);
+    auto sameRow = [&](std::size_t j) {
+      return candidates[byRow[j]].overlay == c.overlay && candidates[byRow[j]].row == c.row;
+    };
+    float left = k > 0 && sameRow(k - 1) ? (cx - centre(k - 1)) / 2.f : far;
+    float right = k + 1 < byRow.size() && sameRow(k + 1) ? (centre(k + 1) - cx) / 2.f : far;
+    roomLeft[byRow[k]] = std::min(left, cx - float(viewport.x));
+    roomRight[byRow[k]] = std::min(right, float(viewport.x + viewport.width) - cx);
+  }
+}
+
+}  // namespace
+
+const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& viewport) {
+  placed.clear();
+  resetGrid(viewport);
+  for (const Box& b : reserved) occupy(b);
+  if (candidates.empty()) return placed;
+  std::vector<int> order = withoutSceneDuplicates(candidates, sceneCount);
   // One size per row: from the highest node of the row.
   std::unordered_map<int, float> rowHeight;
   for (int i : order) {
     float& h = rowHeight[candidates[i].row];
     h = std::max(h, candidates[i].top - candidates[i].bottom);
   }
-
-  // The room of each label: half the way to its neighbours in the row, among
-  // the labels of its own kind (the overlay's, or the scene's).
-  std::vector<float> roomLeft(candidates.size()), roomRight(candidates.size());
-  std::vector<int> byRow = order;
-  std::sort(byRow.begin(), byRow.end(), [&](int a, int b) {
-    const Candidate &x = candidates[a], &y = candidates[b];
-    if (x.overlay != y.overlay) return x.overlay;
-    if (x.row != y.row) return x.row < y.row;
-    return x.left + x.right < y.left + y.right;
-  });
-  const float far = float(viewport.width);
-  for (std::size_t k = 0; k < byRow.size(); ++k) {
-    const Candidate& c = candidates[byRow[k]];
-    float cx = (c.left + c.right) / 2.f;
-    auto sameRow = [&](std::size_t j) {
-      return candidates[byRow[j]].overlay == c.overlay && candidates[byRow[j]].row == c.row;
-    };
-    auto centre = [&](std::size_t j) {
-      return (candidates[byRow[j]].left + candidates[byRow[j]].right) / 2.f;
-    };
-    roomLeft[byRow[k]] = k > 0 && sameRow(k - 1) ? (cx - centre(k - 1)) / 2.f : far;
-    roomRight[byRow[k]] = k + 1 < byRow.size() && sameRow(k + 1) ? (centre(k + 1) - cx) / 2.f : far;
-    // Labels stay inside the window.
-    roomLeft[byRow[k]] = std::min(roomLeft[byRow[k]], cx - float(viewport.x));
-    roomRight[byRow[k]] = std::min(roomRight[byRow[k]], float(viewport.x + viewport.width) - cx);
-  }
-
+  std::vector<float> roomLeft, roomRight;
+  roomsInRows(candidates, order, viewport, roomLeft, roomRight);
   // Overlay first, then the heavier nodes.
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const Candidate &x = candidates[a], &y = candidates[b];
     if (x.overlay != y.overlay) return x.overlay;
     return x.weight > y.weight;
   });
-  bool dim = sceneCount < candidates.size();
+  const bool dim = sceneCount < candidates.size();
   for (int i : order) {
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
-    int pixels = rowPixels(rowHeight[c.row]);
+    const int pixels = rowPixels(rowHeight[c.row]);
+    if (c.overlay && decorate) {
+      const std::string extra = decorate(c);
+      if (!extra.empty()) {
+        Candidate decorated = c;
+        decorated.text = c.text + " " + clipText(extra, 64);
+        if (tryPlace(decorated, pixels, roomLeft[i], roomRight[i], true)) continue;
+      }
+    }
     if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)
       placed.back().color = dimmed();
   }

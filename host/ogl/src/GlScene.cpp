@@ -3,11 +3,12 @@
 #include <GL/gl.h>
 
 #include <vornis/GlLayer.h>
+#include <vornis/Names.h>
 
 namespace vornis {
 
 GlScene::GlScene() {
-  addLayer(new GlLayer("Main", this, true));
+  addLayer(new GlLayer(names::MAIN_LAYER, this, true));
 }
 
 GlScene::~GlScene() {
@@ -54,7 +55,7 @@ void GlScene::draw() {
 }
 
 void GlScene::centerScene() {
-  GlLayer* main = getLayer("Main");
+  GlLayer* main = getLayer(names::MAIN_LAYER);
   if (!main) return;
   BoundingBox box = main->getBoundingBox();
   if (!box.isValid()) return;

@@ -1,4 +1,4 @@
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 
 #include <GL/gl.h>
 

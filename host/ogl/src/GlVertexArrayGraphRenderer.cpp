@@ -6,7 +6,7 @@
 #include <vornis/GlGraphRenderingParameters.h>
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlScene.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 
 #include "DefaultColours.h"
 #include "FrameCollector.h"
@@ -49,15 +49,15 @@ void GlVertexArrayGraphRenderer::update(const GlGraphInputData& data) {
 void GlVertexArrayGraphRenderer::colorChanged(const GlGraphInputData& data, node n, edge e) {
   if (parts->stale) return;  // the next build reads every colour anyway
   LevelIndex& index = parts->index;
-  const unsigned int slot = n.isValid() ? index.nodes.ids.placeOf(n.id) : IdIndex::NONE;
-  if (slot != IdIndex::NONE) {
+  const unsigned int slot = n.isValid() ? index.nodes.ids.placeOf(n.id) : node::INVALID_ID;
+  if (slot != node::INVALID_ID) {
     const ColorProperty* fill = data.getElementColor();
     const ColorProperty* border = data.getElementBorderColor();
     index.nodes.fill.set(slot, fill ? fill->getNodeValue(n) : DEFAULT_FILL);
     index.nodes.border.set(slot, border ? border->getNodeValue(n) : DEFAULT_BORDER);
   }
-  const unsigned int place = e.isValid() ? index.edges.ids.placeOf(e.id) : IdIndex::NONE;
-  if (place != IdIndex::NONE) {
+  const unsigned int place = e.isValid() ? index.edges.ids.placeOf(e.id) : node::INVALID_ID;
+  if (place != node::INVALID_ID) {
     const ColorProperty* colors = data.getElementColor();
     index.edges.colour.set(place, colors ? colors->getEdgeValue(e) : DEFAULT_EDGE);
   }

@@ -45,10 +45,10 @@ bool GraphPicker::hitsNode(const LevelIndex::Row& row, unsigned int k, float x, 
 }
 
 bool GraphPicker::pickNode(float x, float y, unsigned int& id) const {
-  unsigned int best = IdIndex::NONE;
+  unsigned int best = node::INVALID_ID;
   auto test = [&](const LevelIndex::Row& row, unsigned int k) {
     const unsigned int slot = index.rowOrder[k];
-    if (best != IdIndex::NONE && slot < best) return;  // the last drawn is on top
+    if (best != node::INVALID_ID && slot < best) return;  // the last drawn is on top
     if (hitsNode(row, k, x, y)) best = slot;
   };
   if (!m.aligned) {
@@ -66,7 +66,7 @@ bool GraphPicker::pickNode(float x, float y, unsigned int& id) const {
         test(*row, k);
     }
   }
-  if (best == IdIndex::NONE) return false;
+  if (best == node::INVALID_ID) return false;
   id = index.nodes.ids.idOf(best);
   return true;
 }
@@ -90,11 +90,11 @@ bool GraphPicker::nearBentEdge(unsigned int i, float x, float y) const {
 }
 
 bool GraphPicker::pickEdge(float x, float y, unsigned int& id) const {
-  unsigned int best = IdIndex::NONE;
+  unsigned int best = node::INVALID_ID;
   // The last drawn is on top.
   auto testStraight = [&](const LevelIndex::Band& band, unsigned int k) {
     const unsigned int i = index.bandOrder[k];
-    if (best != IdIndex::NONE && i < best) return;
+    if (best != node::INVALID_ID && i < best) return;
     Coord low, high;
     index.bandEnds(band, k, low, high);
     if (nearSegment(low, high, x, y)) best = i;
@@ -114,8 +114,8 @@ bool GraphPicker::pickEdge(float x, float y, unsigned int& id) const {
     }
   }
   for (unsigned int i : index.edges.loose)
-    if ((best == IdIndex::NONE || i >= best) && nearBentEdge(i, x, y)) best = i;
-  if (best == IdIndex::NONE) return false;
+    if ((best == node::INVALID_ID || i >= best) && nearBentEdge(i, x, y)) best = i;
+  if (best == node::INVALID_ID) return false;
   id = index.edges.ids.idOf(best);
   return true;
 }

@@ -5,7 +5,7 @@
 // rows and bands near the point are searched (logarithmic in the index,
 // linear in the elements near the point); otherwise every element.
 // Needs no GL context.
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 
 #include "LevelIndex.h"
 

@@ -35,92 +35,108 @@ struct OrderGroup {
   unsigned int end;
 };
 
-/// Writes the items 0..count-1 to order by (group(i), key(i), i) and the
-/// groups, in order, to groups; calls emit(place, item, key) for every
-/// place (again for the places of a group that needed sorting). Returns
-/// false, leaving order and groups empty, if there are more than maxGroups
-/// groups (at most 65535).
-template <typename Group, typename Key, typename Emit>
-bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key key, Emit emit,
-                  std::vector<unsigned int>& order, std::vector<OrderGroup>& groups) {
-  order.clear();
-  groups.clear();
-  maxGroups = std::min(maxGroups, 65535u);
-  // The group of each item, numbered as first seen: as runs of items of one
-  // group while they are long (a level listed left to right), else item
-  // by item.
+namespace grouped {
+
+/// The group of each item, numbered as first seen: as runs of items of one
+/// group while they are long (a level listed left to right), else item by
+/// item (seen), with each group's value and size.
+struct GroupNumbers {
   struct Run {
     unsigned int first, group;
   };
   std::vector<Run> runs;
-  const std::size_t maxRuns = 16 + count / 16;
   std::vector<std::uint16_t> seen;
   std::vector<std::uint64_t> values;
   std::vector<unsigned int> sizes;
-  {
-    std::unordered_map<std::uint64_t, std::uint16_t> number;
-    std::uint64_t last = 0;
-    std::uint16_t lastNumber = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-      std::uint64_t g = group(i);
-      if (i == 0 || g != last) {
-        auto found = number.find(g);
-        if (found == number.end()) {
-          if (values.size() >= maxGroups) return false;
-          found = number.emplace(g, std::uint16_t(values.size())).first;
-          values.push_back(g);
-          sizes.push_back(0);
-        }
-        last = g;
-        lastNumber = found->second;
-        if (seen.empty() && runs.size() == maxRuns) {
-          seen.resize(count);
-          for (std::size_t r = 0; r < runs.size(); ++r)
-            std::fill(seen.begin() + runs[r].first,
-                      seen.begin() + (r + 1 < runs.size() ? runs[r + 1].first : i),
-                      std::uint16_t(runs[r].group));
-          std::vector<Run>().swap(runs);
-        }
-        if (seen.empty()) runs.push_back({i, lastNumber});
-      }
-      if (!seen.empty()) seen[i] = lastNumber;
-      ++sizes[lastNumber];
-    }
+
+  /// Where run r ends, the items being count.
+  unsigned int runEnd(std::size_t r, unsigned int count) const {
+    return r + 1 < runs.size() ? runs[r + 1].first : count;
   }
-  // Groups in value order, and where each starts.
-  std::vector<unsigned int> byValue(values.size());
+  /// Turns the runs so far (up to item end) into one number per item.
+  void itemByItem(unsigned int count, unsigned int end) {
+    seen.resize(count);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      std::fill(seen.begin() + runs[r].first,
+                seen.begin() + (r + 1 < runs.size() ? runs[r + 1].first : end),
+                std::uint16_t(runs[r].group));
+    std::vector<Run>().swap(runs);
+  }
+};
+
+/// Numbers the groups of items 0..count-1; false if there are more than maxGroups.
+template <typename Group>
+bool numberGroups(unsigned int count, unsigned int maxGroups, Group group, GroupNumbers& out) {
+  std::unordered_map<std::uint64_t, std::uint16_t> number;
+  const std::size_t maxRuns = 16 + count / 16;
+  std::uint64_t last = 0;
+  std::uint16_t lastNumber = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    const std::uint64_t g = group(i);
+    if (i == 0 || g != last) {
+      auto found = number.find(g);
+      if (found == number.end()) {
+        if (out.values.size() >= maxGroups) return false;
+        found = number.emplace(g, std::uint16_t(out.values.size())).first;
+        out.values.push_back(g);
+        out.sizes.push_back(0);
+      }
+      last = g;
+      lastNumber = found->second;
+      if (out.seen.empty() && out.runs.size() == maxRuns) out.itemByItem(count, i);
+      if (out.seen.empty()) out.runs.push_back({i, lastNumber});
+    }
+    if (!out.seen.empty()) out.seen[i] = lastNumber;
+    ++out.sizes[lastNumber];
+  }
+  return true;
+}
+
+/// The groups in value order with where each ends (into groups), and where
+/// each group's items start (by group number, into next).
+inline void orderGroups(const GroupNumbers& numbers, std::vector<OrderGroup>& groups,
+                        std::vector<unsigned int>& next) {
+  std::vector<unsigned int> byValue(numbers.values.size());
   for (unsigned int g = 0; g < byValue.size(); ++g) byValue[g] = g;
   std::sort(byValue.begin(), byValue.end(),
-            [&](unsigned int a, unsigned int b) { return values[a] < values[b]; });
-  std::vector<unsigned int> next(values.size());
+            [&](unsigned int a, unsigned int b) { return numbers.values[a] < numbers.values[b]; });
+  next.assign(numbers.values.size(), 0u);
   unsigned int start = 0;
-  groups.reserve(values.size());
+  groups.reserve(numbers.values.size());
   for (unsigned int g : byValue) {
     next[g] = start;
-    start += sizes[g];
-    groups.push_back({values[g], start});
+    start += numbers.sizes[g];
+    groups.push_back({numbers.values[g], start});
   }
-  // Items go to their group's next places, in item order.
+}
+
+/// Items go to their group's next places, in item order: a counting pass.
+inline void distribute(unsigned int count, const GroupNumbers& numbers,
+                       std::vector<unsigned int>& next, std::vector<unsigned int>& order) {
   order.resize(count);
-  if (seen.empty()) {
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      const unsigned int end = r + 1 < runs.size() ? runs[r + 1].first : count;
-      unsigned int& to = next[runs[r].group];
-      for (unsigned int i = runs[r].first; i < end; ++i) order[to++] = i;
+  if (numbers.seen.empty()) {
+    for (std::size_t r = 0; r < numbers.runs.size(); ++r) {
+      unsigned int& to = next[numbers.runs[r].group];
+      for (unsigned int i = numbers.runs[r].first; i < numbers.runEnd(r, count); ++i)
+        order[to++] = i;
     }
   } else {
-    for (unsigned int i = 0; i < count; ++i) order[next[seen[i]]++] = i;
+    for (unsigned int i = 0; i < count; ++i) order[next[numbers.seen[i]]++] = i;
   }
-  std::vector<Run>().swap(runs);
-  std::vector<std::uint16_t>().swap(seen);
-  // Within each group by key; items of equal key stay in item order.
+}
+
+/// Within each group by key, items of equal key in item order: a group
+/// already in key order is only read; another is sorted as (key, item) pairs.
+template <typename Key, typename Emit>
+void sortGroups(const std::vector<OrderGroup>& groups, Key key, Emit emit,
+                std::vector<unsigned int>& order) {
   std::vector<std::pair<std::uint64_t, unsigned int>> scratch;
   unsigned int first = 0;
   for (const OrderGroup& g : groups) {
     bool sorted = true;
     std::uint64_t previous = 0;
     for (unsigned int k = first; k < g.end && sorted; ++k) {
-      std::uint64_t v = key(order[k]);
+      const std::uint64_t v = key(order[k]);
       if (k > first && v < previous)
         sorted = false;
       else
@@ -139,6 +155,27 @@ bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key k
     }
     first = g.end;
   }
+}
+
+}  // namespace grouped
+
+/// Writes the items 0..count-1 to order by (group(i), key(i), i) and the
+/// groups, in order, to groups; calls emit(place, item, key) for every
+/// place (again for the places of a group that needed sorting). Returns
+/// false, leaving order and groups empty, if there are more than maxGroups
+/// groups (at most 65535).
+template <typename Group, typename Key, typename Emit>
+bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key key, Emit emit,
+                  std::vector<unsigned int>& order, std::vector<OrderGroup>& groups) {
+  order.clear();
+  groups.clear();
+  grouped::GroupNumbers numbers;
+  if (!grouped::numberGroups(count, std::min(maxGroups, 65535u), group, numbers)) return false;
+  std::vector<unsigned int> next;
+  grouped::orderGroups(numbers, groups, next);
+  grouped::distribute(count, numbers, next, order);
+  numbers = grouped::GroupNumbers();
+  grouped::sortGroups(groups, key, emit, order);
   return true;
 }
 

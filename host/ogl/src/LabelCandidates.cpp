@@ -37,10 +37,20 @@ void LabelCandidates::keepHeaviest(std::size_t cap) {
 int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& data,
                             const GlGraphRenderingParameters& parameters, const AxisMapping& m,
                             GlLabelBoard& board) {
+  collect(index, data, parameters, m, board.inOverlayPhase());
+  for (GlLabelBoard::Candidate& c : scratch) board.submit(std::move(c));
+  return int(scratch.size());
+}
+
+const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
+    const LevelIndex& index, const GlGraphInputData& data,
+    const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay) {
+  scratch.clear();
   const StringProperty* labels = data.getElementLabel();
   // A label property without any text (no value of its own, an empty
   // default) has no label to offer.
-  if (labels->getNodeDefaultValue().empty() && labels->nodeStore().storedCount() == 0) return 0;
+  if (!labels || (labels->getNodeDefaultValue().empty() && labels->nodeStore().storedCount() == 0))
+    return scratch;
   const NodeArrays& nodes = index.nodes;
   const std::vector<float>& rowX = index.rowX;
   // One label property, one text per node: the same node in two graphs
@@ -48,7 +58,6 @@ int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& dat
   const void* owner = labels;
   const int minHeight = parameters.getMinLabelPixelHeight();
   const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
-  scratch.clear();
   // A view of a part of a bigger graph (a neighbourhood, whose labels are
   // the bigger graph's): its nodes also weigh their children there.
   const Graph* graph = data.getGraph();
@@ -57,7 +66,7 @@ int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& dat
   auto wholeOutdeg = [&](node n) {
     return partOfWhole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
   };
-  const double step = board.inOverlayPhase() ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
+  const double step = overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
   for (std::size_t r = 0; r < index.rows.size(); ++r) {
     const LevelIndex::Row& row = index.rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
@@ -76,7 +85,7 @@ int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& dat
       const bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
       // The overlay's labels may also go on lines further down, where a
       // node without room of its own still gets one.
-      const bool beside = roomL + roomR >= minLine || board.inOverlayPhase();
+      const bool beside = roomL + roomR >= minLine || overlay;
       if ((inside || beside) && nodeH >= minHeight) {
         const unsigned int id = nodes.ids.idOf(slot);
         const std::string& text = labels->getNodeValue(node(id));
@@ -107,8 +116,7 @@ int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& dat
     }
   }
   keepHeaviest(std::size_t(std::max(0, parameters.getMaxLabelsPerFrame())));
-  for (GlLabelBoard::Candidate& c : scratch) board.submit(std::move(c));
-  return int(scratch.size());
+  return scratch;
 }
 
 }  // namespace vornis

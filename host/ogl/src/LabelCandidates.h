@@ -8,7 +8,7 @@
 // Cost per frame: logarithmic in the index plus the candidates (a row is
 // walked by galloping to the next candidate, not node by node).
 #include <vornis/GlLabelBoard.h>
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
 
@@ -21,8 +21,16 @@ class GlGraphRenderingParameters;
 
 class LabelCandidates {
  public:
-  /// Submits the labels of index's nodes in view through m to board;
-  /// returns how many. The texts are data's label property's.
+  /// The candidates of index's nodes in view through m, the texts from
+  /// data's label property: a smallest label apart along a row, or (for an
+  /// overlay, whose labels may stack on further lines) a pixel apart. Valid
+  /// until the next call.
+  const std::vector<GlLabelBoard::Candidate>& collect(const LevelIndex& index,
+                                                      const GlGraphInputData& data,
+                                                      const GlGraphRenderingParameters& parameters,
+                                                      const AxisMapping& m, bool overlay);
+  /// Collects the candidates for board's phase and hands them over to it;
+  /// returns how many.
   int submit(const LevelIndex& index, const GlGraphInputData& data,
              const GlGraphRenderingParameters& parameters, const AxisMapping& m,
              GlLabelBoard& board);

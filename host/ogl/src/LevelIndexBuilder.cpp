@@ -217,7 +217,7 @@ void readEdges(const GlGraphInputData& data, LevelIndex& index) {
       // Both ends must be drawn nodes (with a finite position).
       const unsigned int from = index.nodes.ids.placeOf(ends[i].first.id);
       const unsigned int to = index.nodes.ids.placeOf(ends[i].second.id);
-      if (from == IdIndex::NONE || to == IdIndex::NONE) continue;
+      if (from == node::INVALID_ID || to == node::INVALID_ID) continue;
       const unsigned int place = edges.count++;
       if (mayBend) {
         for (const Coord& bend : bends(e.id)) {

@@ -8,8 +8,8 @@
 // Cost per frame: linear in the frame's marks; capacities are kept.
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
-#include <vornis/UniformColors.h>
-#include <vornis/WindowMapping.h>
+#include "UniformColors.h"
+#include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
 
@@ -30,6 +30,17 @@ class MarkBuffers {
   void submit(const GlGraphRenderingParameters& parameters) const;
   /// Primitives (quads and lines) the arrays hold.
   std::size_t primitiveCount() const;
+
+  // The arrays, 4 vertices a quad and 2 a line, in drawing order of kinds.
+  const std::vector<Coord>& areas() const { return areaQuads; }
+  const std::vector<Coord>& lineVertices() const { return lines; }
+  const std::vector<Coord>& rings() const { return ringQuads; }
+  /// Tiny marks of the usual fill, on the pixel grid, in marksColour().
+  const std::vector<Coord>& marks() const { return markQuads; }
+  const Color& marksColour() const { return markColour; }
+  const std::vector<Coord>& fills() const { return fillQuads; }
+  const UniformColors& fillColours() const { return fillColors; }
+  const std::vector<Coord>& borders() const { return borderQuads; }
 
  private:
   void fillEdges(const Frame& frame, const LevelIndex& index);

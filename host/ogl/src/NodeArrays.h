@@ -4,7 +4,7 @@
 #include <vornis/BoundingBox.h>
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
-#include <vornis/UniformColors.h>
+#include "UniformColors.h"
 #include <cstddef>
 #include <vector>
 

@@ -13,26 +13,26 @@ template <typename EdgeIterator>
 void weighInOrder(LevelIndex& index, const std::vector<bool>& parentEdge, EdgeIterator first,
                   EdgeIterator last) {
   std::vector<float>& weight = index.nodes.weight;
-  unsigned int parent = IdIndex::NONE;
+  unsigned int parent = node::INVALID_ID;
   float sum = 0.f;
   for (; first != last; ++first) {
     const unsigned int i = *first;
     if (!parentEdge[i]) continue;
     const unsigned int from = index.edges.from(i), to = index.edges.to(i);
     if (from != parent) {
-      if (parent != IdIndex::NONE) weight[parent] = sum;
+      if (parent != node::INVALID_ID) weight[parent] = sum;
       parent = from;
       sum = weight[from];
     }
     sum += weight[to];
   }
-  if (parent != IdIndex::NONE) weight[parent] = sum;
+  if (parent != node::INVALID_ID) weight[parent] = sum;
 }
 
 void weighFromLeaves(LevelIndex& index, const std::vector<bool>& parentEdge) {
   const std::size_t n = index.nodes.count;
   std::vector<float>& weight = index.nodes.weight;
-  std::vector<unsigned int> parent(n, IdIndex::NONE), pending(n, 0u);
+  std::vector<unsigned int> parent(n, node::INVALID_ID), pending(n, 0u);
   for (std::size_t i = 0; i < parentEdge.size(); ++i) {
     if (!parentEdge[i]) continue;
     const unsigned int from = index.edges.from(unsigned(i)), to = index.edges.to(unsigned(i));
@@ -46,7 +46,7 @@ void weighFromLeaves(LevelIndex& index, const std::vector<bool>& parentEdge) {
     const unsigned int i = ready.back();
     ready.pop_back();
     const unsigned int p = parent[i];
-    if (p == IdIndex::NONE) continue;
+    if (p == node::INVALID_ID) continue;
     weight[p] += weight[i];
     if (--pending[p] == 0) ready.push_back(p);
   }

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include <vornis/GlLabelBoard.h>
-#include <vornis/GlTextureCache.h>
+#include <vornis/internal/GlTextureCache.h>
 #include <cmath>
 
 namespace vornis {

@@ -1,4 +1,4 @@
-#include <vornis/WindowMapping.h>
+#include <vornis/internal/WindowMapping.h>
 
 #include <vornis/Camera.h>
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include <vornis/GLInteractorComposite.h>
 #include <vornis/InteractorContext.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <QEvent>
 #include <cstdlib>
@@ -62,7 +63,7 @@ class HostileInteractor : public vornis::GLInteractorComposite {
 #if HOSTILE_KIND == THROWING_COMPATIBLE
     throw std::runtime_error("hostile isCompatible");
 #endif
-    return viewName == "Coravel";
+    return viewName == vornis::names::CORAVEL_VIEW;
   }
   unsigned int priority() const override {
     return HOSTILE_KIND == FAKE_NAVIGATOR ? 9 : 0;

@@ -6,6 +6,7 @@
 #include <vornis/FactoryInterface.h>
 #include <vornis/GLInteractorComponent.h>
 #include <vornis/GLInteractorComposite.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <QEvent>
 #include <cstring>
@@ -36,7 +37,9 @@ class PressInteractor : public vornis::GLInteractorComposite {
  public:
   explicit PressInteractor(bool leaks)
       : GLInteractorComposite(QIcon(), leaks ? "Leaking" : "Tidy"), leaks(leaks) {}
-  bool isCompatible(const std::string& viewName) const override { return viewName == "Coravel"; }
+  bool isCompatible(const std::string& viewName) const override {
+    return viewName == vornis::names::CORAVEL_VIEW;
+  }
   void construct() override { push_back(new PressComponent(leaks)); }
   std::string name() const override { return leaks ? "LeakingInteractor" : "TidyInteractor"; }
   std::string group() const override { return "Test"; }

@@ -9,6 +9,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/MousePanNZoomNavigator.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <vornis/SelectedEntity.h>
 #include <vornis/StringProperty.h>
@@ -76,7 +77,8 @@ class ProbeComponent : public vornis::GLInteractorComponent {
     vornis::Graph* graph = view() ? view()->graph() : nullptr;
     if (!graph || !widget->pickNodesEdges(at.x(), at.y(), picked, nullptr, true, false))
       return "<none>";
-    auto* labels = dynamic_cast<vornis::StringProperty*>(graph->getProperty("viewLabel"));
+    auto* labels =
+        dynamic_cast<vornis::StringProperty*>(graph->getProperty(vornis::names::VIEW_LABEL));
     return labels ? "<" + labels->getNodeValue(picked.getNode()) + ">" : "<?>";
   }
 };
@@ -84,7 +86,9 @@ class ProbeComponent : public vornis::GLInteractorComponent {
 class ProbeInteractor : public vornis::GLInteractorComposite {
  public:
   ProbeInteractor() : GLInteractorComposite(QIcon(), "Probe") {}
-  bool isCompatible(const std::string& viewName) const override { return viewName == "Coravel"; }
+  bool isCompatible(const std::string& viewName) const override {
+    return viewName == vornis::names::CORAVEL_VIEW;
+  }
   unsigned int priority() const override { return 5; }
   void construct() override {
     push_back(new vornis::MousePanNZoomNavigator());

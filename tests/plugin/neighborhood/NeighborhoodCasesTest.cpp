@@ -443,16 +443,16 @@ TEST(NeighborhoodView, DeepWalksOnDenseGraphsAgreeWithThePlainWalk) {
 #ifndef NEIGHBORHOOD_PATH_NODES
 #define NEIGHBORHOOD_PATH_NODES 1000000
 #endif
-constexpr unsigned int kPathNodes = NEIGHBORHOOD_PATH_NODES;
+constexpr unsigned int PATH_NODES = NEIGHBORHOOD_PATH_NODES;
 
 void* walkTheWholePath(void* arg) {
   auto* count = static_cast<unsigned int*>(arg);
   std::vector<std::pair<node, node>> ends;
   NodeList n;
-  auto graph = graphWithNodes(kPathNodes, n);
+  auto graph = graphWithNodes(PATH_NODES, n);
   for (unsigned int i = 0; i + 1 < n.size(); ++i) ends.emplace_back(n[i], n[i + 1]);
   graph->addEdges(ends);
-  NodeNeighborhoodView view(graph.get(), n[0], OUT, kPathNodes, false, "", 0);
+  NodeNeighborhoodView view(graph.get(), n[0], OUT, PATH_NODES, false, "", 0);
   *count = view.numberOfNodes();
   return nullptr;
 }
@@ -466,7 +466,7 @@ TEST(NeighborhoodView, WalksALongPathOnASmallStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, walkTheWholePath, &count), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
-  EXPECT_EQ(count, kPathNodes);
+  EXPECT_EQ(count, PATH_NODES);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Names.h>
 #include <algorithm>
 
 #include "NeighborhoodTestSupport.h"
@@ -106,12 +107,13 @@ void NeighborhoodModel::reachable(unsigned int dist) {
   start.setAllNodeValue(false);
   start.setNodeValue(centralNode, true);
   vornis::DataSet parameters;
-  parameters.set<unsigned int>("distance", dist);
-  parameters.set<int>("direction", 2);
-  parameters.set<vornis::BooleanProperty*>("startingnodes", &start);
+  parameters.set<unsigned int>(vornis::names::DISTANCE_PARAMETER, dist);
+  parameters.set<int>(vornis::names::DIRECTION_PARAMETER, 2);
+  parameters.set<vornis::BooleanProperty*>(vornis::names::STARTING_NODES_PARAMETER, &start);
   vornis::BooleanProperty result(graph);
   std::string message;
-  graph->applyPropertyAlgorithm("Reachable Sub-Graph", &result, message, nullptr, &parameters);
+  graph->applyPropertyAlgorithm(vornis::names::REACHABLE_SUB_GRAPH_ALGORITHM, &result, message,
+                                nullptr, &parameters);
   nodes.clear();
   edges.clear();
   for (node v : drain(graph->getNodes()))

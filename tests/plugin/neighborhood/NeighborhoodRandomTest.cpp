@@ -37,7 +37,7 @@ using vornis::node;
 
 namespace {
 
-constexpr int kConfigurationsPerGraph = 25;
+constexpr int CONFIGURATIONS_PER_GRAPH = 25;
 
 unsigned int casesPerTest() {
   if (const char* text = std::getenv("VORNIS_NEIGHBORHOOD_CASES")) return std::atoi(text);
@@ -223,7 +223,7 @@ TEST_P(NeighborhoodRandomComparison, AgreesWithTheModel) {
   for (unsigned int done = 0; done < cases;) {
     // The reachable way scans the whole graph: no unused nodes for it.
     RandomGraph g(random, !way.reachable);
-    for (int k = 0; k < kConfigurationsPerGraph && done < cases; ++k, ++done) {
+    for (int k = 0; k < CONFIGURATIONS_PER_GRAPH && done < cases; ++k, ++done) {
       const Configuration c = randomConfiguration(random, g, way.type, way.reachable);
       {
         NodeNeighborhoodView view(g.graph, c.centre, c.type, c.dist, c.reachable, c.propertyName,

@@ -2,7 +2,7 @@
 #include <vornis/Graph.h>
 #include <vornis/PropertyEvent.h>
 #include <vornis/PropertyInterface.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +12,7 @@ namespace vornis {
 /// A property with a value type for nodes and one for edges. ValueCodec is
 /// a struct with static `std::string toString(const T&)` and
 /// `bool fromString(const std::string&, T&)` for both value types, and a
-/// static `const char* typeName`.
+/// static `const char* TYPE_NAME`.
 ///
 /// Costs (see ValueStore.h): a read or a write by element is O(1) expected
 /// (a hash probe while the store is sparse, an index once dense); a write
@@ -72,7 +72,7 @@ class AbstractProperty : public PropertyInterface {
   /// one ALL_EDGE_VALUES event.
   AbstractProperty& operator=(const AbstractProperty& source);
 
-  std::string getTypename() const override { return ValueCodec::typeName; }
+  std::string getTypename() const override { return ValueCodec::TYPE_NAME; }
   std::string getNodeStringValue(node n) const override;
   std::string getEdgeStringValue(edge e) const override;
   std::string getNodeDefaultStringValue() const override;
@@ -106,4 +106,4 @@ class AbstractProperty : public PropertyInterface {
 
 }  // namespace vornis
 
-#include <vornis/AbstractProperty.cxx>
+#include <vornis/detail/AbstractProperty.cxx>

@@ -1,7 +1,8 @@
 #pragma once
-#include <string>
+#include <vornis/Names.h>
 #include <vornis/Plugin.h>
 #include <vornis/PluginContext.h>
+#include <string>
 
 namespace vornis {
 
@@ -26,7 +27,7 @@ class AlgorithmContext : public PluginContext {
 class Algorithm : public Plugin {
  public:
   explicit Algorithm(const PluginContext* context);
-  std::string category() const override { return "Algorithm"; }
+  std::string category() const override { return names::ALGORITHM_CATEGORY; }
   std::string vornisRelease() const override { return vornisHostRelease(); }
   std::string date() const override { return "2026"; }
   std::string author() const override { return "Vornis developers"; }

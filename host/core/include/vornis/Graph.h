@@ -232,4 +232,4 @@ Graph* newGraph();
 
 }  // namespace vornis
 
-#include <vornis/GraphProperty.cxx>
+#include <vornis/detail/GraphProperty.cxx>

@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
 #include <vornis/Edge.h>
 #include <vornis/Event.h>
 #include <vornis/Node.h>
+#include <string>
 
 namespace vornis {
 
@@ -22,6 +22,9 @@ class GraphEvent : public Event {
     BEFORE_DEL_LOCAL_PROPERTY,
     BEFORE_SET_ATTRIBUTE,
     AFTER_SET_ATTRIBUTE,
+    /// The out-edges of getNode() are in a new order (of several nodes when
+    /// it is invalid); no element was added or deleted.
+    REORDER_EDGES,
   };
 
   GraphEvent(Graph* graph, Type type, node n);

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include <vornis/AbstractProperty.h>
-#include <vornis/ValueCodecs.h>
+#include <vornis/detail/ValueCodecs.h>
 
 namespace vornis {
 

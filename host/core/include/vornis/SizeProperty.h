@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/AbstractProperty.h>
-#include <vornis/ValueCodecs.h>
+#include <vornis/detail/ValueCodecs.h>
 
 namespace vornis {
 

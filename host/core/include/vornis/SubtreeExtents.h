@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/BoundingBox.h>
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
 #include <memory>

@@ -33,9 +33,6 @@ class TreeShape;
 /// CONTINUE. An instance is used by one thread at a time.
 class TidyTreeLayout {
  public:
-  /// The parent of a root: the invalid id, by convention.
-  static constexpr uint32_t NO_PARENT = node::INVALID_ID;
-
   /// Gaps between the boxes of neighbouring nodes, and between levels.
   struct Spacing {
     double siblingGap = 0.5;  // two children of one parent
@@ -46,7 +43,7 @@ class TidyTreeLayout {
   TidyTreeLayout() = default;
 
   /// The forest of a parent table: parent[i] is the parent of i, or
-  /// NO_PARENT (or any index >= n, or i itself) for a root. Children and
+  /// node::INVALID_ID (or any index >= n, or i itself) for a root. Children and
   /// roots keep increasing index order.
   void setParents(const std::vector<uint32_t>& parent);
   /// The forest of child lists: the children of i are
@@ -70,6 +67,12 @@ class TidyTreeLayout {
   void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
   void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
+  /// Indices placed over their last child instead of the middle of their
+  /// children, so that their children spread to the left (where a row of
+  /// leaves leaves room below itself). A chain of such nodes, each the last
+  /// child of the one before, stacks straight down. Out-of-range indices are
+  /// ignored; an empty list (the default) places every parent centred.
+  void setOverLastChild(std::vector<uint32_t> indices) { overLastChild = std::move(indices); }
   /// Asked now and then by setGraph and compute (null: never); not owned.
   void setProgress(PluginProgress* watcher) { progress = watcher; }
 
@@ -90,14 +93,14 @@ class TidyTreeLayout {
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
   /// Results by index, valid after compute(). Out of range: 0 (the
-  /// parent: NO_PARENT). The first of these calls builds a map from index
+  /// parent: node::INVALID_ID). The first of these calls builds a map from index
   /// to breadth-first position (4 bytes per node); then x, y and the
   /// parent cost O(1), the depth O(log levels).
   double xOf(uint32_t i) const;
   double yOf(uint32_t i) const;
   /// The depth of index i (roots 0).
   uint32_t depthOf(uint32_t i) const;
-  /// The parent in the spanning forest that was laid out, NO_PARENT for a root.
+  /// The parent in the spanning forest that was laid out, node::INVALID_ID for a root.
   uint32_t parentOf(uint32_t i) const;
   /// Calls f(index, x, y) for every index, in breadth-first order (level
   /// by level, each level from left to right), after compute(): the way to
@@ -128,7 +131,7 @@ class TidyTreeLayout {
                           std::vector<uint32_t>& rootList);
   void resetForest();
   void clearResults();
-  bool firstWalk();
+  bool firstWalk(const std::vector<char>& overLast);
   void apportion(uint32_t v, uint32_t first, uint32_t& defaultAncestor);
   void executeShifts(uint32_t v);
   void moveSubtree(uint32_t wm, uint32_t wp, uint32_t first, double shift);
@@ -144,6 +147,7 @@ class TidyTreeLayout {
   uint32_t levelOfPosition(uint32_t position) const;
 
   Spacing gaps;
+  std::vector<uint32_t> overLastChild;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph

@@ -1,7 +1,7 @@
 #pragma once
 #include <vornis/BoundingBox.h>
 #include <vornis/Node.h>
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -15,10 +15,10 @@ GraphAccess::GraphAccess(const Graph* graph) {
 }
 
 unsigned int GraphAccess::indexOf(node n) const {
-  if (root) return root->alive(n.id) ? n.id : NONE;
-  if (denseIndex) return n.id < indexById.size() ? indexById[n.id] : NONE;
+  if (root) return root->alive(n.id) ? n.id : node::INVALID_ID;
+  if (denseIndex) return n.id < indexById.size() ? indexById[n.id] : node::INVALID_ID;
   const unsigned int* i = indexMap.find(n.id);
-  return i ? *i : NONE;
+  return i ? *i : node::INVALID_ID;
 }
 
 void GraphAccess::snapshot(const Graph* graph) {
@@ -30,11 +30,11 @@ void GraphAccess::snapshot(const Graph* graph) {
   // A table by id when the ids are dense enough, a hash map otherwise (a
   // small decorator of a big graph).
   denseIndex = !order.empty() && std::size_t(maxId) < 4 * order.size() + 64;
-  if (denseIndex) indexById.assign(std::size_t(maxId) + 1, NONE);
+  if (denseIndex) indexById.assign(std::size_t(maxId) + 1, node::INVALID_ID);
   std::vector<node> unique;
   unique.reserve(order.size());
   for (node n : order) {
-    if (indexOf(n) != NONE) continue;  // a node listed twice counts once
+    if (indexOf(n) != node::INVALID_ID) continue;  // a node listed twice counts once
     unsigned int index = static_cast<unsigned int>(unique.size());
     if (denseIndex)
       indexById[n.id] = index;
@@ -51,7 +51,7 @@ void GraphAccess::snapshot(const Graph* graph) {
     outStart[i] = static_cast<unsigned int>(outNode.size());
     forEach(graph->getOutEdges(order[i]), [&](edge e) {
       unsigned int t = indexOf(graph->opposite(e, order[i]));
-      if (t == NONE) return;  // an edge leaving the graph: not ours
+      if (t == node::INVALID_ID) return;  // an edge leaving the graph: not ours
       outNode.push_back(t);
       outEdge.push_back(e.id);
       ++inCount[t];

@@ -1,6 +1,6 @@
 #pragma once
 #include <vornis/Graph.h>
-#include <vornis/IdMap.h>
+#include <vornis/detail/IdMap.h>
 #include <vector>
 #include "../graph/RootGraph.h"
 
@@ -13,9 +13,6 @@ namespace vornis {
 /// queries into compressed arrays, so that it answers as it chooses to.
 class GraphAccess {
  public:
-  /// No index: the invalid id, by convention.
-  static constexpr unsigned int NONE = node::INVALID_ID;
-
   explicit GraphAccess(const Graph* graph);
 
   /// One more than the largest index.
@@ -24,7 +21,7 @@ class GraphAccess {
   unsigned int nodeCount() const { return nodes; }
   bool has(unsigned int i) const { return root ? root->alive(i) : true; }
   node toNode(unsigned int i) const { return root ? node(i) : order[i]; }
-  /// The index of n, or NONE when n is not a node of the graph.
+  /// The index of n, or node::INVALID_ID when n is not a node of the graph.
   unsigned int indexOf(node n) const;
 
   unsigned int indeg(unsigned int i) const {

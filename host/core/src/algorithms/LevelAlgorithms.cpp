@@ -2,6 +2,7 @@
 #include <vornis/DoubleProperty.h>
 #include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/TreeShape.h>
 #include "GraphAccess.h"
 #include "LevelSweep.h"
@@ -68,7 +69,7 @@ class LevelAlgorithm : public Algorithm {
 class DepthAlgorithm final : public LevelAlgorithm {
  public:
   using LevelAlgorithm::LevelAlgorithm;
-  std::string name() const override { return "Depth"; }
+  std::string name() const override { return names::DEPTH_ALGORITHM; }
   std::string info() const override {
     return "For each node, the number of edges on the longest path from it down to a leaf.";
   }
@@ -80,7 +81,7 @@ class DepthAlgorithm final : public LevelAlgorithm {
 class DagLevelAlgorithm final : public LevelAlgorithm {
  public:
   using LevelAlgorithm::LevelAlgorithm;
-  std::string name() const override { return "Dag Level"; }
+  std::string name() const override { return names::DAG_LEVEL_ALGORITHM; }
   std::string info() const override {
     return "0 for a node without in-edges, otherwise one more than the largest level of its "
            "parents; on a tree, the distance from the root.";

@@ -6,7 +6,7 @@ namespace vornis {
 
 LevelSweep::LevelSweep(const GraphAccess& g, Direction direction, Rule rule, bool coverAll) {
   const bool up = direction == Direction::UP;
-  level.assign(g.size(), NONE);
+  level.assign(g.size(), node::INVALID_ID);
   order.reserve(g.nodeCount());
   rootsWithoutPredecessors(g, up);
   const std::size_t sources = order.size();
@@ -19,7 +19,7 @@ LevelSweep::LevelSweep(const GraphAccess& g, Direction direction, Rule rule, boo
       // level 0 and each node is at its distance from the nearest one.
       const std::vector<unsigned int> extra = extraRoots(g, up);
       order.resize(sources);
-      std::fill(level.begin(), level.end(), NONE);
+      std::fill(level.begin(), level.end(), node::INVALID_ID);
       for (unsigned int r : order) level[r] = 0;
       for (unsigned int r : extra) {
         level[r] = 0;
@@ -43,7 +43,7 @@ void LevelSweep::sweepFirstMet(const GraphAccess& g, bool up) {
   for (std::size_t head = 0; head < order.size(); ++head) {
     const unsigned int v = order[head], next = level[v] + 1;
     auto meet = [&](unsigned int, unsigned int w) {
-      if (level[w] != NONE) return;
+      if (level[w] != node::INVALID_ID) return;
       level[w] = next;
       order.push_back(w);
     };
@@ -76,7 +76,7 @@ void LevelSweep::sweepAllMet(const GraphAccess& g, bool up) {
       g.forOut(v, meet);
   }
   for (unsigned int i = 0; i < g.size(); ++i)
-    if (remaining[i] != 0) level[i] = NONE;
+    if (remaining[i] != 0) level[i] = node::INVALID_ID;
 }
 
 // In index order, each index the sweep did not place becomes a root, and

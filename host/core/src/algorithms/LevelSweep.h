@@ -22,14 +22,12 @@ struct LevelSweep {
     ALL_MET,
   };
 
-  static constexpr unsigned int NONE = GraphAccess::NONE;
-
   /// With coverAll (FIRST_MET only), every part that no root reaches (a
   /// cycle) is swept from its first index as an extra root, so every node
   /// gets a level; the roots are all on level 0 before the sweep starts.
   LevelSweep(const GraphAccess& g, Direction direction, Rule rule, bool coverAll = false);
 
-  /// Per index, the level; NONE for an index that was not placed.
+  /// Per index, the level; node::INVALID_ID for an index that was not placed.
   std::vector<unsigned int> level;
   /// The placed indices in the order of the sweep (roots first).
   std::vector<unsigned int> order;

@@ -2,6 +2,7 @@
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
 #include <vornis/FactoryInterface.h>
+#include <vornis/Names.h>
 #include "BuiltinAlgorithms.h"
 #include "GraphAccess.h"
 
@@ -18,7 +19,7 @@ namespace {
 class ReachableSubGraph final : public Algorithm {
  public:
   using Algorithm::Algorithm;
-  std::string name() const override { return "Reachable Sub-Graph"; }
+  std::string name() const override { return names::REACHABLE_SUB_GRAPH_ALGORITHM; }
   std::string group() const override { return "Selection"; }
   std::string info() const override {
     return "Selects the nodes and edges within a distance of the selected nodes.";
@@ -30,17 +31,18 @@ class ReachableSubGraph final : public Algorithm {
       return fail(errorMessage,
                   "needs the parameters \"distance\", \"direction\" "
                   "and \"startingnodes\"");
-    if (!dataSet->get("distance", distance))
-      return fail(errorMessage, dataSet->exists("distance")
+    if (!dataSet->get(names::DISTANCE_PARAMETER, distance))
+      return fail(errorMessage, dataSet->exists(names::DISTANCE_PARAMETER)
                                     ? "needs \"distance\" as an unsigned int"
                                     : "needs the parameter \"distance\"");
-    if (!dataSet->get("direction", direction))
-      return fail(errorMessage, dataSet->exists("direction") ? "needs \"direction\" as an int"
-                                                             : "needs the parameter \"direction\"");
+    if (!dataSet->get(names::DIRECTION_PARAMETER, direction))
+      return fail(errorMessage, dataSet->exists(names::DIRECTION_PARAMETER)
+                                    ? "needs \"direction\" as an int"
+                                    : "needs the parameter \"direction\"");
     if (direction < 0 || direction > 2)
       return fail(errorMessage, "needs \"direction\" 0 (out-edges), 1 (in-edges) or 2 (both)");
-    if (!dataSet->get("startingnodes", startingNodes))
-      return fail(errorMessage, dataSet->exists("startingnodes")
+    if (!dataSet->get(names::STARTING_NODES_PARAMETER, startingNodes))
+      return fail(errorMessage, dataSet->exists(names::STARTING_NODES_PARAMETER)
                                     ? "needs \"startingnodes\" as a BooleanProperty*"
                                     : "needs the parameter \"startingnodes\"");
     if (!startingNodes) return fail(errorMessage, "needs a non-null \"startingnodes\"");

@@ -11,17 +11,17 @@ bool TreeTest::isTree(const Graph* graph) {
   // The layout's sweep has answered already.
   if (const std::shared_ptr<const TreeShape> shape = graph->keptShape()) return shape->isTree();
   GraphAccess g(graph);
-  unsigned int root = GraphAccess::NONE;
+  unsigned int root = node::INVALID_ID;
   for (unsigned int i = 0; i < g.size(); ++i) {
     if (!g.has(i)) continue;
     unsigned int d = g.indeg(i);
     if (d > 1) return false;
     if (d == 0) {
-      if (root != GraphAccess::NONE) return false;
+      if (root != node::INVALID_ID) return false;
       root = i;
     }
   }
-  if (root == GraphAccess::NONE) return false;
+  if (root == node::INVALID_ID) return false;
   // Every node has at most one in-edge and the root is the only source:
   // a tree when the sweep from it places every node.
   const LevelSweep sweep(g, LevelSweep::Direction::DOWN, LevelSweep::Rule::FIRST_MET);

@@ -5,7 +5,6 @@
 namespace vornis {
 
 namespace {
-constexpr unsigned int NONE = 0xffffffffu;
 
 // The size class that a request for capacity entries is served from: a
 // block of class c holds at least 2^c entries.
@@ -27,7 +26,7 @@ unsigned int classOf(unsigned int capacity) {
 
 unsigned int AdjacencyPool::allocate(unsigned int capacity) {
   unsigned int cls = classFor(capacity);
-  if (cls < freeHeads.size() && freeHeads[cls] != NONE) {
+  if (cls < freeHeads.size() && freeHeads[cls] != NO_BLOCK) {
     unsigned int offset = freeHeads[cls];
     freeHeads[cls] = pool[offset].edge;
     return offset;
@@ -40,7 +39,7 @@ unsigned int AdjacencyPool::allocate(unsigned int capacity) {
 void AdjacencyPool::release(unsigned int offset, unsigned int capacity) {
   if (capacity == 0) return;
   unsigned int cls = classOf(capacity);
-  if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NONE);
+  if (cls >= freeHeads.size()) freeHeads.resize(cls + 1, NO_BLOCK);
   pool[offset].edge = freeHeads[cls];
   freeHeads[cls] = offset;
 }
@@ -62,7 +61,7 @@ void AdjacencyPool::pushSlow(OutList& l, AdjEntry e, const EdgeEnds* ends) {
 }
 
 unsigned int AdjacencyPool::newInBlock() {
-  if (freeInBlock != NONE) {
+  if (freeInBlock != NO_BLOCK) {
     unsigned int index = freeInBlock;
     freeInBlock = inBlocks[index].offset;
     return index;
@@ -78,7 +77,7 @@ void AdjacencyPool::pushSlow(InList& l, AdjEntry e) {
     pool[offset] = AdjEntry{l.edge, l.node};
     pool[std::size_t(offset) + 1] = e;
     inBlocks[index] = InBlock{offset, 2};
-    l.edge = NONE;
+    l.edge = node::INVALID_ID;
     l.node = index;
     return;
   }
@@ -150,6 +149,34 @@ void AdjacencyPool::erase(InList& l, unsigned int edgeId) {
   freeInBlock = l.node;
   l.edge = kept.edge;
   l.node = kept.node;
+}
+
+void AdjacencyPool::assign(OutList& l, const AdjEntry* entries, unsigned int count) {
+  if (count == 0) {
+    clear(l);
+    return;
+  }
+  bool consecutive = true;
+  for (unsigned int k = 1; k < count && consecutive; ++k)
+    consecutive = entries[k].edge == entries[0].edge + k;
+  if (count == 1 || consecutive) {
+    if (l.pooled()) release(l.first, blockCapacity(l));
+    if (count == 1) {
+      l.setSingle(entries[0]);
+    } else {
+      l.first = entries[0].edge;
+      l.meta = count;  // RANGE: the targets are read from the edge table
+    }
+    return;
+  }
+  if (!l.pooled() || blockCapacity(l) < count) {
+    if (l.pooled()) release(l.first, blockCapacity(l));
+    l.first = carve(count);
+    l.meta = count | OutList::EXACT;
+  } else {
+    l.meta = count | l.mode();
+  }
+  std::copy(entries, entries + count, pool.begin() + l.first);
 }
 
 void AdjacencyPool::clear(OutList& l) {

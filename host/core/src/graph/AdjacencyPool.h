@@ -1,4 +1,6 @@
 #pragma once
+#include <vornis/Node.h>
+#include <limits>
 #include <vector>
 
 namespace vornis {
@@ -10,7 +12,7 @@ struct AdjEntry {
   unsigned int node;
 };
 
-/// The two ends of an edge; source is NONE for a dead edge. The default
+/// The two ends of an edge; source is node::INVALID_ID for a dead edge. The default
 /// constructor leaves both unset, so that a bulk build can size the edge
 /// table without writing it twice (it then writes every entry).
 struct EdgeEnds {
@@ -55,13 +57,14 @@ struct OutList {
 /// node of a tree but its root) is kept inline; a longer list lives in a
 /// pool block found through the pool's table of in-blocks.
 struct InList {
-  static constexpr unsigned int NONE = 0xffffffffu;
+  /// The single entry's edge; the invalid id when empty or pooled.
+  unsigned int edge = node::INVALID_ID;
+  /// The single entry's node, or the in-block index when pooled; the
+  /// invalid id when empty.
+  unsigned int node = node::INVALID_ID;
 
-  unsigned int edge = NONE;  ///< the single entry's edge; NONE when empty or pooled
-  unsigned int node = NONE;  ///< the single entry's node, or the in-block index when pooled
-
-  bool empty() const { return edge == NONE && node == NONE; }
-  bool single() const { return edge != NONE; }
+  bool empty() const { return edge == node::INVALID_ID && node == node::INVALID_ID; }
+  bool single() const { return edge != node::INVALID_ID; }
 };
 
 /// Storage of every pooled edge list of a root graph: blocks carved from one
@@ -136,6 +139,13 @@ class AdjacencyPool {
   /// Removes the entry of edgeId, keeping the order of the others.
   void erase(OutList& l, unsigned int edgeId, const EdgeEnds* ends);
   void erase(InList& l, unsigned int edgeId);
+  /// Makes l hold exactly the count entries given, in that order: the out-
+  /// edges of one node, each with its edge's target (a range reads them
+  /// from the edge table). entries must not point into the pool. Consecutive ascending edge ids
+  /// become a range again (a pooled block goes back); otherwise l's block
+  /// is rewritten in place when it holds count entries, else count entries
+  /// are carved at the end of the pool. O(count).
+  void assign(OutList& l, const AdjEntry* entries, unsigned int count);
   /// Empties l and gives its block back.
   void clear(OutList& l);
   void clear(InList& l);
@@ -177,9 +187,11 @@ class AdjacencyPool {
   unsigned int newInBlock();
 
   std::vector<AdjEntry> pool;
-  std::vector<unsigned int> freeHeads;  ///< per log2(capacity): first free block, or NONE
+  /// The end of a free list: no free block.
+  static constexpr unsigned int NO_BLOCK = std::numeric_limits<unsigned int>::max();
+  std::vector<unsigned int> freeHeads;  ///< per log2(capacity): first free block, or NO_BLOCK
   std::vector<InBlock> inBlocks;
-  unsigned int freeInBlock = InList::NONE;
+  unsigned int freeInBlock = NO_BLOCK;
 };
 
 }  // namespace vornis

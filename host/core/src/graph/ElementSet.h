@@ -11,16 +11,13 @@ namespace vornis {
 template <typename T>
 class ElementSet {
  public:
-  /// No position: the invalid id, by convention.
-  static constexpr unsigned int NONE = node::INVALID_ID;
-
-  bool contains(T x) const { return x.id < position.size() && position[x.id] != NONE; }
+  bool contains(T x) const { return x.id < position.size() && position[x.id] != node::INVALID_ID; }
   unsigned int size() const { return count; }
 
   /// Adds x at the end; false when it was there already.
   bool add(T x) {
     if (!x.isValid() || contains(x)) return false;
-    if (x.id >= position.size()) position.resize(std::size_t(x.id) + 1, NONE);
+    if (x.id >= position.size()) position.resize(std::size_t(x.id) + 1, node::INVALID_ID);
     position[x.id] = static_cast<unsigned int>(order.size());
     order.push_back(x);
     ++count;
@@ -30,7 +27,7 @@ class ElementSet {
   bool remove(T x) {
     if (!contains(x)) return false;
     order[position[x.id]] = T();
-    position[x.id] = NONE;
+    position[x.id] = node::INVALID_ID;
     --count;
     if (order.size() > 32 && order.size() > 2 * std::size_t(count)) compact();
     return true;

@@ -1,6 +1,7 @@
 #include <vornis/Graph.h>
 
 #include <vornis/Algorithm.h>
+#include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <vornis/PropertyInterface.h>
 #include <vornis/TreeShape.h>
@@ -99,7 +100,7 @@ bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterfa
                                    DataSet* parameters) {
   PluginLister& lister = PluginLister::instance();
   const PluginInformation* info = lister.pluginInformation(algorithm);
-  if (!info || info->category != "Algorithm") {
+  if (!info || info->category != names::ALGORITHM_CATEGORY) {
     errorMessage = "No property algorithm is registered under the name \"" + algorithm + "\"";
     return false;
   }

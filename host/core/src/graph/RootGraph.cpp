@@ -56,7 +56,7 @@ edge RootGraph::appendEdge(unsigned int src, unsigned int tgt) {
 
 edge RootGraph::addEdge(node src, node tgt) {
   if (!alive(src.id) || !alive(tgt.id)) return edge();
-  if (outCount(src.id) == OutList::COUNT || edgeEnds.size() >= NONE) return edge();
+  if (outCount(src.id) == OutList::COUNT || edgeEnds.size() >= node::INVALID_ID) return edge();
   edge e = appendEdge(src.id, tgt.id);
   sendGraphEvent(GraphEvent::ADD_EDGE, e);
   return e;
@@ -68,7 +68,7 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
     added->reserve(ends.size());
   }
   if (ends.size() >= BULK_MIN && ends.size() * BULK_RATIO >= nodeIdBound() &&
-      edgeEnds.size() + ends.size() < NONE && addEdgesInBulk(ends, added))
+      edgeEnds.size() + ends.size() < node::INVALID_ID && addEdgesInBulk(ends, added))
     return;
   for (const auto& p : ends) {
     edge e = addEdge(p.first, p.second);
@@ -202,17 +202,17 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
   // be reloaded at every step.
   const std::size_t count = parents.size();
   const std::size_t first = nodeIdBound();
-  if (first + count >= NONE) return false;
+  if (first + count >= node::INVALID_ID) return false;
   const unsigned int* parent = parents.data();
   std::size_t edges = 0;
   for (std::size_t i = 0; i < count; ++i) {
     unsigned int p = parent[i];
-    if (p == NONE) continue;
+    if (p == node::INVALID_ID) continue;
     if (p >= count) return false;
     ++edges;
   }
   const std::size_t base = edgeEnds.size();
-  if (base + edges >= NONE) return false;
+  if (base + edges >= node::INVALID_ID) return false;
 
   outLists.resize(first + count);
   OutList* out = outLists.data() + first;
@@ -222,9 +222,9 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
   constexpr std::size_t AHEAD = 16;
   const bool prefetch = count > CACHED_NODES;
   for (std::size_t i = 0; i < count; ++i) {
-    if (prefetch && i + AHEAD < count && parent[i + AHEAD] != NONE)
+    if (prefetch && i + AHEAD < count && parent[i + AHEAD] != node::INVALID_ID)
       __builtin_prefetch(out + parent[i + AHEAD], 1);
-    if (parent[i] != NONE) ++out[parent[i]].meta;  // RANGE is 0: meta is the count
+    if (parent[i] != node::INVALID_ID) ++out[parent[i]].meta;  // RANGE is 0: meta is the count
   }
   unsigned int next = static_cast<unsigned int>(base);
   bool tooLong = false;
@@ -247,12 +247,12 @@ bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,
   InList* in = inLists.data() + first;
   for (std::size_t i = count; i-- > 0;) {
     if (prefetch && i >= AHEAD) {
-      if (parent[i - AHEAD] != NONE) __builtin_prefetch(out + parent[i - AHEAD], 1);
+      if (parent[i - AHEAD] != node::INVALID_ID) __builtin_prefetch(out + parent[i - AHEAD], 1);
       unsigned int soon = parent[i - AHEAD / 2];
-      if (soon != NONE) __builtin_prefetch(ends + out[soon].first - 1, 1);
+      if (soon != node::INVALID_ID) __builtin_prefetch(ends + out[soon].first - 1, 1);
     }
     unsigned int p = parent[i];
-    if (p == NONE) continue;
+    if (p == node::INVALID_ID) continue;
     OutList& l = out[p];
     unsigned int e = --l.first;
     unsigned int src = static_cast<unsigned int>(first + p),
@@ -285,7 +285,7 @@ std::vector<GraphBase*> RootGraph::graphTree() {
 }
 
 void RootGraph::delEdge(edge e) {
-  removeEdge(e, NONE);
+  removeEdge(e, node::INVALID_ID);
 }
 
 void RootGraph::removeEdge(edge e, unsigned int dying) {
@@ -301,7 +301,7 @@ void RootGraph::removeEdge(edge e, unsigned int dying) {
   // The lists of a dying node are dropped whole afterwards.
   if (ends.source != dying) pool.erase(outLists[ends.source], e.id, edgeEnds.data());
   if (ends.target != dying) pool.erase(inLists[ends.target], e.id);
-  edgeEnds[e.id] = Ends(NONE, NONE);
+  edgeEnds[e.id] = Ends(node::INVALID_ID, node::INVALID_ID);
   --liveEdges;
 }
 

@@ -12,8 +12,6 @@ namespace vornis {
 class RootGraph final : public GraphBase {
  public:
   using Ends = EdgeEnds;
-  /// No node: the invalid id, by convention.
-  static constexpr unsigned int NONE = node::INVALID_ID;
 
   RootGraph();
   ~RootGraph() override;
@@ -64,7 +62,7 @@ class RootGraph final : public GraphBase {
     return id < outLists.size() && (nodeDead.empty() || !nodeDead[id]);
   }
   bool edgeAlive(unsigned int id) const {
-    return id < edgeEnds.size() && edgeEnds[id].source != NONE;
+    return id < edgeEnds.size() && edgeEnds[id].source != node::INVALID_ID;
   }
   // The lists of a live node id, in insertion order.
   unsigned int inCount(unsigned int id) const { return pool.count(inLists[id]); }
@@ -84,6 +82,23 @@ class RootGraph final : public GraphBase {
     pool.forEach(outLists[id], edgeEnds.data(), f);
   }
   const Ends& edgeEndsOf(unsigned int id) const { return edgeEnds[id]; }
+
+  // --- Child order ------------------------------------------------------
+  /// Puts the out-edges of n in the order given, which must be a
+  /// permutation of them; false, changing nothing, otherwise (or for a node
+  /// not in the graph). O(outdeg(n) log outdeg(n)). Listeners get one
+  /// REORDER_EDGES event for n when the order changed. Iterators over n's
+  /// out-edges and whole-graph passes see the new order; edge ids, ends and
+  /// in-lists stay as they are.
+  bool setOutEdgeOrder(node n, const std::vector<edge>& order);
+  /// The unchecked form for passes that reorder many lists: entries are a
+  /// permutation of the live node id's out-entries (each edge with its
+  /// target). Sends no event (see notifyEdgeOrder). O(count).
+  void writeOutEdgeOrder(unsigned int id, const AdjEntry* entries, unsigned int count) {
+    pool.assign(outLists[id], entries, count);
+  }
+  /// One REORDER_EDGES event for n, or for many nodes when n is invalid.
+  void notifyEdgeOrder(node n) { sendGraphEvent(GraphEvent::REORDER_EDGES, n); }
 
  private:
   /// The bulk form of addEdges; false, with nothing changed, when it cannot

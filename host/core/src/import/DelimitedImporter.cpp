@@ -1,13 +1,16 @@
 // CSV and TSV: a header row naming the columns, then one row per node.
 // Quoted fields follow RFC 4180 ("" inside quotes is one quote; a quoted
 // field may hold delimiters and line breaks).
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cctype>
 
+#include "DelimitedColumns.h"
 #include "IdText.h"
 #include "ImportRun.h"
+#include "RecordReader.h"
 #include "SourceText.h"
+#include "TableColumns.h"
 #include "TableTree.h"
 #include "TextImport.h"
 
@@ -15,135 +18,42 @@ namespace vornis {
 
 namespace {
 
-struct Field {
-  std::string_view text;
-  std::size_t offset;
-};
-
-class RecordReader {
- public:
-  RecordReader(SourceText& source, char delimiter, TableTree& table)
-      : source(source), text(source.text()), delimiter(delimiter), table(table) {}
-
-  bool atEnd() const { return at >= text.size(); }
-  std::size_t position() const { return at; }
-
-  /// Reads the next record into fields; false at the end of the input.
-  /// Empty lines are skipped.
-  bool read(std::vector<Field>& fields) {
-    fields.clear();
-    while (at < text.size() && isLineEnd(at)) skipLineEnd();
-    if (at >= text.size()) return false;
-    source.progressAt(at);
-    for (;;) {
-      fields.push_back(text[at] == '"' ? readQuoted() : readPlain());
-      if (at >= text.size()) return true;
-      char c = text[at];
-      if (c == delimiter) {
-        ++at;
-        if (at >= text.size()) {  // a delimiter ends the input: one empty field
-          fields.push_back({{}, at});
-          return true;
-        }
-        continue;
-      }
-      skipLineEnd();  // readers stop only at a line end
-      return true;
-    }
-  }
-
- private:
-  char next(std::size_t i) const { return i + 1 < text.size() ? text[i + 1] : '\0'; }
-  // "\n", "\r\n" and a bare "\r" (old Mac files) all end a line.
-  bool isLineEnd(std::size_t i) const { return text[i] == '\n' || text[i] == '\r'; }
-  void skipLineEnd() { at += text[at] == '\r' && next(at) == '\n' ? 2 : 1; }
-
-  Field readPlain() {
-    std::size_t start = at;
-    while (at < text.size() && text[at] != delimiter && !isLineEnd(at)) ++at;
-    return {text.substr(start, at - start), start};
-  }
-
-  Field readQuoted() {
-    std::size_t start = at++;
-    std::size_t contentStart = at;
-    std::string decoded;
-    bool escaped = false;
-    for (;;) {
-      std::size_t quote = text.find('"', at);
-      if (quote == std::string_view::npos)
-        source.fail(start, "unterminated quoted field; expected a closing '\"'");
-      if (next(quote) == '"') {  // "" stands for one quote
-        decoded.append(text.substr(at, quote + 1 - at));
-        at = quote + 2;
-        escaped = true;
-        continue;
-      }
-      decoded.append(text.substr(at, quote - at));
-      at = quote + 1;
-      break;
-    }
-    if (at < text.size() && text[at] != delimiter && !isLineEnd(at))
-      source.fail(at, std::string("expected ") + delimiterName() +
-                          " or the end of the line after a closing quote");
-    std::string_view value =
-        escaped ? table.keep(std::move(decoded)) : text.substr(contentStart, at - 1 - contentStart);
-    return {value, start};
-  }
-
-  const char* delimiterName() const {
-    return delimiter == '\t' ? "a tab" : delimiter == ';' ? "';'" : "','";
-  }
-
-  SourceText& source;
-  std::string_view text;
-  char delimiter;
-  TableTree& table;
-  std::size_t at = 0;
-};
-
-constexpr std::size_t LONGEST_COLUMN_NAME = 10;  // "parentnode"
-
-// Lower case without '_', '-' and spaces: "Parent_ID" -> "parentid". A
-// name longer than every column name is cut there (it matches none), so a
-// huge header field costs one pass.
-std::string normalizedName(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == '_' || c == '-' || c == ' ' || c == '\t' || c == '\r') continue;
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (out.size() > LONGEST_COLUMN_NAME) break;
-  }
-  return out;
+std::string_view trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
 
-int findColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-      if (header[i] == name) return static_cast<int>(i);
-  }
-  return -1;
+// An upper bound of the rows of text: its line ends ('\r' for old Mac
+// files), so that the attribute columns are sized once.
+unsigned estimateRows(std::string_view text) {
+  std::size_t lines = std::count(text.begin(), text.end(), '\n');
+  if (lines == 0) lines = std::count(text.begin(), text.end(), '\r');
+  return static_cast<unsigned>(std::min<std::size_t>(lines + 1, TableTree::MAX_TEXT));
 }
 
-char chooseDelimiter(std::string_view text, char delimiter) {
-  if (delimiter != ',') return delimiter;
-  std::string_view firstLine = text.substr(0, text.find_first_of("\r\n"));
-  bool hasComma = firstLine.find(',') != std::string_view::npos;
-  return !hasComma && firstLine.find(';') != std::string_view::npos ? ';' : ',';
+// A view that stays valid as long as the table: views into the source do,
+// texts the reader unescaped are kept.
+std::string_view lasting(std::string_view text, const SourceText& source, TableTree& table) {
+  return source.holds(text) ? text : table.keep(std::string(text));
 }
 
-void readTable(SourceText& source, char delimiter, TableTree& table) {
+void readTable(SourceText& source, char delimiter, TableTree& table, bool keepAttributes) {
   if (source.text().size() > TableTree::MAX_TEXT)
     source.failWhole("too large; expected at most 4 GiB");
-  RecordReader reader(source, delimiter, table);
+  RecordReader reader(source, delimiter);
   std::vector<Field> fields;
   if (!reader.read(fields)) source.failWhole("empty input; expected a header row");
+  // The header's texts may live in the reader's storage, reused by the next read.
   const std::vector<Field> header = fields;
-  std::vector<std::string> names;
-  for (const Field& field : header) names.push_back(normalizedName(field.text));
-  int idColumn = findColumn(names, {"id", "nodeid", "node", "key"});
-  int parentColumn = findColumn(names, {"parent", "parentid", "pid", "parentnode"});
-  int labelColumn = findColumn(names, {"name", "label", "title"});
+  std::vector<std::string> names, headerTexts;
+  for (const Field& field : header) {
+    names.push_back(TableColumns::normalized(field.text));
+    headerTexts.emplace_back(trimmed(field.text));
+  }
+  int idColumn = TableColumns::find(names, TableColumns::ID);
+  int parentColumn = TableColumns::find(names, TableColumns::PARENT);
+  int labelColumn = TableColumns::find(names, TableColumns::LABEL);
   if (idColumn < 0)
     source.fail(header.front().offset,
                 "expected a header naming an id column (id, node_id or key)");
@@ -151,6 +61,20 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
     source.fail(header.front().offset,
                 "expected a header naming a parent column (parent, parent_id or parentId)");
   table.reserve(source.text().size() / 16 + 16);
+  // Every other column is an attribute, named by its header.
+  DelimitedColumns columns(source, delimiter, reader.position());
+  if (keepAttributes) {
+    unsigned rows = 0;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      int at = static_cast<int>(i);
+      if (at == idColumn || at == parentColumn || at == labelColumn) continue;
+      AttributeColumn* column = table.attributes.add(headerTexts[i], false, i + 1);
+      if (!column) continue;
+      if (rows == 0) rows = estimateRows(source.text());
+      column->reserve(rows);
+      columns.add(i, column);
+    }
+  }
   while (reader.read(fields)) {
     if (fields.size() != header.size())
       source.fail(fields.front().offset, "expected " + std::to_string(header.size()) +
@@ -160,28 +84,32 @@ void readTable(SourceText& source, char delimiter, TableTree& table) {
     if (id.text.empty()) source.fail(id.offset, "expected an id, found an empty field");
     const Field& parent = fields[parentColumn];
     std::string_view label = labelColumn >= 0 ? fields[labelColumn].text : id.text;
-    table.add(canonicalId(id.text, id.offset, source, table),
-              canonicalId(parent.text, parent.offset, source, table), label, id.offset,
-              parent.offset);
+    unsigned row = static_cast<unsigned>(table.size());
+    table.add(
+        canonicalId(lasting(id.text, source, table), id.offset, source, table.keeper()),
+        canonicalId(lasting(parent.text, source, table), parent.offset, source, table.keeper()),
+        label, id.offset, parent.offset);
+    columns.addRow(row, fields);
   }
 }
 
 }  // namespace
 
 ImportResult importDelimitedText(std::string_view text, std::string* owner, char delimiter,
-                                 const std::string& sourceName, PluginProgress* progress) {
+                                 const std::string& sourceName, PluginProgress* progress,
+                                 const ImportContext& context) {
   TreeFormat format = delimiter == '\t' ? TreeFormat::TSV : TreeFormat::CSV;
-  return runImport(format, sourceName, text.size(), [&] {
+  return runImport(format, sourceName, text.size(), [&](ImportResult& result) {
     SourceText source(withoutBom(text), sourceName, progress, owner);
     TableTree table;
-    readTable(source, chooseDelimiter(source.text(), delimiter), table);
-    return table.build(source);
+    readTable(source, chooseDelimiter(source.text(), delimiter), table, context.keepAttributes);
+    return table.build(source, context, result);
   });
 }
 
 ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
                              PluginProgress* progress) {
-  return importDelimitedText(text, nullptr, delimiter, sourceName, progress);
+  return importDelimitedText(text, nullptr, delimiter, sourceName, progress, ImportContext());
 }
 
 }  // namespace vornis

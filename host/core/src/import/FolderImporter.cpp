@@ -1,6 +1,6 @@
-// A folder as a tree: one node per entry, label = entry name, "size" =
-// bytes (a folder: the sum of everything below it). Symbolic links are
-// leaves, never followed. The walk keeps pending folders on an explicit
+// A folder as a tree: one node per entry, label = entry name, with du's
+// figures per node (see DiskUsage). Symbolic links are leaves, never
+// followed. The walk keeps pending folders on an explicit
 // stack and opens each folder relative to its parent's descriptor, never by
 // its full path, so depth is not bounded by PATH_MAX.
 #include <dirent.h>
@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <vornis/PluginProgress.h>
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "AttributeTable.h"
+#include "DiskUsage.h"
 #include "ImportRun.h"
+#include "TextImport.h"
 #include "TreeAssembly.h"
 
 namespace vornis {
@@ -28,8 +31,33 @@ constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 struct Entry {
   std::string name;
   bool isFolder;
-  double size;
+  DiskEntry disk;
+  bool hardLinked;
+  dev_t device;
+  ino_t inode;
 };
+
+DiskEntry::Kind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return DiskEntry::FILE;
+  if (S_ISDIR(mode)) return DiskEntry::FOLDER;
+  if (S_ISLNK(mode)) return DiskEntry::LINK;
+  return DiskEntry::OTHER;
+}
+
+DiskEntry diskEntryOf(const struct stat& info) {
+  DiskEntry entry;
+  entry.apparent = static_cast<double>(info.st_size);
+  entry.allocated = static_cast<double>(info.st_blocks) * 512.0;
+  entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  entry.kind = kindOf(info.st_mode);
+  return entry;
+}
+
+Entry entryOf(const char* name, const struct stat& info) {
+  // A folder's links are its sub-folders' "..": only other entries share inodes.
+  bool linked = !S_ISDIR(info.st_mode) && info.st_nlink > 1;
+  return {name, S_ISDIR(info.st_mode), diskEntryOf(info), linked, info.st_dev, info.st_ino};
+}
 
 // A folder on the path from the root to the one being read.
 struct OpenFolder {
@@ -41,9 +69,9 @@ struct OpenFolder {
 
 class FolderWalker {
  public:
-  FolderWalker(const std::string& rootPath, PluginProgress* progress, ImportResult& result)
-      : rootPath(rootPath), progress(progress), result(result) {
-    tree.valueName = "size";
+  FolderWalker(const std::string& rootPath, PluginProgress* progress, ImportResult& result,
+               const ImportContext& context)
+      : rootPath(rootPath), progress(progress), result(result), context(context) {
     if (progress) progress->setComment("Importing " + rootPath);
   }
   ~FolderWalker() {
@@ -58,7 +86,7 @@ class FolderWalker {
     struct stat info;
     if (stat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) fail(rootPath, "not a folder");
-    unsigned root = tree.addNode(TreeAssembly::NO_PARENT);
+    unsigned root = tree.addNode(node::INVALID_ID);
     tree.labels[root] = baseName(rootPath);
     int fd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &info) != 0) {
@@ -68,6 +96,7 @@ class FolderWalker {
     }
     path.push_back({root, fd, info.st_dev, info.st_ino});
     dropped.push_back(false);
+    usage.add(diskEntryOf(info));
     std::vector<Entry> entries;
     if (!list(fd, root, entries)) fail(rootPath, std::strerror(errno));
     addEntries(root, entries);
@@ -83,7 +112,16 @@ class FolderWalker {
       addEntries(folder, entries);
       tell();
     }
-    return assembleTree(withoutDropped());
+    TreeAssembly kept = withoutDropped();
+    if (context.keepAttributes) {
+      usage.addTo(kept.attributes, kept.parents);
+      result.weight = "size";
+    }
+    if (context.table)
+      context.table->join(
+          kept.size(), [&](unsigned i) { return std::string_view(kept.labels[i]); }, false,
+          kept.attributes, result.join);
+    return assembleTree(kept, result);
   }
 
  private:
@@ -99,7 +137,8 @@ class FolderWalker {
     for (Entry& entry : entries) {
       unsigned child = tree.addNode(folder);
       dropped.push_back(false);
-      tree.values[child] = entry.size;
+      usage.add(entry.disk);
+      if (entry.hardLinked) usage.addHardLink(entry.device, entry.inode);
       tree.labels[child] = std::move(entry.name);
       if (entry.isFolder) pending.push_back(child);
     }
@@ -199,8 +238,7 @@ class FolderWalker {
         errno = 0;
         continue;
       }
-      bool isFolder = S_ISDIR(info.st_mode);
-      entries.push_back({item->d_name, isFolder, isFolder ? 0.0 : double(info.st_size)});
+      entries.push_back(entryOf(item->d_name, info));
     }
     int readError = errno;
     closedir(dir);
@@ -216,7 +254,7 @@ class FolderWalker {
     ++result.skippedEntries;
     if (result.skipped.size() >= ImportResult::SKIPPED_KEPT) return;
     std::vector<unsigned> chain;
-    for (unsigned at = folder; at != 0 && at != TreeAssembly::NO_PARENT; at = tree.parents[at])
+    for (unsigned at = folder; at != 0 && at != node::INVALID_ID; at = tree.parents[at])
       chain.push_back(at);
     std::string where = rootPath;
     while (!where.empty() && where.back() == '/') where.pop_back();
@@ -225,21 +263,18 @@ class FolderWalker {
     result.skipped.push_back({where, reason});
   }
 
-  // The tree without the folders that could not be opened, with each
-  // folder's size the sum of its contents. Children come after their
-  // parent, so one backward pass adds sizes up.
+  // The tree without the folders that could not be opened; children still
+  // come after their parent.
   TreeAssembly withoutDropped() {
     TreeAssembly kept;
-    kept.valueName = tree.valueName;
-    std::vector<unsigned> newIndex(tree.size(), TreeAssembly::NO_PARENT);
+    std::vector<unsigned> newIndex(tree.size(), node::INVALID_ID);
     for (unsigned i = 0; i < tree.size(); ++i) {
       if (dropped[i]) continue;
       unsigned parent = tree.parents[i];
-      newIndex[i] = kept.addNode(parent == TreeAssembly::NO_PARENT ? parent : newIndex[parent]);
+      newIndex[i] = kept.addNode(parent == node::INVALID_ID ? parent : newIndex[parent]);
       kept.labels.back() = std::move(tree.labels[i]);
-      kept.values.back() = tree.values[i];
     }
-    for (unsigned i = kept.size(); i-- > 1;) kept.values[kept.parents[i]] += kept.values[i];
+    usage.renumber(newIndex, kept.size());
     return kept;
   }
 
@@ -255,7 +290,9 @@ class FolderWalker {
   std::string rootPath;
   PluginProgress* progress;
   ImportResult& result;
+  const ImportContext& context;
   TreeAssembly tree;
+  DiskUsage usage;
   std::vector<bool> dropped;
   std::vector<unsigned> pending;  // folders still to read, the next on top
   std::vector<OpenFolder> path;   // the root down to the folder read last
@@ -264,13 +301,16 @@ class FolderWalker {
 
 }  // namespace
 
+ImportResult importFolderWith(const std::string& path, PluginProgress* progress,
+                              const ImportContext& context) {
+  // The walk's skipped entries stay in the result when it fails later (a cancel).
+  return runImport(TreeFormat::FOLDER, path, 0, [&](ImportResult& result) {
+    return FolderWalker(path, progress, result, context).walk();
+  });
+}
+
 ImportResult importFolder(const std::string& path, PluginProgress* progress) {
-  ImportResult result;
-  ImportResult walked = runImport(TreeFormat::FOLDER, path, 0,
-                                  [&] { return FolderWalker(path, progress, result).walk(); });
-  walked.skippedEntries = result.skippedEntries;
-  walked.skipped = std::move(result.skipped);
-  return walked;
+  return importFolderWith(path, progress, ImportContext());
 }
 
 }  // namespace vornis

@@ -1,15 +1,30 @@
 #pragma once
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <string>
 #include <string_view>
 
 namespace vornis {
 
+// Format detection, in one place: by the name's extension, then by the
+// content's first bytes.
+
+/// The lower-case extension of path ("csv"), looking through a final
+/// ".zst" when throughZst ("t.csv.zst": "csv"); "" when none.
+std::string lowerExtension(const std::string& path, bool throughZst = true);
 /// The format named by the extension of path (.csv, .tsv/.tab,
-/// .nwk/.newick/.tre/.tree), else UNKNOWN; .json is told by its content.
+/// .nwk/.newick/.tre/.tree, .paths/.lst), else UNKNOWN; .json and .txt are
+/// told by their content.
 TreeFormat formatFromExtension(const std::string& path);
 /// The format of an input named name whose first bytes are head: the
-/// extension's, else (a .json file: table or nested) the content's.
+/// extension's, else (a .json file: table, ncdu export or nested; a .txt
+/// file: the content's format, else a path list) the content's.
 TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head);
+/// A requested format made concrete by the content: JSON becomes a table,
+/// an ncdu export or a nested tree; any other is itself.
+TreeFormat resolveRequested(TreeFormat requested, std::string_view head);
+/// Whether the first lines of text (at most its first 4 KiB) are a path
+/// list: every line a path without tabs, all after a size or none, one with
+/// a '/'.
+bool looksLikePathList(std::string_view text);
 
 }  // namespace vornis

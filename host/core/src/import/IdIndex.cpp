@@ -14,7 +14,7 @@ IdIndex::IdIndex(const std::vector<TableTree::Row>& rows) : rows(rows) {
   }
   // Dense enough integer ids: an array. Otherwise a table at most half full.
   if (direct && largest <= 4 * rows.size() + 1024) {
-    byValue.assign(std::size_t(largest) + 1, NONE);
+    byValue.assign(std::size_t(largest) + 1, node::INVALID_ID);
     return;
   }
   direct = false;
@@ -53,16 +53,16 @@ unsigned IdIndex::insert(unsigned row) {
     std::uint32_t value = 0;
     smallInteger(id, value);
     unsigned& slot = byValue[value];
-    if (slot != NONE) return slot;
+    if (slot != node::INVALID_ID) return slot;
     slot = row;
-    return NONE;
+    return node::INVALID_ID;
   }
   std::uint64_t h = hash(id), tag = h >> 32;
   for (std::uint64_t at = h & mask;; at = (at + 1) & mask) {
     std::uint64_t entry = slots[at];
     if (entry == 0) {
       slots[at] = tag << 32 | (std::uint64_t(row) + 1);
-      return NONE;
+      return node::INVALID_ID;
     }
     unsigned other = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
     if ((entry >> 32) == tag && rows[other].id == id) return other;
@@ -72,13 +72,13 @@ unsigned IdIndex::insert(unsigned row) {
 unsigned IdIndex::find(std::string_view id) const {
   if (direct) {
     std::uint32_t value = 0;
-    if (!smallInteger(id, value) || value >= byValue.size()) return NONE;
+    if (!smallInteger(id, value) || value >= byValue.size()) return node::INVALID_ID;
     return byValue[value];
   }
   std::uint64_t h = hash(id), tag = h >> 32;
   for (std::uint64_t at = h & mask;; at = (at + 1) & mask) {
     std::uint64_t entry = slots[at];
-    if (entry == 0) return NONE;
+    if (entry == 0) return node::INVALID_ID;
     unsigned row = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
     if ((entry >> 32) == tag && rows[row].id == id) return row;
   }

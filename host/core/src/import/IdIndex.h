@@ -16,16 +16,13 @@ namespace vornis {
 /// on million-row tables.
 class IdIndex {
  public:
-  /// No row: the invalid id, by convention.
-  static constexpr unsigned NONE = node::INVALID_ID;
-
   /// rows[i].id is the id of row i; the rows must outlive the index.
   explicit IdIndex(const std::vector<TableTree::Row>& rows);
 
-  /// Adds row i (its id from the constructor); returns NONE, or the row
+  /// Adds row i (its id from the constructor); returns node::INVALID_ID, or the row
   /// that has the same id already.
   unsigned insert(unsigned row);
-  /// The row with that id, or NONE.
+  /// The row with that id, or node::INVALID_ID.
   unsigned find(std::string_view id) const;
 
  private:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SourceText.h"
-#include "TableTree.h"
+#include "TextKeeper.h"
 
 namespace vornis {
 
@@ -45,7 +45,7 @@ bool isJsonNumber(std::string_view text, bool& plain) {
 }  // namespace
 
 std::string_view canonicalId(std::string_view text, std::size_t offset, const SourceText& source,
-                             TableTree& table) {
+                             TextKeeper& keeper) {
   // The common case first: plain digits are canonical already.
   if (!text.empty() && text[0] >= '1' && text[0] <= '9') {
     std::size_t i = 1;
@@ -70,7 +70,7 @@ std::string_view canonicalId(std::string_view text, std::size_t offset, const So
     auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
     *written.ptr = '\0';
   }
-  return table.keep(buffer);
+  return keeper.keep(buffer);
 }
 
 }  // namespace vornis

@@ -4,7 +4,7 @@
 namespace vornis {
 
 class SourceText;
-class TableTree;
+class TextKeeper;
 
 /// The text under which a table row's id (or parent id) is compared, the
 /// same in every table format: an id written as a number is compared by its
@@ -12,8 +12,9 @@ class TableTree;
 /// and -0.0 are "0". Integers written without fraction or exponent are kept
 /// digit for digit (any length); other numbers must be finite and below
 /// 2^53 in magnitude, where a double holds every integer exactly, else the
-/// id is an error at offset. Text that is not a JSON number is itself.
+/// id is an error at offset. Text that is not a JSON number is itself; a
+/// canonical form made anew is kept by keeper.
 std::string_view canonicalId(std::string_view text, std::size_t offset, const SourceText& source,
-                             TableTree& table);
+                             TextKeeper& keeper);
 
 }  // namespace vornis

@@ -12,6 +12,7 @@
 #include "FormatSniffer.h"
 #include "ImportFailure.h"
 #include "SourceText.h"
+#include "Zstd.h"
 
 namespace vornis {
 
@@ -60,8 +61,9 @@ class Reader {
       off_t at = lseek(file.fd, 0, SEEK_CUR);
       off_t left = info.st_size - (at > 0 && at <= info.st_size ? at : 0);
       readRegular(static_cast<std::size_t>(left));
+      decompressIfZstd();
       input.format = requested != TreeFormat::UNKNOWN
-                         ? requested
+                         ? resolveRequested(requested, head())
                          : formatFromNameAndContent(input.name, input.content);
     } else {
       readStream(requested);
@@ -86,22 +88,47 @@ class Reader {
     }
   }
 
+  // What the format is told from: the first bytes.
+  std::string_view head() const {
+    return std::string_view(input.content).substr(0, InputFile::SNIFF_BYTES);
+  }
+
+  // Compressed content is replaced by what it decompresses to, within the
+  // same limit.
+  void decompressIfZstd() {
+    if (!isZstd(input.content)) return;
+    std::string compressed;
+    compressed.swap(input.content);
+    try {
+      input.content = decompressZstd(compressed, input.name, limit);
+    } catch (const std::bad_alloc&) {
+      throw ImportFailure(outOfMemoryMessage(input.name, compressed.size()));
+    }
+  }
+
   // A stream is read once; its first bytes decide the format, so an
-  // endless stream of zeros or noise is refused at once.
+  // endless stream of zeros or noise is refused at once. A zstd stream is
+  // read whole and decompressed before its content is looked at.
   void readStream(TreeFormat requested) {
     bool more = true;
     while (more && input.content.size() < InputFile::SNIFF_BYTES)
       more = readChunk(InputFile::SNIFF_BYTES - input.content.size());
-    std::string_view head = input.content;
+    if (isZstd(input.content)) {
+      while (more) more = readChunk(CHUNK);
+      decompressIfZstd();
+      more = false;
+    }
+    std::string_view head = this->head();
     std::size_t zero = head.find('\0');
     if (zero != std::string_view::npos)
       SourceText(head, input.name, nullptr).fail(zero, "binary data (a NUL byte); expected text");
-    input.format =
-        requested != TreeFormat::UNKNOWN ? requested : formatFromNameAndContent(input.name, head);
+    input.format = requested != TreeFormat::UNKNOWN ? resolveRequested(requested, head)
+                                                    : formatFromNameAndContent(input.name, head);
     if (input.format == TreeFormat::UNKNOWN) {
       if (!more && head.find_first_not_of(" \t\r\n") == std::string_view::npos)
         fail("empty input; expected a tree");
-      fail("cannot tell the format; expected JSON, CSV, TSV or Newick");
+      fail(
+          "cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a path list");
     }
     while (more) more = readChunk(CHUNK);
   }

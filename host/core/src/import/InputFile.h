@@ -1,5 +1,5 @@
 #pragma once
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <cstddef>
 #include <string>
 

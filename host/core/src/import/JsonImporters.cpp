@@ -1,10 +1,12 @@
 // The two JSON formats: a nested tree of {"name", "children"} objects and a
 // table of {"id", "parent", "name"} rows. Both read tokens from JsonReader
 // and keep their own nesting on explicit stacks.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 
+#include "AttributeTable.h"
 #include "IdText.h"
 #include "ImportRun.h"
+#include "JsonMembers.h"
 #include "JsonReader.h"
 #include "SourceText.h"
 #include "TableTree.h"
@@ -32,25 +34,31 @@ std::string_view readLabel(JsonReader& reader, JsonReader::Token token, SourceTe
                                    JsonReader::describe(token));
 }
 
-// Reads {"name": ..., "children": [...]} objects into tree, in preorder.
-// The stack holds the open objects; insideChildren tells whether the token
-// stream is in the children array of the top one.
-void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
+// Reads {"name": ..., "children": [...]} objects into tree, in preorder,
+// their other scalar members into its attributes. The stack holds the open
+// objects; insideChildren tells whether the token stream is in the children
+// array of the top one. ids, when given, gets each node's "id" (as a table
+// id is compared), for a join.
+void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree, JsonMembers& members,
+                std::vector<std::string>* ids) {
   if (isBlank(source.text())) source.failWhole("empty input; expected a JSON object");
   JsonReader::Token token = reader.next();
   if (token != JsonReader::BEGIN_OBJECT)
     source.fail(reader.offset(), std::string("expected an object with \"name\" and \"children\""
                                              " at the top, found ") +
                                      JsonReader::describe(token));
-  std::vector<unsigned> open{tree.addNode(TreeAssembly::NO_PARENT)};
+  std::vector<unsigned> open{tree.addNode(node::INVALID_ID)};
   std::vector<bool> namedByName{false};
+  std::vector<unsigned> memberCount{0};
   bool insideChildren = false;
+  TextKeeper canonical;
   while (!open.empty()) {
     token = reader.next();
     if (insideChildren) {
       if (token == JsonReader::BEGIN_OBJECT) {
         open.push_back(tree.addNode(open.back()));
         namedByName.push_back(false);
+        memberCount.push_back(0);
         insideChildren = false;
       } else if (token == JsonReader::END_ARRAY) {
         insideChildren = false;
@@ -63,11 +71,13 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
     if (token == JsonReader::END_OBJECT) {
       open.pop_back();
       namedByName.pop_back();
+      memberCount.pop_back();
       insideChildren = !open.empty();
       continue;
     }
     // token is a KEY: the reader guarantees it inside an object.
     std::string_view key = reader.value();
+    unsigned position = memberCount.back()++;
     if (isLabelKey(key)) {
       bool isName = key == "name";
       std::string keyCopy(key);
@@ -83,8 +93,17 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
         source.fail(reader.offset(), std::string("expected an array for \"children\", found ") +
                                          JsonReader::describe(token));
       }
+    } else if (key == "id" || key == "parent") {
+      bool isId = key == "id";
+      token = reader.next();
+      if (isId && ids && (token == JsonReader::STRING || token == JsonReader::NUMBER)) {
+        ids->resize(tree.size());
+        (*ids)[open.back()] = canonicalId(reader.value(), reader.offset(), source, canonical);
+        canonical.clear();
+      }
+      reader.skipValue(token);
     } else {
-      reader.skipValue(reader.next());
+      members.read(reader, position, open.back());
     }
   }
   reader.next();  // fails unless the input ends here
@@ -93,7 +112,7 @@ void readNested(JsonReader& reader, SourceText& source, TreeAssembly& tree) {
 // An id as text, compared by value when it is a number (see canonicalId).
 std::string_view idText(JsonReader& reader, SourceText& source, TableTree& table) {
   std::string_view text = reader.value();
-  std::string_view id = canonicalId(text, reader.offset(), source, table);
+  std::string_view id = canonicalId(text, reader.offset(), source, table.keeper());
   if (id.data() == text.data() && !reader.valueIsInSource()) return table.keep(std::string(text));
   return id;
 }
@@ -108,8 +127,10 @@ RowKey classify(std::string_view key) {
   return RowKey::OTHER;
 }
 
-void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
+void readRow(JsonReader& reader, SourceText& source, TableTree& table, JsonMembers& members) {
   std::size_t rowStart = reader.offset();
+  const unsigned entry = static_cast<unsigned>(table.size());
+  unsigned position = 0;
   struct {
     std::string_view id, parent, label;
     std::size_t idOffset, parentOffset;
@@ -120,6 +141,11 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
     if (token == JsonReader::END_OBJECT) break;
     // Classify the key before the next token, which may reuse its buffer.
     RowKey key = classify(reader.value());
+    if (key == RowKey::OTHER) {
+      members.read(reader, position++, entry);
+      continue;
+    }
+    ++position;
     token = reader.next();
     switch (key) {
       case RowKey::ID:
@@ -152,7 +178,6 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
         break;
       }
       case RowKey::OTHER:
-        reader.skipValue(token);
         break;
     }
   }
@@ -161,7 +186,7 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table) {
   table.add(row.id, row.parent, row.label, row.idOffset, row.parentOffset);
 }
 
-void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
+void readTable(JsonReader& reader, SourceText& source, TableTree& table, JsonMembers& members) {
   if (isBlank(source.text())) source.failWhole("empty input; expected a JSON array");
   if (source.text().size() > TableTree::MAX_TEXT)
     source.failWhole("too large; expected at most 4 GiB");
@@ -178,38 +203,65 @@ void readTable(JsonReader& reader, SourceText& source, TableTree& table) {
     if (token != JsonReader::BEGIN_OBJECT)
       source.fail(reader.offset(), std::string("expected an object for each row, found ") +
                                        JsonReader::describe(token));
-    readRow(reader, source, table);
+    readRow(reader, source, table, members);
   }
   reader.next();  // fails unless the input ends here
 }
 
+// Joins the context's table onto a nested tree: by the nodes' "id" members
+// when any node has one, else by label.
+void joinNested(const ImportContext& context, TreeAssembly& tree,
+                const std::vector<std::string>& ids, ImportResult& result) {
+  if (!context.table) return;
+  if (ids.empty()) {
+    context.table->join(
+        tree.size(), [&](unsigned i) { return std::string_view(tree.labels[i]); }, false,
+        tree.attributes, result.join);
+    return;
+  }
+  context.table->join(
+      tree.size(),
+      [&](unsigned i) { return i < ids.size() ? std::string_view(ids[i]) : std::string_view(); },
+      true, tree.attributes, result.join);
+}
+
 }  // namespace
 
-ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
-                              PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_NESTED, sourceName, text.size(), [&] {
+ImportResult importJsonNestedText(std::string_view text, const std::string& sourceName,
+                                  PluginProgress* progress, const ImportContext& context) {
+  return runImport(TreeFormat::JSON_NESTED, sourceName, text.size(), [&](ImportResult& result) {
     SourceText source(withoutBom(text), sourceName, progress);
     JsonReader reader(source);
     TreeAssembly tree;
-    readNested(reader, source, tree);
-    return assembleTree(tree);
+    JsonMembers members(tree.attributes, context.keepAttributes);
+    std::vector<std::string> ids;
+    readNested(reader, source, tree, members, context.table ? &ids : nullptr);
+    joinNested(context, tree, ids, result);
+    return assembleTree(tree, result);
   });
 }
 
+ImportResult importJsonNested(std::string_view text, const std::string& sourceName,
+                              PluginProgress* progress) {
+  return importJsonNestedText(text, sourceName, progress, ImportContext());
+}
+
 ImportResult importJsonTableText(std::string_view text, std::string* owner,
-                                 const std::string& sourceName, PluginProgress* progress) {
-  return runImport(TreeFormat::JSON_TABLE, sourceName, text.size(), [&] {
+                                 const std::string& sourceName, PluginProgress* progress,
+                                 const ImportContext& context) {
+  return runImport(TreeFormat::JSON_TABLE, sourceName, text.size(), [&](ImportResult& result) {
     SourceText source(withoutBom(text), sourceName, progress, owner);
     JsonReader reader(source);
     TableTree table;
-    readTable(reader, source, table);
-    return table.build(source);
+    JsonMembers members(table.attributes, context.keepAttributes);
+    readTable(reader, source, table, members);
+    return table.build(source, context, result);
   });
 }
 
 ImportResult importJsonTable(std::string_view text, const std::string& sourceName,
                              PluginProgress* progress) {
-  return importJsonTableText(text, nullptr, sourceName, progress);
+  return importJsonTableText(text, nullptr, sourceName, progress, ImportContext());
 }
 
 }  // namespace vornis

@@ -1,12 +1,15 @@
 // Newick: "((a:1,b:2)c:0.5,d)e;". Nodes are created in preorder as their
 // '(' or leaf label is read; the label and length of an inner node follow
 // its ')'. The open inner nodes sit on an explicit stack.
-#include <vornis/TreeImporter.h>
+#include <vornis/internal/TreeImporter.h>
 #include <charconv>
 #include <cmath>
 
+#include "AttributeTable.h"
 #include "ImportRun.h"
+#include "NumberText.h"
 #include "SourceText.h"
+#include "TextImport.h"
 #include "TreeAssembly.h"
 
 namespace vornis {
@@ -21,10 +24,15 @@ bool endsUnquotedLabel(char c) {
          c == ';' || c == ',';
 }
 
+// Reads the tree, its branch lengths into "branchLength" (0 where none is
+// given) and the numeric labels of inner nodes, which trees write for
+// their support values, into "support" (made on the first one).
 class NewickReader {
  public:
-  NewickReader(SourceText& source, TreeAssembly& tree)
-      : source(source), text(source.text()), tree(tree) {}
+  NewickReader(SourceText& source, TreeAssembly& tree, bool keepAttributes)
+      : source(source), text(source.text()), tree(tree), keepAttributes(keepAttributes) {
+    if (keepAttributes) lengths = tree.attributes.add("branchLength");
+  }
 
   void read() {
     skipFiller();
@@ -42,7 +50,7 @@ class NewickReader {
         ++at;
         unsigned closed = open.back();
         open.pop_back();
-        readLabelAndLength(closed);
+        readLabelAndLength(closed, true);
       } else if (c == ';' && open.empty()) {
         ++at;
         break;
@@ -61,35 +69,42 @@ class NewickReader {
   void startSubtree(std::vector<unsigned>& open) {
     for (;;) {
       skipFiller();
-      unsigned parent = open.empty() ? TreeAssembly::NO_PARENT : open.back();
+      unsigned parent = open.empty() ? node::INVALID_ID : open.back();
       if (at < text.size() && text[at] == '(') {
         ++at;
         open.push_back(tree.addNode(parent));
         continue;
       }
-      readLabelAndLength(tree.addNode(parent));
+      readLabelAndLength(tree.addNode(parent), false);
       return;
     }
   }
 
-  void readLabelAndLength(unsigned n) {
+  void readLabelAndLength(unsigned n, bool inner) {
     skipFiller();
     if (at < text.size() && text[at] == '\'') {
       tree.labels[n] = readQuotedLabel();
     } else {
       std::size_t start = at;
       while (at < text.size() && !endsUnquotedLabel(text[at])) ++at;
+      std::string_view written = text.substr(start, at - start);
       std::string& label = tree.labels[n];
-      label.assign(text.substr(start, at - start));
+      label.assign(written);
       // In unquoted labels an underscore stands for a blank.
       for (char& c : label)
         if (c == '_') c = ' ';
+      double support;
+      if (inner && keepAttributes && parseNumberCell(written, support)) {
+        if (!supports) supports = tree.attributes.add("support");
+        if (supports) supports->setNumber(n, support);
+      }
     }
     skipFiller();
     if (at < text.size() && text[at] == ':') {
       ++at;
       skipFiller();
-      tree.values[n] = readLength();
+      double length = readLength();
+      if (lengths) lengths->setNumber(n, length);
     }
   }
 
@@ -157,20 +172,31 @@ class NewickReader {
   SourceText& source;
   std::string_view text;
   TreeAssembly& tree;
+  bool keepAttributes;
+  AttributeColumn* lengths = nullptr;
+  AttributeColumn* supports = nullptr;
   std::size_t at = 0;
 };
 
 }  // namespace
 
-ImportResult importNewick(std::string_view text, const std::string& sourceName,
-                          PluginProgress* progress) {
-  return runImport(TreeFormat::NEWICK, sourceName, text.size(), [&] {
+ImportResult importNewickText(std::string_view text, const std::string& sourceName,
+                              PluginProgress* progress, const ImportContext& context) {
+  return runImport(TreeFormat::NEWICK, sourceName, text.size(), [&](ImportResult& result) {
     SourceText source(withoutBom(text), sourceName, progress);
     TreeAssembly tree;
-    tree.valueName = "branchLength";
-    NewickReader(source, tree).read();
-    return assembleTree(tree);
+    NewickReader(source, tree, context.keepAttributes).read();
+    if (context.table)
+      context.table->join(
+          tree.size(), [&](unsigned i) { return std::string_view(tree.labels[i]); }, false,
+          tree.attributes, result.join);
+    return assembleTree(tree, result);
   });
+}
+
+ImportResult importNewick(std::string_view text, const std::string& sourceName,
+                          PluginProgress* progress) {
+  return importNewickText(text, sourceName, progress, ImportContext());
 }
 
 }  // namespace vornis

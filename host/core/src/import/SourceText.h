@@ -18,6 +18,10 @@ class SourceText {
              std::string* owner = nullptr);
 
   std::string_view text() const { return body; }
+  /// Whether view lies inside the text (else it is decoded storage).
+  bool holds(std::string_view view) const {
+    return view.data() >= body.data() && view.data() + view.size() <= body.data() + body.size();
+  }
   const std::string& name() const { return sourceName; }
   /// The 1-based line of offset; "\n", "\r\n" and a bare "\r" each end a line.
   std::size_t lineOf(std::size_t offset) const;

@@ -1,5 +1,8 @@
 #include "TableTree.h"
 
+#include <vornis/internal/TreeImporter.h>
+
+#include "AttributeTable.h"
 #include "IdIndex.h"
 #include "ImportFailure.h"
 #include "SourceText.h"
@@ -8,46 +11,44 @@
 namespace vornis {
 
 namespace {
-constexpr unsigned NONE = TreeAssembly::NO_PARENT;
 constexpr std::size_t MAX_CYCLE_IDS_SHOWN = 8;
 }  // namespace
 
-std::string_view TableTree::keep(std::string value) {
-  decoded.push_back(std::move(value));
-  return decoded.back();
-}
-
-Graph* TableTree::build(SourceText& source) {
+Graph* TableTree::build(SourceText& source, const ImportContext& context, ImportResult& result) {
   if (rows_.empty()) source.failWhole("no rows; expected at least one node");
-  if (rows_.size() >= NONE) source.failWhole("too many rows");
+  if (rows_.size() >= node::INVALID_ID) source.failWhole("too many rows");
   std::vector<unsigned> parents = linkParents(source);
   checkSingleRoot(source, parents);
   checkAcyclic(source, parents);
+  if (context.table)
+    context.table->join(
+        static_cast<unsigned>(rows_.size()), [&](unsigned i) { return rows_[i].id; }, true,
+        attributes, result.join);
   // Nothing can fail at a position any more: the rows and the text go
   // before the graph is built, so the peak holds one of them, not both.
   std::vector<Row>().swap(rows_);
-  std::deque<std::string>().swap(decoded);
+  decoded.clear();
   source.releaseText();
   labels.shrinkToFit();
-  return assembleTree(parents, std::move(labels));
+  return assembleTree(parents, std::move(labels), attributes, result);
 }
 
 std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
   IdIndex index(rows_);
   for (unsigned i = 0; i < rows_.size(); ++i) {
     unsigned first = index.insert(i);
-    if (first != IdIndex::NONE)
+    if (first != node::INVALID_ID)
       source.fail(rows_[i].idOffset, "duplicate id " + quoteId(rows_[i].id) +
                                          " (first defined at line " +
                                          std::to_string(source.lineOf(rows_[first].idOffset)) +
                                          "); expected unique ids");
   }
-  std::vector<unsigned> parents(rows_.size(), NONE);
+  std::vector<unsigned> parents(rows_.size(), node::INVALID_ID);
   for (unsigned i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     if (row.parent.empty()) continue;
     unsigned parent = index.find(row.parent);
-    if (parent == IdIndex::NONE)
+    if (parent == node::INVALID_ID)
       source.fail(row.parentOffset, "unknown parent " + quoteId(row.parent) + " of id " +
                                         quoteId(row.id) + "; expected the id of another row");
     parents[i] = parent;
@@ -57,10 +58,10 @@ std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
 
 void TableTree::checkSingleRoot(const SourceText& source,
                                 const std::vector<unsigned>& parents) const {
-  unsigned firstRoot = NONE;
+  unsigned firstRoot = node::INVALID_ID;
   for (unsigned i = 0; i < parents.size(); ++i) {
-    if (parents[i] != NONE) continue;
-    if (firstRoot == NONE) {
+    if (parents[i] != node::INVALID_ID) continue;
+    if (firstRoot == node::INVALID_ID) {
       firstRoot = i;
       continue;
     }
@@ -81,12 +82,12 @@ void TableTree::checkAcyclic(const SourceText& source, const std::vector<unsigne
     if (state[start] == 2) continue;
     walk.clear();
     unsigned at = start;
-    while (at != NONE && state[at] == 0) {
+    while (at != node::INVALID_ID && state[at] == 0) {
       state[at] = 1;
       walk.push_back(at);
       at = parents[at];
     }
-    if (at != NONE && state[at] == 1) {
+    if (at != node::INVALID_ID && state[at] == 1) {
       // The walk came back to one of its own rows: list the cycle from there.
       std::size_t from = 0;
       while (walk[from] != at) ++from;

@@ -1,24 +1,30 @@
 #pragma once
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "AttributeSet.h"
+#include "ImportContext.h"
+#include "TextKeeper.h"
 
 namespace vornis {
 
 class Graph;
 class SourceText;
+struct ImportResult;
 
 /// The rows of a table format (JSON table, CSV, TSV): each an id, maybe a
 /// parent id and a label. Id views point into the source text, or into
 /// keep()'s storage for values that had to be decoded; labels go straight
-/// into their compact store. build() links every row to its parent through
-/// a hash map and checks that the rows form one tree, failing with the ids
-/// at fault. A row costs 40 bytes plus its label: a large table's import
-/// peaks well below the graph and its text together.
+/// into their compact store; the other columns go to attributes, indexed
+/// by row. build() links every row to its parent through a hash map and
+/// checks that the rows form one tree, failing with the ids at fault, then
+/// joins an attribute table onto the rows' ids. A row costs 40 bytes plus
+/// its label and its attributes: a large table's import peaks well below
+/// the graph and its text together.
 class TableTree {
  public:
   struct Row {
@@ -39,13 +45,17 @@ class TableTree {
   }
   std::size_t size() const { return rows_.size(); }
   /// Stores a decoded value for the lifetime of this table.
-  std::string_view keep(std::string value);
+  std::string_view keep(std::string value) { return decoded.keep(std::move(value)); }
+  TextKeeper& keeper() { return decoded; }
+  /// The attributes of the rows, entry i being row i.
+  AttributeSet attributes;
 
-  /// The graph of the rows, in row order. Throws ImportFailure for no rows,
-  /// a duplicate id, an unknown parent, no or several roots, or a cycle.
-  /// The rows are consumed, and the source text released (see SourceText),
-  /// before the graph is built.
-  Graph* build(SourceText& source);
+  /// The graph of the rows, in row order, with their attributes (listed in
+  /// result). Throws ImportFailure for no rows, a duplicate id, an unknown
+  /// parent, no or several roots, or a cycle; the context's table is joined
+  /// onto the ids. The rows are consumed, and the source text released (see
+  /// SourceText), before the graph is built.
+  Graph* build(SourceText& source, const ImportContext& context, ImportResult& result);
 
  private:
   std::vector<unsigned> linkParents(const SourceText& source) const;
@@ -53,7 +63,7 @@ class TableTree {
   void checkAcyclic(const SourceText& source, const std::vector<unsigned>& parents) const;
 
   std::vector<Row> rows_;
-  std::deque<std::string> decoded;
+  TextKeeper decoded;
   ValueStore<std::string> labels;
 };
 

@@ -2,9 +2,10 @@
 
 #include "ImportFailure.h"
 
-#include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
+#include <vornis/internal/TreeImporter.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ std::vector<node> addStructure(Graph* graph, const std::vector<unsigned>& parent
 // Puts the labels in "viewLabel". A fresh graph numbers its nodes from 0
 // in entry order, so the store indexed by entry is indexed by node id.
 void setLabels(Graph* graph, const std::vector<node>& nodes, ValueStore<std::string>&& labels) {
-  StringProperty* viewLabel = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* viewLabel = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   bool byEntry = true;
   for (std::size_t i = 0; i < nodes.size() && byEntry; ++i) byEntry = nodes[i].id == i;
   if (byEntry) {
@@ -42,29 +43,23 @@ void setLabels(Graph* graph, const std::vector<node>& nodes, ValueStore<std::str
 
 }  // namespace
 
-Graph* assembleTree(const TreeAssembly& tree) {
-  std::unique_ptr<Graph> graph(newGraph());
+Graph* assembleTree(TreeAssembly& tree, ImportResult& result) {
   ValueStore<std::string> labels;
   std::size_t bytes = 0;
   for (const std::string& label : tree.labels) bytes += label.size();
   labels.reserve(tree.size(), tree.size());
   labels.reserveText(bytes);
   for (unsigned i = 0; i < tree.size(); ++i) labels.set(i, tree.labels[i]);
-  std::vector<node> nodes = addStructure(graph.get(), tree.parents);
-  setLabels(graph.get(), nodes, std::move(labels));
-  if (!tree.valueName.empty()) {
-    DoubleProperty* values = graph->getProperty<DoubleProperty>(tree.valueName);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      if (tree.values[i] != 0.0) values->setNodeValue(nodes[i], tree.values[i]);
-    }
-  }
-  return graph.release();
+  std::vector<std::string>().swap(tree.labels);
+  return assembleTree(tree.parents, std::move(labels), tree.attributes, result);
 }
 
-Graph* assembleTree(const std::vector<unsigned>& parents, ValueStore<std::string>&& labels) {
+Graph* assembleTree(const std::vector<unsigned>& parents, ValueStore<std::string>&& labels,
+                    AttributeSet& attributes, ImportResult& result) {
   std::unique_ptr<Graph> graph(newGraph());
   std::vector<node> nodes = addStructure(graph.get(), parents);
   setLabels(graph.get(), nodes, std::move(labels));
+  attributes.moveInto(graph.get(), nodes, result);
   return graph.release();
 }
 

@@ -9,7 +9,6 @@
 namespace vornis {
 
 namespace {
-constexpr uint32_t NONE = TidyTreeLayout::NO_PARENT;
 // The progress is asked once per this many steps (a power of two): often
 // enough to stop within milliseconds, rarely enough to cost nothing.
 constexpr uint64_t STEPS_PER_QUESTION = 1u << 16;
@@ -68,7 +67,7 @@ bool TidyTreeLayout::setGraph(const Graph* graph) {
   std::vector<uint32_t> local;
   std::vector<node> byIndex;
   if (!byId) {
-    local.assign(g.size(), NONE);
+    local.assign(g.size(), node::INVALID_ID);
     byIndex.reserve(g.nodeCount());
     for (uint32_t i = 0; i < g.size(); ++i)
       if (g.has(i)) {
@@ -120,7 +119,7 @@ void TidyTreeLayout::resetForest() {
   graphNodes = 0;
   wholeTree = false;
   order.clear();
-  bfsParent.assign(1, NONE);
+  bfsParent.assign(1, node::INVALID_ID);
   childBegin.assign(2, 1);
   levelBegin.assign({0, 1});
 }
@@ -159,7 +158,7 @@ bool TidyTreeLayout::buildBfs(const std::vector<uint32_t>& offsets,
     std::fill(seen.begin(), seen.end(), 0);
     order.clear();
     order.reserve(n);
-    bfsParent.assign(1, NONE);
+    bfsParent.assign(1, node::INVALID_ID);
     bfsParent.reserve(n + 1);
     childBegin.assign(n + 2, 0);
     levelBegin.assign(1, 0);
@@ -269,12 +268,21 @@ bool TidyTreeLayout::compute() {
       bfsWidth[p] = std::max(0.f, id < widthById.size() ? widthById[id] : defaultWidth);
     }
   }
+  // Parents placed over their last child, by position.
+  std::vector<char> overLast;
+  if (!overLastChild.empty()) {
+    std::vector<char> byIndex(n, 0);
+    for (uint32_t i : overLastChild)
+      if (i < n) byIndex[i] = 1;
+    overLast.assign(total, 0);
+    for (uint32_t p = 1; p < total; ++p) overLast[p] = byIndex[order[p - 1]];
+  }
   prelim.assign(total, 0.0);
   mod.assign(total, 0.0);
-  thread.assign(total, NONE);
+  thread.assign(total, node::INVALID_ID);
   ancestor.resize(total);
   for (uint32_t p = 0; p < total; ++p) ancestor[p] = p;
-  const bool done = firstWalk() && secondWalk();
+  const bool done = firstWalk(overLast) && secondWalk();
   std::vector<double>().swap(mod);
   std::vector<uint32_t>().swap(thread);
   std::vector<uint32_t>().swap(ancestor);
@@ -294,7 +302,7 @@ bool TidyTreeLayout::compute() {
 // before the node. Subtrees of different parents do not interact until
 // their common ancestor is processed, so this order gives the same result
 // as the recursive walk.
-bool TidyTreeLayout::firstWalk() {
+bool TidyTreeLayout::firstWalk(const std::vector<char>& overLast) {
   const uint32_t total = numberOfNodes() + 1;
   for (uint32_t v = total; v-- > 0;) {
     if (!keepGoing(2 * uint64_t(numberOfNodes()) + (total - v))) return false;
@@ -309,9 +317,12 @@ bool TidyTreeLayout::firstWalk() {
     std::fill(change.begin(), change.begin() + count, 0.0);
     uint32_t defaultAncestor = first;
     for (uint32_t w = first; w <= last; ++w) {
-      // The end of firstWalk(w) in the recursive form: w's own preliminary x.
-      const double mid =
-          isLeaf(w) ? 0.0 : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
+      // The end of firstWalk(w) in the recursive form: w's own preliminary
+      // x, over the middle of its children (or over the last one).
+      const double mid = isLeaf(w) ? 0.0
+                         : !overLast.empty() && overLast[w]
+                             ? prelim[childBegin[w + 1] - 1]
+                             : 0.5 * (prelim[childBegin[w]] + prelim[childBegin[w + 1] - 1]);
       if (w > first) {
         prelim[w] = prelim[w - 1] + separation(w - 1, w);
         mod[w] = prelim[w] - mid;
@@ -332,7 +343,7 @@ void TidyTreeLayout::apportion(uint32_t v, uint32_t first, uint32_t& defaultAnce
   uint32_t vip = v, vop = v, vim = v - 1, vom = first;
   double sip = mod[vip], sop = mod[vop], sim = mod[vim], som = mod[vom];
   uint32_t nrVim = nextRight(vim), nlVip = nextLeft(vip);
-  while (nrVim != NONE && nlVip != NONE) {
+  while (nrVim != node::INVALID_ID && nlVip != node::INVALID_ID) {
     vim = nrVim;
     vip = nlVip;
     vom = nextLeft(vom);
@@ -352,11 +363,11 @@ void TidyTreeLayout::apportion(uint32_t v, uint32_t first, uint32_t& defaultAnce
     nrVim = nextRight(vim);
     nlVip = nextLeft(vip);
   }
-  if (nrVim != NONE && nextRight(vop) == NONE) {
+  if (nrVim != node::INVALID_ID && nextRight(vop) == node::INVALID_ID) {
     thread[vop] = nrVim;
     mod[vop] += sim - sop;
   }
-  if (nlVip != NONE && nextLeft(vom) == NONE) {
+  if (nlVip != node::INVALID_ID && nextLeft(vom) == node::INVALID_ID) {
     thread[vom] = nlVip;
     mod[vom] += sip - som;
     defaultAncestor = v;
@@ -469,7 +480,7 @@ uint32_t TidyTreeLayout::depthOf(uint32_t i) const {
 
 uint32_t TidyTreeLayout::parentOf(uint32_t i) const {
   const uint32_t p = positionOf(i);
-  return p && bfsParent[p] != 0 ? order[bfsParent[p] - 1] : NO_PARENT;
+  return p && bfsParent[p] != 0 ? order[bfsParent[p] - 1] : node::INVALID_ID;
 }
 
 }  // namespace vornis

@@ -84,9 +84,57 @@ bool readAt(int fd, void* buffer, std::size_t size, unsigned long long offset) {
   return true;
 }
 
-// Checks that every loadable segment lies within the file. Header and Phdr
-// are the Elf32 or Elf64 types of the host's own class and byte order.
-template <typename Header, typename Phdr>
+// Checks that the section headers and every section with bytes in the file
+// lie within it. Linkers write the section headers last, so a cut anywhere
+// removes them, also where every loadable segment lies before the cut (a
+// library with debug information cut within that information): the loader
+// never reads sections and loads such a file, and the first reader of its
+// debug information, a sanitizer's symbolizer say, dies of SIGBUS.
+template <typename Header, typename Shdr>
+bool sectionsWithinFile(int fd, const Header& header, unsigned long long size,
+                        std::string& reason) {
+  if (header.e_shoff == 0) return true;  // no section headers at all
+  if (header.e_shentsize != sizeof(Shdr)) {
+    reason = "malformed ELF header: sections of " + std::to_string(header.e_shentsize) + " bytes";
+    return false;
+  }
+  const unsigned long long first = header.e_shoff;
+  Shdr zero;
+  if (first + sizeof zero > size || !readAt(fd, &zero, sizeof zero, first)) {
+    reason = "truncated file: the section headers start at byte " + std::to_string(first) +
+             " but the file has " + std::to_string(size) + " bytes";
+    return false;
+  }
+  // More than 0xff00 sections: the count is in the first header.
+  const unsigned long long count = header.e_shnum != 0 ? header.e_shnum : zero.sh_size;
+  const unsigned long long tableEnd = first + count * sizeof(Shdr);
+  if (count > size / sizeof(Shdr) || tableEnd > size) {
+    reason = "truncated file: the section headers end at byte " + std::to_string(tableEnd) +
+             " but the file has " + std::to_string(size) + " bytes";
+    return false;
+  }
+  std::vector<Shdr> sections(static_cast<std::size_t>(count));
+  if (!readAt(fd, sections.data(), sections.size() * sizeof(Shdr), first)) {
+    reason = "unreadable section headers";
+    return false;
+  }
+  for (const Shdr& section : sections) {
+    if (section.sh_type == SHT_NOBITS || section.sh_type == SHT_NULL) continue;
+    const unsigned long long end =
+        static_cast<unsigned long long>(section.sh_offset) + section.sh_size;
+    if (end > size) {
+      reason = "truncated file: a section ends at byte " + std::to_string(end) +
+               " but the file has " + std::to_string(size) + " bytes";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Checks that every loadable segment, and every section, lies within the
+// file. Header, Phdr and Shdr are the Elf32 or Elf64 types of the host's
+// own class and byte order.
+template <typename Header, typename Phdr, typename Shdr>
 bool segmentsWithinFile(int fd, unsigned long long size, std::string& reason) {
   Header header;
   if (!readAt(fd, &header, sizeof header, 0)) {
@@ -122,7 +170,7 @@ bool segmentsWithinFile(int fd, unsigned long long size, std::string& reason) {
       return false;
     }
   }
-  return true;
+  return sectionsWithinFile<Header, Shdr>(fd, header, size, reason);
 }
 
 // The class, byte order and processor a library is built for, from the
@@ -155,8 +203,9 @@ bool elfFileIsLoadable(int fd, unsigned long long size, std::string& reason) {
   if (!readAt(fd, start, sizeof start, 0)) return true;  // too short: the loader says so
   if (std::memcmp(start, ELFMAG, SELFMAG) != 0) return true;
   if (!builtForThisHost(start, reason)) return false;
-  if (hostClass == ELFCLASS64) return segmentsWithinFile<Elf64_Ehdr, Elf64_Phdr>(fd, size, reason);
-  return segmentsWithinFile<Elf32_Ehdr, Elf32_Phdr>(fd, size, reason);
+  if (hostClass == ELFCLASS64)
+    return segmentsWithinFile<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(fd, size, reason);
+  return segmentsWithinFile<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(fd, size, reason);
 }
 
 }  // namespace

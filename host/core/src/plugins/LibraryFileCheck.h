@@ -15,7 +15,9 @@ namespace vornis {
 ///   misleading, for another processor even "No such file or directory");
 /// - a truncated ELF library whose segments reach past its end (the loader
 ///   maps it all the same and the first access beyond the end kills the
-///   process with SIGBUS).
+///   process with SIGBUS), or whose sections do (its section headers, which
+///   linkers write last, are gone after a cut anywhere; the loader does not
+///   read them, but a reader of the debug information does).
 /// Files that are not ELF, or not readable, pass: the loader reports them.
 bool libraryFileIsLoadable(const std::string& path, std::string& reason);
 

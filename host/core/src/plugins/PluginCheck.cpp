@@ -1,4 +1,4 @@
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vornis/ExceptionText.h>
+#include <vornis/internal/ExceptionText.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +17,8 @@
 #include <exception>
 #include <sstream>
 #include <thread>
+
+#include "LoadedSegments.h"
 
 extern char** environ;
 
@@ -50,12 +52,27 @@ void report(std::string line) {
 
 using Clock = std::chrono::steady_clock;
 
-// The environment of the child: ours, with the offscreen Qt platform.
+// AddressSanitizer turns a fatal signal into a report and an exit status;
+// in the child the signal itself is the verdict, in every build. Later
+// flags override earlier ones.
+constexpr char SANITIZER_SIGNALS[] =
+    "handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:handle_abort=0";
+
+// The environment of the child: ours, with the offscreen Qt platform and
+// the fatal signals left to the system.
 std::vector<std::string> childEnvironment() {
   std::vector<std::string> variables;
-  for (char** variable = environ; variable && *variable; ++variable)
-    if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0) variables.emplace_back(*variable);
+  std::string sanitizer = std::string("ASAN_OPTIONS=") + SANITIZER_SIGNALS;
+  for (char** variable = environ; variable && *variable; ++variable) {
+    if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) == 0) continue;
+    if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0) {
+      sanitizer = std::string(*variable) + ":" + SANITIZER_SIGNALS;
+      continue;
+    }
+    variables.emplace_back(*variable);
+  }
   variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+  variables.push_back(sanitizer);
   return variables;
 }
 
@@ -178,13 +195,19 @@ std::string seconds(double value) {
 std::string failureReason(const std::vector<std::string>& lines, bool timedOut, int status,
                           double timeLimit) {
   std::string step = "while loading", rest;
+  bool reading = false;
   for (const std::string& line : lines) {
+    reading = line == "reading segments";
+    if (reading) step = "when its loaded segments are read";
     if (startsWith(line, "trying ", rest)) step = "when its plugin \"" + rest + "\" is used";
     if (startsWith(line, "threw ", rest)) return "throws an exception " + step + ": " + rest;
   }
   if (timedOut) return "hangs " + step + " (stopped after " + seconds(timeLimit) + ")";
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
+    // A page mapped from the file that is not in the file.
+    if (reading && signal == SIGBUS)
+      return "is cut short: its loaded segments reach past the end of the file (SIGBUS)";
     const char* what = signal == SIGABRT ? "aborts " : "crashes ";
     return what + step + " (" + signalText(signal) + ")";
   }
@@ -280,9 +303,19 @@ int PluginCheck::runInChild(const std::string& library,
   const std::size_t before = lister.registrations().size();
   report("loading");
   dlerror();
-  if (!dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!handle) {
     const char* reason = dlerror();
     report(std::string("error ") + (reason ? reason : "the library could not be loaded"));
+    report("done");
+    return 0;
+  }
+  // The host will run its code and read its data: every page it maps from
+  // the file must be there.
+  report("reading segments");
+  std::string problem;
+  if (!readLoadedSegments(handle, problem)) {
+    report("error " + problem);
     report("done");
     return 0;
   }
@@ -292,7 +325,7 @@ int PluginCheck::runInChild(const std::string& library,
   for (const std::string& name : names) report("plugin " + name);
   for (const std::string& name : names) {
     report("trying " + name);
-    const std::string problem = tryPlugin ? tryPlugin(name) : std::string();
+    problem = tryPlugin ? tryPlugin(name) : std::string();
     if (!problem.empty()) {
       report("error its plugin \"" + name + "\" " + problem);
       break;

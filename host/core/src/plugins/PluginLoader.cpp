@@ -1,15 +1,16 @@
-#include <vornis/PluginLoader.h>
+#include <vornis/internal/PluginLoader.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <vornis/PluginCheck.h>
+#include <vornis/internal/PluginCheck.h>
 #include <vornis/PluginLister.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "FileKey.h"
 #include "LibraryFileCheck.h"
 #include "PluginCheckCache.h"
 
@@ -36,6 +37,11 @@ void PluginLoader::checkFirst(const std::string& checkerPath, double limitSecond
   cache = std::make_unique<PluginCheckCache>(cacheFile, checker);
 }
 
+const std::vector<std::string>& PluginLoader::notices() const {
+  static const std::vector<std::string> none;
+  return cache ? cache->notices() : none;
+}
+
 void PluginLoader::loadPluginsFromDir(const std::string& directory) {
   DIR* dir = opendir(directory.c_str());
   if (!dir) {
@@ -56,27 +62,35 @@ void PluginLoader::loadPluginsFromDir(const std::string& directory) {
   for (const std::string& path : paths) loadPluginLibrary(path);
 }
 
-// Tries the libraries that need it all at once, a few children at a time:
-// the verdicts wait in the cache (or, for time-outs, in this loader) for
-// loadPluginLibrary.
+// Tries the libraries that need it all at once, a few children at a time.
+// The verdicts, cached or fresh (time-outs included, which the cache does
+// not keep), wait in checkedNow for loadPluginLibrary.
 void PluginLoader::checkAhead(const std::vector<std::string>& paths) {
   if (checker.empty()) return;
   std::vector<std::string> unchecked;
-  PluginCheck::Verdict verdict;
+  std::vector<FileKey> keysBefore;
   for (const std::string& path : paths) {
     struct stat status;
     std::string reason;
-    if (stat(path.c_str(), &status) == 0 && isRegularFile(status, reason) &&
-        libraryFileIsLoadable(path, reason) && !cache->find(path, verdict))
-      unchecked.push_back(path);
+    if (stat(path.c_str(), &status) != 0 || !isRegularFile(status, reason) ||
+        !libraryFileIsLoadable(path, reason))
+      continue;
+    PluginCheck::Verdict verdict;
+    if (cache->find(path, verdict)) {
+      checkedNow[path] = verdict;
+      continue;
+    }
+    unchecked.push_back(path);
+    keysBefore.emplace_back();
+    FileKey::of(path, keysBefore.back());
   }
   const std::vector<PluginCheck::Verdict> verdicts =
       PluginCheck::runAll(checker, unchecked, timeLimitSeconds, PARALLEL_CHECKS);
   for (std::size_t i = 0; i < unchecked.size(); ++i) {
-    cache->store(unchecked[i], verdicts[i]);
+    cache->store(unchecked[i], keysBefore[i], verdicts[i]);
     checkedNow[unchecked[i]] = verdicts[i];
   }
-  if (!unchecked.empty()) cache->save();
+  cache->save();
 }
 
 bool PluginLoader::loadPluginLibrary(const std::string& path) {
@@ -127,8 +141,10 @@ bool PluginLoader::passesCheck(const std::string& path) {
   if (early != checkedNow.end()) {
     verdict = early->second;
   } else if (!cache->find(path, verdict)) {
+    FileKey before;
+    FileKey::of(path, before);
     verdict = PluginCheck::run(checker, path, timeLimitSeconds);
-    cache->store(path, verdict);
+    cache->store(path, before, verdict);
     cache->save();
   }
   if (!verdict.loadable) return refuse(path, verdict.reason);

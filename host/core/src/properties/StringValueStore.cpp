@@ -1,4 +1,4 @@
-#include <vornis/ValueStore.h>
+#include <vornis/detail/ValueStore.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +8,7 @@ namespace vornis {
 ValueStore<std::string>::ValueStore(const std::string& value) : defaultValue(value) {}
 
 std::string_view ValueStore<std::string>::textOf(Span span) const {
-  if (span.offset == NONE) return defaultValue;
+  if (span.offset == DEFAULT_OFFSET) return defaultValue;
   return std::string_view(arena.data() + span.offset, span.length);
 }
 
@@ -27,9 +27,10 @@ void ValueStore<std::string>::prefetch(unsigned int id) const {
 
 ValueStore<std::string>::Span ValueStore<std::string>::append(std::string_view value) {
   if (value.empty()) return Span{0, 0};
-  if (arena.size() + value.size() >= NONE) {
+  if (arena.size() + value.size() >= DEFAULT_OFFSET) {
     compactIfWasteful();
-    if (arena.size() + value.size() >= NONE) throw std::length_error("text store full (4 GiB)");
+    if (arena.size() + value.size() >= DEFAULT_OFFSET)
+      throw std::length_error("text store full (4 GiB)");
   }
   Span span{static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(value.size())};
   arena.insert(arena.end(), value.begin(), value.end());
@@ -37,7 +38,7 @@ ValueStore<std::string>::Span ValueStore<std::string>::append(std::string_view v
 }
 
 void ValueStore<std::string>::set(unsigned int id, std::string_view value) {
-  if (id == IdMap<Span>::EMPTY) return;
+  if (id == node::INVALID_ID) return;
   if (value == defaultValue) {  // the default is never stored: constant values stay sparse
     reset(id);
     return;
@@ -96,7 +97,7 @@ std::vector<unsigned int> ValueStore<std::string>::storedIds() const {
     return ids;
   }
   for (std::size_t id = 0; id < denseSpans.size(); ++id)
-    if (denseSpans[id].offset != NONE) ids.push_back(static_cast<unsigned int>(id));
+    if (denseSpans[id].offset != DEFAULT_OFFSET) ids.push_back(static_cast<unsigned int>(id));
   return ids;
 }
 
@@ -136,7 +137,7 @@ void ValueStore<std::string>::compactIfWasteful() {
   std::vector<char> live;
   live.reserve(arena.size() - garbage);
   auto move = [&](Span& span) {
-    if (span.offset == NONE || span.length == 0) return;
+    if (span.offset == DEFAULT_OFFSET || span.length == 0) return;
     std::uint32_t offset = static_cast<std::uint32_t>(live.size());
     live.insert(live.end(), arena.begin() + span.offset, arena.begin() + span.offset + span.length);
     span.offset = offset;

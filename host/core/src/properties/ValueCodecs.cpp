@@ -1,4 +1,4 @@
-#include <vornis/ValueCodecs.h>
+#include <vornis/detail/ValueCodecs.h>
 
 #include <cctype>
 #include <locale>

@@ -14,7 +14,9 @@ class PluginProgress;
 /// 1. the constructor (GUI thread) creates the properties the graph lacks
 ///    ("viewLayout", "viewSize", "viewRotation", "viewColor",
 ///    "viewBorderColor", "viewLabel"), with the view's defaults;
-/// 2. layOut (any thread) lays the graph out with TidyTreeLayout, and from
+/// 2. layOut (any thread) lays the graph out with TidyTreeLayout (a node
+///    whose BooleanProperty "viewGroup" is true, a "K others" group of a
+///    DisplayTree, sits over its last child), and from
 ///    the layout's breadth-first pass makes the graph's TreeShape (levels,
 ///    heights, subtree boxes): O(n), the bulk of the work;
 /// 3. store (GUI thread) writes the positions into "viewLayout", keeps the

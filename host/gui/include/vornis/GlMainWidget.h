@@ -10,6 +10,7 @@ namespace vornis {
 
 class GlLayer;
 class GlScene;
+class GlSimpleEntity;
 class NavigationState;
 class SelectedEntity;
 
@@ -37,6 +38,13 @@ class GlMainWidget : public QGLWidget {
   /// not owned (forgotten when it is deleted). Null for none.
   void setInteractor(Interactor* interactor);
   Interactor* getInteractor() const { return interactor.data(); }
+
+  /// A 2D entity (a legend) drawn in every frame and picture after the
+  /// interactor and before the graph labels, with a 2D camera of the scene
+  /// (widget pixels, y up): what it reserves on the label board stays clear
+  /// of labels. Not owned; the owner sets null before deleting it.
+  void setForeground(GlSimpleEntity* entity) { foreground = entity; }
+  GlSimpleEntity* getForeground() const { return foreground; }
 
   /// Renders the scene and the interactor now (when the widget is visible).
   /// graphChanged is accepted for callers written against the classic
@@ -100,6 +108,7 @@ class GlMainWidget : public QGLWidget {
   void keepSceneImage(int width, int height);
   void drawSceneImage(int width, int height);
   void drawInteractor();
+  void drawForeground();
   void releaseImageTexture();
   /// While observers are held: asks for one redraw after the release and
   /// returns true.
@@ -108,6 +117,7 @@ class GlMainWidget : public QGLWidget {
   std::unique_ptr<GlScene> scene;
   NavigationState* navigationState;  // a child QObject
   QPointer<Interactor> interactor;
+  GlSimpleEntity* foreground = nullptr;
   bool sceneImageValid = false;
   bool renderSceneNext = true;
   unsigned int imageTexture = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/BoundingBox.h>
+#include <vornis/Names.h>
 #include <cmath>
 #include <string>
 
@@ -30,7 +31,7 @@ class GlSceneZoomAndPan {
   static constexpr double MAX_NODE_SHARE = 1.0 / 3.0;
 
   GlSceneZoomAndPan(GlScene* scene, const BoundingBox& boundingBox,
-                    const std::string& layerName = "Main", int nbAnimationSteps = 50,
+                    const std::string& layerName = names::MAIN_LAYER, int nbAnimationSteps = 50,
                     bool optimalPath = true, double p = std::sqrt(1.6));
   virtual ~GlSceneZoomAndPan();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/GlSceneZoomAndPan.h>
+#include <vornis/Names.h>
 #include <QPointer>
 #include <cmath>
 #include <string>
@@ -23,7 +24,8 @@ class GlMainWidget;
 class QtGlSceneZoomAndPanAnimator : public GlSceneZoomAndPan {
  public:
   QtGlSceneZoomAndPanAnimator(GlMainWidget* glWidget, const BoundingBox& boundingBox,
-                              double duration = 1000, const std::string& layerName = "Main",
+                              double duration = 1000,
+                              const std::string& layerName = names::MAIN_LAYER,
                               bool optimalPath = true, double velocity = 1.1,
                               double p = std::sqrt(1.6));
   ~QtGlSceneZoomAndPanAnimator() override;

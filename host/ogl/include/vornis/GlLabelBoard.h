@@ -59,6 +59,9 @@ class GlLabelBoard {
 
   /// Width in pixels of text in the label font at a pixel size.
   using Measure = std::function<int(const std::string& text, int pixels)>;
+  /// Words to add after an overlay label where room allows (a node's size,
+  /// say): the text for a candidate, empty for none.
+  using Decoration = std::function<std::string(const Candidate& candidate)>;
 
   /// A board measuring with Qt's fonts (needs a QGuiApplication to draw).
   GlLabelBoard();
@@ -76,6 +79,13 @@ class GlLabelBoard {
   /// Keeps labels off a box drawn in 2D (the overlay's own texts and
   /// shapes) for the rest of the frame, window pixels.
   void reserve(float left, float bottom, float right, float top);
+
+  /// Decorates the overlay's labels: each candidate of the overlay whose
+  /// decoration is not empty is placed as "text decoration" when that fits
+  /// whole inside the node or on a line next to it; otherwise it is placed
+  /// as without a decoration. The scene's labels are never decorated. An
+  /// empty function (the default) decorates nothing.
+  void setOverlayDecoration(Decoration decoration) { decorate = std::move(decoration); }
 
   /// While deferred, GlScene::draw leaves the labels to its widget, which
   /// draws them at the end of the frame.
@@ -114,7 +124,11 @@ class GlLabelBoard {
   struct Box {
     float left, bottom, right, top;
   };
-  bool tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight);
+  struct Placement;  // the steps of tryPlace
+  /// nearbyWholeOnly: only inside the node or on the two lines next to it,
+  /// and only whole (the decorated form of a label).
+  bool tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
+                bool nearbyWholeOnly = false);
   bool isFree(const Box& box) const;
   /// Narrows [lo, hi] to the free stretch around x of the band between
   /// bottom and top; false when x itself is taken or nothing is left.
@@ -123,6 +137,7 @@ class GlLabelBoard {
   void resetGrid(const Viewport& viewport);
 
   Measure measure;
+  Decoration decorate;
   std::vector<Candidate> candidates;
   std::size_t sceneCount = 0;  // candidates[0, sceneCount) are the scene's
   bool inOverlay = false;

@@ -1,0 +1,28 @@
+#pragma once
+#include <QObject>
+
+namespace vornis {
+
+class Viewer;
+
+/// The viewer's own keys and buttons on the view, for a window and a
+/// headless session alike: Alt+Left / Alt+Right and the mouse's back and
+/// forward buttons walk the history, Alt+Up goes up a level, Alt+Home to
+/// the root, Ctrl+C copies the path of the hovered node (else the centre),
+/// Ctrl+Shift+C its name. An event filter on the view's widget,
+/// installed before any interactor, so it sees what the interactor's
+/// components leave (they take the keys and buttons of navigation). In a
+/// window, the menus' shortcuts reach the same actions first.
+class ViewKeys : public QObject {
+  Q_OBJECT
+ public:
+  explicit ViewKeys(Viewer& viewer);
+  ~ViewKeys() override;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Viewer& viewer;
+};
+
+}  // namespace vornis

@@ -1,0 +1,240 @@
+#include "FormatSniffer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "InputFile.h"
+#include "PathLine.h"
+#include "SourceText.h"
+#include "TableColumns.h"
+#include "Zstd.h"
+
+namespace vornis {
+
+namespace {
+
+constexpr std::size_t PATH_SNIFF_BYTES = 4096;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first line of text, ended by "\n", "\r\n" or a bare "\r".
+std::string_view firstLine(std::string_view text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// After a Newick comment ("[...]", nesting) at the start of text: the rest,
+// or npos when the comment does not close within text.
+std::size_t afterComment(std::string_view text, std::size_t at) {
+  int depth = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '[') ++depth;
+    if (text[at] == ']' && --depth == 0) return at + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Whether text, at the '[' at first, starts as an ncdu export does:
+// "[1,2,{" (blanks allowed between the tokens).
+bool startsLikeNcdu(std::string_view text, std::size_t first) {
+  std::size_t at = first + 1;
+  auto skipBlanks = [&] {
+    while (at < text.size() && isBlank(text[at])) ++at;
+  };
+  for (int number = 0; number < 2; ++number) {
+    skipBlanks();
+    std::size_t digits = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == digits) return false;
+    skipBlanks();
+    if (at >= text.size() || text[at] != ',') return false;
+    ++at;
+  }
+  skipBlanks();
+  return at < text.size() && text[at] == '{';
+}
+
+// The format of content that starts at first with a character other than
+// '[': objects, Newick, a tree table, a path list, or a delimited header.
+TreeFormat formatAfterBlanks(std::string_view text, std::size_t first) {
+  char c = text[first];
+  if (c == '{') return TreeFormat::JSON_NESTED;
+  if (c == '(') return TreeFormat::NEWICK;
+  std::string_view line = firstLine(text.substr(first));
+  if (line.find('\t') != std::string_view::npos && TableColumns::namesTree(line, '\t'))
+    return TreeFormat::TSV;
+  if (line.find(',') != std::string_view::npos && TableColumns::namesTree(line, ','))
+    return TreeFormat::CSV;
+  if (line.find(',') == std::string_view::npos && TableColumns::namesTree(line, ';'))
+    return TreeFormat::CSV;
+  if (looksLikePathList(text.substr(first))) return TreeFormat::PATHS;
+  if (line.find('\t') != std::string_view::npos) return TreeFormat::TSV;
+  if (line.find(',') != std::string_view::npos || line.find(';') < line.size() - 1)
+    return TreeFormat::CSV;
+  std::size_t last = text.find_last_not_of(" \t\r\n");
+  if (text[last] == ';') return TreeFormat::NEWICK;  // a one-node tree: "label;"
+  return TreeFormat::UNKNOWN;
+}
+
+}  // namespace
+
+std::string lowerExtension(const std::string& path, bool throughZst) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto extensionOf = [](const std::string& file) {
+    std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::string();
+    std::string ext = file.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+  };
+  std::string ext = extensionOf(name);
+  if (throughZst && ext == "zst") ext = extensionOf(name.substr(0, name.size() - 4));
+  return ext;
+}
+
+TreeFormat formatFromExtension(const std::string& path) {
+  std::string ext = lowerExtension(path);
+  if (ext == "csv") return TreeFormat::CSV;
+  if (ext == "tsv" || ext == "tab") return TreeFormat::TSV;
+  if (ext == "nwk" || ext == "newick" || ext == "tre" || ext == "tree") return TreeFormat::NEWICK;
+  if (ext == "paths" || ext == "lst") return TreeFormat::PATHS;
+  return TreeFormat::UNKNOWN;
+}
+
+TreeFormat resolveRequested(TreeFormat requested, std::string_view head) {
+  if (requested != TreeFormat::JSON) return requested;
+  TreeFormat byContent = detectFormatFromContent(head);
+  if (byContent == TreeFormat::JSON_TABLE || byContent == TreeFormat::NCDU) return byContent;
+  return TreeFormat::JSON_NESTED;
+}
+
+TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head) {
+  TreeFormat byExtension = formatFromExtension(name);
+  if (byExtension != TreeFormat::UNKNOWN) return byExtension;
+  std::string ext = lowerExtension(name);
+  if (ext == "json") return resolveRequested(TreeFormat::JSON, head);
+  TreeFormat byContent = detectFormatFromContent(head);
+  if (ext == "txt" && byContent == TreeFormat::UNKNOWN) return TreeFormat::PATHS;
+  return byContent;
+}
+
+bool looksLikePathList(std::string_view text) {
+  text = withoutBom(text);
+  bool whole = text.size() <= PATH_SNIFF_BYTES;
+  if (!whole) text = text.substr(0, PATH_SNIFF_BYTES);
+  bool anySlash = false, anyLine = false, sized = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      if (!whole) break;  // a line cut by the sniff proves nothing
+      end = text.size();
+    }
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    PathLine parsed;
+    if (!parsePathLine(line, parsed) || parsed.path.find('\t') != std::string_view::npos)
+      return false;
+    if (anyLine && parsed.sized != sized) return false;
+    sized = parsed.sized;
+    anyLine = true;
+    anySlash = anySlash || parsed.path.find('/') != std::string_view::npos;
+  }
+  return anyLine && anySlash;
+}
+
+const char* treeFormatName(TreeFormat format) {
+  switch (format) {
+    case TreeFormat::JSON_NESTED:
+      return "json-nested";
+    case TreeFormat::JSON_TABLE:
+      return "json-table";
+    case TreeFormat::CSV:
+      return "csv";
+    case TreeFormat::TSV:
+      return "tsv";
+    case TreeFormat::NEWICK:
+      return "newick";
+    case TreeFormat::FOLDER:
+      return "folder";
+    case TreeFormat::NCDU:
+      return "ncdu";
+    case TreeFormat::PATHS:
+      return "paths";
+    case TreeFormat::JSON:
+      return "json";
+    case TreeFormat::UNKNOWN:
+      break;
+  }
+  return "unknown";
+}
+
+const char* treeFormatNames() {
+  return "json|csv|tsv|newick|ncdu|paths";
+}
+
+bool treeFormatFromName(std::string_view name, TreeFormat& format) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (TreeFormat candidate : {TreeFormat::JSON, TreeFormat::CSV, TreeFormat::TSV,
+                               TreeFormat::NEWICK, TreeFormat::NCDU, TreeFormat::PATHS}) {
+    if (lower == treeFormatName(candidate)) {
+      format = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+TreeFormat detectFormatFromContent(std::string_view text) {
+  text = withoutBom(text);
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return TreeFormat::UNKNOWN;
+  if (text[first] != '[') return formatAfterBlanks(text, first);
+  // '[' opens a JSON table (rows are objects), an ncdu export ("[1,2,{"),
+  // or a Newick comment before the tree.
+  std::size_t next = text.find_first_not_of(" \t\r\n", first + 1);
+  if (next == std::string_view::npos || text[next] == '{' || text[next] == ']')
+    return TreeFormat::JSON_TABLE;
+  if (startsLikeNcdu(text, first)) return TreeFormat::NCDU;
+  std::size_t rest = first;
+  while (rest < text.size() && text[rest] == '[') {
+    rest = afterComment(text, rest);
+    if (rest == std::string_view::npos) return TreeFormat::JSON_TABLE;
+    rest = text.find_first_not_of(" \t\r\n", rest);
+  }
+  if (rest != std::string_view::npos && formatAfterBlanks(text, rest) == TreeFormat::NEWICK)
+    return TreeFormat::NEWICK;
+  return TreeFormat::JSON_TABLE;
+}
+
+TreeFormat detectFormat(const std::string& path) {
+  struct stat info;
+  if (path != "-" && stat(path.c_str(), &info) != 0) return TreeFormat::UNKNOWN;
+  if (path != "-" && S_ISDIR(info.st_mode)) return TreeFormat::FOLDER;
+  // A stream's first bytes would be gone once read: its name is all there is.
+  if (path == "-" || !S_ISREG(info.st_mode)) return formatFromExtension(path);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return TreeFormat::UNKNOWN;
+  char head[InputFile::SNIFF_BYTES];
+  ssize_t got = read(fd, head, sizeof head);
+  close(fd);
+  if (got < 0) return TreeFormat::UNKNOWN;
+  std::string_view bytes(head, static_cast<std::size_t>(got));
+  if (isZstd(bytes)) {
+    std::string inner = zstdPrefix(bytes, InputFile::SNIFF_BYTES);
+    return formatFromNameAndContent(path, inner);
+  }
+  return formatFromNameAndContent(path, bytes);
+}
+
+}  // namespace vornis

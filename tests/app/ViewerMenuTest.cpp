@@ -1,0 +1,233 @@
+// The window a desktop user knows, in process and through real key events
+// sent to the active window (Qt's shortcut dispatch included): the menu
+// bar, its shortcuts doing what their entries say, the keys listed in Help
+// and in the README, copying a path.
+#include <gtest/gtest.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/NavigationState.h>
+#include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <iostream>
+
+#include "KeyTable.h"
+#include "MainWindow.h"
+#include "MenuBar.h"
+#include "PluginDirectory.h"
+#include "ScriptRunner.h"
+#include "Viewer.h"
+
+using namespace vornis;
+
+namespace {
+
+void ensureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "vornis-menu-test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);
+  (void)application;
+}
+
+using Path = std::vector<std::string>;
+
+class ViewerMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ensureApplication();
+    PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
+    QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  }
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(viewer.open(input(), error)) << error;
+    if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
+    window = std::make_unique<MainWindow>(viewer);
+    window->resize(900, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    viewer.widget()->setFocus();
+    QApplication::processEvents();
+  }
+  void TearDown() override { window.reset(); }
+  virtual std::string input() const { return VORNIS_APP_FIXTURES "/flare.json"; }
+
+  Path centrePath() const {
+    return viewer.tree().pathLabels(viewer.widget()->navigation().centre());
+  }
+  bool go(const std::string& path) {
+    std::string error;
+    return viewer.widget()->navigation().requestCentre(viewer.tree().find(split(path), error));
+  }
+  static Path split(const std::string& path) {
+    Path labels;
+    for (const QString& part : QString::fromStdString(path).split('/'))
+      labels.push_back(part.toStdString());
+    return labels;
+  }
+  // A key as the keyboard gives it to the active window.
+  void press(QKeySequence keys) {
+    const int combination = keys[0];
+    ScriptRunner::pressKey(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                           Qt::Key(combination & ~int(Qt::KeyboardModifierMask)),
+                           Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask)));
+    QApplication::processEvents();
+  }
+  // Without a window manager nobody gives the window back its focus after a dialog.
+  void refocus() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    viewer.widget()->setFocus();
+  }
+  // Runs answer on the next modal dialog once it is open (polled from the
+  // dialog's own event loop, as long as a loaded machine needs).
+  template <typename Answer>
+  void whenModal(Answer answer) {
+    auto* poll = new QTimer(window.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || !dialog->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      answer(dialog);
+    });
+    poll->start(10);
+  }
+
+  Viewer viewer;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ViewerMenu, TheMenuBarHasTheUsualMenus) {
+  QStringList titles;
+  for (QAction* action : window->menuBar()->actions()) titles << action->text().remove('&');
+  EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Go", "Help"}));
+  // The attribute menus went into View, above Full screen.
+  QStringList view;
+  for (QAction* action : window->mainMenu()->viewMenu()->actions())
+    if (!action->isSeparator()) view << action->text().remove('&');
+  ASSERT_FALSE(view.isEmpty());
+  EXPECT_EQ(view.back(), "Full screen");
+  EXPECT_TRUE(view.contains("Colour by")) << view.join(", ").toStdString();
+}
+
+TEST_F(ViewerMenu, GoShortcutsWalkTheHistoryAndTheTree) {
+  ASSERT_TRUE(go("flare/vis/data"));
+  ASSERT_TRUE(go("flare/analytics"));
+  const struct {
+    QKeySequence keys;
+    Path expected;
+  } steps[] = {
+      {QKeySequence(Qt::ALT | Qt::Key_Left), {"flare", "vis", "data"}},
+      {QKeySequence(Qt::ALT | Qt::Key_Left), {"flare"}},
+      {QKeySequence(Qt::ALT | Qt::Key_Right), {"flare", "vis", "data"}},
+      {QKeySequence(Qt::ALT | Qt::Key_Up), {"flare", "vis"}},
+      {QKeySequence(Qt::ALT | Qt::Key_Home), {"flare"}},
+      {QKeySequence(Qt::ALT | Qt::Key_Left), {"flare", "vis"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys.toString().toStdString());
+    press(step.keys);
+    EXPECT_EQ(centrePath(), step.expected);
+  }
+  // At the root, Up has nowhere to go; after going back, Forward is offered.
+  EXPECT_TRUE(window->mainMenu()->forward->isEnabled());
+  ASSERT_TRUE(go("flare"));
+  EXPECT_FALSE(window->mainMenu()->up->isEnabled());
+  EXPECT_FALSE(window->mainMenu()->forward->isEnabled());
+  EXPECT_TRUE(window->mainMenu()->back->isEnabled());
+}
+
+TEST_F(ViewerMenu, CtrlCCopiesTheHoveredPathElseTheCentres) {
+  ASSERT_TRUE(go("flare/vis"));
+  press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_EQ(QApplication::clipboard()->text(), "flare/vis");
+  std::string error;
+  ASSERT_TRUE(viewer.widget()->navigation().requestHighlight(
+      viewer.tree().find({"flare", "vis", "operator"}, error)));
+  press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_EQ(QApplication::clipboard()->text(), "flare/vis/operator");
+  press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  EXPECT_EQ(QApplication::clipboard()->text(), "operator");
+}
+
+TEST_F(ViewerMenu, CtrlLGoesToATypedPathAndF11FillsTheScreen) {
+  whenModal([](QWidget* dialog) {
+    auto* ask = qobject_cast<QInputDialog*>(dialog);
+    ASSERT_NE(ask, nullptr);
+    ask->setTextValue("flare/vis/operator/layout");
+    ask->accept();
+  });
+  press(QKeySequence(Qt::CTRL | Qt::Key_L));
+  EXPECT_EQ(centrePath(), (Path{"flare", "vis", "operator", "layout"}));
+  refocus();
+  // A path that is not there says so and stays.
+  whenModal([](QWidget* dialog) {
+    auto* ask = qobject_cast<QInputDialog*>(dialog);
+    ASSERT_NE(ask, nullptr);
+    ask->setTextValue("flare/nowhere");
+    ask->accept();
+  });
+  press(QKeySequence(Qt::CTRL | Qt::Key_L));
+  EXPECT_EQ(centrePath(), (Path{"flare", "vis", "operator", "layout"}));
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("\"flare\" has no child \"nowhere\""))
+      << window->statusBar()->currentMessage().toStdString();
+
+  refocus();
+  press(QKeySequence(Qt::Key_F11));
+  EXPECT_TRUE(window->isFullScreen());
+  press(QKeySequence(Qt::Key_F11));
+  EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(ViewerMenu, F1ListsEveryKeyOfTheTable) {
+  QString shown;
+  whenModal([&shown](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  press(QKeySequence(Qt::Key_F1));
+  ASSERT_FALSE(shown.isEmpty());
+  for (const KeyTable::Row& row : KeyTable::rows()) {
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.keys).toHtmlEscaped())) << row.keys;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.action).toHtmlEscaped())) << row.action;
+  }
+}
+
+TEST(ViewerKeysDocumentation, TheReadmeListsTheKeyTableRowByRow) {
+  QFile file(VORNIS_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  std::vector<std::string> rows;
+  bool inside = false;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+    if (line.trimmed() == "| key | action |") {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (!line.startsWith('|')) break;
+    if (line.startsWith("| ---")) continue;
+    rows.push_back(line.toStdString());
+  }
+  std::vector<std::string> expected;
+  for (const KeyTable::Row& row : KeyTable::rows())
+    expected.push_back(std::string("| ") + row.keys + " | " + row.action + " |");
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
