@@ -424,8 +424,10 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
       }
       sent = true;
       if (c.escape) {
+        // The focus goes to the dialog's window in the same call, so that
+        // other windows on the display cannot take it in between.
         dialog->activateWindow();
-        xdotool("key Escape");
+        xdotool("windowfocus " + std::to_string(dialog->winId()) + " key Escape");
       } else {
         const QPushButton* cancel = dialog->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
