@@ -52,15 +52,16 @@ bool parse(const TreeAttributes& attributes, const std::string& text, Key& key,
 
 // Within each node's children, the rank of each child by text (collated
 // without case, digits as numbers), ties by input order: ranks need only
-// be comparable among siblings.
-std::vector<double> textRanks(const Graph* graph, const std::vector<std::string>& textById) {
+// be comparable among siblings. textOf(node) gives a node's text.
+template <typename TextOf>
+std::vector<double> textRanks(const Graph* graph, unsigned int bound, TextOf textOf) {
   // Qt compares plainly in the C locale, numbers by their digits: the
   // collation of English is taken there instead.
   const QLocale system;
   QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
-  std::vector<double> rank(textById.size(), 0.0);
+  std::vector<double> rank(bound, 0.0);
   std::vector<node> children;
   std::vector<QString> texts;
   std::vector<std::size_t> order;
@@ -69,7 +70,10 @@ std::vector<double> textRanks(const Graph* graph, const std::vector<std::string>
     children.clear();
     forEach(graph->getOutNodes(parent), [&](node c) { children.push_back(c); });
     texts.clear();
-    for (node c : children) texts.push_back(QString::fromStdString(textById[c.id]));
+    for (node c : children) {
+      const std::string_view text = textOf(c);
+      texts.push_back(QString::fromUtf8(text.data(), int(text.size())));
+    }
     order.resize(children.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -94,7 +98,7 @@ bool ChildSorting::valid(const TreeAttributes& attributes, const std::string& ke
   return parse(attributes, key, parsed, error);
 }
 
-bool ChildSorting::apply(Graph* graph, const TreeIndex& tree, const TreeAttributes& attributes,
+bool ChildSorting::apply(Graph* graph, const TreeIndex&, const TreeAttributes& attributes,
                          const std::string& text, std::string& error) {
   Key key;
   if (!parse(attributes, text, key, error)) return false;
@@ -105,10 +109,10 @@ bool ChildSorting::apply(Graph* graph, const TreeIndex& tree, const TreeAttribut
   std::vector<double> keys(bound, std::nan(""));
   const TreeAttributes::Attribute* a = key.attribute;
   if (key.name || (a && a->type == AttributeType::STRING)) {
-    std::vector<std::string> texts(bound);
-    forEach(graph->getNodes(),
-            [&](node n) { texts[n.id] = key.name ? tree.label(n) : attributes.shown(n, *a); });
-    keys = textRanks(graph, texts);
+    const auto* text =
+        key.name ? dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel")) : a->text;
+    keys = textRanks(graph, bound,
+                     [text](node n) { return text ? text->getNodeView(n) : std::string_view(); });
   } else {
     forEach(graph->getNodes(), [&](node n) {
       keys[n.id] = a->type == AttributeType::NUMBER ? attributes.total(n, *a)

@@ -5,6 +5,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
+#include <vornis/Version.h>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>

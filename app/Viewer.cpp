@@ -477,19 +477,22 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
 bool Viewer::sortBy(const std::string& key, std::string& error) {
   if (!ChildSorting::valid(treeAttributes, key, error)) return false;
   Graph* graph = shown.get();
-  // The central node's subtree stays where it is on screen: the camera
-  // moves by as much as the new layout moves it. Without one, the tree is
-  // fitted again.
-  const node centre = widget()->navigation().centre();
+  // The user keeps their place: a navigator re-centres on the central node
+  // in the new layout (its neighbourhood rebuilt in the new order); without
+  // one the camera moves by as much as the new layout moves the anchor, and
+  // without an anchor the tree is fitted again.
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
   Graph* drawn = shownGraph();
   const TreeIndex& walked = shownTree();
-  const bool anchored = active && walked.contains(centre) && centre != walked.root();
+  const bool anchored = active && walked.contains(centre);
   const BoundingBox before = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   if (!ChildSorting::apply(graph, index, treeAttributes, key, error)) return false;
   sortKey = key == "input" ? std::string() : key;
   // The tree the view shows takes the new order (its groups last).
   if (displayed) displayed->followOrder();
   coravel->layoutGraph();
+  if (anchored && navigation.requestCentre(centre)) return true;
   const BoundingBox after = anchored ? subtreeBox(drawn, centre) : BoundingBox();
   GlLayer* layer = widget()->getScene()->getLayer(names::MAIN_LAYER);
   if (anchored && before.isValid() && after.isValid() && layer) {

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <vornis/Version.h>
 #include <vornis/internal/TreeFormat.h>
 
 #include "ScriptRunner.h"
@@ -179,6 +180,20 @@ bool ViewerOptions::parse(const std::vector<std::string>& arguments, ViewerOptio
   }
   if (options.input == "-" && options.script == "-") {
     error = "standard input cannot hold both the tree and the script (\"-\" twice)";
+    return false;
+  }
+  const std::string& table = options.import.attributesPath;
+  if (table == "-" && (options.input == "-" || options.script == "-")) {
+    error = "standard input cannot hold both the attribute table and the " +
+            std::string(options.input == "-" ? "tree" : "script") + " (\"-\" twice)";
+    return false;
+  }
+  // The built-in sample is read as it is.
+  const bool reads = !options.help && !options.version && !options.listPlugins;
+  if (reads && options.input.empty() &&
+      (!table.empty() || options.import.format != TreeFormat::UNKNOWN)) {
+    error = std::string(table.empty() ? "--format" : "--attributes") +
+            " needs a FILE or FOLDER to read";
     return false;
   }
   return true;

@@ -131,6 +131,20 @@ nlohmann::ordered_json hovered(const Viewer& viewer) {
   return viewer.shownTree().label(n);
 }
 
+// What joining an attribute table did: its rows, those that matched a node
+// and the first of those that matched none, with their FILE:LINE and key.
+nlohmann::ordered_json join(const AttributeJoin& join) {
+  nlohmann::ordered_json unmatched = nlohmann::ordered_json::array();
+  for (const UnmatchedRow& row : join.unmatched)
+    unmatched.push_back({{"where", row.where}, {"key", row.key}});
+  return {{"table", join.table},
+          {"rows", join.rows},
+          {"matchedRows", join.matchedRows},
+          {"matchedNodes", join.matchedNodes},
+          {"unmatchedRows", join.unmatchedRows},
+          {"unmatched", std::move(unmatched)}};
+}
+
 }  // namespace
 
 std::string ViewerState::toJson(const Viewer& viewer) {
@@ -143,6 +157,7 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"centre", centre(viewer)},
                                   {"hovered", hovered(viewer)},
                                   {"hoveredNode", hoveredNode(viewer)}};
+  if (!viewer.attributeJoin().table.empty()) state["join"] = join(viewer.attributeJoin());
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

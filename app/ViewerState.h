@@ -15,7 +15,9 @@ class Viewer;
 /// the interactor reports none. "labels" are the central node's children
 /// left to right; "attributes" the node's own values (numbers, texts,
 /// booleans; a whole number as an integer, one that is not finite null),
-/// "totals" the subtree totals of the additive attributes.
+/// "totals" the subtree totals of the additive attributes. After
+/// --attributes, "join": {"table", "rows", "matchedRows", "matchedNodes",
+/// "unmatchedRows", "unmatched": [{"where": "FILE:LINE", "key"}, ...]}.
 /// Labels are what the view shows; nodes, levels and paths are the user's
 /// tree's (a "K others" group has its owner's path, "group": true and its
 /// members' totals and descendants).

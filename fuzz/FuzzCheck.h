@@ -1,7 +1,11 @@
 #pragma once
 // What every importer must hold to on any input: either a tree (one edge
-// fewer than nodes, labels present) and no error, or an error naming the
-// source and no graph. A breach aborts, which libFuzzer reports as a crash.
+// fewer than nodes, labels present, every attribute it lists a property of
+// its type, the weight one of them) and no error, or an error naming the
+// source, no graph and no attributes. A breach aborts, which libFuzzer
+// reports as a crash.
+#include <vornis/BooleanProperty.h>
+#include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
 #include <vornis/StringProperty.h>
@@ -23,7 +27,20 @@ inline void checkImport(const ImportResult& result, const std::string& sourceNam
       roots += graph->indeg(n) == 0;
     });
     if (roots != 1) std::abort();
-  } else if (result.error.compare(0, sourceName.size(), sourceName) != 0) {
+    bool weightListed = result.weight.empty();
+    for (const TreeAttribute& attribute : result.attributes) {
+      PropertyInterface* property = graph->getProperty(attribute.name);
+      bool typed =
+          attribute.type == AttributeType::NUMBER   ? !!dynamic_cast<DoubleProperty*>(property)
+          : attribute.type == AttributeType::STRING ? !!dynamic_cast<StringProperty*>(property)
+                                                    : !!dynamic_cast<BooleanProperty*>(property);
+      if (!typed) std::abort();
+      weightListed = weightListed ||
+                     (attribute.name == result.weight && attribute.type == AttributeType::NUMBER);
+    }
+    if (!weightListed) std::abort();
+  } else if (result.error.compare(0, sourceName.size(), sourceName) != 0 ||
+             !result.attributes.empty()) {
     std::abort();
   }
 }

@@ -34,12 +34,7 @@ class PanAndZoom : public GLInteractorComposite {
   PanAndZoom() : GLInteractorComposite(QIcon(), "Pan and zoom") {}
   bool isCompatible(const std::string&) const override { return true; }
   void construct() override { push_back(new MousePanNZoomNavigator); }
-  std::string name() const override { return "PanAndZoom"; }
-  std::string author() const override { return ""; }
-  std::string date() const override { return ""; }
-  std::string info() const override { return ""; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("PanAndZoom", "", "", "", "", "1.0")
 };
 
 // A shown view of a generated tree with the navigator active.

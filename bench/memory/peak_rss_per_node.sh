@@ -2,9 +2,14 @@
 # Peak resident memory of the viewer per node: loads generated CSV trees of
 # 1, 1,000,000 and 3,000,000 nodes headless (tree shown, navigator bound,
 # one snapshot), and prints (peak RSS - peak RSS of the 1-node tree) / nodes
-# with the viewer's own load, layout and first-frame times. --ten-million
-# adds a tree of 10,000,000 nodes: about 2 GB of memory, a 280 MB file and a
-# few minutes, so it is not part of the usual run.
+# with the viewer's own load, layout and first-frame times. Each size is
+# measured twice: the tree alone (id, parent, name), and the same tree with
+# five attribute columns (two numbers, three texts; make_csv_tree.py), for
+# which it also prints the attributes' own values per node (8 bytes a
+# number, 8 bytes plus its characters a text; attribute_bytes.py) and what
+# the node costs beyond them. --ten-million adds a tree of 10,000,000
+# nodes: about 2 GB of memory, a 280 MB file and a few minutes, so it is not
+# part of the usual run.
 #
 # usage: bench/memory/peak_rss_per_node.sh [--ten-million] [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
@@ -32,11 +37,20 @@ print("load %.0f ms, layout %.0f ms, first frame %.0f ms" % (s["load"], s["layou
 }
 for n in 1 $sizes; do
   [ -f "$work/tree$n.csv" ] || python3 "$here/make_csv_tree.py" "$n" "$work/tree$n.csv"
+  [ -f "$work/attributes$n.csv" ] ||
+    python3 "$here/make_csv_tree.py" --attributes "$n" "$work/attributes$n.csv"
 done
 measure "$work/tree1.csv"
 base=$kb
 echo "1 node: $base KB peak"
 for n in $sizes; do
   measure "$work/tree$n.csv"
-  echo "$n nodes: $kb KB peak, $(( (kb - base) * 1024 / n )) bytes per node ($times)"
+  plain=$(( (kb - base) * 1024 / n ))
+  echo "$n nodes: $kb KB peak, $plain bytes per node ($times)"
+  measure "$work/attributes$n.csv"
+  with=$(( (kb - base) * 1024 / n ))
+  own=$(python3 "$here/attribute_bytes.py" "$work/attributes$n.csv" | head -n 1)
+  beyond=$(python3 -c "print('%.0f' % ($with - $own))")
+  echo "$n nodes with 5 attributes: $kb KB peak, $with bytes per node ($times);" \
+    "the attributes' own values $own bytes per node, the node $beyond bytes beyond them"
 done

@@ -26,6 +26,7 @@
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
 #include <vornis/TreeTest.h>
+#include <vornis/Version.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -323,8 +324,10 @@ std::string BrevantInteractor::info() const {
 std::string BrevantInteractor::release() const {
   return "1.0";
 }
+// The release of the host headers this library is compiled with: the
+// host refuses it when its major release differs.
 std::string BrevantInteractor::vornisRelease() const {
-  return "4.8";
+  return VORNIS_RELEASE;
 }
 std::string BrevantInteractor::group() const {
   return "Navigation";

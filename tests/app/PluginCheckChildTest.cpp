@@ -47,6 +47,9 @@ TEST(PluginCheckChild, ReportsWhatEachLibraryDoesByItsSignal) {
       {hostile("CrashingInitialiser"), false, "crashes while loading (SIGSEGV)"},
       {hostile("AbortingInitialiser"), false, "aborts while loading (SIGABRT)"},
       {hostile("ExitingInitialiser"), false, "ends the process while loading (exit status 3)"},
+      {VORNIS_OTHER_RELEASE_PLUGIN, false,
+       std::string("registers \"Other Release\", built for Vornis release ") +
+           VORNIS_OTHER_MAJOR_RELEASE + "; this host is release " + VORNIS_HOST_RELEASE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);

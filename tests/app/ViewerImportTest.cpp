@@ -117,6 +117,13 @@ TEST_F(ViewerImport, FormatNamesTheFormatAndBadOptionsSayWhy) {
   EXPECT_NE(bad.err.find("--format expects one of json|csv|tsv|newick|ncdu|paths, not \"xml\""),
             std::string::npos)
       << bad.err;
+  for (const QStringList& arguments : {QStringList{"--attributes", list}, {"--format", "csv"}}) {
+    bad = runViewer(arguments, dir.path());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find(arguments[0].toStdString() + " needs a FILE or FOLDER to read"),
+              std::string::npos)
+        << bad.err;
+  }
   const QString table = writeFile(dir.path(), "t.csv", "key,a,b\nx,1,2\ny,3\n");
   bad = runViewer({"--headless", "--attributes", table, list}, dir.path());
   EXPECT_EQ(bad.exitCode, 2);

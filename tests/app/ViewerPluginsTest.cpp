@@ -88,6 +88,24 @@ TEST_F(ViewerPlugins, ViewerStartsWithTheGoodPluginDespiteBadOnes) {
   EXPECT_NE(reportOf(result, "libNotAPlugin.so"), "");
 }
 
+// A library built for another major release of the host is refused by the
+// plugin check before the viewer loads it, with both releases named; the
+// verdict kept in the cache says the same the next time.
+TEST_F(ViewerPlugins, APluginBuiltForAnotherMajorReleaseIsRefusedNamingBothReleases) {
+  ASSERT_TRUE(QFile::copy(VORNIS_OTHER_RELEASE_PLUGIN, dir.filePath("libOtherRelease.so")));
+  const std::string expected =
+      std::string("registers \"Other Release\", built for Vornis release ") +
+      VORNIS_OTHER_MAJOR_RELEASE + "; this host is release " + VORNIS_HOST_RELEASE;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "checked" : "from the cache");
+    const ViewerResult result = runViewer({"--plugins", dir.path(), "--list-plugins"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(reportOf(result, "libOtherRelease.so"), expected) << result.err;
+    EXPECT_EQ(result.out.find("Other Release"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ProbeInteractor\tTest\t2.1\n"), std::string::npos) << result.out;
+  }
+}
+
 TEST_F(ViewerPlugins, MissingDirectoryIsReportedAndThePanZoomNavigatorServes) {
   const QString missing = dir.filePath("no/such/folder");
   const ViewerResult result = runViewer({"--plugins", missing, "--headless", "--script", script});
@@ -274,6 +292,12 @@ TEST_F(HostilePlugins, VerdictsAreCachedByFileIdentity) {
   const ViewerResult unwritable = run();
   expectTheWalkWithTheNavigator(unwritable);
   EXPECT_EQ(reportOf(unwritable, file), "aborts while loading (SIGABRT)");
+  EXPECT_NE(unwritable.err.find("vornis: the plugin check cache " +
+                                dir.filePath("not-a-folder").toStdString() +
+                                "/vornis/plugin-checks.json cannot be written: Not a directory; "
+                                "the verdicts are not kept\n"),
+            std::string::npos)
+      << unwritable.err;
 }
 
 // A library whose verdict is cached, then rewritten in place by a crashing

@@ -13,6 +13,7 @@
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
 #include <vornis/PluginLister.h>
+#include <vornis/Version.h>
 #include <vornis/internal/PluginLoader.h>
 
 #include <cstring>
@@ -24,25 +25,29 @@ using namespace vornis;
 namespace {
 
 struct TestPlugin : Plugin {
-  explicit TestPlugin(std::string rel) : rel(std::move(rel)) {}
+  explicit TestPlugin(std::string rel, std::string hostRel = VORNIS_RELEASE,
+                      std::string pluginName = "Registry Probe")
+      : rel(std::move(rel)), hostRel(std::move(hostRel)), pluginName(std::move(pluginName)) {}
   std::string category() const override { return "Test"; }
-  std::string name() const override { return "Registry Probe"; }
+  std::string name() const override { return pluginName; }
   std::string author() const override { return "tests"; }
   std::string date() const override { return "today"; }
   std::string info() const override { return "probe"; }
   std::string release() const override { return rel; }
-  std::string vornisRelease() const override { return "4.8"; }
-  std::string rel;
+  std::string vornisRelease() const override { return hostRel; }
+  std::string rel, hostRel, pluginName;
 };
 
 struct CountingFactory : FactoryInterface {
   std::string release = "1.0";
+  std::string vornisRelease = VORNIS_RELEASE;
+  std::string name = "Registry Probe";
   int created = 0;
   PluginContext* lastContext = reinterpret_cast<PluginContext*>(1);
   Plugin* createPluginObject(PluginContext* context) override {
     ++created;
     lastContext = context;
-    return new TestPlugin(release);
+    return new TestPlugin(release, vornisRelease, name);
   }
 };
 
@@ -58,7 +63,7 @@ TEST(Plugin, DefaultsAndNumbersFromReleases) {
     EXPECT_EQ(p.major(), k.major);
     EXPECT_EQ(p.minor(), k.minor);
   }
-  TestPlugin p("1.0");
+  TestPlugin p("1.0", "4.8");
   EXPECT_EQ(p.vornisMajor(), "4");
   EXPECT_EQ(p.vornisMinor(), "8");
   EXPECT_EQ(p.group(), "");
@@ -117,6 +122,59 @@ TEST(PluginLister, RegistrationReadsMetadataOnceAndKeepsTheFactory) {
   EXPECT_FALSE(lister.pluginExists("Registry Probe"));
   PluginLister::registerPlugin(nullptr);
   EXPECT_EQ(lister.registrationCount(), before + 2);
+}
+
+// The registry compares the major release a plugin declares with the
+// host's, as text before the first dot: a prefix, a suffix or a missing
+// release is another release; a minor release or a patch is not.
+TEST(PluginLister, APluginOfAnotherMajorReleaseIsRefusedNamingBothReleases) {
+  const std::string host = VORNIS_RELEASE;
+  const std::string major = std::to_string(VORNIS_RELEASE_MAJOR);
+  struct Case {
+    std::string declared;
+    bool accepted;
+    std::string shown;  // how the refusal names the declared release
+  };
+  const Case cases[] = {
+      {host, true, ""},
+      {major + ".99", true, ""},
+      {major, true, ""},
+      {major + ".0.7", true, ""},
+      {std::to_string(VORNIS_RELEASE_MAJOR + 1) + ".0", false,
+       std::to_string(VORNIS_RELEASE_MAJOR + 1) + ".0"},
+      {major + "0.0", false, major + "0.0"},
+      {"0" + major + ".0", false, "0" + major + ".0"},
+      {"4.8", false, "4.8"},
+      {"2.0\ndone", false, "2.0?done"},
+  };
+  PluginLister& lister = PluginLister::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("declared \"" + c.declared + "\"");
+    CountingFactory factory;
+    factory.vornisRelease = c.declared;
+    factory.name = "Release Probe " + c.declared;
+    const std::size_t before = lister.registrations().size();
+    PluginLister::registerPlugin(&factory);
+    ASSERT_EQ(lister.registrations().size(), before + 1);
+    const PluginLister::Registration& r = lister.registrations().back();
+    EXPECT_EQ(r.accepted, c.accepted);
+    EXPECT_EQ(lister.pluginExists(factory.name), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(r.releaseProblem, "");
+    } else {
+      EXPECT_EQ(r.releaseProblem,
+                "built for Vornis release " + c.shown + "; this host is release " + host);
+    }
+    lister.removePlugin(factory.name);
+  }
+  CountingFactory silent;
+  silent.vornisRelease = "";
+  silent.name = "Release Probe without a release";
+  PluginLister::registerPlugin(&silent);
+  EXPECT_FALSE(lister.pluginExists(silent.name));
+  EXPECT_EQ(lister.registrations().back().releaseProblem,
+            "declares no Vornis release; this host is release " + host);
+  EXPECT_EQ(std::string(hostRelease()), host);
 }
 
 std::string pluginPath(const std::string& name) {
@@ -237,6 +295,31 @@ TEST(PluginLoader, RefusesWhatIsNoLibraryOfThisHostWithTheRealCause) {
     EXPECT_NE(reason.find(c.reasonContains), std::string::npos) << c.file << ": " << reason;
     EXPECT_EQ(reason.find("No such file"), std::string::npos) << c.file << ": " << reason;
   }
+}
+
+// A library whose plugin declares another major release of the host is
+// refused when it loads, with both releases named, and leaves no plugin
+// behind; another minor release of the same major one loads.
+TEST(PluginLoader, ALibraryBuiltForAnotherMajorReleaseIsRefusedAtLoad) {
+  PluginLoader loader;
+  EXPECT_FALSE(loader.loadPluginLibrary(pluginPath("release_major2")));
+  EXPECT_FALSE(loader.loadPluginLibrary(pluginPath("release_none")));
+  EXPECT_TRUE(loader.loadPluginLibrary(pluginPath("release_minor9")));
+  std::string reason;
+  ASSERT_TRUE(reasonFor(loader, "libvornis_test_plugin_release_major2.so", reason));
+  EXPECT_EQ(reason, std::string("registers \"Test Release Two\", built for Vornis release ") +
+                        VORNIS_OTHER_MAJOR_RELEASE + "; this host is release " + VORNIS_RELEASE);
+  ASSERT_TRUE(reasonFor(loader, "libvornis_test_plugin_release_none.so", reason));
+  EXPECT_EQ(reason, std::string("registers \"Test Release None\", declares no Vornis release; "
+                                "this host is release ") +
+                        VORNIS_RELEASE);
+  EXPECT_EQ(loader.failures().size(), 2u);
+  const PluginLister& lister = PluginLister::instance();
+  EXPECT_FALSE(lister.pluginExists("Test Release Two"));
+  EXPECT_FALSE(lister.pluginExists("Test Release None"));
+  ASSERT_TRUE(lister.pluginExists("Test Release One Nine"));
+  EXPECT_EQ(lister.pluginInformation("Test Release One Nine")->vornisRelease,
+            std::to_string(VORNIS_RELEASE_MAJOR) + ".9");
 }
 
 // A second name for a library already loaded is refused with the first

@@ -141,12 +141,7 @@ class NavigatorInteractor : public GLInteractorComposite {
   NavigatorInteractor() : GLInteractorComposite(QIcon(), "navigate") {}
   bool isCompatible(const std::string&) const override { return true; }
   void construct() override { push_back(new MousePanNZoomNavigator); }
-  std::string name() const override { return "Navigate"; }
-  std::string author() const override { return ""; }
-  std::string date() const override { return ""; }
-  std::string info() const override { return ""; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("Navigate", "", "", "", "", "1.0")
 };
 
 struct Storm {

@@ -75,12 +75,7 @@ class ProbeInteractor : public GLInteractorComposite {
   ProbeInteractor() : GLInteractorComposite(QIcon(), "probe") {}
   bool isCompatible(const std::string&) const override { return true; }
   void construct() override {}
-  std::string name() const override { return "Probe"; }
-  std::string author() const override { return ""; }
-  std::string date() const override { return ""; }
-  std::string info() const override { return ""; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("Probe", "", "", "", "", "1.0")
 };
 
 // The 3-node tree root -> (left, right) in a shown hierarchy view, with

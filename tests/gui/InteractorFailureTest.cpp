@@ -58,12 +58,7 @@ class Composite : public GLInteractorComposite {
   Composite() : GLInteractorComposite(QIcon(), "Faulty") {}
   bool isCompatible(const std::string&) const override { return true; }
   void construct() override {}
-  std::string name() const override { return "FaultyInteractor"; }
-  std::string author() const override { return ""; }
-  std::string date() const override { return ""; }
-  std::string info() const override { return ""; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("FaultyInteractor", "", "", "", "", "1.0")
 };
 
 class TestView : public GlMainView {

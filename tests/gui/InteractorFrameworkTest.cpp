@@ -61,12 +61,7 @@ class TestInteractor : public GLInteractorComposite {
       : GLInteractorComposite(QIcon(":/vornis/gui/icons/32/plugin_interactor.png"), "Test") {}
   bool isCompatible(const std::string& viewName) const override { return viewName == "Test view"; }
   void construct() override {}
-  std::string name() const override { return "TestInteractor"; }
-  std::string author() const override { return "us"; }
-  std::string date() const override { return "today"; }
-  std::string info() const override { return "test"; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("TestInteractor", "", "us", "today", "test", "1.0")
 };
 
 class TestView : public GlMainView {

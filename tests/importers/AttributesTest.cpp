@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"department", "Board=Management Ann=Sales Bob="},
                        {"hired", "Board=2019-03-01 Ann=2020-11-30 Bob=2021-01-15"},
                        {"code", "Board=007 Ann=12 Bob=n/a"}}},
+        // Quoted cells read again keep their text, unquoted.
+        AttributeCase{"csv_quoted_cells_read_again",
+                      CSV,
+                      "id,parent,v\n1,,\"0012\"\n2,1,\" 3\"\n4,1,\n3,1,\"a,\"\"b\"\"\"\n",
+                      "v:string",
+                      {{"v", "1=0012 2= 3 4= 3=a,\"b\""}}},
         // A thousands separator or a unit is not a number; empty cells are
         // the default; a column without values is text.
         AttributeCase{"csv_not_numbers",
@@ -89,12 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
             {{"size", "r=10 c=0.5"}, {"open", "r=true c=false"}, {"owner", "r=ann c="}}},
         // A member whose type differs between nodes is kept as text, the
         // numbers and booleans before written as JSON writes them.
-        AttributeCase{"json_mixed_types",
-                      NESTED,
-                      R"({"name":"r","v":7,"f":false,"children":[{"name":"a","v":"seven","f":0},
-                          {"name":"b","v":0,"f":true},{"name":"c","v":1e21}]})",
-                      "v:string f:string",
-                      {{"v", "r=7 a=seven b=0 c=1e+21"}, {"f", "r=false a=0 b=true c="}}},
+        AttributeCase{
+            "json_mixed_types",
+            NESTED,
+            R"({"name":"r","v":7,"f":false,"z":0,"children":[{"name":"a","v":"seven","f":0},
+                          {"name":"b","v":0,"f":true,"z":"zero"},{"name":"c","v":1e21,"z":-0.5}]})",
+            "v:string f:string z:string",
+            {{"v", "r=7 a=seven b=0 c=1e+21"},
+             {"f", "r=false a=0 b=true c="},
+             {"z", "r=0 a= b=zero c=-0.5"}}},
         // Source order is the order of first appearance.
         AttributeCase{"json_members_in_any_order",
                       NESTED,

@@ -3,6 +3,7 @@
 // lists, tree tables whose first line could pass for a path list.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "ImportFailure.h"
 #include "InputFile.h"
 #include "TempFolder.h"
@@ -19,6 +21,12 @@
 using namespace vornis;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;  // reserves terabytes: no address-space limit works
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
 
 std::string compressed(const std::string& text) {
   std::string out(ZSTD_compressBound(text.size()), '\0');
@@ -109,6 +117,34 @@ TEST(Compressed, CorruptTruncatedAndOversizedDataAreErrors) {
     EXPECT_EQ(std::string(failure.what()),
               path + ": decompresses to more than 4096 bytes; expected at most 4096 bytes");
   }
+}
+
+// 165 KB that decompress to 5 GiB are refused as soon as the output passes
+// the limit, within 200 MB more of address space.
+TEST(Compressed, ABombIsRefusedAtTheLimitNotAtTheEnd) {
+  if (ADDRESS_SANITIZER) GTEST_SKIP() << "address-space limits do not work under ASan";
+  TempFolder temp;
+  std::string frame = compressed(std::string(64 << 20, '\0'));
+  std::string bomb;
+  for (int i = 0; i < 80; ++i) bomb += frame;
+  std::string path = write(temp, "bomb.csv.zst", bomb);
+  ChildRun run = runInChild([&] {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    std::ifstream maps("/proc/self/statm");
+    std::size_t pages = 0;
+    maps >> pages;
+    limit.rlim_cur = pages * 4096 + (200ul << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+      InputFile::read(path, TreeFormat::UNKNOWN, std::size_t(1) << 20);
+      return std::string("read");
+    } catch (const ImportFailure& failure) {
+      return std::string(failure.what());
+    }
+  });
+  EXPECT_TRUE(run.exitedCleanly()) << run.status;
+  EXPECT_EQ(run.output, path + ": decompresses to more than 1 MiB; expected at most 1 MiB");
 }
 
 TEST(Detection, NewerFormatsFromTheContent) {

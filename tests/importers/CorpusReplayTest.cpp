@@ -10,6 +10,7 @@
 
 #include "FolderScript.h"
 #include "FuzzCheck.h"
+#include "FuzzJoin.h"
 
 using namespace vornis;
 
@@ -36,7 +37,7 @@ std::string contentOf(const std::string& path) {
 
 struct Corpus {
   const char* folder;
-  TreeFormat format;
+  TreeFormat format;  // UNKNOWN: the attribute table's join; JSON: the zstd decoder
 };
 
 class CorpusReplay : public ::testing::TestWithParam<Corpus> {};
@@ -48,7 +49,11 @@ TEST_P(CorpusReplay, EveryInputGivesATreeOrAnError) {
     SCOPED_TRACE(file);
     std::string bytes = contentOf(file);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (GetParam().format == TreeFormat::FOLDER) {
+    if (GetParam().format == TreeFormat::UNKNOWN) {
+      fuzzJoin(data, bytes.size());
+    } else if (GetParam().format == TreeFormat::JSON) {
+      fuzzZstd(data, bytes.size());
+    } else if (GetParam().format == TreeFormat::FOLDER) {
       FolderScript script(data, bytes.size());
       ImportResult result = importFolder(script.path());
       checkImport(result, script.path());
@@ -59,13 +64,14 @@ TEST_P(CorpusReplay, EveryInputGivesATreeOrAnError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Importers, CorpusReplay,
-                         ::testing::Values(Corpus{"json_nested", TreeFormat::JSON_NESTED},
-                                           Corpus{"json_table", TreeFormat::JSON_TABLE},
-                                           Corpus{"csv", TreeFormat::CSV},
-                                           Corpus{"tsv", TreeFormat::TSV},
-                                           Corpus{"newick", TreeFormat::NEWICK},
-                                           Corpus{"folder", TreeFormat::FOLDER}),
-                         [](const auto& info) { return std::string(info.param.folder); });
+INSTANTIATE_TEST_SUITE_P(
+    Importers, CorpusReplay,
+    ::testing::Values(Corpus{"json_nested", TreeFormat::JSON_NESTED},
+                      Corpus{"json_table", TreeFormat::JSON_TABLE}, Corpus{"csv", TreeFormat::CSV},
+                      Corpus{"tsv", TreeFormat::TSV}, Corpus{"newick", TreeFormat::NEWICK},
+                      Corpus{"folder", TreeFormat::FOLDER}, Corpus{"ncdu", TreeFormat::NCDU},
+                      Corpus{"paths", TreeFormat::PATHS}, Corpus{"attributes", TreeFormat::UNKNOWN},
+                      Corpus{"zstd", TreeFormat::JSON}),
+    [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

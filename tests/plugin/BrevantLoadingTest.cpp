@@ -7,6 +7,7 @@
 #include <vornis/InteractorComposite.h>
 #include <vornis/Names.h>
 #include <vornis/PluginLister.h>
+#include <vornis/Version.h>
 #include <vornis/internal/PluginLoader.h>
 #include <QAction>
 #include <QApplication>
@@ -68,7 +69,7 @@ TEST_F(BrevantLoading, RegistryKnowsTheMetadata) {
   EXPECT_EQ(info->category, "Interactor");
   EXPECT_EQ(info->group, "Navigation");
   EXPECT_EQ(info->release, "1.0");
-  EXPECT_EQ(info->vornisRelease, "4.8");
+  EXPECT_EQ(info->vornisRelease, VORNIS_RELEASE);  // the release of the headers it was built with
   EXPECT_EQ(info->date, "19/05/2009");
   EXPECT_EQ(info->info, "Brevant");
   EXPECT_FALSE(info->author.empty());
@@ -82,7 +83,7 @@ TEST_F(BrevantLoading, InstanceAnswersItsMetadataThroughBothBases) {
   EXPECT_EQ(plugin->name(), "BrevantInteractor");
   EXPECT_EQ(plugin->group(), "Navigation");
   EXPECT_EQ(plugin->release(), "1.0");
-  EXPECT_EQ(plugin->vornisRelease(), "4.8");
+  EXPECT_EQ(plugin->vornisRelease(), VORNIS_RELEASE);
   EXPECT_EQ(plugin->major(), "1");
   EXPECT_EQ(plugin->minor(), "0");
   EXPECT_EQ(plugin->category(), "Interactor");

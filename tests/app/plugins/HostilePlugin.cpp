@@ -11,6 +11,7 @@
 #include <vornis/Names.h>
 #include <vornis/PluginLister.h>
 #include <QEvent>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,7 +28,9 @@
 
 namespace {
 
-[[maybe_unused]] volatile int* nowhere = nullptr;
+// An address no mapping holds. Not null, so that a sanitizer build lets the
+// store through to the fault (UBSan would stop a null store itself).
+[[maybe_unused]] volatile std::uintptr_t nowhere = 64;
 [[maybe_unused]] volatile bool keepLooping = true;
 
 // What the kind does while the library loads, before it registers.
@@ -42,7 +45,7 @@ void misbehaveWhileLoading() {
   while (keepLooping) {
   }
 #elif HOSTILE_KIND == CRASHING_INITIALISER
-  *nowhere = 1;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
 #endif
 }
 
@@ -79,27 +82,8 @@ class HostileInteractor : public vornis::GLInteractorComposite {
     push_back(new ThrowingComponent());
 #endif
   }
-  std::string name() const override {
-    return HOSTILE_KIND == FAKE_NAVIGATOR ? "BrevantInteractor" : HOSTILE_NAME;
-  }
-  std::string group() const override {
-    return "Test";
-  }
-  std::string author() const override {
-    return "Vornis tests";
-  }
-  std::string date() const override {
-    return "01/01/2024";
-  }
-  std::string info() const override {
-    return "Misbehaves";
-  }
-  std::string release() const override {
-    return "6.6";
-  }
-  std::string vornisRelease() const override {
-    return "4.8";
-  }
+  VORNIS_PLUGIN_INFORMATION(HOSTILE_KIND == FAKE_NAVIGATOR ? "BrevantInteractor" : HOSTILE_NAME,
+                            "Test", "Vornis tests", "01/01/2024", "Misbehaves", "6.6")
 
  private:
   static bool madeForAView(vornis::PluginContext* context) {

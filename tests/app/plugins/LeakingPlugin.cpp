@@ -41,13 +41,8 @@ class PressInteractor : public vornis::GLInteractorComposite {
     return viewName == vornis::names::CORAVEL_VIEW;
   }
   void construct() override { push_back(new PressComponent(leaks)); }
-  std::string name() const override { return leaks ? "LeakingInteractor" : "TidyInteractor"; }
-  std::string group() const override { return "Test"; }
-  std::string author() const override { return "Vornis tests"; }
-  std::string date() const override { return "01/01/2024"; }
-  std::string info() const override { return "Presses, with or without a leak"; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION(leaks ? "LeakingInteractor" : "TidyInteractor", "Test", "Vornis tests",
+                            "01/01/2024", "Presses, with or without a leak", "1.0")
 
  private:
   bool leaks;

@@ -2,7 +2,6 @@
 // priority 5 (above the navigator's 0), it reports on standard output every
 // mouse event that reaches it, with the buttons, the modifiers and the label
 // of the node under the pointer, so a test sees exactly what a script sent.
-#include <vornis/FactoryInterface.h>
 #include <vornis/GLInteractorComponent.h>
 #include <vornis/GLInteractorComposite.h>
 #include <vornis/GlMainView.h>
@@ -10,6 +9,7 @@
 #include <vornis/Graph.h>
 #include <vornis/MousePanNZoomNavigator.h>
 #include <vornis/Names.h>
+#include <vornis/PluginFactory.h>
 #include <vornis/PluginLister.h>
 #include <vornis/SelectedEntity.h>
 #include <vornis/StringProperty.h>
@@ -94,23 +94,10 @@ class ProbeInteractor : public vornis::GLInteractorComposite {
     push_back(new vornis::MousePanNZoomNavigator());
     push_back(new ProbeComponent());
   }
-  std::string name() const override { return "ProbeInteractor"; }
-  std::string group() const override { return "Test"; }
-  std::string author() const override { return "Vornis tests"; }
-  std::string date() const override { return "01/01/2024"; }
-  std::string info() const override { return "Reports mouse events"; }
-  std::string release() const override { return "2.1"; }
-  std::string vornisRelease() const override { return "4.8"; }
+  VORNIS_PLUGIN_INFORMATION("ProbeInteractor", "Test", "Vornis tests", "01/01/2024",
+                            "Reports mouse events", "2.1")
 };
-
-class ProbeInteractorFactory : public vornis::FactoryInterface {
- public:
-  ProbeInteractorFactory() { vornis::PluginLister::registerPlugin(this); }
-  vornis::Plugin* createPluginObject(vornis::PluginContext*) override {
-    return new ProbeInteractor();
-  }
-};
-
-ProbeInteractorFactory probeFactory;
 
 }  // namespace
+
+VORNIS_REGISTER_PLUGIN(ProbeInteractor)

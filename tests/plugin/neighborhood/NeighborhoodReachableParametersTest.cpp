@@ -8,7 +8,7 @@
 #include <vornis/Algorithm.h>
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
-#include <vornis/FactoryInterface.h>
+#include <vornis/PluginFactory.h>
 #include <vornis/PluginLister.h>
 
 #include "NeighborhoodTestSupport.h"
@@ -32,8 +32,8 @@ Recorded recorded;
 class RecordingReachable : public vornis::Algorithm {
  public:
   explicit RecordingReachable(const vornis::PluginContext* context) : Algorithm(context) {}
-  std::string name() const override { return "Reachable Sub-Graph"; }
-  std::string info() const override { return "records its parameters"; }
+  VORNIS_PLUGIN_INFORMATION("Reachable Sub-Graph", "Selection", "Vornis tests", "2026",
+                            "records its parameters", "1.0")
   std::string resultTypename() const override { return "bool"; }
   bool run(std::string&) override {
     ++recorded.runs;
@@ -53,13 +53,7 @@ class RecordingReachable : public vornis::Algorithm {
   }
 };
 
-class RecordingFactory : public vornis::FactoryInterface {
- public:
-  vornis::Plugin* createPluginObject(vornis::PluginContext* context) override {
-    return new RecordingReachable(context);
-  }
-};
-RecordingFactory recordingFactory;
+vornis::PluginFactory<RecordingReachable> recordingFactory;
 
 TEST(ReachableSubGraphParameters, AreTheDistanceDirectionTwoAndTheCentre) {
   // The first registration of a name wins: the built-in goes first.

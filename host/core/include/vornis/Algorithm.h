@@ -23,15 +23,13 @@ class AlgorithmContext : public PluginContext {
 
 /// A property algorithm: computes values into a result property of one type.
 /// Graph::applyPropertyAlgorithm checks the result type (resultTypename), then
-/// calls check() and, when it succeeds, run().
+/// calls check() and, when it succeeds, run(). A subclass declares its
+/// metadata (VORNIS_PLUGIN_INFORMATION) and takes the context in its
+/// constructor (using Algorithm::Algorithm).
 class Algorithm : public Plugin {
  public:
   explicit Algorithm(const PluginContext* context);
   std::string category() const override { return names::ALGORITHM_CATEGORY; }
-  std::string vornisRelease() const override { return vornisHostRelease(); }
-  std::string date() const override { return "2026"; }
-  std::string author() const override { return "Vornis developers"; }
-  std::string release() const override { return "1.0"; }
   /// The property type the result must have, as PropertyInterface::getTypename gives it.
   virtual std::string resultTypename() const = 0;
   /// Validates the parameters; false with a message stops the run.

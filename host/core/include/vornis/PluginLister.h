@@ -17,7 +17,10 @@ struct PluginInformation {
 /// The process's registry of plugins. registerPlugin creates one instance to
 /// read the metadata, then keeps the factory under the plugin's name. The
 /// first registration of a name wins: a later one of the same name is refused
-/// (so a library cannot shadow a plugin already there) and only logged.
+/// (so a library cannot shadow a plugin already there) and only logged. A
+/// plugin built for another major release of the host than this one (its
+/// vornisRelease) is refused too, and logged with both releases: its classes
+/// may not match the host's.
 class PluginLister {
  public:
   static PluginLister& instance();
@@ -40,8 +43,15 @@ class PluginLister {
   /// One registerPlugin call that gave a plugin.
   struct Registration {
     std::string name;
-    bool accepted;  ///< false: the name was taken already
+    bool accepted;  ///< false: the name was taken already, or see releaseProblem
+    /// Why the plugin's release is refused ("built for Vornis release 2.0;
+    /// this host is release 1.0"); empty when it is not.
+    std::string releaseProblem;
   };
+  /// What is wrong with a plugin that declares vornisRelease for this host:
+  /// empty when its major release is the host's (VORNIS_RELEASE_MAJOR of the
+  /// running library), else a sentence naming both releases.
+  static std::string releaseProblem(const std::string& vornisRelease);
   /// Every such call, in order; the loader reads what one library registered.
   const std::vector<Registration>& registrations() const { return log; }
 

@@ -1,8 +1,8 @@
 #include <vornis/Algorithm.h>
 #include <vornis/DoubleProperty.h>
-#include <vornis/FactoryInterface.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
+#include <vornis/PluginFactory.h>
 #include <vornis/TreeShape.h>
 #include "GraphAccess.h"
 #include "LevelSweep.h"
@@ -21,7 +21,6 @@ class LevelAlgorithm : public Algorithm {
  public:
   using Algorithm::Algorithm;
   std::string resultTypename() const override { return "double"; }
-  std::string group() const override { return "Measure"; }
 
  protected:
   bool runSweep(LevelSweep::Direction direction, std::string& errorMessage) {
@@ -69,10 +68,9 @@ class LevelAlgorithm : public Algorithm {
 class DepthAlgorithm final : public LevelAlgorithm {
  public:
   using LevelAlgorithm::LevelAlgorithm;
-  std::string name() const override { return names::DEPTH_ALGORITHM; }
-  std::string info() const override {
-    return "For each node, the number of edges on the longest path from it down to a leaf.";
-  }
+  VORNIS_PLUGIN_INFORMATION(
+      names::DEPTH_ALGORITHM, "Measure", "Vornis developers", "2026",
+      "For each node, the number of edges on the longest path from it down to a leaf.", "1.0")
   bool run(std::string& errorMessage) override {
     return runSweep(LevelSweep::Direction::UP, errorMessage);
   }
@@ -81,31 +79,24 @@ class DepthAlgorithm final : public LevelAlgorithm {
 class DagLevelAlgorithm final : public LevelAlgorithm {
  public:
   using LevelAlgorithm::LevelAlgorithm;
-  std::string name() const override { return names::DAG_LEVEL_ALGORITHM; }
-  std::string info() const override {
-    return "0 for a node without in-edges, otherwise one more than the largest level of its "
-           "parents; on a tree, the distance from the root.";
-  }
+  VORNIS_PLUGIN_INFORMATION(names::DAG_LEVEL_ALGORITHM, "Measure", "Vornis developers", "2026",
+                            "0 for a node without in-edges, otherwise one more than the largest "
+                            "level of its parents; on a tree, the distance from the root.",
+                            "1.0")
   bool run(std::string& errorMessage) override {
     return runSweep(LevelSweep::Direction::DOWN, errorMessage);
   }
 };
 
-template <typename A>
-class BuiltinFactory final : public FactoryInterface {
- public:
-  Plugin* createPluginObject(PluginContext* context) override { return new A(context); }
-};
-
 }  // namespace
 
 FactoryInterface* depthFactory() {
-  static BuiltinFactory<DepthAlgorithm> factory;
+  static PluginFactory<DepthAlgorithm> factory;
   return &factory;
 }
 
 FactoryInterface* dagLevelFactory() {
-  static BuiltinFactory<DagLevelAlgorithm> factory;
+  static PluginFactory<DagLevelAlgorithm> factory;
   return &factory;
 }
 

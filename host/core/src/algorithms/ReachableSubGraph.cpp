@@ -1,8 +1,8 @@
 #include <vornis/Algorithm.h>
 #include <vornis/BooleanProperty.h>
 #include <vornis/DataSet.h>
-#include <vornis/FactoryInterface.h>
 #include <vornis/Names.h>
+#include <vornis/PluginFactory.h>
 #include "BuiltinAlgorithms.h"
 #include "GraphAccess.h"
 
@@ -19,11 +19,10 @@ namespace {
 class ReachableSubGraph final : public Algorithm {
  public:
   using Algorithm::Algorithm;
-  std::string name() const override { return names::REACHABLE_SUB_GRAPH_ALGORITHM; }
-  std::string group() const override { return "Selection"; }
-  std::string info() const override {
-    return "Selects the nodes and edges within a distance of the selected nodes.";
-  }
+  VORNIS_PLUGIN_INFORMATION(names::REACHABLE_SUB_GRAPH_ALGORITHM, "Selection", "Vornis developers",
+                            "2026",
+                            "Selects the nodes and edges within a distance of the selected nodes.",
+                            "1.0")
   std::string resultTypename() const override { return "bool"; }
 
   bool check(std::string& errorMessage) override {
@@ -94,17 +93,10 @@ class ReachableSubGraph final : public Algorithm {
   BooleanProperty* startingNodes = nullptr;
 };
 
-class ReachableFactory final : public FactoryInterface {
- public:
-  Plugin* createPluginObject(PluginContext* context) override {
-    return new ReachableSubGraph(context);
-  }
-};
-
 }  // namespace
 
 std::vector<FactoryInterface*> builtinAlgorithmFactories() {
-  static ReachableFactory reachable;
+  static PluginFactory<ReachableSubGraph> reachable;
   return {depthFactory(), dagLevelFactory(), &reachable};
 }
 

@@ -85,7 +85,7 @@ void AttributeTable::parseRows(char delimiter) {
   const std::size_t width = fields.size();
   for (std::size_t i = 1; i < width; ++i)
     columns.emplace_back(std::string(trimmed(fields[i].text)));
-  DelimitedColumns cells(*source, delimiter, reader.position());
+  DelimitedColumns cells(*source, delimiter);
   for (std::size_t i = 1; i < width; ++i) cells.add(i, &columns[i - 1]);
   while (reader.read(fields)) {
     if (fields.size() != width)
@@ -100,6 +100,7 @@ void AttributeTable::parseRows(char delimiter) {
     keyOffsets.push_back(static_cast<std::uint32_t>(key.offset));
     cells.addRow(static_cast<unsigned>(keys.size() - 1), fields);
   }
+  cells.finish();
 }
 
 void AttributeTable::join(unsigned count, const KeyOf& keyOf, bool byId, AttributeSet& into,

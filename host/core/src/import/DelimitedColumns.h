@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,25 +14,32 @@ class SourceText;
 
 /// The attribute columns of a CSV or TSV table, typed as the cells come: a
 /// column holds numbers while every non-empty cell is one; the first cell
-/// that is not turns it into text, and the rows before are read again for
-/// their texts as written ("007" stays "007"). Empty cells are left to the
-/// default. addRow is the per-row step a reader of any part of the table
-/// calls; it costs one number parse (or one text copy) per non-empty cell.
+/// that is not turns it into text, and the cells before are read again for
+/// their texts as written ("007" stays "007"), from where each started (4
+/// bytes per row kept while a column holds numbers). Empty cells are left
+/// to the default. addRow is the per-row step a reader of any part of the
+/// table calls; it costs one number parse (or one text copy) per non-empty
+/// cell.
 class DelimitedColumns {
  public:
-  /// Rows start at dataStart in source's text (after the header).
-  DelimitedColumns(SourceText& source, char delimiter, std::size_t dataStart)
-      : source(source), delimiter(delimiter), dataStart(dataStart) {}
+  /// The cells are in source's text, separated by delimiter.
+  DelimitedColumns(SourceText& source, char delimiter) : source(source), delimiter(delimiter) {}
 
   /// Field number field (0-based) of every row fills column.
-  void add(std::size_t field, AttributeColumn* column) { targets.push_back({field, column}); }
+  void add(std::size_t field, AttributeColumn* column) { targets.push_back({field, column, {}}); }
+  /// Frees what the rows left behind (the cells' starts).
+  void finish() {
+    for (Target& target : targets) std::vector<std::uint32_t>().swap(target.starts);
+  }
   bool empty() const { return targets.empty(); }
 
   /// Takes the cells of row (fields as many as the header's).
   void addRow(unsigned row, const std::vector<Field>& fields) {
     for (Target& target : targets) {
-      std::string_view text = fields[target.field].text;
-      if (!text.empty()) addCell(target, row, text);
+      const Field& field = fields[target.field];
+      if (target.column->kind() != AttributeColumn::Kind::STRING)
+        target.starts.push_back(static_cast<std::uint32_t>(field.offset));
+      if (!field.text.empty()) addCell(target, row, field.text);
     }
   }
 
@@ -39,6 +47,7 @@ class DelimitedColumns {
   struct Target {
     std::size_t field;
     AttributeColumn* column;
+    std::vector<std::uint32_t> starts;  // each row's cell, while the column holds numbers
   };
 
   void addCell(Target& target, unsigned row, std::string_view text) {
@@ -50,6 +59,7 @@ class DelimitedColumns {
         return;
       }
       if (column.kind() == AttributeColumn::Kind::NUMBER) readAgainAsText(target, row);
+      std::vector<std::uint32_t>().swap(target.starts);
     }
     column.setText(row, text);
   }
@@ -58,7 +68,6 @@ class DelimitedColumns {
 
   SourceText& source;
   char delimiter;
-  std::size_t dataStart;
   std::vector<Target> targets;
 };
 

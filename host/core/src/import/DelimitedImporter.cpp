@@ -62,7 +62,7 @@ void readTable(SourceText& source, char delimiter, TableTree& table, bool keepAt
                 "expected a header naming a parent column (parent, parent_id or parentId)");
   table.reserve(source.text().size() / 16 + 16);
   // Every other column is an attribute, named by its header.
-  DelimitedColumns columns(source, delimiter, reader.position());
+  DelimitedColumns columns(source, delimiter);
   if (keepAttributes) {
     unsigned rows = 0;
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -91,6 +91,7 @@ void readTable(SourceText& source, char delimiter, TableTree& table, bool keepAt
         label, id.offset, parent.offset);
     columns.addRow(row, fields);
   }
+  columns.finish();
 }
 
 }  // namespace

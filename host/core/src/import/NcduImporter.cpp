@@ -7,6 +7,7 @@
 
 #include <vornis/internal/TreeImporter.h>
 #include <charconv>
+#include <cmath>
 
 #include "AttributeTable.h"
 #include "DiskUsage.h"
@@ -82,12 +83,22 @@ class NcduReader {
     open.push_back({node, device});
   }
 
-  double number(const char* key) {
+  // A number member: finite, and (counts, sizes, identities) not negative;
+  // integral fields must lie below 2^53, where a double holds them exactly.
+  double number(const char* key, bool integral, bool signedValue = false) {
     JsonReader::Token token = reader.next();
     if (token != JsonReader::NUMBER) fail(std::string("a number for \"") + key + "\"", token);
     double value = 0;
     std::string_view literal = reader.value();
-    std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    constexpr double EXACT = 9007199254740992.0;  // 2^53
+    bool valid = error == std::errc() && std::isfinite(value) && (signedValue || value >= 0) &&
+                 (!integral || std::fabs(value) < EXACT);
+    if (!valid)
+      source.fail(reader.offset(), std::string("expected ") +
+                                       (signedValue ? "a finite number" : "a number of 0 or more") +
+                                       (integral ? " below 2^53" : "") + " for \"" + key +
+                                       "\", found " + std::string(literal));
     return value;
   }
 
@@ -105,7 +116,7 @@ class NcduReader {
     std::size_t start = reader.offset();
     unsigned node = tree.addNode(parent);
     DiskEntry entry;
-    bool named = false, linked = false, readError = false, notRegular = false;
+    bool named = false, linked = false, readError = false, notRegular = false, excluded = false;
     bool hasMode = false;
     double inode = 0, mode = 0;
     for (;;) {
@@ -118,18 +129,18 @@ class NcduReader {
         tree.labels[node].assign(reader.value());
         named = true;
       } else if (key == "asize") {
-        entry.apparent = number("asize");
+        entry.apparent = number("asize", false);
       } else if (key == "dsize") {
-        entry.allocated = number("dsize");
+        entry.allocated = number("dsize", false);
       } else if (key == "dev") {
-        device = static_cast<std::uint64_t>(number("dev"));
+        device = static_cast<std::uint64_t>(number("dev", true));
       } else if (key == "ino") {
-        inode = number("ino");
+        inode = number("ino", true);
       } else if (key == "mtime") {
-        entry.modified = static_cast<std::int64_t>(number("mtime"));
+        entry.modified = static_cast<std::int64_t>(number("mtime", true, true));
         usage.setModified(true);
       } else if (key == "mode") {
-        mode = number("mode");
+        mode = number("mode", true);
         hasMode = true;
       } else if (key == "hlnkc") {
         linked = truth("hlnkc");
@@ -137,18 +148,22 @@ class NcduReader {
         readError = truth("read_error");
       } else if (key == "notreg") {
         notRegular = truth("notreg");
+      } else if (key == "excluded") {
+        // "pattern", "otherfs", "kernfs", "frmlnk": not scanned, of no known kind.
+        excluded = true;
+        reader.skipValue(reader.next());
       } else {
         reader.skipValue(reader.next());
       }
     }
     if (!named) source.fail(start, "expected a \"name\" member in this entry");
-    mode_t bits = static_cast<mode_t>(mode);
-    entry.kind = folder                     ? DiskEntry::FOLDER
-                 : hasMode && S_ISREG(bits) ? DiskEntry::FILE
-                 : hasMode && S_ISLNK(bits) ? DiskEntry::LINK
-                 : hasMode && S_ISDIR(bits) ? DiskEntry::FOLDER
-                 : hasMode || notRegular    ? DiskEntry::OTHER
-                                            : DiskEntry::FILE;
+    mode_t bits = static_cast<mode_t>(static_cast<std::uint64_t>(mode));
+    entry.kind = folder                              ? DiskEntry::FOLDER
+                 : hasMode && S_ISREG(bits)          ? DiskEntry::FILE
+                 : hasMode && S_ISLNK(bits)          ? DiskEntry::LINK
+                 : hasMode && S_ISDIR(bits)          ? DiskEntry::FOLDER
+                 : hasMode || notRegular || excluded ? DiskEntry::OTHER
+                                                     : DiskEntry::FILE;
     usage.add(entry);
     if (linked && inode > 0 && !folder)
       usage.addHardLink(device, static_cast<std::uint64_t>(inode));

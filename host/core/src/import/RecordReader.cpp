@@ -30,6 +30,13 @@ bool RecordReader::read(std::vector<Field>& fields) {
   }
 }
 
+Field RecordReader::fieldAt(std::size_t offset) {
+  decoded.clear();
+  at = offset;
+  if (at >= text.size()) return {{}, at};
+  return text[at] == '"' ? readQuoted() : readPlain();
+}
+
 Field RecordReader::readPlain() {
   std::size_t start = at;
   while (at < text.size() && text[at] != delimiter && !isLineEnd(at)) ++at;

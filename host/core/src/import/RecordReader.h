@@ -29,6 +29,9 @@ class RecordReader {
   bool read(std::vector<Field>& fields);
   /// Where the next record starts (after the last one read).
   std::size_t position() const { return at; }
+  /// The one field that starts at offset (where an earlier read() found
+  /// it); valid until the next call, as a field of read() is.
+  Field fieldAt(std::size_t offset);
   /// "a tab", "';'" or "','", for messages.
   const char* delimiterName() const;
 

@@ -14,7 +14,8 @@ namespace vornis {
 /// it means the same on every file system (vfat, network and FUSE file
 /// systems fill st_ctime as they please, tar and rsync restore files whose
 /// times say nothing) and costs one read of a file the loader is about to
-/// map anyway (about 1 ms a megabyte).
+/// map anyway (about 0.6 ms a megabyte: SHA-256 runs at a tenth of the
+/// speed of a plain read of a cached file, bench_plugin_check).
 struct FileKey {
   unsigned long long size = 0;
   long long mtimeSeconds = 0;

@@ -47,7 +47,10 @@ int collect(dl_phdr_info* info, std::size_t, void* data) {
   return 1;
 }
 
-void readPages(const Segment& segment, std::uintptr_t page) {
+// Reads what the loader mapped, redzones between a sanitizer build's globals
+// included: not the sanitizer's business.
+__attribute__((no_sanitize("address"), noinline)) void readPages(const Segment& segment,
+                                                                 std::uintptr_t page) {
   const std::uintptr_t first = segment.start & ~(page - 1), end = segment.start + segment.length;
   const bool unreadable = !(segment.protection & PROT_READ);
   if (unreadable)

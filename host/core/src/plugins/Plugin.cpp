@@ -17,6 +17,10 @@ std::string minorOf(const std::string& release) {
 }
 }  // namespace
 
+const char* hostRelease() {
+  return VORNIS_RELEASE;
+}
+
 std::string Plugin::major() const {
   return majorOf(release());
 }

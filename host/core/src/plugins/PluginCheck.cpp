@@ -323,6 +323,15 @@ int PluginCheck::runInChild(const std::string& library,
   for (std::size_t i = before; i < lister.registrations().size(); ++i)
     names.push_back(lister.registrations()[i].name);
   for (const std::string& name : names) report("plugin " + name);
+  // A plugin built for another major release: the host must not load the
+  // library at all.
+  for (std::size_t i = before; i < lister.registrations().size(); ++i) {
+    const PluginLister::Registration& r = lister.registrations()[i];
+    if (r.releaseProblem.empty()) continue;
+    report("error registers \"" + r.name + "\", " + r.releaseProblem);
+    report("done");
+    return 0;
+  }
   for (const std::string& name : names) {
     report("trying " + name);
     problem = tryPlugin ? tryPlugin(name) : std::string();

@@ -2,6 +2,7 @@
 
 #include <vornis/FactoryInterface.h>
 #include <vornis/Plugin.h>
+#include <vornis/Version.h>
 #include "../algorithms/BuiltinAlgorithms.h"
 
 namespace vornis {
@@ -42,8 +43,32 @@ void PluginLister::add(FactoryInterface* factory) {
   if (!plugin) return;
   delete plugin;
   const bool taken = pluginInformation(info.name) != nullptr;
-  log.push_back({info.name, !taken});
-  if (!taken) entries.push_back(std::make_unique<Entry>(Entry{factory, info}));
+  std::string problem = releaseProblem(info.vornisRelease);
+  const bool accepted = !taken && problem.empty();
+  log.push_back({info.name, accepted, std::move(problem)});
+  if (accepted) entries.push_back(std::make_unique<Entry>(Entry{factory, info}));
+}
+
+namespace {
+// A release as a report line may show it: at most a few characters, control
+// characters as '?', so that a plugin's text cannot forge report lines.
+std::string shown(const std::string& release) {
+  constexpr std::size_t MAX_SHOWN = 32;
+  std::string text = release.substr(0, MAX_SHOWN);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return release.size() > MAX_SHOWN ? text + "..." : text;
+}
+}  // namespace
+
+std::string PluginLister::releaseProblem(const std::string& vornisRelease) {
+  // Compared as Plugin::vornisMajor reads a release: the text before the
+  // first dot.
+  const std::string major = vornisRelease.substr(0, vornisRelease.find('.'));
+  if (major == std::to_string(VORNIS_RELEASE_MAJOR)) return "";
+  const std::string host = std::string("this host is release ") + hostRelease();
+  if (vornisRelease.empty()) return "declares no Vornis release; " + host;
+  return "built for Vornis release " + shown(vornisRelease) + "; " + host;
 }
 
 std::vector<std::string> PluginLister::availablePlugins(const std::string& category) const {

@@ -174,13 +174,20 @@ std::string PluginLoader::ownerOf(const std::string& name) const {
 // reported) when it registered nothing that was kept.
 bool PluginLoader::keepRegistrations(const std::string& path, std::size_t firstRegistration) {
   const auto& log = PluginLister::instance().registrations();
-  std::vector<std::string> accepted, refused;
+  std::vector<std::string> accepted;
+  std::vector<const PluginLister::Registration*> refused;
   for (std::size_t i = firstRegistration; i < log.size(); ++i)
-    (log[i].accepted ? accepted : refused).push_back(log[i].name);
-  for (const std::string& name : refused)
-    failed.push_back({path, "registers " + quoted(name) + ", a name already taken by " +
-                                ownerOf(name) +
-                                (accepted.empty() ? "" : "; that plugin is left out")});
+    if (log[i].accepted)
+      accepted.push_back(log[i].name);
+    else
+      refused.push_back(&log[i]);
+  const std::string leftOut = accepted.empty() ? "" : "; that plugin is left out";
+  for (const PluginLister::Registration* r : refused)
+    failed.push_back(
+        {path, "registers " + quoted(r->name) + ", " +
+                   (r->releaseProblem.empty() ? "a name already taken by " + ownerOf(r->name)
+                                              : r->releaseProblem) +
+                   leftOut});
   for (const std::string& name : accepted) owners[name] = path;
   if (accepted.empty() && refused.empty())
     failed.push_back({path, "the library registers no plugin"});

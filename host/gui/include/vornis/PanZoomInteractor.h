@@ -19,13 +19,8 @@ class PanZoomInteractor : public GLInteractorComposite {
 
   bool isCompatible(const std::string& viewName) const override { return true; }
   void construct() override;
-  std::string name() const override { return NAME; }
-  std::string group() const override { return "Navigation"; }
-  std::string author() const override { return "Vornis"; }
-  std::string date() const override { return "2024"; }
-  std::string info() const override { return "Pan with a left drag, zoom with the wheel"; }
-  std::string release() const override { return "1.0"; }
-  std::string vornisRelease() const override { return vornisHostRelease(); }
+  VORNIS_PLUGIN_INFORMATION(NAME, "Navigation", "Vornis", "2024",
+                            "Pan with a left drag, zoom with the wheel", "1.0")
 };
 
 }  // namespace vornis

@@ -180,7 +180,9 @@ ImportResult importNcdu(std::string_view text, const std::string& sourceName,
 /// are bytes, optionally with du -h's K, M, G, T, P suffixes (powers of
 /// 1024). A folder's "size" adds its own line's to the sizes below it, as
 /// find lists them; a list where every folder comes after its contents and
-/// holds at least their sum (du's) already counts them, and is taken as is.
+/// holds at least their sum (du's), or that is sorted by size and where
+/// every folder holds more than its contents (du's, sorted), already counts
+/// them, and is taken as is.
 /// A path listed again is counted in the skipped entries, its first line kept.
 ImportResult importPathList(std::string_view text, const std::string& sourceName,
                             PluginProgress* progress = nullptr);
