@@ -57,7 +57,6 @@ SessionStats::SessionStats(GlMainWidget* widget) : widget(widget) {
   clock.start();
   connect(widget, &GlMainWidget::frameDrawn, this, &SessionStats::frameEnded);
   NavigationState* navigation = &widget->navigation();
-  connect(navigation, &NavigationState::centreChanged, this, &SessionStats::centreChanged);
   connect(
       navigation, &NavigationState::centreRequested, this,
       [this](node) {
@@ -80,7 +79,7 @@ SessionStats::~SessionStats() {
 void SessionStats::forgetWaiting() {
   inputArrivedNs = -1;
   requestedNs = -1;
-  recentreStartNs = -1;
+  pressedNs = -1;
 }
 
 bool SessionStats::eventFilter(QObject* watched, QEvent* event) {
@@ -101,25 +100,24 @@ bool SessionStats::eventFilter(QObject* watched, QEvent* event) {
   const bool counted =
       !QtGlSceneZoomAndPanAnimator::isAnimating() && !QApplication::activeModalWidget();
   inputArrivedNs = counted ? now() : -1;
-  if (counted && mayRecentre(event->type())) requestedNs = -1;
+  // What a press or a key does to other widgets (a list following the
+  // centre) does not make it less the start of its re-centring.
+  if (mayRecentre(event->type())) {
+    pressedNs = inputArrivedNs;
+    if (counted) requestedNs = -1;
+  }
   return false;
-}
-
-// The centre moves while a press, a key or a request is being served: its
-// time runs from that one's start.
-void SessionStats::centreChanged() {
-  if (!counting || recentreStartNs >= 0) return;
-  recentreStartNs = requestedNs >= 0 ? requestedNs : inputArrivedNs;
-  requestedNs = -1;
 }
 
 void SessionStats::frameEnded(double milliseconds) {
   if (!counting) return;
   frameMs.push_back(milliseconds);
-  if (recentreStartNs >= 0) {
-    recentreMs.push_back((now() - recentreStartNs) / 1e6);
-    recentreStartNs = -1;
-    inputArrivedNs = -1;  // its frame is the flight's
+  // The first frame of a flight that a press, a key or a request started:
+  // the re-centring's, timed from that start. Its input is no input's.
+  if (QtGlSceneZoomAndPanAnimator::isAnimating()) {
+    const qint64 start = requestedNs >= 0 ? requestedNs : pressedNs;
+    if (start >= 0) recentreMs.push_back((now() - start) / 1e6);
+    requestedNs = pressedNs = inputArrivedNs = -1;
     return;
   }
   if (inputArrivedNs < 0) return;

@@ -23,7 +23,7 @@ class GlMainWidget;
 ///
 /// Re-centrings: from the press or key that re-centres (or the request of
 /// a command, NavigationState::requestCentre) to the end of the first frame
-/// after the centre changed, the first of its flight. To see a request
+/// of the flight it starts. To see a request
 /// before the navigator serves it, the stats must exist before the
 /// navigating interactor is activated (slots run in the order connected);
 /// they count from start() on.
@@ -46,7 +46,6 @@ class SessionStats : public QObject {
 
  private:
   void frameEnded(double milliseconds);
-  void centreChanged();
   void forgetWaiting();
   qint64 now() const { return clock.nsecsElapsed(); }
 
@@ -56,7 +55,7 @@ class SessionStats : public QObject {
   QElapsedTimer clock;
   qint64 inputArrivedNs = -1;   // the input waiting for its frame; -1 for none
   qint64 requestedNs = -1;      // a re-centring request being served; -1 for none
-  qint64 recentreStartNs = -1;  // the re-centring waiting for its frame; -1 for none
+  qint64 pressedNs = -1;        // the last press or key on the view, until a flight
 };
 
 }  // namespace vornis

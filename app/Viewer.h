@@ -154,8 +154,13 @@ class Viewer {
   /// matched (with the first rows that matched no node) and the import's
   /// warnings.
   void reportSkipped(std::ostream& err) const;
+  /// A further note after the labels of the navigator's nodes ("·  12":
+  /// the search matches below a node); empty for none. Null removes it.
+  void setLabelNote(std::function<std::string(node)> note) { labelNote = std::move(note); }
   /// The steps of the user's re-centrings (back, forward), kept across refreshes.
   NavigationHistory& history() const { return *navigationHistory; }
+  /// The viewer's own keys on the view (history, copy, refresh).
+  ViewKeys& keys() const { return *viewKeys; }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import; in the view's binding of the
@@ -176,6 +181,8 @@ class Viewer {
   void adoptColouring();
   /// The view's labels of the central node's children carry the weight.
   void decorateLabels();
+  /// The weight's total of a child of the centre, as its label's note.
+  std::string weightNote(node n) const;
   /// Asks the active interactor's components to rebuild what they copied
   /// from the graph (colours, the children's order), where they offer it.
   void refreshInteractor();
@@ -255,6 +262,7 @@ class Viewer {
   double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
   std::vector<std::unique_ptr<Abandoned>> abandoned;
   std::unique_ptr<QTimer> abandonedCheck;  // releases them once their steps end
+  std::function<std::string(node)> labelNote;
   std::unique_ptr<NavigationHistory> navigationHistory;
   std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };

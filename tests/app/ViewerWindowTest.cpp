@@ -42,6 +42,7 @@
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
 #include "SessionStats.h"
+#include "TestApplication.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
 #include "ViewerOptions.h"
@@ -50,16 +51,9 @@ using namespace vornis;
 
 namespace {
 
-const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
+using vornis::testsupport::testApplication;
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-viewer-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
 
 // A tree from parent indices (-1: the root), labelled by labels.
 std::unique_ptr<Graph> tree(const std::vector<int>& parents,
@@ -222,7 +216,7 @@ TEST(ViewerDocumentation, TheReadmeTablesNameEveryOptionAndCommandInOrder) {
 class ViewerWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
@@ -508,7 +502,12 @@ TEST_F(ViewerWindow, StatsLeaveOutInputAroundAModalDialogAndTimeEveryRecentring)
   const auto recentres = stats.recentres();
   EXPECT_EQ(recentres["count"], 2) << recentres.dump();
   EXPECT_LT(recentres["max"].get<double>(), 300.0) << recentres.dump();
-  EXPECT_EQ(stats.inputs()["count"], 1) << "the hover: " << stats.inputs().dump();
+  // The hover, and the release when a frame followed it; not the press,
+  // whose frame was its flight's, nor the move the dialog interrupted.
+  const auto inputs = stats.inputs();
+  EXPECT_GE(inputs["count"].get<int>(), 1) << inputs.dump();
+  EXPECT_LE(inputs["count"].get<int>(), 2) << inputs.dump();
+  EXPECT_LT(inputs["max"].get<double>(), 300.0) << inputs.dump();
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ double LabelCandidates::roomBelow(const LevelIndex& index, std::size_t r, const 
   return rowBottom - (under.y + under.reachH) * m.sy - m.ty;
 }
 
+double LabelCandidates::roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m) {
+  const LevelIndex::Row& row = index.rows[r];
+  const double rowTop = (row.y + row.reachH) * m.sy + m.ty;
+  if (r + 1 == index.rows.size()) return (m.y1 * m.sy + m.ty) - rowTop;
+  const LevelIndex::Row& over = index.rows[r + 1];
+  return (over.y - over.reachH) * m.sy + m.ty - rowTop;
+}
+
 void LabelCandidates::keepHeaviest(std::size_t cap) {
   if (scratch.size() <= cap) return;
   std::nth_element(scratch.begin(), scratch.begin() + cap, scratch.end(),
@@ -70,7 +78,7 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
   for (std::size_t r = 0; r < index.rows.size(); ++r) {
     const LevelIndex::Row& row = index.rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
-    const double below = roomBelow(index, r, m);
+    const double below = roomBelow(index, r, m), above = roomAbove(index, r, m);
     const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
     unsigned int k = index.firstInRow(row, float(left));
     while (k < row.last && double(rowX[k]) <= right) {
@@ -103,6 +111,7 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
           c.id = id;
           c.weight = nodes.weight[slot] + wholeOutdeg(node(c.id));
           c.roomBelow = float(below);
+          c.roomAbove = float(above);
           c.above = nodes.isParent[slot];
           c.owner = owner;
           c.color = parameters.getLabelColor();
