@@ -47,9 +47,10 @@ TEST(ViewerPointer, TheRealPointerOnAFolderShowsItsFiguresInTheStatusBar) {
   // top/ big.bin (1 MiB), notes.txt, sub/ c.txt d.dat: the only other folder, sub.
   QProcess make;
   make.setWorkingDirectory(dir.path());
-  make.start("sh", {"-c", "mkdir -p top/sub && head -c 1048576 /dev/zero > top/big.bin && "
-                          "head -c 300 /dev/zero > top/notes.txt && head -c 5000 /dev/zero > "
-                          "top/sub/c.txt && head -c 70000 /dev/zero > top/sub/d.dat"});
+  make.start("sh", {"-c",
+                    "mkdir -p top/sub && head -c 1048576 /dev/zero > top/big.bin && "
+                    "head -c 300 /dev/zero > top/notes.txt && head -c 5000 /dev/zero > "
+                    "top/sub/c.txt && head -c 70000 /dev/zero > top/sub/d.dat"});
   ASSERT_TRUE(make.waitForFinished(30000));
 
   // A window session driven from standard input: each "wait" lets it serve
@@ -60,6 +61,8 @@ TEST(ViewerPointer, TheRealPointerOnAFolderShowsItsFiguresInTheStatusBar) {
                               "--script", "-", dir.filePath("top")});
   ASSERT_TRUE(viewer.waitForStarted(30000));
   viewer.write("wait 8000\nstate\n");
+  // Written now: without an event loop here, QProcess would hold the lines back.
+  ASSERT_TRUE(viewer.waitForBytesWritten(30000));
   const QString window = QString::fromUtf8(
       output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "top — Vornis"})
           .split('\n')
@@ -74,10 +77,14 @@ TEST(ViewerPointer, TheRealPointerOnAFolderShowsItsFiguresInTheStatusBar) {
   ASSERT_GE(root.y(), 0) << "no folder drawn";
   const QPoint sub = blockOf(shot, qRgb(242, 142, 43), root.y() + 40);
   ASSERT_GE(sub.y(), 0) << "no child folder drawn";
-  output("xdotool", {"mousemove", "--window", window, QString::number(sub.x()),
-                     QString::number(sub.y())});
+  output("xdotool",
+         {"mousemove", "--window", window, QString::number(sub.x()), QString::number(sub.y())});
   QThread::msleep(1500);
   const QImage hovered = screenshot(window);
+  if (qEnvironmentVariableIsSet("VORNIS_TEST_KEEP")) {
+    shot.save("/tmp/pointer-before.png");
+    hovered.save("/tmp/pointer-after.png");
+  }
   viewer.closeWriteChannel();
   ASSERT_TRUE(viewer.waitForFinished(60000));
   const std::vector<nlohmann::json> states =
@@ -90,7 +97,8 @@ TEST(ViewerPointer, TheRealPointerOnAFolderShowsItsFiguresInTheStatusBar) {
   const std::string text = readText(hovered, bar, dir.path());
   EXPECT_NE(text.find("sub"), std::string::npos) << text;
   // numfmt writes "77.2KiB"; the viewer puts a blank before the unit, as ncdu.
-  const QString bytes = QString::fromUtf8(output("du", {"-sb", dir.filePath("top/sub")})).section('\t', 0, 0);
+  const QString bytes =
+      QString::fromUtf8(output("du", {"-sb", dir.filePath("top/sub")})).section('\t', 0, 0);
   QString size = QString::fromUtf8(output("numfmt", {"--to=iec-i", "--suffix=B", "--round=nearest",
                                                      "--format=%.1f", bytes}))
                      .trimmed();

@@ -139,7 +139,7 @@ TEST_F(SubtreeTotalsTest, ASubGraphCountsItsOwnNodesOnly) {
   fill(*size);
   Graph* part = graph->addSubGraph("part");
   // The subtree of node 0's first child, and a few loose nodes.
-  std::vector<node> kept = below(*graph, graph->getOutNodes(nodes[0])->next());
+  std::vector<node> kept = below(*graph, test::collect(graph->getOutNodes(nodes[0])).at(0));
   for (node n : kept) part->addNode(n);
   for (node n : kept) forEach(graph->getOutEdges(n), [&](edge e) { part->addEdge(e); });
   SubtreeTotals totals(part);
