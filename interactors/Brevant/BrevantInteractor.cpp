@@ -75,6 +75,12 @@ namespace {
 
 // Height of the depth bar's boxes' bottom edge above the widget's bottom edge.
 const int BAR_BOTTOM = 40;
+// The depth bar's band, from the widget's bottom edge to a little above
+// its boxes (the level numbers and the caption below them included), for a
+// widget H pixels high.
+int depthBarBand(int H) {
+  return BAR_BOTTOM + H / 20 + 2;
+}
 // The share of the widget kept free on each side of a subtree after a flight.
 const double FRAME_MARGIN = 0.05;
 
@@ -462,6 +468,21 @@ void Brevant::viewChanged(View* view) {
                                false, "", 0, std::move(neighborhoodBuffers));
   updateGlNeighborhoodGraph();
   reportNavigation();
+  frameOpeningView();
+}
+
+// The depth bar's band is kept free of the view's labels, and the opening
+// view frames the tree above it as a flight onto the root would.
+void Brevant::frameOpeningView() {
+  glWidget->setBottomBand(depthBarBand(glWidget->height()));
+  GlLayer* layer = glWidget->getScene()->getLayer(names::MAIN_LAYER);
+  if (!layer) return;
+  glWidget->syncViewport();
+  const Viewport viewport = layer->getCamera().getViewport();
+  const BoundingBox box = subTreeBoundingBox(rootNode);
+  if (!box.isValid() || viewport.width <= 0 || viewport.height <= 0) return;
+  layer->getCamera().fitBox(frameInFreeArea(box, glWidget->width(), glWidget->height(),
+                                            double(viewport.width) / viewport.height));
 }
 
 // Uses the graph's own double "Depth" (and its "DagLevel") as they stand;
@@ -515,6 +536,7 @@ bool Brevant::compute(GlMainWidget* glMainWidget) {
 void Brevant::clear() {
   if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
   cleanupNeighborhoodGraph();
+  if (glWidget) glWidget->setBottomBand(0);
   // The host no longer shows a centre or a hovered node of this component's.
   if (glWidget) glWidget->navigation().clear();
 }
@@ -915,6 +937,7 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   GlScene* scene = glMainWidget ? glMainWidget->getScene() : nullptr;
   GlLayer* mainLayer = scene ? scene->getLayer(names::MAIN_LAYER) : nullptr;
   if (!mainLayer) return true;
+  glMainWidget->setBottomBand(depthBarBand(glMainWidget->height()));
   Camera camera = mainLayer->getCamera();
   neighborhoodGraph->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, originalGraph);
   Camera camera2D(camera.getScene(), false);
@@ -979,6 +1002,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     return;
   }
 
+  const std::vector<std::string>& notes = glMainWidget->navigation().levelNotes();
   // The central node and its ancestors, collected in one upward walk.
   const std::vector<node> chain =
       ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
@@ -997,6 +1021,10 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     } else if (i <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }
+    // Below the centre the host's note for the level, if any (the number of
+    // search matches there), in the box's otherwise empty middle.
+    if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
+      label = notes[static_cast<std::size_t>(i)];
     GlComplexPolygon box(bar.box(i), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);

@@ -292,6 +292,12 @@ TEST_F(HostilePlugins, VerdictsAreCachedByFileIdentity) {
   const ViewerResult unwritable = run();
   expectTheWalkWithTheNavigator(unwritable);
   EXPECT_EQ(reportOf(unwritable, file), "aborts while loading (SIGABRT)");
+  EXPECT_NE(unwritable.err.find("vornis: the plugin check cache " +
+                                dir.filePath("not-a-folder").toStdString() +
+                                "/vornis/plugin-checks.json cannot be written: Not a directory; "
+                                "the verdicts are not kept\n"),
+            std::string::npos)
+      << unwritable.err;
 }
 
 // A library whose verdict is cached, then rewritten in place by a crashing

@@ -221,8 +221,12 @@ void PluginCheckCache::save() {
   makeFolders(file);
   AtomicFile out(file);
   std::string reason;
-  if (!out.open(reason) || !out.write(text.data(), text.size(), reason) || !out.commit(reason))
+  if (!out.open(reason) || !out.write(text.data(), text.size(), reason) || !out.commit(reason)) {
+    const std::string system = "cannot write: ";
+    if (reason.compare(0, system.size(), system) == 0)
+      reason = "cannot be written: " + reason.substr(system.size());
     notice(reason + "; the verdicts are not kept");
+  }
   changed = false;
 }
 
