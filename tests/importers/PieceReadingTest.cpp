@@ -11,30 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "AttributeText.h"
 #include "ImportContext.h"
+#include "ImportDump.h"
 #include "TextImport.h"
 
 using namespace vornis;
 
 namespace {
-
-// Everything an import gives, as text: the error, or each node's parent,
-// label and attribute values in id order.
-std::string everything(const ImportResult& result) {
-  if (!result.ok()) return "error: " + result.error;
-  std::string out = attributeList(result) + "\n";
-  Graph* graph = result.graph;
-  StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
-  forEach(graph->getNodes(), [&](node n) {
-    std::string parent = "-";
-    forEach(graph->getInNodes(n), [&](node p) { parent = std::to_string(p.id); });
-    out += std::to_string(n.id) + "<" + parent + " " + labels->getNodeValue(n) + "\n";
-  });
-  for (const TreeAttribute& attribute : result.attributes)
-    out += attribute.name + ": " + attributeValues(graph, attribute.name) + "\n";
-  return out;
-}
 
 std::string imported(const std::string& text, TreeFormat format, std::size_t pieceBytes,
                      unsigned threads) {
