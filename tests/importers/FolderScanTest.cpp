@@ -75,8 +75,12 @@ std::string makeForest(const std::string& root) {
       mkdir(folder.c_str(), 0755);
     }
     for (int k = 0; k < 6; ++k) writeFile(folder + "/file" + std::to_string(k), 100 * f + k);
-    if (f % 3 == 0) EXPECT_EQ(link((root + "/shared").c_str(), (folder + "/again").c_str()), 0);
-    if (f % 4 == 0) EXPECT_EQ(symlink("file0", (folder + "/link").c_str()), 0);
+    if (f % 3 == 0) {
+      EXPECT_EQ(link((root + "/shared").c_str(), (folder + "/again").c_str()), 0);
+    }
+    if (f % 4 == 0) {
+      EXPECT_EQ(symlink("file0", (folder + "/link").c_str()), 0);
+    }
   }
   return root;
 }
