@@ -372,6 +372,31 @@ TEST_F(BrevantOverlay, NeighbourhoodShowsUndimmedOverTheVeiledTree) {
   }
 }
 
+// The neighbourhood starts in the colours the view gives each node, not in
+// a default: a tree whose nodes each have a colour of their own shows the
+// root and its children in theirs, undimmed, and the rest veiled.
+TEST_F(BrevantOverlay, TheNeighbourhoodStartsInTheViewsOwnColours) {
+  tree = workedExampleTree();
+  Graph* g = tree.graph.get();
+  auto* colors = g->getProperty<ColorProperty>(names::VIEW_COLOR);
+  colors->setAllNodeValue(Color(90, 90, 90, 255));
+  const Color own[] = {Color(220, 40, 40, 255),  Color(40, 200, 40, 255), Color(200, 200, 40, 255),
+                       Color(40, 200, 200, 255), Color(40, 40, 220, 255), Color(200, 40, 200, 255)};
+  for (int i = 0; i < 6; ++i) colors->setNodeValue(tree.nodes[i], own[i]);
+  show(g, false);
+  f->view().graphComposite()->getRenderingParametersPointer()->setViewNodeLabel(false);
+  f->brevant().viewChanged(&f->view());
+  grab();
+  for (int i : {0, 1, 4}) {  // the root and its children
+    const QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(own[i], p.x(), 599 - p.y())) << "node " << i;
+  }
+  for (int i : {2, 5}) {  // below the children: under the veil
+    const QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(over(Color(255, 255, 255), 100, own[i]), p.x(), 599 - p.y())) << "node " << i;
+  }
+}
+
 TEST_F(BrevantOverlay, DrawSetsTheInteractorGraphAttribute) {
   tree = workedExampleTree();
   show(tree.graph.get());
