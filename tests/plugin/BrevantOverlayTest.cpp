@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "BrevantTestSupport.h"
+#include "TextReading.h"
 
 namespace vornis {
 namespace {
@@ -87,6 +88,30 @@ class BrevantOverlay : public ::testing::Test {
     return false;
   }
 
+  // The bounding box of the text-black pixels of the 2D rectangle
+  // [x0, x1] x [y0, y1].
+  struct Ink {
+    int left = 800, right = -1, bottom = 600, top = -1;
+    bool any() const { return right >= 0; }
+    double centreX() const { return (left + right) / 2.0; }
+    double centreY() const { return (bottom + top) / 2.0; }
+  };
+  Ink inkIn(int x0, int x1, int y0, int y1) const {
+    Ink ink;
+    for (int x = std::max(0, x0); x <= std::min(799, x1); ++x)
+      for (int y = std::max(0, y0); y <= std::min(599, y1); ++y)
+        if (hasText(x, x, y, y)) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.bottom = std::min(ink.bottom, y), ink.top = std::max(ink.top, y);
+        }
+    return ink;
+  }
+
+  // What tesseract reads in the 2D rectangle [x0, x1] x [y0, y1].
+  std::string read(int x0, int x1, int y0, int y1) const {
+    return testsupport::readLine(frame, QRect(QPoint(x0, 599 - y1), QPoint(x1, 599 - y0)));
+  }
+
   // The darkest of the two pixel rows that a horizontal line at y touches.
   int lineDarkness(int x, int y) const {
     auto brightness = [](Color c) { return std::max({int(c.r), int(c.g), int(c.b)}); };
@@ -105,6 +130,7 @@ TestTree workedExampleTree() {
 }
 
 TEST_F(BrevantOverlay, WorkedExampleAt800x600) {
+  ASSERT_TRUE(testsupport::haveTesseract()) << "tesseract (scripts/deps) reads the overlay";
   tree = workedExampleTree();
   show(tree.graph.get());
   Brevant& b = f->brevant();
@@ -127,14 +153,41 @@ TEST_F(BrevantOverlay, WorkedExampleAt800x600) {
     // Outlines: bottom edge at y = 40, top edge at y = 70.
     EXPECT_LT(lineDarkness(x + 50, 40), 110);
     EXPECT_LT(lineDarkness(x + 50, 70), 110);
-    // Labels in the green boxes only; a number under every box.
+    // Labels in the green boxes only: the root's and the centre's, centred in
+    // their boxes at (x + 80, 55).
     EXPECT_EQ(hasText(x + 30, x + 130, 44, 66), i <= 1);
-    EXPECT_TRUE(hasText(x + 60, x + 100, 12, 28));
-    EXPECT_FALSE(hasText(x + 5, x + 40, 12, 28)) << "numbers are centred at x + 80";
+    if (i <= 1) {
+      const Ink label = inkIn(x + 21, x + 139, 41, 69);
+      EXPECT_NEAR(label.centreX(), x + 80, 3);
+      EXPECT_NEAR(label.centreY(), 55, 4);
+      EXPECT_EQ(read(x + 30, x + 130, 44, 66), i == 0 ? "Root" : "Alpha");
+    }
+    // The number under every box: "i", centred at (x + 80, 20) in its box of
+    // 140 / 1.5 by 16 pixels.
+    const Ink number = inkIn(x + 30, x + 130, 10, 30);
+    ASSERT_TRUE(number.any());
+    EXPECT_NEAR(number.centreX(), x + 80, 2);
+    EXPECT_NEAR(number.centreY(), 20, 3);
+    EXPECT_GE(number.left, x + 80 - 140 / 1.5 / 2);
+    EXPECT_LE(number.right, x + 80 + 140 / 1.5 / 2);
+    EXPECT_GE(number.bottom, 12);
+    EXPECT_LE(number.top, 28);
+    const int at = int(number.centreX());
+    EXPECT_EQ(read(at - 20, at + 20, 10, 30), std::to_string(i));
   }
   EXPECT_TRUE(near(VEILED, 20, 55)) << "left of the first box";
   EXPECT_TRUE(near(VEILED, 780, 55)) << "right of the last point";
-  EXPECT_TRUE(hasText(4, 36, 2, 18)) << "the caption";
+  // The caption reads "Depth :" in its box at the bottom-left: widened from
+  // the margin's 32 pixels to be readable (2 to 62), left of level 0's
+  // number, in the text row centred at y = 10.
+  const Ink caption = inkIn(0, 72, 0, 38);
+  ASSERT_TRUE(caption.any());
+  EXPECT_GE(caption.left, 2);
+  EXPECT_LE(caption.right, 62);
+  EXPECT_GE(caption.bottom, 2);
+  EXPECT_LE(caption.top, 18);
+  EXPECT_NEAR(caption.centreY(), 10, 3);
+  EXPECT_EQ(read(0, 66, 0, 20), "Depth :");
 }
 
 TEST_F(BrevantOverlay, OneLevelTree) {
@@ -182,6 +235,31 @@ TEST_F(BrevantOverlay, TwoDigitLevelNumbersAreDrawnWhole) {
     EXPECT_GE(high - low, 6) << "digits, not dots";
     EXPECT_GE(right - left, i >= 10 ? 8 : 3);
   }
+}
+
+// 40 levels at 800 pixels leave the caption a margin of 39 pixels left of
+// the bar. Where it is widened to be read, it stops short of level 0's
+// number: the number "0" stands alone in its box, and no caption ink is
+// right of that box's left edge.
+TEST_F(BrevantOverlay, TheCaptionKeepsClearOfLevelZerosNumber) {
+  ASSERT_TRUE(testsupport::haveTesseract()) << "tesseract (scripts/deps) reads the overlay";
+  std::vector<int> parents(40);
+  for (int i = 0; i < 40; ++i) parents[i] = i - 1;
+  tree = makeTree(parents);
+  show(tree.graph.get());
+  ASSERT_EQ(A::maxDepth(f->brevant()), 40);
+  grab();
+  const int startOffset = 39, boxWidth = 18, arrowOffset = 2;
+  const int numberCentre = startOffset + boxWidth / 2 + arrowOffset / 2;  // 49
+  const int numberLeft = numberCentre - boxWidth / 2;                     // its widest box
+  EXPECT_TRUE(hasText(2, numberLeft - 2, 2, 18)) << "the caption";
+  // Too narrow for "Depth : ", it keeps its word rather than an elided caption.
+  EXPECT_EQ(read(0, numberLeft - 1, 0, 20), "Depth");
+  // Under the numbers' row (y below 12) only the caption has ink.
+  EXPECT_FALSE(hasText(numberLeft, numberLeft + 40, 0, 11)) << "the caption reaches the number";
+  // The number is the only ink of its box, and it is whole.
+  EXPECT_TRUE(hasText(numberCentre - 3, numberCentre + 3, 12, 28)) << "the number 0";
+  EXPECT_FALSE(hasText(numberLeft, numberCentre - 5, 12, 28)) << "the caption in 0's box";
 }
 
 TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
