@@ -2,6 +2,7 @@
 
 #include <vornis/BooleanProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <QString>
 #include <algorithm>
@@ -11,10 +12,11 @@ namespace vornis {
 
 NodeSearch::NodeSearch(const Graph* graph) {
   if (!graph || graph->numberOfNodes() == 0) return;
-  auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
-  const auto* groups = graph->existProperty("viewGroup")
-                           ? dynamic_cast<const BooleanProperty*>(graph->getProperty("viewGroup"))
-                           : nullptr;
+  auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
+  const auto* groups =
+      graph->existProperty(names::VIEW_GROUP)
+          ? dynamic_cast<const BooleanProperty*>(graph->getProperty(names::VIEW_GROUP))
+          : nullptr;
   const unsigned count = graph->numberOfNodes();
   nodes.reserve(count);
   starts.reserve(count);

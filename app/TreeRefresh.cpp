@@ -1,6 +1,7 @@
 #include "TreeRefresh.h"
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <algorithm>
 #include <string_view>
@@ -31,7 +32,7 @@ std::uint64_t textHash(std::string_view text) {  // FNV-1a
 std::vector<std::uint64_t> TreeRefresh::pathHashes(const Graph* graph) {
   std::vector<std::uint64_t> hashes;
   if (!graph || graph->numberOfNodes() == 0) return hashes;
-  const auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel"));
+  const auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   auto label = [&](node n) { return labels ? labels->getNodeView(n) : std::string_view(); };
   node root = graph->getSource();
   if (!root.isValid()) return hashes;
