@@ -33,7 +33,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -98,6 +100,29 @@ const Color HIGHLIGHT_FILL(0, 0, 0, 0);
 const Color HIGHLIGHT_BORDER(0, 255, 0, 255);
 const Color CENTRE_BORDER(255, 0, 0, 255);
 
+// Whether the widget is shown with a dark palette (the desktop's): its base
+// colour darker than its text.
+bool darkPalette(const QWidget* widget) {
+  const QPalette& palette = widget->palette();
+  return palette.color(QPalette::Base).lightness() < palette.color(QPalette::Text).lightness();
+}
+
+Color colorOf(const QColor& c, int alpha = 255) {
+  return Color(static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
+               static_cast<unsigned char>(c.blue()), static_cast<unsigned char>(alpha));
+}
+
+// The veil over the tree: the view's background, translucent (white on a light palette).
+Color veilColor(const QWidget* widget) {
+  return darkPalette(widget) ? colorOf(widget->palette().color(QPalette::Base), VEIL_COLOR.a)
+                             : VEIL_COLOR;
+}
+
+// Text drawn on the view's background (the caption, the level numbers).
+Color textColor(const QWidget* widget) {
+  return darkPalette(widget) ? colorOf(widget->palette().color(QPalette::Text)) : BLACK;
+}
+
 // A QIcon reads its image into a QPixmap, which aborts the process when no
 // GUI application exists yet (a library loaded before the application, for
 // instance to list its metadata); the icon is then left empty.
@@ -144,15 +169,18 @@ struct DepthBarGeometry {
   }
 
   // The outline of level i's box: notched on the left, pointed on the right,
-  // so that each box's point fills the next box's notch.
-  std::vector<Coord> box(int i) const {
+  // so that each box's point fills the next box's notch. scale turns the
+  // widget pixels into the device pixels drawn (a high-density screen).
+  std::vector<Coord> box(int i, float scale = 1.f) const {
     const int x = startOffset + i * boxWidth;
-    return {Coord(x, boxHeight + BAR_BOTTOM, 0),
-            Coord(x + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
-            Coord(x, BAR_BOTTOM, 0),
-            Coord(x + boxWidth, BAR_BOTTOM, 0),
-            Coord(x + boxWidth + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
-            Coord(x + boxWidth, boxHeight + BAR_BOTTOM, 0)};
+    std::vector<Coord> outline{Coord(x, boxHeight + BAR_BOTTOM, 0),
+                               Coord(x + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+                               Coord(x, BAR_BOTTOM, 0),
+                               Coord(x + boxWidth, BAR_BOTTOM, 0),
+                               Coord(x + boxWidth + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+                               Coord(x + boxWidth, boxHeight + BAR_BOTTOM, 0)};
+    for (Coord& point : outline) point = Coord(point.x * scale, point.y * scale, 0);
+    return outline;
   }
 };
 
@@ -169,49 +197,50 @@ void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* c
   box.draw(0, camera2D);
 }
 
-// Level i's number under its box, two thirds of the level's width wide.
-// Where that cannot show the number at the smallest readable size, the
-// number takes the level's whole width: the next number is centred a whole
-// width further, so they never meet.
-GlLabel levelNumber(const DepthBarGeometry& bar, int i) {
+// Level i's number under its box, two thirds of the level's width wide, in
+// colour; laid out in widget pixels, drawn at scale (device pixels). Where
+// two thirds cannot show the number at the smallest readable size, it takes
+// the level's whole width: the next number is centred a whole width
+// further, so they never meet.
+GlLabel levelNumber(const DepthBarGeometry& bar, int i, float scale, const Color& colour) {
   std::ostringstream text;
   text << i;
   const float height = bar.offset * 0.8f;
-  GlLabel number(Coord(bar.levelCentre(i), 20, 0), Size(bar.boxWidth / 1.5, height, 0), BLACK,
-                 false);
+  GlLabel number(Coord(bar.levelCentre(i) * scale, 20 * scale, 0),
+                 Size(bar.boxWidth / 1.5f * scale, height * scale, 0), colour, false);
   number.setText(text.str());
   std::string shown;
   int pixels = 0;
   if (!number.fit(bar.boxWidth / 1.5, height, shown, pixels) || shown != text.str())
-    number.setSize(Size(bar.boxWidth, height, 0));
+    number.setSize(Size(bar.boxWidth * scale, height * scale, 0));
   return number;
 }
 
-// The caption "Depth : " in the bar's margin. Where the margin is too narrow
-// to read it at the smallest text size (3 text units; at 800x600 the margin
-// gives 32 px) its box is widened, inside the widget and short of level 0's
-// number; never narrower than the margin's own box, which that number
-// always clears.
-GlLabel depthCaption(const DepthBarGeometry& bar) {
+// The caption "Depth : " in the bar's margin, in colour, laid out in widget
+// pixels and drawn at scale. Where the margin is too narrow to read it at
+// the smallest text size (3 text units; at 800x600 the margin gives 32 px)
+// its box is widened, inside the widget and short of level 0's number;
+// never narrower than the margin's own box, which that number always
+// clears. Where even so the whole caption has no room, its word alone
+// reads better than an elided caption.
+GlLabel depthCaption(const DepthBarGeometry& bar, float scale, const Color& colour) {
   const double marginWidth = bar.startOffset * 0.8;
   double width = std::max(marginWidth, bar.offset * 3.0);
   double centre = std::max(double(bar.startOffset / 2), width / 2 + CAPTION_GAP);
-  const GlLabel first = levelNumber(bar, 0);
+  const GlLabel first = levelNumber(bar, 0, 1.f, colour);
   const double room = first.getCenter().x - first.getSize().getW() / 2 - CAPTION_GAP;
   if (width > marginWidth && centre + width / 2 > room) {
     const double left = centre - width / 2;
     width = std::max(room - left, marginWidth);
     centre = width > marginWidth ? left + width / 2 : double(bar.startOffset / 2);
   }
-  GlLabel caption(Coord(float(centre), bar.offset / 2, 0), Size(float(width), bar.offset * 0.8, 0),
-                  BLACK, false);
+  const float height = bar.offset * 0.8f;
+  GlLabel caption(Coord(float(centre) * scale, bar.offset / 2 * scale, 0),
+                  Size(float(width) * scale, height * scale, 0), colour, false);
   caption.setText(CAPTION);
-  // Too narrow for the whole caption: the word alone reads better than an
-  // elided caption.
   std::string shown;
   int pixels = 0;
-  if (caption.fit(width, bar.offset * 0.8, shown, pixels) && shown != CAPTION)
-    caption.setText(CAPTION_WORD);
+  if (caption.fit(width, height, shown, pixels) && shown != CAPTION) caption.setText(CAPTION_WORD);
   return caption;
 }
 
@@ -255,9 +284,9 @@ std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
 // happens (or all levels are drawn), reading back the few pixels around the
 // segment after each batch; a smoothed line's blending settles within a few
 // repetitions, so a bar of any depth costs a handful of draws.
-void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H,
+void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H, float scale,
                            Camera* camera2D) {
-  const std::vector<Coord> segment = bar.box(0);
+  const std::vector<Coord> segment = bar.box(0, scale);
   // The segment's pixels and those its smoothing reaches.
   const int x = bar.startOffset;
   auto around = [&] {
@@ -1017,10 +1046,9 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
 
-  const int W = glMainWidget->width();
-  const int H = glMainWidget->height();
-  Gl2DRect veil(H, 0, 0, W, "", false);
-  veil.setFillColor(VEIL_COLOR);
+  // The whole viewport, whatever its density.
+  Gl2DRect veil(1, 0, 0, 1, "", true);
+  veil.setFillColor(veilColor(glMainWidget));
   veil.draw(0, &camera2D);
 
   camera.initGl();
@@ -1034,8 +1062,14 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
 void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // A level count below 1 (a stale "DagLevel") is drawn as one level.
   const int levels = maxDepth < 1 ? 1 : maxDepth;
+  // Laid out in widget pixels (as the mouse sees it), drawn in device pixels:
+  // the same bar on a high-density screen, its text rasterised at full density.
   const int W = glMainWidget->width();
   const int H = glMainWidget->height();
+  const float s = float(glMainWidget->devicePixelRatioF());
+  // The caption and the numbers stand on the view's background; the boxes'
+  // texts on the boxes' own colours, in black.
+  const Color onBackground = textColor(glMainWidget);
   const DepthBarGeometry bar(W, H, levels);
   const int currentDepth = truncateToInt(depth->getNodeValue(neighborhoodGraphCentralNode));
   const int dagLevele = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
@@ -1043,11 +1077,11 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
 
-  GlLabel caption = depthCaption(bar);
+  GlLabel caption = depthCaption(bar, s, onBackground);
   caption.draw(0, camera2D);
 
   if (W / levels == 0) {
-    drawCollapsedDepthBar(bar, levels, W, H, camera2D);
+    drawCollapsedDepthBar(bar, levels, W, H, s, camera2D);
     return;
   }
 
@@ -1073,18 +1107,18 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     // search matches there), in the box's otherwise empty middle.
     if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
       label = notes[static_cast<std::size_t>(i)];
-    GlComplexPolygon box(bar.box(i), fill, 0, "");
+    GlComplexPolygon box(bar.box(i, s), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);
     box.draw(0, camera2D);
 
     if (!label.empty()) {
-      GlLabel text(Coord(bar.levelCentre(i), bar.boxHeight / 2 + BAR_BOTTOM, 0),
-                   Size(bar.boxWidth / 1.5, bar.boxHeight, 0), BLACK, false);
+      GlLabel text(Coord(bar.levelCentre(i) * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
+                   Size(bar.boxWidth / 1.5f * s, bar.boxHeight * s, 0), BLACK, false);
       text.setText(label);
       text.draw(0, camera2D);
     }
-    GlLabel number = levelNumber(bar, i);
+    GlLabel number = levelNumber(bar, i, s, onBackground);
     number.draw(0, camera2D);
   }
 }
