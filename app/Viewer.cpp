@@ -20,6 +20,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
+#include <vornis/internal/CladeNames.h>
 #include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -212,6 +213,12 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
   } else {  // the importer names the reason: missing, permission denied, a link loop
     input.result = importTree(path, options, progress);
   }
+  // Inner nodes the data left unnamed show their clade; Newick and NEXUS
+  // write support values where names would go.
+  const TreeFormat format = input.result.format;
+  if (input.result.ok())
+    CladeNames::apply(input.result.graph,
+                      format == TreeFormat::NEWICK || format == TreeFormat::NEXUS);
   input.ms = elapsedMs(timer);
   return input;
 }
