@@ -8,6 +8,7 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlLegend.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
@@ -35,6 +36,7 @@
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
 #include "NodeColoring.h"
+#include "ViewForeground.h"
 #include "ViewKeys.h"
 #include "ViewerState.h"
 
@@ -73,6 +75,8 @@ Viewer::Viewer()
     : coravel(std::make_unique<CoravelView>()),
       coloring(std::make_unique<NodeColoring>()),
       legend(std::make_unique<GlLegend>()),
+      lengthBar(std::make_unique<GlScaleBar>()),
+      foreground(std::make_unique<ViewForeground>()),
       navigationHistory(std::make_unique<NavigationHistory>(*this)),
       viewKeys(std::make_unique<ViewKeys>(*this)) {
   decorateLabels();
@@ -170,6 +174,7 @@ void Viewer::bindShown(LoadProgress* progress) {
   if (progress) progress->phase("laying out");
   coravel->setGraph(shownGraph());
   lastLayoutMs = elapsedMs(timer);
+  updateForeground();
 }
 
 bool Viewer::regroup(LoadProgress* progress) {
@@ -317,7 +322,7 @@ void Viewer::adoptAttributes(const ImportResult& result) {
 void Viewer::adoptColouring() {
   const std::string coloured = coloring->attribute();
   coloring = std::make_unique<NodeColoring>();
-  widget()->setForeground(nullptr);
+  updateForeground();
   std::string ignored;
   if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
 }
@@ -348,7 +353,7 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
-  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  updateForeground();
   refreshInteractor();
   widget()->draw();
   return true;
@@ -384,6 +389,51 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   refreshInteractor();
   widget()->draw();
   return true;
+}
+
+const LayoutChoice& Viewer::layout() const {
+  return coravel->layoutChoice();
+}
+
+bool Viewer::setLayout(const LayoutChoice& choice, std::string& error) {
+  const bool changed = choice != coravel->layoutChoice();
+  coravel->setLayoutChoice(choice);
+  if (shown && changed) {
+    // Laid out anew: the navigator re-centres on its node where it is now.
+    NavigationState& navigation = widget()->navigation();
+    const node centre = navigation.centre();
+    coravel->layoutGraph();
+    coravel->fitToScene();
+    if (active && shownTree().contains(centre)) navigation.requestCentre(centre);
+    refreshInteractor();
+    updateForeground();
+    widget()->draw();
+  }
+  if (shown && choice.kind == LayoutChoice::Kind::PHYLOGRAM && coravel->lengthScale() <= 0) {
+    error = "the tree has no branch lengths (\"" + choice.lengths +
+            "\"): it is drawn by levels, without a scale";
+    return false;
+  }
+  return true;
+}
+
+void Viewer::updateForeground() {
+  GlLayer* main = widget()->getScene()->getLayer(names::MAIN_LAYER);
+  const double scale = coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM
+                           ? coravel->lengthScale()
+                           : 0.0;
+  lengthBar->setMeasure(main ? &main->getCamera() : nullptr, main ? scale : 0.0);
+  std::vector<GlSimpleEntity*> parts;
+  if (!coloring->attribute().empty()) parts.push_back(legend.get());
+  if (scale > 0 && main) parts.push_back(lengthBar.get());
+  if (parts.empty()) {
+    widget()->setForeground(nullptr);
+  } else if (parts.size() == 1) {
+    widget()->setForeground(parts.front());
+  } else {
+    foreground->setParts(parts);
+    widget()->setForeground(foreground.get());
+  }
 }
 
 void Viewer::decorateLabels() {

@@ -62,7 +62,7 @@ void CoravelView::setGraph(Graph* graph) {
     return;
   }
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(graph, widget->width(), widget->height());
+  CoravelSetup setup(graph, widget->width(), widget->height(), chosen);
   setup.layOut();
   setup.store();
   setup.buildArrays();
@@ -73,6 +73,7 @@ void CoravelView::show(CoravelSetup& setup) {
   removeComposite();
   if (shown) shown->removeListener(watcher.get());
   shown = setup.graph();
+  shownScale = setup.lengthScale();
   if (shown) {
     shown->addListener(watcher.get());
     composite = setup.takeComposite().release();
@@ -86,8 +87,11 @@ void CoravelView::show(CoravelSetup& setup) {
 void CoravelView::layoutGraph() {
   if (!shown) return;
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(shown, widget->width(), widget->height());
-  if (setup.layOut()) setup.storeLayout();
+  CoravelSetup setup(shown, widget->width(), widget->height(), chosen);
+  if (setup.layOut()) {
+    setup.storeLayout();
+    shownScale = setup.lengthScale();
+  }
 }
 
 void CoravelView::buildScene() {

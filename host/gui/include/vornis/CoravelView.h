@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/GlMainView.h>
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -52,6 +53,14 @@ class CoravelView : public GlMainView {
   /// narrow tree keeps the default.
   void layoutGraph();
 
+  /// How the next setGraph or layoutGraph places the tree (the tidy layout
+  /// by default). Nothing moves until then.
+  void setLayoutChoice(const LayoutChoice& choice) { chosen = choice; }
+  const LayoutChoice& layoutChoice() const { return chosen; }
+  /// World units per unit of branch length of the phylogram shown; 0 for
+  /// the tidy layout or a tree without lengths. What a scale bar measures.
+  double lengthScale() const { return shownScale; }
+
  private:
   void buildScene();
   void removeComposite();
@@ -62,6 +71,8 @@ class CoravelView : public GlMainView {
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
   std::unique_ptr<GraphWatcher> watcher;
+  LayoutChoice chosen;
+  double shownScale = 0;
 };
 
 }  // namespace vornis
