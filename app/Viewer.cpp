@@ -31,6 +31,7 @@
 #include <iostream>
 
 #include "ChildSorting.h"
+#include "CladeColoring.h"
 #include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
@@ -347,6 +348,13 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
 
 bool Viewer::colorBy(const std::string& name, std::string& error) {
   if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // Values given to tips (a sample table joined by label) colour the clades
+  // whose tips agree.
+  const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
+  if (attribute && attribute->type != AttributeType::NUMBER)
+    CladeColoring::spread(shown.get(),
+                          dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
+                          NodeColoring::emptyText());
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
