@@ -96,7 +96,7 @@ std::string xmlRoot(std::string_view text) {
 // extension that says otherwise.
 bool certainByContent(TreeFormat format) {
   return format == TreeFormat::NEXUS || format == TreeFormat::PHYLOXML ||
-         format == TreeFormat::NCDU || format == TreeFormat::JSON_NESTED;
+         format == TreeFormat::NCDU;
 }
 
 // The format of content that starts at first with a character other than

@@ -19,7 +19,7 @@ TreeFormat formatFromExtension(const std::string& path);
 /// extension's, else (a .json file: table, ncdu export or nested; a .txt
 /// file: the content's format, else a path list) the content's. Content
 /// that names a format beyond doubt ("#NEXUS", a <phyloxml> document, an
-/// ncdu export, a JSON object) wins over another format's extension; note,
+/// ncdu export) wins over another format's extension; note,
 /// when given, then tells what was done ("t.nwk: read as NEXUS, as its
 /// content says (its extension says Newick)").
 TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head,

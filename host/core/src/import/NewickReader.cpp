@@ -31,6 +31,8 @@ bool isControl(char c) {
 NewickReader::NewickReader(SourceText& source, TreeAssembly& tree, bool keepAttributes)
     : source(source), text(source.text()), tree(tree), keepAttributes(keepAttributes) {
   if (keepAttributes) lengths = tree.attributes.add("branchLength");
+  // Numbers even where no length is given: every node then has 0.
+  if (lengths) lengths->setKind(AttributeColumn::Kind::NUMBER);
 }
 
 std::size_t NewickReader::read(std::size_t from, bool semicolonOptional) {

@@ -62,6 +62,7 @@ class PhyloXmlReader {
   PhyloXmlReader(SourceText& source, TreeAssembly& tree, bool keepAttributes)
       : source(source), tree(tree), keepAttributes(keepAttributes) {
     if (keepAttributes) lengths = tree.attributes.add("branchLength");
+    if (lengths) lengths->setKind(AttributeColumn::Kind::NUMBER);
   }
 
   /// Reads the first phylogeny; the number of the others goes to more.
@@ -87,15 +88,19 @@ class PhyloXmlReader {
       const int depth = xmlTextReaderDepth(reader.get());
       const xmlChar* local = xmlTextReaderConstLocalName(reader.get());
       if (type == XML_READER_TYPE_ELEMENT) {
+        ++elementsStarted;
+        if (xmlTextReaderIsEmptyElement(reader.get()) != 1)
+          openNames.emplace_back(reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get())));
         if (!sawRoot) {
           sawRoot = true;
           if (!named(local, "phyloxml"))
-            failHere("expected a <phyloxml> document, found <" +
-                     std::string(reinterpret_cast<const char*>(local)) + ">");
+            failAtElement("expected a <phyloxml> document, found <" +
+                          std::string(reinterpret_cast<const char*>(local)) + ">");
         }
         if (depth == 1 && named(local, "phylogeny")) ++phylogenies;
         if (phylogenies == 1) startElement(local, depth);
       } else if (type == XML_READER_TYPE_END_ELEMENT) {
+        if (!openNames.empty()) openNames.pop_back();
         if (phylogenies == 1) endElement(local, depth);
       } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
                   type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) &&
@@ -104,8 +109,14 @@ class PhyloXmlReader {
           fieldText += reinterpret_cast<const char*>(value);
       }
     }
-    if (status < 0 || !error.empty())
+    if (status < 0 || !error.empty()) {
+      // Cut short: libxml2 names some other fault at the very end.
+      const std::string end = source.where(text.size());
+      if (!openNames.empty() && error.rfind(end + ":", 0) == 0)
+        throw ImportFailure(end + ": the input ends inside <" + openNames.back() +
+                            ">; expected </" + openNames.back() + ">");
       throw ImportFailure(error.empty() ? source.name() + ": not well-formed XML" : error);
+    }
     if (phylogenies == 0) source.failWhole("no <phylogeny>; expected phyloXML with a tree");
     if (tree.size() == 0) source.failWhole("the first <phylogeny> holds no <clade>");
     more = static_cast<unsigned>(phylogenies - 1);
@@ -120,7 +131,7 @@ class PhyloXmlReader {
     const bool empty = xmlTextReaderIsEmptyElement(reader.get()) == 1;
     if (named(local, "clade") && (open.empty() ? depth == 2 : depth == open.back().depth + 1)) {
       if (open.empty() && tree.size() > 0)
-        failHere("expected one root <clade> in the <phylogeny>, found another");
+        failAtElement("expected one root <clade> in the <phylogeny>, found another");
       const unsigned parent = open.empty() ? node::INVALID_ID : open.back().node;
       open.push_back(OpenClade{tree.addNode(parent), depth, {}, {}, {}});
       readLengthAttribute();
@@ -146,8 +157,7 @@ class PhyloXmlReader {
     field = wanted;
     fieldDepth = depth;
     fieldText.clear();
-    fieldLine = xmlTextReaderGetParserLineNumber(reader.get());
-    fieldColumn = xmlTextReaderGetParserColumnNumber(reader.get());
+    fieldElement = elementsStarted;
   }
 
   void endElement(const xmlChar* local, int depth) {
@@ -213,8 +223,7 @@ class PhyloXmlReader {
     if (!attribute) return;
     const std::string value = trimmed(reinterpret_cast<const char*>(attribute));
     xmlFree(attribute);
-    fieldLine = xmlTextReaderGetParserLineNumber(reader.get());
-    fieldColumn = xmlTextReaderGetParserColumnNumber(reader.get());
+    fieldElement = elementsStarted;
     const double length = number(value, "a branch length");
     if (lengths) lengths->setNumber(open.back().node, length);
   }
@@ -231,10 +240,14 @@ class PhyloXmlReader {
 
   double number(const std::string& value, const char* what) {
     double parsed = 0;
-    if (!parseNumberCell(value, parsed) || !std::isfinite(parsed))
-      throw ImportFailure(source.name() + ":" + std::to_string(fieldLine) + ":" +
-                          std::to_string(fieldColumn) + ": expected " + what +
-                          " (a number), found \"" + (value.size() > 40 ? value.substr(0, 40) + "…" : value) + "\"");
+    if (!parseNumberCell(value, parsed) || !std::isfinite(parsed)) {
+      // At the element's content (an attribute's value: at its element).
+      std::size_t at = elementOffset(fieldElement);
+      const std::size_t close = source.text().find('>', at);
+      if (field != Field::NONE && close != std::string_view::npos) at = close + 1;
+      source.fail(at, std::string("expected ") + what + " (a number), found \"" +
+                          (value.size() > 40 ? value.substr(0, 40) + "…" : value) + "\"");
+    }
     return parsed;
   }
 
@@ -249,11 +262,39 @@ class PhyloXmlReader {
     return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
   }
 
-  [[noreturn]] void failHere(const std::string& message) const {
-    throw ImportFailure(source.name() + ":" +
-                        std::to_string(xmlTextReaderGetParserLineNumber(reader.get())) + ":" +
-                        std::to_string(xmlTextReaderGetParserColumnNumber(reader.get())) + ": " +
-                        message);
+  // The reader parses ahead of the node it reports: positions are found
+  // in the text instead, by counting start tags (outside comments, CDATA
+  // sections, declarations and end tags) up to the k-th, 1-based.
+  std::size_t elementOffset(unsigned long k) const {
+    const std::string_view text = source.text();
+    std::size_t at = 0;
+    auto skipPast = [&](std::string_view end) {
+      const std::size_t found = text.find(end, at);
+      at = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+      const std::string_view rest = text.substr(at);
+      if (rest.substr(0, 4) == "<!--") {
+        skipPast("-->");
+      } else if (rest.substr(0, 9) == "<![CDATA[") {
+        skipPast("]]>");
+      } else if (rest.substr(0, 2) == "<?") {
+        skipPast("?>");
+      } else if (rest.substr(0, 2) == "<!") {
+        const std::size_t subset = rest.find('['), close = rest.find('>');
+        skipPast(subset < close ? "]>" : ">");
+      } else if (rest.substr(0, 2) == "</") {
+        ++at;
+      } else {
+        if (--k == 0) return at;
+        ++at;
+      }
+    }
+    return text.size();
+  }
+
+  [[noreturn]] void failAtElement(const std::string& message) const {
+    source.fail(elementOffset(elementsStarted), message);
   }
 
   // The first error libxml2 reports, with its line and column.
@@ -281,7 +322,8 @@ class PhyloXmlReader {
   unsigned confidenceSeen = node::INVALID_ID;
   Field field = Field::NONE;
   int fieldDepth = -1, taxonomyDepth = -1;
-  int fieldLine = 0, fieldColumn = 0;
+  unsigned long elementsStarted = 0, fieldElement = 0;
+  std::vector<std::string> openNames;  // the elements open now, as written
   std::string fieldText;
   std::string error;
   unsigned long progressEvery = 0;
