@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"nexus_several_trees", NEXUS,
                  "#nexus\nbegin trees;\n tree one = [&U] (a,b);\n tree * two = (b,a);\n utree "
                  "'three x' = (a,(b,c));\nendblock;\n",
-                 ":0(a:0,b:0)", "t: 3 trees; showing the first, \"one\"; the others: \"two\", "
-                              "\"three x\""},
+                 ":0(a:0,b:0)",
+                 "t: 3 trees; showing the first, \"one\"; the others: \"two\", "
+                 "\"three x\""},
         GoodCase{"nexus_quoted_labels_and_other_blocks", NEXUS,
                  "#NEXUS\nBEGIN DATA;\n DIMENSIONS NTAX=2 NCHAR=4;\n FORMAT DATATYPE=DNA;\n "
                  "MATRIX\n 'it''s a' ACGT\n b ACG[;]T\n ;\nEND;\nBEGIN TREES;\n TREE t=('it''s "
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "clade>\n  <clade><name>B &amp; C</name><branch_length>1.5</branch_length>"
                  "<clade><name><![CDATA[<b>]]></name></clade><clade/></clade>\n</clade>\n"
                  "</phylogeny>\n<phylogeny><clade/></phylogeny>\n</phyloxml>\n",
-                 ":0(Homo sapiens:0.25,B & C:1.5(<b>:0,:0))", "t: 2 phylogenies; showing the first"},
+                 ":0(Homo sapiens:0.25,B & C:1.5(<b>:0,:0))",
+                 "t: 2 phylogenies; showing the first"},
         GoodCase{"phyloxml_prefixed", PHYLOXML,
                  "<phy:phyloxml xmlns:phy=\"http://www.phyloxml.org\"><phy:phylogeny><phy:clade>"
                  "<phy:clade><phy:name>a</phy:name><phy:branch_length>2e-3</phy:branch_length></"
@@ -177,7 +179,8 @@ TEST(PhyloXml, TaxonomyAndConfidenceAreAttributes) {
             "branchLength:number support:number taxonomyId:string scientificName:string "
             "commonName:string rank:string");
   EXPECT_EQ(treeText(result.graph), "(Homo sapiens,PANTR)");
-  EXPECT_EQ(attributeValues(result.graph, "support"), "=0.90000000000000002 Homo sapiens=0 PANTR=0");
+  EXPECT_EQ(attributeValues(result.graph, "support"),
+            "=0.90000000000000002 Homo sapiens=0 PANTR=0");
   EXPECT_EQ(attributeValues(result.graph, "rank"), "= Homo sapiens=species PANTR=");
   delete result.graph;
 }

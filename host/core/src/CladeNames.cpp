@@ -87,9 +87,8 @@ unsigned CladeNames::apply(Graph* graph, bool numbersAreUnnamed) {
     const std::string_view own = labels->getNodeView(n);
     double number;
     if (!own.empty() && !(numbersAreUnnamed && parseNumberCell(own, number))) continue;
-    const std::string shown =
-        name(labels->getNodeView(g.toNode(firstTip[at])), labels->getNodeView(g.toNode(lastTip[at])),
-             tips[at]);
+    const std::string shown = name(labels->getNodeView(g.toNode(firstTip[at])),
+                                   labels->getNodeView(g.toNode(lastTip[at])), tips[at]);
     labels->setNodeValue(n, shown);
     if (!marks) marks = graph->getProperty<BooleanProperty>(names::VIEW_CLADE_NAME);
     marks->setNodeValue(n, true);

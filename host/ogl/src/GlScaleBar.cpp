@@ -17,8 +17,8 @@ namespace vornis {
 namespace {
 
 constexpr int PADDING = 8;
-constexpr int TICK = 8;        // the end ticks' width
-constexpr int BAR_GAP = 8;     // from the bar to its number
+constexpr int TICK = 8;     // the end ticks' width
+constexpr int BAR_GAP = 8;  // from the bar to its number
 constexpr int MIN_BAR_PIXELS = 12;
 const Color PANEL_COLOR(255, 255, 255, 235);
 const Color BORDER_COLOR(150, 150, 150, 255);
@@ -82,8 +82,8 @@ void GlScaleBar::draw(float, Camera* camera) {
   const std::string number = lengthText(length);
   const int line = GlLabelBoard::lineHeight(TEXT_PIXELS);
   const int titleLine = GlLabelBoard::lineHeight(TITLE_PIXELS);
-  const float width = float(std::max(textWidth(title, TITLE_PIXELS),
-                                     TICK + BAR_GAP + textWidth(number, TEXT_PIXELS)));
+  const float width = float(
+      std::max(textWidth(title, TITLE_PIXELS), TICK + BAR_GAP + textWidth(number, TEXT_PIXELS)));
   const float height = float(titleLine + 4) + std::max(bar, float(line));
   const float left = float(MARGIN), top = float(vp.height - MARGIN);
   const float right = left + width + 2 * PADDING, bottom = top - height - 2 * PADDING;

@@ -75,7 +75,8 @@ std::string xmlRoot(std::string_view text) {
     if (at == std::string_view::npos || at + 1 >= text.size()) return std::string();
     const char next = text[at + 1];
     if (next == '?' || next == '!') {  // a declaration, a comment, a DOCTYPE
-      const std::size_t end = text.substr(at, 4) == "<!--" ? text.find("-->", at) : text.find('>', at);
+      const std::size_t end =
+          text.substr(at, 4) == "<!--" ? text.find("-->", at) : text.find('>', at);
       if (end == std::string_view::npos) return std::string();
       at = end + 1;
       continue;
@@ -105,8 +106,8 @@ TreeFormat formatAfterBlanks(std::string_view text, std::size_t first) {
   char c = text[first];
   if (c == '{') return TreeFormat::JSON_NESTED;
   if (c == '#' && startsWithWord(text.substr(first), "#nexus")) return TreeFormat::NEXUS;
-  if (c == '<') return xmlRoot(text.substr(first)) == "phyloxml" ? TreeFormat::PHYLOXML
-                                                                 : TreeFormat::UNKNOWN;
+  if (c == '<')
+    return xmlRoot(text.substr(first)) == "phyloxml" ? TreeFormat::PHYLOXML : TreeFormat::UNKNOWN;
   if (c == '(') return TreeFormat::NEWICK;
   std::string_view line = firstLine(text.substr(first));
   if (line.find('\t') != std::string_view::npos && TableColumns::namesTree(line, '\t'))

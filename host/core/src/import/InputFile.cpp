@@ -122,8 +122,9 @@ class Reader {
     std::size_t zero = head.find('\0');
     if (zero != std::string_view::npos)
       SourceText(head, input.name, nullptr).fail(zero, "binary data (a NUL byte); expected text");
-    input.format = requested != TreeFormat::UNKNOWN ? resolveRequested(requested, head)
-                                                    : formatFromNameAndContent(input.name, head, &input.note);
+    input.format = requested != TreeFormat::UNKNOWN
+                       ? resolveRequested(requested, head)
+                       : formatFromNameAndContent(input.name, head, &input.note);
     if (input.format == TreeFormat::UNKNOWN) {
       if (!more && head.find_first_not_of(" \t\r\n") == std::string_view::npos)
         fail("empty input; expected a tree");

@@ -67,7 +67,8 @@ class NexusReader {
         skipBlock(name);
     }
     if (!haveTree)
-      source.failWhole("no tree; expected a TREES block with a TREE command (\"TREE name = (a,b);\")");
+      source.failWhole(
+          "no tree; expected a TREES block with a TREE command (\"TREE name = (a,b);\")");
   }
 
  private:
@@ -76,7 +77,8 @@ class NexusReader {
     for (;;) {
       const Token command = next();
       if (command.text.empty() && !command.quoted)
-        source.fail(command.at, "expected END; to close the TREES block, found the end of the input");
+        source.fail(command.at,
+                    "expected END; to close the TREES block, found the end of the input");
       if (command.is("END") || command.is("ENDBLOCK")) {
         expect(";", "after END");
         return;

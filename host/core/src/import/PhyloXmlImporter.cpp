@@ -12,8 +12,8 @@
 // Elements are told by their local names (any namespace prefix); unknown
 // ones are skipped. No DTD,
 // external entity or network resource is ever loaded.
-#include <vornis/internal/TreeImporter.h>
 #include <libxml/xmlreader.h>
+#include <vornis/internal/TreeImporter.h>
 
 #include <charconv>
 #include <cmath>
@@ -90,7 +90,8 @@ class PhyloXmlReader {
       if (type == XML_READER_TYPE_ELEMENT) {
         ++elementsStarted;
         if (xmlTextReaderIsEmptyElement(reader.get()) != 1)
-          openNames.emplace_back(reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get())));
+          openNames.emplace_back(
+              reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get())));
         if (!sawRoot) {
           sawRoot = true;
           if (!named(local, "phyloxml"))
@@ -144,7 +145,8 @@ class PhyloXmlReader {
     if (depth == own + 1) {
       if (named(local, "name")) wanted = Field::NAME;
       if (named(local, "branch_length")) wanted = Field::BRANCH_LENGTH;
-      if (named(local, "confidence") && !sawConfidence(open.back().node)) wanted = Field::CONFIDENCE;
+      if (named(local, "confidence") && !sawConfidence(open.back().node))
+        wanted = Field::CONFIDENCE;
       if (named(local, "taxonomy")) taxonomyDepth = depth;
     } else if (depth == own + 2 && taxonomyDepth == own + 1) {
       if (named(local, "id")) wanted = Field::TAXONOMY_ID;
@@ -173,9 +175,10 @@ class PhyloXmlReader {
   void closeClade() {
     OpenClade& clade = open.back();
     std::string& label = tree.labels[clade.node];
-    if (label.empty()) label = !clade.scientificName.empty() ? clade.scientificName
-                               : !clade.commonName.empty()   ? clade.commonName
-                                                             : clade.code;
+    if (label.empty())
+      label = !clade.scientificName.empty() ? clade.scientificName
+              : !clade.commonName.empty()   ? clade.commonName
+                                            : clade.code;
     open.pop_back();
   }
 

@@ -137,8 +137,8 @@ ImportResult importText(std::string_view text, std::string* owner, TreeFormat fo
   }
   ImportResult result;
   bool blank = withoutBom(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
-  result.error = sourceName + ": " + (blank ? std::string("empty input; expected a tree")
-                                            : unknownFormatMessage(text));
+  result.error = sourceName + ": " +
+                 (blank ? std::string("empty input; expected a tree") : unknownFormatMessage(text));
   return result;
 }
 
