@@ -29,6 +29,7 @@
 #include "SessionPlaces.h"
 #include "SessionStats.h"
 #include "ViewKeys.h"
+#include "ViewPalette.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 #include "ViewerOptions.h"
@@ -141,11 +142,11 @@ struct GlDriverPin {
 };
 
 void printStats(const Viewer& viewer, double firstFrameMs, const SessionStats& session) {
-  const nlohmann::ordered_json stats = {{"load", viewer.loadMs()},
-                                        {"layout", viewer.layoutMs()},
-                                        {"firstFrame", firstFrameMs},
-                                        {"frames", session.frames()},
-                                        {"inputs", session.inputs()}};
+  const nlohmann::ordered_json stats = {
+      {"load", viewer.loadMs()},     {"bind", viewer.bindMs()},
+      {"layout", viewer.layoutMs()}, {"activate", viewer.activateMs()},
+      {"firstFrame", firstFrameMs},  {"frames", session.frames()},
+      {"inputs", session.inputs()},  {"recentres", session.recentres()}};
   std::cout << stats.dump() << std::endl;
 }
 
@@ -283,6 +284,8 @@ int main(int argc, char** argv) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;
   }
+  // Before the interactor: it then sees a re-centring request first.
+  SessionStats session(viewer.widget());
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;
@@ -303,6 +306,7 @@ int main(int argc, char** argv) {
     widget->draw();
   }
 
+  if (!window) ViewPalette::apply(viewer, QApplication::palette());
   if (!startWhere(options, viewer, window != nullptr, error)) {
     std::cerr << "vornis: " << error << '\n';
     return leave(EXIT_BAD_INPUT, display);
@@ -316,7 +320,7 @@ int main(int argc, char** argv) {
     });
   }
 
-  SessionStats session(widget);
+  session.start();
   if (progress) progress->phase("first frame");
   QElapsedTimer frame;
   frame.start();

@@ -30,6 +30,7 @@
 #include "AttributeMenus.h"
 #include "MainWindow.h"
 #include "PluginDirectory.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 #include "ViewerState.h"
 
@@ -37,14 +38,7 @@ using namespace vornis;
 
 namespace {
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-attribute-window-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using vornis::testsupport::testApplication;
 
 // e has two children: c (0.5 above a 1 and b 2) and d (3). With the branch
 // lengths as the weight: e 6.5, c 3.5, d 3.
@@ -53,7 +47,7 @@ const char* const NEWICK = "((a:1,b:2)c:0.5,d:3)e;";
 class AttributeWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
@@ -218,7 +212,7 @@ std::string shell(const QString& command, const QString& directory) {
 // A folder's entry in the status bar and its tooltip, against du, find,
 // numfmt and date on the same folder.
 TEST(FolderWindow, TheHoveredEntryReadsAsDuFindAndDateGiveIt) {
-  ensureApplication();
+  testApplication();
   PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
   QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   QTemporaryDir dir;

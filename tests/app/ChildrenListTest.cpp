@@ -23,20 +23,14 @@
 #include "ChildrenListModel.h"
 #include "MainWindow.h"
 #include "PluginDirectory.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 
 using namespace vornis;
 
 namespace {
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-children-list-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using vornis::testsupport::testApplication;
 
 // A folder of 40 files c00 .. c39 of random sizes (fixed seed), and a
 // folder "sub" holding three files.
@@ -62,7 +56,7 @@ struct Folder {
 class ChildrenListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }

@@ -22,6 +22,7 @@
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
 #include "SessionPlaces.h"
+#include "TestApplication.h"
 #include "TreeRefresh.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
@@ -30,16 +31,9 @@ using namespace vornis;
 
 namespace {
 
-using Path = std::vector<std::string>;
+using vornis::testsupport::testApplication;
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-refresh-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using Path = std::vector<std::string>;
 
 void touch(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -50,7 +44,7 @@ void touch(const QString& path) {
 class ViewerRefresh : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     // Settings go to a test folder, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);

@@ -29,22 +29,16 @@
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
 #include "SearchPanel.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 
 using namespace vornis;
 
 namespace {
 
-using Path = std::vector<std::string>;
+using vornis::testsupport::testApplication;
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-search-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using Path = std::vector<std::string>;
 
 // A tree from parent indices (-1: the root), labelled by labels.
 std::unique_ptr<Graph> tree(const std::vector<int>& parents,
@@ -142,7 +136,7 @@ bool contains(const std::string& label, const std::string& text) {
 class ViewerSearch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }

@@ -1,6 +1,7 @@
 // The shape a tidy layout keeps with its graph: every pass that reads it
-// (the tree test, "Depth", "Dag Level", the level count, getSource and
-// SubtreeExtents) answers exactly as its own sweep of the graph does, on
+// (the tree test, "Depth", "Dag Level", the level count, getSource,
+// SubtreeExtents and SubtreeTotals' counts) answers exactly as its own sweep
+// of the graph does, on
 // trees and on graphs that are not trees, and stops reading it once the
 // graph or the drawing changes.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/SubtreeExtents.h>
+#include <vornis/SubtreeTotals.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
 #include <vornis/TreeTest.h>
@@ -21,9 +23,12 @@
 #include <random>
 
 #include "TestHelpers.h"
+#include "TestTrees.h"
 
 namespace vornis {
 namespace {
+
+using vornis::testsupport::nodesBelow;
 
 // Lays g out as the hierarchy view does (positions as floats, z = 0, into
 // "viewLayout"), and keeps the shape the layout found, boxes included.
@@ -53,10 +58,11 @@ struct Answers {
   unsigned levels = 0;
   node source;
   std::vector<double> depth, dagLevel;  // by node order; empty when the algorithm failed
+  std::vector<unsigned> descendants;    // by node order
 
   bool operator==(const Answers& o) const {
     return tree == o.tree && levels == o.levels && source == o.source && depth == o.depth &&
-           dagLevel == o.dagLevel;
+           dagLevel == o.dagLevel && descendants == o.descendants;
   }
 };
 
@@ -70,9 +76,17 @@ std::vector<double> measure(Graph& g, const std::string& algorithm) {
   return out;
 }
 
+std::vector<unsigned> descendantCounts(Graph& g) {
+  SubtreeTotals totals(&g);
+  std::vector<unsigned> out;
+  forEach(g.getNodes(), [&](node n) { out.push_back(totals.descendants(n)); });
+  out.push_back(totals.descendants(node(g.getRoot()->numberOfNodes() + 100)));  // no node
+  return out;
+}
+
 Answers answers(Graph& g) {
-  return {TreeTest::isTree(&g), GraphLevels::numberOfLevels(&g), g.getSource(), measure(g, "Depth"),
-          measure(g, "Dag Level")};
+  return {TreeTest::isTree(&g), GraphLevels::numberOfLevels(&g), g.getSource(),
+          measure(g, "Depth"),  measure(g, "Dag Level"),         descendantCounts(g)};
 }
 
 // Random recursive trees with their ids in shuffled order, and their kin.
@@ -259,17 +273,6 @@ TEST(TreeShape, AChangeOfStructureDropsTheShape) {
 
 // --- The subtree boxes --------------------------------------------------------
 
-std::vector<node> below(const Graph& g, node n) {
-  std::vector<node> out, pending{n};
-  while (!pending.empty()) {
-    node v = pending.back();
-    pending.pop_back();
-    out.push_back(v);
-    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
-  }
-  return out;
-}
-
 // Every node's box from the extents against computeBoundingBox of its subtree.
 int wrongBoxes(Graph& g, SubtreeExtents& extents) {
   auto* layout = g.getProperty<LayoutProperty>(names::VIEW_LAYOUT);
@@ -277,8 +280,8 @@ int wrongBoxes(Graph& g, SubtreeExtents& extents) {
   auto* rotation = g.getProperty<DoubleProperty>(names::VIEW_ROTATION);
   int wrong = 0;
   forEach(g.getNodes(), [&](node n) {
-    const BoundingBox walked =
-        computeBoundingBox(new VectorIterator<node>(below(g, n)), nullptr, layout, size, rotation);
+    const BoundingBox walked = computeBoundingBox(new VectorIterator<node>(nodesBelow(g, n)),
+                                                  nullptr, layout, size, rotation);
     const BoundingBox got = extents.box(n, layout, size, rotation);
     if (!(walked.min == got.min && walked.max == got.max) && ++wrong <= 3)
       ADD_FAILURE() << "node " << n.id << ": (" << got.min.x << "," << got.min.y << "," << got.min.z

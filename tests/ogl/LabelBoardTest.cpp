@@ -10,21 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "LabelMeasure.h"
+
 using namespace vornis;
 
 namespace {
 
+using vornis::testsupport::characters;
+using vornis::testsupport::fakeWidth;
+
 const Viewport view(0, 0, 800, 600);
 const std::string ELLIPSIS = "\xE2\x80\xA6";
-
-int characters(const std::string& text) {
-  return int(std::count_if(text.begin(), text.end(),
-                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-int fakeWidth(const std::string& text, int pixels) {
-  return int(std::ceil(0.6 * pixels * characters(text)));
-}
 
 // One row of nodes of a size, at the given centres.
 struct RowSpec {

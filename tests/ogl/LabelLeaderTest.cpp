@@ -12,18 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "LabelMeasure.h"
+
 using namespace vornis;
 
 namespace {
 
+using vornis::testsupport::fakeWidth;
+
 const Viewport VIEW(0, 0, 800, 600);
 const std::string ELLIPSIS = "\xE2\x80\xA6";
-
-int fakeWidth(const std::string& text, int pixels) {
-  int characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return int(std::ceil(0.6 * pixels * characters));
-}
 
 struct Node {
   float cx, cy, size;

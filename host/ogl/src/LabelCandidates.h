@@ -24,11 +24,13 @@ class LabelCandidates {
   /// The candidates of index's nodes in view through m, the texts from
   /// data's label property: a smallest label apart along a row, or (for an
   /// overlay, whose labels may stack on further lines) a pixel apart. Valid
-  /// until the next call.
+  /// until the next call. minPixels is the smallest readable size in
+  /// window pixels (the board's, more on a high-density screen).
   const std::vector<GlLabelBoard::Candidate>& collect(const LevelIndex& index,
                                                       const GlGraphInputData& data,
                                                       const GlGraphRenderingParameters& parameters,
-                                                      const AxisMapping& m, bool overlay);
+                                                      const AxisMapping& m, bool overlay,
+                                                      int minPixels = GlLabelBoard::MIN_PIXELS);
   /// Collects the candidates for board's phase and hands them over to it;
   /// returns how many.
   int submit(const LevelIndex& index, const GlGraphInputData& data,
@@ -40,6 +42,10 @@ class LabelCandidates {
   static double roomBelow(const LevelIndex& index, std::size_t r, const AxisMapping& m);
   /// Free pixels over row r: to the next row up, or to the window's edge.
   static double roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m);
+  struct Frame;
+  void collectRow(const Frame& frame, std::size_t r);
+  void consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k, double below,
+                double above);
   /// Keeps the cap heaviest of the candidates.
   void keepHeaviest(std::size_t cap);
 
