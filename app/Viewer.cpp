@@ -351,7 +351,8 @@ bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   timer.start();
   Graph* drawn =
       incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
-  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
+  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height(),
+                                                  coravel->layoutChoice());
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
   timer.restart();

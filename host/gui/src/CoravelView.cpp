@@ -81,6 +81,7 @@ CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
   if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
     replaced.camera = std::make_unique<Camera>(main->getCamera());
   replaced.composite = detachComposite();
+  replaced.lengthScale = shownScale;
   if (shown) shown->removeListener(watcher.get());
   shown = setup.graph();
   shownScale = setup.lengthScale();
@@ -99,6 +100,7 @@ void CoravelView::restore(Replaced replaced) {
   removeComposite();
   if (shown) shown->removeListener(watcher.get());
   shown = replaced.replacedGraph;
+  shownScale = replaced.lengthScale;
   if (shown) {
     shown->addListener(watcher.get());
     composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);

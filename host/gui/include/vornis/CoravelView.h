@@ -51,6 +51,7 @@ class CoravelView : public GlMainView {
     Graph* replacedGraph = nullptr;
     std::unique_ptr<GlGraphComposite> composite;
     std::unique_ptr<Camera> camera;
+    double lengthScale = 0;
   };
   /// Shows the graph that setup prepared (all its steps done; see
   /// CoravelSetup), in place of the one shown, which it hands back. GUI
