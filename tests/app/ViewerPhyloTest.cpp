@@ -114,7 +114,9 @@ TEST(ViewerPhylogram, TipsSitAtTheirRootToTipLengthAndTheScaleBarReads) {
 
 TEST(ViewerPhylogram, AlignedTipsShareTheDeepestDepth) {
   QTemporaryDir dir;
-  writeFile(dir.path(), "t.script", "where human\nwhere fugu\nwhere chicken\n");
+  writeFile(dir.path(), "t.script",
+            "where human\nwhere fugu\nwhere human … fugu, 25 tips/zebrafish … fugu, 3 "
+            "tips/zebrafish\n");
   const ViewerResult run = runViewer(
       {"--headless", "--layout", "phylogram", "--align-tips", "--script", "t.script", MAMMALS},
       dir.path());
@@ -123,6 +125,13 @@ TEST(ViewerPhylogram, AlignedTipsShareTheDeepestDepth) {
   ASSERT_EQ(lines.size(), 3u);
   for (const nlohmann::json& line : lines)
     EXPECT_FLOAT_EQ(line["world"][1].get<float>(), lines[0]["world"][1].get<float>());
+  EXPECT_EQ(lines[2]["path"].back(), "zebrafish") << "a PATH names the node";
+  // A path that is not there fails the script at its line.
+  writeFile(dir.path(), "bad.script", "where human … fugu, 25 tips/nothing\n");
+  const ViewerResult bad = runViewer(
+      {"--headless", "--layout", "phylogram", "--script", "bad.script", MAMMALS}, dir.path());
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("bad.script:1: no node at"), std::string::npos) << bad.err;
 }
 
 TEST(ViewerPhylogram, ATreeWithoutLengthsIsSaidAndDrawnByLevels) {
