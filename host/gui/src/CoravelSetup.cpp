@@ -15,6 +15,7 @@
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
 #include <algorithm>
+#include <thread>
 
 namespace vornis {
 
@@ -46,6 +47,8 @@ T* existing(Graph* graph, const char* name) {
 constexpr double OPENING_HEIGHT_FRACTION = 0.4;
 constexpr double FIT_MARGIN = 1.05;
 constexpr double LABEL_ROOM_PX = 20.0;
+// Between the rows of groups nested in groups (node boxes are 1 high).
+constexpr double NESTED_GROUP_GAP = 0.35;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {
@@ -135,8 +138,33 @@ struct CoravelSetup::Work {
       for (uint32_t i = 0; i < n; ++i)
         if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
     }
+    groupIndices = indices;
     tidy->setOverLastChild(std::move(indices));
   }
+
+  // Groups nested in groups: their rows matter less than the rows of the
+  // nodes a person opened, so a level whose every node is the member of a
+  // group within a group sits close under the one above. The tree's top
+  // rows then keep room for their labels (a folder of 900 entries would
+  // otherwise be a tower of 16 equal levels).
+  void compactNestedGroups() {
+    if (groupIndices.empty()) return;
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<char> isGroup(n, 0);
+    for (uint32_t i : groupIndices) isGroup[i] = 1;
+    auto grouped = [&](uint32_t i) { return i < n && isGroup[i]; };
+    std::vector<char> nested(tidy->numberOfLevels(), 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t parent = tidy->parentOf(i);
+      const bool deep = grouped(parent) && grouped(tidy->parentOf(parent));
+      if (!deep) nested[tidy->depthOf(i)] = 0;
+    }
+    std::vector<uint32_t> depths;
+    for (uint32_t d = 1; d < nested.size(); ++d)
+      if (nested[d]) depths.push_back(d);
+    if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
+  }
+  std::vector<uint32_t> groupIndices;
 };
 
 CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
@@ -174,19 +202,21 @@ double CoravelSetup::lengthScale() const {
 
 CoravelSetup::~CoravelSetup() = default;
 
-// The tidy layout takes most of the time, then the positions and the shape.
+// The tidy layout takes most of the time. Then three passes read it, side
+// by side: the positions by id, the shape's levels and its subtree boxes.
 bool CoravelSetup::layOut(PluginProgress* progress) {
   Work& w = *work;
   w.laidOut = false;
   if (!target || !w.layout) return true;  // nothing to place
   w.tidy = std::make_unique<TidyTreeLayout>();
   TidyTreeLayout& tidy = *w.tidy;
-  PartProgress layoutPart(progress, 0.0, 0.75);
+  PartProgress layoutPart(progress, 0.0, 0.8);
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
   if (w.groups) w.passGroups();
   if (!tidy.compute()) return false;
+  w.compactNestedGroups();
   tidy.setProgress(nullptr);
   tidy.setLevelGap(
       openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, w.viewWidth, w.viewHeight));
@@ -202,23 +232,24 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   }
   const PhylogramLayout* phylogram = w.phylogram.get();
   w.lengthScale = phylogram ? phylogram->scale() : 0.0;
-  if (rootGraph) {
-    w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
-    if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
-    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-      w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+  std::thread positions;
+  if (rootGraph)
+    positions = std::thread([&w, &tidy, n, phylogram] {
+      w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+      if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+      tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+      });
     });
-  }
-  if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
-  PartProgress shapePart(progress, 0.8, 0.9);
-  std::unique_ptr<TreeShape> shape = TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr);
-  if (!shape) return false;
-  PartProgress extentsPart(progress, 0.9, 1.0);
+  PartProgress shapePart(progress, 0.8, 1.0);
   // The shape's boxes follow the tidy levels: a phylogram's are measured
   // from its positions when asked (SubtreeExtents).
-  if (!phylogram)
-    shape->addExtents(tidy, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
-  if (progress && progress->state() != ProgressState::CONTINUE) return false;
+  std::unique_ptr<TreeShape> shape =
+      phylogram ? TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr)
+                : TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation,
+                                       progress ? &shapePart : nullptr);
+  if (positions.joinable()) positions.join();
+  if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
   w.shape = std::move(shape);
   if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
     w.tidy.reset();
