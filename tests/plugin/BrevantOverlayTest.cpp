@@ -295,25 +295,6 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
   EXPECT_TRUE(hasText(40, 360, 0, 20)) << "the caption";
 }
 
-// The overlay's GL state, as the component sets it before its drawing.
-void overlayState() {
-  glLineWidth(1.0);
-  glPointSize(1.0);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_NORMALIZE);
-  glDepthFunc(GL_LEQUAL);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_LINE_SMOOTH);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glClearStencil(0xFFFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-}
-
 // The depth bar drawn level by level, every box, label and number, as
 // the component draws it when each level has room.
 void perLevelDepthBar(int W, int H, int levels, int centreLevel, int centreDepth,
@@ -354,15 +335,18 @@ void perLevelDepthBar(int W, int H, int levels, int centreLevel, int centreDepth
 }
 
 // Renders one depth bar over the veiled background into the widget's back
-// buffer and reads it back.
-QImage renderBar(GlMainWidget& widget, const std::function<void(Camera*)>& drawBar) {
+// buffer and reads it back. The GL state is the one the component's own
+// drawing leaves (it restores none), so the reference bar is drawn as the
+// component's is.
+QImage renderBar(GlMainWidget& widget, Brevant& component,
+                 const std::function<void(Camera*)>& drawBar) {
   widget.makeCurrent();
   glViewport(0, 0, widget.width(), widget.height());
+  component.draw(&widget);
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   Camera camera2D(widget.getScene(), false);
   camera2D.initGl();
-  overlayState();
   Gl2DRect veil(widget.height(), 0, 0, widget.width(), "", false);
   veil.setFillColor(Color(255, 255, 255, 100));
   veil.draw(0, &camera2D);
@@ -392,12 +376,12 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
     const int centre = levels / 3;
     A::buildNeighborhoodGraph(b, tree.nodes[centre], tree.graph.get());
     GlMainWidget& w = f->widget();
-    const QImage drawn = renderBar(w, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
-    const QImage reference = renderBar(w, [&](Camera* c) {
+    const QImage drawn = renderBar(w, b, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
+    const QImage reference = renderBar(w, b, [&](Camera* c) {
       perLevelDepthBar(w.width(), w.height(), levels, centre, levels - 1 - centre, labels, c);
     });
     int differing = 0, touched = 0;
-    const QImage blank = renderBar(w, [](Camera*) {});
+    const QImage blank = renderBar(w, b, [](Camera*) {});
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x) {
         differing += drawn.pixel(x, y) != reference.pixel(x, y);
@@ -407,6 +391,94 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
     EXPECT_GT(touched, 60) << "the reference draws the segment and the caption";
     f.reset();
   }
+}
+
+// What the overlay's GL state does, seen in its pixels: whatever state the
+// view's drawing leaves behind (a colour channel masked, blending off or
+// adding, a depth test that passes nothing, wide lines and points, polygons
+// as outlines, a texture or lighting on), the overlay's veil, neighbourhood
+// and depth bar come out pixel for pixel as over a clean state.
+TEST_F(BrevantOverlay, TheOverlayLooksTheSameWhateverStateTheViewLeaves) {
+  tree = workedExampleTree();
+  show(tree.graph.get(), false);
+  Brevant& b = f->brevant();
+  A::buildNeighborhoodGraph(b, tree.nodes[1], tree.graph.get());
+  GlMainWidget& w = f->widget();
+  w.makeCurrent();
+  GLuint black = 0;
+  glGenTextures(1, &black);
+  const unsigned char texel[4] = {0, 0, 0, 255};
+  glBindTexture(GL_TEXTURE_2D, black);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a clean state", [] {}},
+      {"red and blue masked", [] { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); }},
+      {"blending off", [] { glDisable(GL_BLEND); }},
+      {"adding blend",
+       [] {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ONE);
+       }},
+      {"a depth test that passes nothing",
+       [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_NEVER);
+       }},
+      {"wide lines and points",
+       [] {
+         glLineWidth(7.f);
+         glPointSize(9.f);
+       }},
+      {"front faces as outlines", [] { glPolygonMode(GL_FRONT, GL_LINE); }},
+      {"a black texture",
+       [black] {
+         glEnable(GL_TEXTURE_2D);
+         glBindTexture(GL_TEXTURE_2D, black);
+         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+       }},
+      {"lighting without lights",
+       [] {
+         glEnable(GL_LIGHTING);
+         glDisable(GL_LIGHT0);
+       }},
+  };
+  auto render = [&](const Case& c) {
+    w.makeCurrent();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, w.width(), w.height());
+    glClearColor(0, 0, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    c.leave();
+    b.draw(&w);
+    glFinish();
+    QImage image(w.width(), w.height(), QImage::Format_RGBA8888);
+    glReadPixels(0, 0, w.width(), w.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    glPopAttrib();
+    return image;
+  };
+  const QImage clean = render(cases[0]);
+  for (const Case& c : cases) {
+    const QImage image = render(c);
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        differing += (image.pixel(x, y) & 0xFFFFFF) != (clean.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "left behind: " << c.name;
+  }
+  // The clean picture is the overlay: the veil, a green box, a box's outline.
+  const auto colour = [&](int x, int y) {
+    const QRgb p = clean.pixel(x, y);
+    return Color(qRed(p), qGreen(p), qBlue(p), 255);
+  };
+  EXPECT_EQ(colour(65, 45), GREEN_BOX);
+  EXPECT_LT(std::max({colour(90, 40).r, colour(90, 40).g, colour(90, 40).b}), 110);
+  w.makeCurrent();
+  glDeleteTextures(1, &black);
 }
 
 TEST_F(BrevantOverlay, UnusableComponentDrawsNothing) {
