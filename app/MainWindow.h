@@ -88,6 +88,7 @@ class MainWindow : public QMainWindow {
   void askForPath();
   void buildToolBar();
   void buildViewMenu();
+  void buildLayoutMenu();
   void buildChildrenList();
   void updateGroupingChoice();
   void buildSearch(QToolBar* bar);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "ChildSorting.h"
@@ -328,6 +329,8 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
     regroup();
     if (shownTree().contains(centre) && !displayed->isGroup(centre))
       widget()->navigation().requestCentre(centre);
+  } else if (coravel->layout().kind == CoravelLayout::Kind::WEIGHTED) {
+    relayoutKeepingPlace();  // the bars follow the new weight
   }
   widget()->draw();
   return true;
@@ -345,6 +348,48 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   refreshInteractor();
   widget()->draw();
   return true;
+}
+
+CoravelLayout Viewer::layoutOf(CoravelLayout::Kind kind) {
+  CoravelLayout layout;
+  layout.kind = kind;
+  // The weight's subtree totals; a group's (NaN) is its members' sum, and
+  // without a weight every node is NaN: the layout counts nodes instead.
+  if (kind == CoravelLayout::Kind::WEIGHTED)
+    layout.subtreeWeight = [this](node n) {
+      const TreeAttributes::Attribute* weight = treeAttributes.weight();
+      if (!weight || (displayed && displayed->isGroup(n))) return std::nan("");
+      return treeAttributes.total(n, *weight);
+    };
+  return layout;
+}
+
+bool Viewer::setLayout(const std::string& name, std::string& error) {
+  CoravelLayout::Kind kind;
+  if (!CoravelLayout::parse(name, kind)) {
+    error = "no layout \"" + name + "\" (the layouts are tidy and weighted)";
+    return false;
+  }
+  if (kind == coravel->layout().kind) return true;
+  coravel->setLayout(layoutOf(kind));
+  relayoutKeepingPlace();
+  return true;
+}
+
+std::string Viewer::layoutName() const {
+  return CoravelLayout::name(coravel->layout().kind);
+}
+
+void Viewer::relayoutKeepingPlace() {
+  if (!shown) return;
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
+  const bool anchored = active && shownTree().contains(centre);
+  coravel->layoutGraph();
+  if (anchored && navigation.requestCentre(centre)) return;
+  coravel->fitToScene();
+  refreshInteractor();
+  widget()->draw();
 }
 
 bool Viewer::sortBy(const std::string& key, std::string& error) {

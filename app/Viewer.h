@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/CoravelLayout.h>
 #include <vornis/internal/TreeImporter.h>
 #include <memory>
 #include <ostream>
@@ -125,6 +126,15 @@ class Viewer {
   /// where it was on screen. False with a message listing the attributes
   /// for an unknown key; nothing changes then.
   bool sortBy(const std::string& key, std::string& error);
+  /// Draws the tree as a tidy tree ("tidy") or as an icicle of bars as wide
+  /// as their subtrees' weight ("weighted": the weight's subtree totals,
+  /// else the number of nodes), now and for the trees opened next. The
+  /// central node stays where the navigator is (it re-centres on it in the
+  /// new drawing); without one the tree is fitted. False with a message
+  /// naming the layouts for another name; nothing changes then.
+  bool setLayout(const std::string& name, std::string& error);
+  /// "tidy" or "weighted".
+  std::string layoutName() const;
   const std::string& colouredBy() const;
   const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
@@ -155,6 +165,11 @@ class Viewer {
   void adoptColouring();
   /// The view's labels of the central node's children carry the weight.
   void decorateLabels();
+  /// The view's layout of that kind, its weights read from this viewer.
+  CoravelLayout layoutOf(CoravelLayout::Kind kind);
+  /// Lays the shown tree out again as the view's layout says, keeping the
+  /// central node where the navigator is (else fitting the tree).
+  void relayoutKeepingPlace();
   /// Asks the active interactor's components to rebuild what they copied
   /// from the graph (colours, the children's order), where they offer it.
   void refreshInteractor();

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <vornis/CoravelLayout.h>
 #include <vornis/Version.h>
 #include <vornis/internal/TreeFormat.h>
 
@@ -36,6 +37,16 @@ bool setSize(ViewerOptions& options, const std::string& size, std::string& error
 bool setFormat(ViewerOptions& options, const std::string& name, std::string& error) {
   if (treeFormatFromName(name, options.import.format)) return true;
   error = std::string("--format expects one of ") + treeFormatNames() + ", not \"" + name + "\"";
+  return false;
+}
+
+bool setLayout(ViewerOptions& options, const std::string& name, std::string& error) {
+  CoravelLayout::Kind kind;
+  if (CoravelLayout::parse(name, kind)) {
+    options.layout = name;
+    return true;
+  }
+  error = "--layout expects tidy or weighted, not \"" + name + "\"";
   return false;
 }
 
@@ -134,6 +145,10 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        "the numeric attribute that says how big a node is, summed over subtrees and shown on the "
        "children's labels (default: a folder's size)",
        [](O& o, S v, std::string&) { return o.weight = v, true; }},
+      {"--layout", "tidy|weighted",
+       "draw the tree as a tidy tree (default) or as an icicle whose bars are as wide as their "
+       "subtrees' weight",
+       &setLayout},
       {"--animation-scale", "F",
        "factor on the duration of camera animations (default 1, 0 jumps to the end)",
        &setAnimationScale},

@@ -14,6 +14,7 @@ struct ViewerOptions {
   std::string colorBy;     ///< --color-by ATTR; empty for the view's own colours
   std::string sortBy;      ///< --sort-by KEY; empty for the input order
   std::string weight;      ///< --weight ATTR; empty for the import's own (a folder's size)
+  std::string layout;      ///< --layout tidy|weighted; empty for the tidy layout
   /// --format NAME (the input's format, else detected) and --attributes FILE
   /// (a table joined onto the tree): how the input is imported.
   ImportOptions import;

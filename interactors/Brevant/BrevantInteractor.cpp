@@ -929,8 +929,8 @@ BoundingBox Brevant::rowBoundingBox(node root, double& levelStep) {
   std::vector<node> row{root};
   forEach(originalGraph->getOutNodes(root), [&](node child) { row.push_back(child); });
   if (row.size() > 1)
-    levelStep = std::fabs(double(layout->getNodeValue(root).y) -
-                          double(layout->getNodeValue(row[1]).y));
+    levelStep =
+        std::fabs(double(layout->getNodeValue(root).y) - double(layout->getNodeValue(row[1]).y));
   return computeBoundingBox(new VectorIterator<node>(row), nullptr, layout, size, rotation);
 }
 

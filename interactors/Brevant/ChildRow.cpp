@@ -54,8 +54,7 @@ node ChildRow::at(double x, double y, double pixelSize) const {
   std::size_t best = k < children.size() ? k : children.size() - 1;
   for (std::size_t i = k >= 2 ? k - 2 : 0; i < std::min(children.size(), k + 2); ++i) {
     const double d = distance(i, x), bestD = distance(best, x);
-    if (d < bestD ||
-        (d == bestD && std::fabs(x - children[i].x) < std::fabs(x - children[best].x)))
+    if (d < bestD || (d == bestD && std::fabs(x - children[i].x) < std::fabs(x - children[best].x)))
       best = i;
   }
   return children[best].n;

@@ -47,7 +47,8 @@ double SubtreeFraming::scale(const BoundingBox& row, const BoundingBox& subtree,
                               : UNBOUNDED;
   // A fit of the whole subtree that already gives the row most of the
   // width, or draws its nodes large, shows everything readably: it is kept.
-  const double whole = std::min(scaleFor(freeW, subtree.width()), scaleFor(freeH, subtree.height()));
+  const double whole =
+      std::min(scaleFor(freeW, subtree.width()), scaleFor(freeH, subtree.height()));
   const bool wide = row.width() * whole >= ROW_SHARE * freeW;
   const bool large = maxThickness > 0 && maxThickness * whole >= COMFORTABLE_NODE_PIXELS;
   if (std::isfinite(whole) && (wide || large) && whole <= forNodes) return whole;

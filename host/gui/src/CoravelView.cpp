@@ -8,6 +8,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
+#include <vornis/SizeProperty.h>
 
 namespace vornis {
 
@@ -60,6 +61,7 @@ void CoravelView::setGraph(Graph* graph) {
   }
   const QWidget* widget = getGlMainWidget();
   CoravelSetup setup(graph, widget->width(), widget->height());
+  prepare(setup);
   setup.layOut();
   setup.store();
   setup.buildArrays();
@@ -84,7 +86,28 @@ void CoravelView::layoutGraph() {
   if (!shown) return;
   const QWidget* widget = getGlMainWidget();
   CoravelSetup setup(shown, widget->width(), widget->height());
+  prepare(setup);
   if (setup.layOut()) setup.storeLayout();
+  showEdgesAsTheLayoutDoes();
+}
+
+void CoravelView::prepare(CoravelSetup& setup) const {
+  setup.setLayout(chosenLayout);
+}
+
+void CoravelView::setLayout(CoravelLayout layout) {
+  const bool backToTidy = chosenLayout.kind == CoravelLayout::Kind::WEIGHTED &&
+                          layout.kind == CoravelLayout::Kind::TIDY;
+  chosenLayout = std::move(layout);
+  if (backToTidy && shown && shown->existProperty(names::VIEW_SIZE))
+    if (auto* size = dynamic_cast<SizeProperty*>(shown->getProperty(names::VIEW_SIZE)))
+      size->setAllNodeValue(size->getNodeDefaultValue());
+}
+
+void CoravelView::showEdgesAsTheLayoutDoes() {
+  if (composite)
+    composite->getRenderingParametersPointer()->setDisplayEdges(chosenLayout.kind !=
+                                                                CoravelLayout::Kind::WEIGHTED);
 }
 
 void CoravelView::buildScene() {
@@ -96,6 +119,7 @@ void CoravelView::buildScene() {
   }
   main->addGlEntity(composite, names::GRAPH_ENTITY);
   scene->setGlGraphComposite(composite);
+  showEdgesAsTheLayoutDoes();
 }
 
 void CoravelView::fitToScene() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/CoravelLayout.h>
 #include <memory>
 
 namespace vornis {
@@ -16,10 +17,12 @@ class PluginProgress;
 ///    "viewBorderColor", "viewLabel"), with the view's defaults;
 /// 2. layOut (any thread) lays the graph out with TidyTreeLayout (a node
 ///    whose BooleanProperty "viewGroup" is true, a "K others" group of a
-///    DisplayTree, sits over its last child), and from
+///    DisplayTree, sits over its last child), or with WeightedIcicleLayout
+///    when setLayout chose it, and from
 ///    the layout's breadth-first pass makes the graph's TreeShape (levels,
 ///    heights, subtree boxes): O(n), the bulk of the work;
-/// 3. store (GUI thread) writes the positions into "viewLayout", keeps the
+/// 3. store (GUI thread) writes the positions into "viewLayout" (and the
+///    icicle's bars into "viewSize"), keeps the
 ///    shape with the graph (Graph::keepShape) and makes the composite that
 ///    will draw it: O(1) for a root graph;
 /// 4. buildArrays (any thread) builds that composite's renderer arrays:
@@ -41,6 +44,10 @@ class CoravelSetup {
 
   Graph* graph() const { return target; }
 
+  /// Chooses the layout (TIDY unless set); before layOut, on the GUI thread:
+  /// the weights of a WEIGHTED layout are read here, one call per node.
+  void setLayout(const CoravelLayout& layout);
+
   /// Step 2. progress (may be null) is asked every 65,536 nodes or so;
   /// false when it answered other than CONTINUE (nothing is laid out).
   bool layOut(PluginProgress* progress = nullptr);
@@ -55,6 +62,8 @@ class CoravelSetup {
   std::unique_ptr<GlGraphComposite> takeComposite();
   /// Step 3 without the composite (a new layout of a graph already shown).
   void storeLayout();
+  /// Step 2 for the weighted layout.
+  bool layOutIcicle(PluginProgress* progress);
 
   struct Work;
   Graph* target;

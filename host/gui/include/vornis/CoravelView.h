@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/CoravelLayout.h>
 #include <vornis/GlMainView.h>
 #include <memory>
 
@@ -9,12 +10,14 @@ class Graph;
 class GlGraphComposite;
 
 /// The hierarchy view "Coravel": draws a rooted tree top-down, the root at
-/// the top and y decreasing with depth, laid out by TidyTreeLayout.
+/// the top and y decreasing with depth, laid out by TidyTreeLayout or, when
+/// setLayout chose it, by WeightedIcicleLayout (bars as wide as their
+/// subtrees' weights, in "viewLayout" and "viewSize", drawn without edges).
 ///
 /// setGraph creates the node properties "viewLayout", "viewSize",
 /// "viewRotation", "viewColor", "viewBorderColor" and "viewLabel" where the
 /// graph lacks them (with default values), lays the graph out into
-/// "viewLayout" (a graph that is not a tree is laid out by breadth-first
+/// "viewLayout" (and, weighted, "viewSize"; a graph that is not a tree is laid out by breadth-first
 /// levels from its sources), keeps the shape the layout found with the graph
 /// (TreeShape: levels, heights and subtree boxes, which the tree test, the
 /// level algorithms and SubtreeExtents then read), builds the scene (a layer
@@ -50,6 +53,16 @@ class CoravelView : public GlMainView {
   /// narrow tree keeps the default.
   void layoutGraph();
 
+  /// The layout of the next setGraph and layoutGraph (tidy until set). A
+  /// change of kind does not lay the graph out again (layoutGraph does);
+  /// from the weighted layout back to the tidy one the nodes take the
+  /// view's one size again, since the bars were the weighted layout's.
+  void setLayout(CoravelLayout layout);
+  const CoravelLayout& layout() const { return chosenLayout; }
+  /// Prepares a setup of the shown view as this view lays out: the layout
+  /// chosen and the view's size (for a caller that runs the steps itself).
+  void prepare(CoravelSetup& setup) const;
+
  private:
   void buildScene();
   void removeComposite();
@@ -57,8 +70,12 @@ class CoravelView : public GlMainView {
   class GraphWatcher;
   void graphDeleted();
 
+  /// Edges are drawn in the tidy layout; the weighted one's bars nest instead.
+  void showEdgesAsTheLayoutDoes();
+
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
+  CoravelLayout chosenLayout;
   std::unique_ptr<GraphWatcher> watcher;
 };
 
