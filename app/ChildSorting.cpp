@@ -4,6 +4,7 @@
 #include <vornis/ChildOrder.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <QCollator>
 #include <QLocale>
@@ -110,7 +111,8 @@ bool ChildSorting::apply(Graph* graph, const TreeIndex&, const TreeAttributes& a
   const TreeAttributes::Attribute* a = key.attribute;
   if (key.name || (a && a->type == AttributeType::STRING)) {
     const auto* text =
-        key.name ? dynamic_cast<const StringProperty*>(graph->getProperty("viewLabel")) : a->text;
+        key.name ? dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL))
+                 : a->text;
     keys = textRanks(graph, bound,
                      [text](node n) { return text ? text->getNodeView(n) : std::string_view(); });
   } else {

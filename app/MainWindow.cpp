@@ -38,15 +38,19 @@
 #include "MenuBar.h"
 #include "NavigationHistory.h"
 #include "NodeSummary.h"
+#include "SavedPlace.h"
 #include "ScriptRunner.h"
+#include "SearchPanel.h"
+#include "SessionPlaces.h"
 #include "Snapshot.h"
+#include "TreeRefresh.h"
+#include "ViewKeys.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 
 namespace vornis {
 namespace {
 
-constexpr unsigned SHOWN_MATCHES = 10;
 const QString SEPARATOR = QStringLiteral(" \u203a ");  // "›"
 
 // "1 child", "2 children": the viewer ships no translations, so plurals are ours.
@@ -190,7 +194,14 @@ void MainWindow::regroup(int keep) {
   const int pixels = viewer.widget()->width();
   viewer.setGrouping(keep, pixels);
   LoadProgress progress(this);
-  viewer.regroup(&progress);
+  {
+    // The user stays where they were: regrouping is no step of the history.
+    const SavedPlace place = SavedPlace::of(viewer);
+    NavigationHistory::Pause quiet(viewer.history());
+    viewer.regroup(&progress);
+    place.restore(viewer);
+  }
+  finder->requery();
   progress.phase("first frame");
   viewer.widget()->draw();
   progress.finish();
@@ -207,6 +218,7 @@ void MainWindow::countDescendants() {
 }
 
 MainWindow::~MainWindow() {
+  viewer.keys().setRefresh(nullptr);
   // The view owns its widget: hand it back before the window deletes its children.
   if (QWidget* widget = takeCentralWidget()) widget->setParent(nullptr);
 }
@@ -241,10 +253,11 @@ void MainWindow::buildToolBar() {
   // The search has a row of its own below, shown while it is in use, so
   // that the tool bar never pushes it out of sight.
   addToolBarBreak();
-  findBar = addToolBar(tr("Find"));
-  findBar->setMovable(false);
-  buildSearch(findBar);
-  findBar->hide();
+  finder = new SearchPanel(viewer, this);
+  addToolBar(finder->toolBar());
+  finder->toolBar()->hide();
+  connect(finder, &SearchPanel::message, this,
+          [this](const QString& text) { statusBar()->showMessage(text, 5000); });
 }
 
 void MainWindow::buildMenuBar() {
@@ -263,15 +276,23 @@ void MainWindow::buildMenuBar() {
   connect(menu->copyName, &QAction::triggered, this, [this] { ViewerActions::copyName(viewer); });
   connect(menu->fit, &QAction::triggered, this, &MainWindow::fit);
   // Until reading the input again keeps the user's place, and matches are counted.
-  for (QAction* pending : {menu->refresh, menu->findNext, menu->findPrevious})
-    pending->setVisible(false);
+  connect(menu->refresh, &QAction::triggered, this, &MainWindow::refresh);
+  // F5 reaching the view (no shortcut took it) does the same.
+  viewer.keys().setRefresh([this] { refresh(); });
   connect(menu->fullScreen, &QAction::toggled, this,
           [this](bool on) { on ? showFullScreen() : showNormal(); });
   connect(menu->back, &QAction::triggered, this, [this] { this->viewer.history().back(); });
   connect(menu->forward, &QAction::triggered, this, [this] { this->viewer.history().forward(); });
   connect(menu->up, &QAction::triggered, this, [this] { ViewerActions::up(this->viewer); });
   connect(menu->home, &QAction::triggered, this, [this] { ViewerActions::home(this->viewer); });
-  connect(menu->find, &QAction::triggered, this, &MainWindow::showSearch);
+  connect(menu->find, &QAction::triggered, this, [this] { finder->open(); });
+  auto stepMatch = [this](bool forward) {
+    std::string error;
+    if (!finder->step(forward, error))
+      statusBar()->showMessage(QString::fromStdString(error), 5000);
+  };
+  connect(menu->findNext, &QAction::triggered, this, [stepMatch] { stepMatch(true); });
+  connect(menu->findPrevious, &QAction::triggered, this, [stepMatch] { stepMatch(false); });
   connect(menu->goToPath, &QAction::triggered, this, &MainWindow::askForPath);
   connect(menu->keys, &QAction::triggered, this, &MainWindow::showKeys);
   connect(menu->about, &QAction::triggered, this, [this] {
@@ -339,72 +360,20 @@ void MainWindow::buildAttributeMenus() {
           [this] { children->showCentre(viewer.widget()->navigation().centre()); });
 }
 
-void MainWindow::buildSearch(QToolBar* bar) {
-  search = new QLineEdit(bar);
-  search->setPlaceholderText(tr("Find a node (Ctrl+F)"));
-  search->setClearButtonEnabled(true);
-  search->setFixedWidth(320);
-  completions = new QStringListModel(this);
-  completer = new QCompleter(completions, this);
-  // The matches are ours (a substring without case); the completer only lists them.
-  completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-  completer->setMaxVisibleItems(static_cast<int>(SHOWN_MATCHES));
-  search->setCompleter(completer);
-  matchesLabel = new QLabel(bar);
-  // Hidden until Ctrl+F asks for it: the tool bar stays as narrow as the view.
-  searchAction = bar->addWidget(search);
-  matchesAction = bar->addWidget(matchesLabel);
-  connect(search, &QLineEdit::textEdited, this, &MainWindow::searchChanged);
-  connect(search, &QLineEdit::returnPressed, this, &MainWindow::searchEntered);
-  connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
-          [this](const QModelIndex& chosen) {
-            std::string error;
-            if (!walkToMatch(chosen.row(), error))
-              statusBar()->showMessage(QString::fromStdString(error), 5000);
-          });
-  // Escape in the field puts it away and gives the keys back to the view.
-  auto* away =
-      new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(away, &QShortcut::activated, this, [this] {
-    findBar->hide();
-    viewer.widget()->setFocus();
-  });
-}
-
-void MainWindow::showSearch() {
-  findBar->show();
-  search->setFocus(Qt::ShortcutFocusReason);
-  search->selectAll();
-}
-
-void MainWindow::searchChanged(const QString& text) {
-  if (!index) index = std::make_unique<NodeSearch>(viewer.graph());
-  const NodeSearch::Result found = index->find(text.toStdString(), SHOWN_MATCHES);
-  matches = found.first;
-  QStringList rows;
-  for (node n : matches)
-    rows << QString::fromStdString(viewer.tree().label(n)) + QStringLiteral("  —  ") +
-                joinedPath(viewer.tree().pathLabels(n));
-  completions->setStringList(rows);
-  matchesLabel->setText(text.isEmpty() ? QString() : counted(found.count, "match", "matches"));
-  if (!rows.isEmpty()) completer->complete();
-}
-
-void MainWindow::searchEntered() {
-  if (matches.empty()) return;
-  std::string error;
-  if (!walkToMatch(0, error)) statusBar()->showMessage(QString::fromStdString(error), 5000);
-}
-
 bool MainWindow::walkToMatch(int i, std::string& error) {
-  if (i < 0 || static_cast<size_t>(i) >= matches.size()) {
-    error = "no such match";
-    return false;
-  }
-  const node target = matches[static_cast<size_t>(i)];
-  completer->popup()->hide();
-  viewer.widget()->setFocus();
-  return hand->walkTo(target, error);
+  return finder->walkToListed(i, error);
+}
+
+QLineEdit* MainWindow::searchField() const {
+  return finder->field();
+}
+
+QLabel* MainWindow::searchCount() const {
+  return finder->countLabel();
+}
+
+QCompleter* MainWindow::searchCompleter() const {
+  return finder->completer();
 }
 
 void MainWindow::openFile() {
@@ -421,6 +390,7 @@ void MainWindow::openFolder() {
 }
 
 void MainWindow::open(const QString& path) {
+  SessionPlaces::save(viewer);  // the input left, where the user leaves it
   std::string error;
   LoadProgress progress(this);
   if (!viewer.open(path.toStdString(), error, &progress)) {
@@ -435,10 +405,9 @@ void MainWindow::open(const QString& path) {
   progress.phase("first frame");
   viewer.widget()->draw();
   progress.finish();
-  index.reset();
-  matches.clear();
-  completions->setStringList({});
-  matchesLabel->clear();
+  finder->reset();
+  SessionPlaces::load(viewer.inputPath()).restore(viewer);
+  viewer.history().restart();
   viewer.reportSkipped(std::cerr);
   menus->rebuild();
   children->showCentre(viewer.widget()->navigation().centre());
@@ -446,6 +415,32 @@ void MainWindow::open(const QString& path) {
   updateInfo();
   updateWhere();
   countDescendants();
+}
+
+void MainWindow::refresh() {
+  LoadProgress progress(this);
+  TreeRefresh::Outcome outcome;
+  std::string error;
+  const bool read = TreeRefresh::run(viewer, outcome, error, &progress);
+  progress.finish();
+  if (!read) {
+    statusBar()->showMessage(
+        tr("Cannot read %1 again: %2")
+            .arg(QString::fromStdString(viewer.fileName()), QString::fromStdString(error)),
+        8000);
+    return;
+  }
+  finder->requery();
+  menus->rebuild();
+  children->showCentre(viewer.widget()->navigation().centre());
+  viewer.reportSkipped(std::cerr);
+  updateTitle();
+  updateInfo();
+  updateWhere();
+  countDescendants();
+  viewer.widget()->draw();
+  statusBar()->showMessage(QString::fromStdString(outcome.summary), 10000);
+  Q_EMIT refreshed(QString::fromStdString(outcome.summary));
 }
 
 void MainWindow::fit() {
@@ -574,14 +569,12 @@ void MainWindow::updateHovered() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Escape in the search field puts it away and gives the keys back to the view.
-  if (watched == search && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    findBar->hide();
-    viewer.widget()->setFocus();
-    return true;
-  }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  SessionPlaces::save(viewer);
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "NodeSearch.h"
-
 class QAction;
 class QActionGroup;
 class QCompleter;
@@ -21,13 +19,14 @@ class AttributeMenus;
 class ChildrenList;
 class MenuBar;
 class ScriptRunner;
+class SearchPanel;
 class Viewer;
 
 /// The viewer's window: the view in the middle, the list of the central
 /// node's children docked beside it (View menu, F9); a tool bar with open (file
 /// or folder), fit, export, one checkable button per interactor compatible
-/// with the view, and a search field (shown by Ctrl+F) that walks to a node found by
-/// a part of its label; a status bar with where the user is (the path from
+/// with the view; the search's row (SearchPanel, shown by Ctrl+F); a
+/// status bar with where the user is (the path from
 /// the root to the central node, then the central node's figures; while a
 /// node is hovered, its name and figures: sizes, counts, attributes, in
 /// human units), and on the right the file, node count, levels and
@@ -41,10 +40,11 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(Viewer& viewer, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// The search field and what it found (for tests and scripts).
-  QLineEdit* searchField() const { return search; }
-  QLabel* searchCount() const { return matchesLabel; }
-  QCompleter* searchCompleter() const { return completer; }
+  /// The search (Ctrl+F): its field, what it found (for tests and scripts).
+  SearchPanel* searchPanel() const { return finder; }
+  QLineEdit* searchField() const;
+  QLabel* searchCount() const;
+  QCompleter* searchCompleter() const;
   /// The status bar's left part (where the user is) and right part (what is shown).
   QLabel* whereLabel() const { return where; }
   QLabel* infoLabel() const { return info; }
@@ -58,18 +58,28 @@ class MainWindow : public QMainWindow {
   /// The text the "where" label shows elided: "root › … › centre", or the
   /// hovered node's name and counts while one is hovered.
   QString whereText() const;
-  /// Walks to the i-th match of the current search (0: the first). False
-  /// with a message when there is none or the walk fails.
+  /// Walks to the i-th entry of the search's list (0: the best match).
+  /// False with a message when there is none or the walk fails.
   bool walkToMatch(int i, std::string& error);
   /// The dock listing the central node's children.
   ChildrenList* childrenList() const { return children; }
   /// The View menu's grouping choices: automatic, off, and fixed numbers.
   QActionGroup* groupingChoices() const { return groupings; }
-  /// Groups as the choice says (Viewer::setGrouping) and shows the tree again.
+  /// Groups as the choice says (Viewer::setGrouping) and shows the tree
+  /// again, the user where they were.
   void regroup(int keep);
+  /// Reads the input again keeping the user's place (F5, the tool button,
+  /// --watch); the status bar says what changed ("12 added, 3 removed").
+  void refresh();
+
+ Q_SIGNALS:
+  /// After a refresh, with what changed.
+  void refreshed(const QString& summary);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  /// Remembers where the user leaves the input (SessionPlaces).
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -77,9 +87,6 @@ class MainWindow : public QMainWindow {
   void openFolder();
   void fit();
   void exportImage();
-  void showSearch();
-  void searchChanged(const QString& text);
-  void searchEntered();
 
  private:
   void buildMenuBar();
@@ -91,7 +98,6 @@ class MainWindow : public QMainWindow {
   void buildLayoutMenu();
   void buildChildrenList();
   void updateGroupingChoice();
-  void buildSearch(QToolBar* bar);
   void buildAttributeMenus();
   void open(const QString& path);
   void activate(const std::string& name);
@@ -115,15 +121,7 @@ class MainWindow : public QMainWindow {
   QLabel* figures = nullptr;
   AttributeMenus* menus = nullptr;
   MenuBar* menu = nullptr;
-  QToolBar* findBar = nullptr;
-  QAction* searchAction = nullptr;
-  QAction* matchesAction = nullptr;
-  QLineEdit* search = nullptr;
-  QLabel* matchesLabel = nullptr;
-  QCompleter* completer = nullptr;
-  QStringListModel* completions = nullptr;
-  std::unique_ptr<NodeSearch> index;  // built at the first query after an open
-  std::vector<node> matches;          // the nodes the completer lists, in its order
+  SearchPanel* finder = nullptr;
 };
 
 }  // namespace vornis

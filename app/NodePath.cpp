@@ -27,6 +27,12 @@ NodePath NodePath::of(const Graph* graph, const TreeIndex& tree, node n) {
   return path;
 }
 
+NodePath NodePath::ofLabels(const std::vector<std::string>& labels) {
+  NodePath path;
+  for (const std::string& label : labels) path.steps.push_back({label, 0});
+  return path;
+}
+
 node NodePath::resolve(const Graph* graph, const TreeIndex& tree, bool* exact) const {
   if (exact) *exact = false;
   const node root = tree.root();

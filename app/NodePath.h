@@ -29,6 +29,9 @@ class NodePath {
   /// n's place in tree (graph is the tree's graph); empty for a node the
   /// tree does not hold.
   static NodePath of(const Graph* graph, const TreeIndex& tree, node n);
+  /// The place named by labels alone, each the first sibling of its label
+  /// (as `goto` takes a path).
+  static NodePath ofLabels(const std::vector<std::string>& labels);
   /// The node at this place in tree; where a step is missing, the last node
   /// found on the way (the root when the first step's label differs). exact,
   /// when given, tells whether the whole path was found. Invalid for an

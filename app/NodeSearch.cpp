@@ -1,5 +1,6 @@
 #include "NodeSearch.h"
 
+#include <vornis/BooleanProperty.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
 #include <vornis/StringProperty.h>
@@ -10,23 +11,76 @@
 namespace vornis {
 
 NodeSearch::NodeSearch(const Graph* graph) {
-  if (!graph) return;
+  if (!graph || graph->numberOfNodes() == 0) return;
   auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
-  nodes.reserve(graph->numberOfNodes());
-  starts.reserve(graph->numberOfNodes());
-  forEach(graph->getNodes(),
-          [&](node n) { add(n, labels ? labels->getNodeView(n) : std::string_view()); });
+  const auto* groups =
+      graph->existProperty(names::VIEW_GROUP)
+          ? dynamic_cast<const BooleanProperty*>(graph->getProperty(names::VIEW_GROUP))
+          : nullptr;
+  const unsigned count = graph->numberOfNodes();
+  nodes.reserve(count);
+  starts.reserve(count);
+  depths.reserve(count);
+  ends.reserve(count);
+  unsigned maxId = 0;
+  forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
+  byId.assign(std::size_t(maxId) + 1, NONE);
+  auto label = [&](node n) {
+    if (groups && groups->getNodeValue(n)) return std::string_view();  // never matches
+    return labels ? labels->getNodeView(n) : std::string_view();
+  };
+  // Depth first with an explicit stack; a position's subtree ends where the
+  // walk is when the node is popped for the last time.
+  struct Pending {
+    node n;
+    unsigned depth;
+    bool leaving;
+  };
+  std::vector<Pending> stack;
+  std::vector<node> children;
+  auto walkFrom = [&](node start) {
+    stack.push_back({start, 0, false});
+    while (!stack.empty()) {
+      const Pending at = stack.back();
+      stack.pop_back();
+      if (at.leaving) {
+        ends[byId[at.n.id]] = static_cast<unsigned>(nodes.size());
+        continue;
+      }
+      if (byId[at.n.id] != NONE) continue;  // reached before (not a tree)
+      byId[at.n.id] = static_cast<unsigned>(nodes.size());
+      add(at.n, label(at.n), at.depth);
+      stack.push_back({at.n, at.depth, true});
+      children.clear();
+      forEach(graph->getOutNodes(at.n), [&](node child) { children.push_back(child); });
+      for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (byId[child->id] == NONE) stack.push_back({*child, at.depth + 1, false});
+    }
+  };
+  node root = graph->getSource();
+  if (!root.isValid()) root = graph->getOneNode();
+  walkFrom(root);
+  forEach(graph->getNodes(), [&](node n) {
+    if (byId[n.id] == NONE) walkFrom(n);
+  });
 }
 
 NodeSearch::NodeSearch(const std::vector<std::string>& labels) {
   nodes.reserve(labels.size());
   starts.reserve(labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) add(node(static_cast<unsigned>(i)), labels[i]);
+  byId.reserve(labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    byId.push_back(static_cast<unsigned>(i));
+    add(node(static_cast<unsigned>(i)), labels[i], 0);
+    ends.back() = static_cast<unsigned>(i + 1);
+  }
 }
 
-void NodeSearch::add(node n, std::string_view label) {
+void NodeSearch::add(node n, std::string_view label, unsigned depth) {
   starts.push_back(folded.size());
   nodes.push_back(n);
+  depths.push_back(depth);
+  ends.push_back(0);
   folded += fold(label);
   folded += '\0';
 }
@@ -44,11 +98,11 @@ std::string NodeSearch::fold(std::string_view text) {
   return lower;
 }
 
-NodeSearch::Result NodeSearch::find(const std::string& text, unsigned limit) const {
-  Result result;
+std::vector<unsigned> NodeSearch::findAll(const std::string& text) const {
+  std::vector<unsigned> matches;
   const std::string needle = fold(text);
   // A '\0' in the query could match across two labels; no label is typed with one.
-  if (needle.empty() || needle.find('\0') != std::string::npos) return result;
+  if (needle.empty() || needle.find('\0') != std::string::npos) return matches;
   const char* const begin = folded.data();
   const char* const end = begin + folded.size();
   const char* from = begin;
@@ -63,12 +117,81 @@ NodeSearch::Result NodeSearch::find(const std::string& text, unsigned limit) con
                                              starts.end(), at) -
                             starts.begin()) -
         1;
-    ++result.count;
-    if (result.first.size() < limit) result.first.push_back(nodes[label]);
+    matches.push_back(static_cast<unsigned>(label));
     // Each node counts once: go on after the end of its label.
     from = label + 1 < starts.size() ? begin + starts[label + 1] : end;
   }
+  return matches;
+}
+
+NodeSearch::Result NodeSearch::find(const std::string& text, unsigned limit) const {
+  Result result;
+  const std::vector<unsigned> matches = findAll(text);
+  result.count = static_cast<unsigned>(matches.size());
+  for (size_t i = 0; i < matches.size() && i < limit; ++i)
+    result.first.push_back(nodes[matches[i]]);
   return result;
+}
+
+std::vector<unsigned> NodeSearch::ranked(const std::vector<unsigned>& matches,
+                                         const std::string& text, unsigned limit) const {
+  const std::string needle = fold(text);
+  // Kind 0: the whole label; 1: its start; 2: anywhere in it.
+  struct Key {
+    unsigned kind, depth, position;
+    bool operator<(const Key& other) const {
+      if (kind != other.kind) return kind < other.kind;
+      if (depth != other.depth) return depth < other.depth;
+      return position < other.position;
+    }
+  };
+  std::vector<Key> keys;
+  keys.reserve(matches.size());
+  for (unsigned position : matches) {
+    const char* label = folded.data() + starts[position];
+    const bool prefix = std::strncmp(label, needle.c_str(), needle.size()) == 0;
+    const bool whole = prefix && label[needle.size()] == '\0';
+    keys.push_back({whole ? 0u : prefix ? 1u : 2u, depths[position], position});
+  }
+  const size_t kept = std::min<size_t>(limit, keys.size());
+  std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
+  std::vector<unsigned> best;
+  best.reserve(kept);
+  for (size_t i = 0; i < kept; ++i) best.push_back(keys[i].position);
+  return best;
+}
+
+unsigned NodeSearch::positionOf(node n) const {
+  return n.isValid() && n.id < byId.size() ? byId[n.id] : NONE;
+}
+
+std::pair<std::size_t, std::size_t> NodeSearch::range(const std::vector<unsigned>& matches,
+                                                      node n) const {
+  const unsigned at = positionOf(n);
+  if (at == NONE) return {0, 0};
+  const auto first = std::lower_bound(matches.begin(), matches.end(), at);
+  const auto last = std::lower_bound(first, matches.end(), ends[at]);
+  return {static_cast<std::size_t>(first - matches.begin()),
+          static_cast<std::size_t>(last - matches.begin())};
+}
+
+unsigned NodeSearch::countBelow(const std::vector<unsigned>& matches, node n) const {
+  const auto [first, last] = range(matches, n);
+  return static_cast<unsigned>(last - first);
+}
+
+std::vector<unsigned> NodeSearch::countPerLevel(const std::vector<unsigned>& matches,
+                                                node n) const {
+  std::vector<unsigned> levels;
+  const auto [first, last] = range(matches, n);
+  if (first == last) return levels;
+  const unsigned top = depths[positionOf(n)];
+  for (std::size_t i = first; i < last; ++i) {
+    const unsigned level = depths[matches[i]] - top;
+    if (levels.size() <= level) levels.resize(level + 1, 0);
+    ++levels[level];
+  }
+  return levels;
 }
 
 }  // namespace vornis

@@ -343,10 +343,13 @@ bool ScriptRunner::key(const Line& line, std::string& error) {
                       Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask)));
   }
   for (const auto& [code, modifiers] : keys) {
-    // Where a person's key goes: the widget with the focus in the viewer's
-    // window (the search field after Ctrl+F), else the view.
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != viewer.widget()->window()) target = viewer.widget();
+    // Where a person's key goes: an open pop-up (the search's list), the
+    // widget with the focus in the viewer's window (the search field after
+    // Ctrl+F), else the view.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::focusWidget();
+    if (!target || (target->window() != viewer.widget()->window() && !target->isWindow()))
+      target = viewer.widget();
     pressKey(target, code, modifiers);
     QCoreApplication::processEvents();
   }

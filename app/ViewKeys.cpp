@@ -3,21 +3,24 @@
 #include <vornis/GlMainWidget.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <iostream>
 
 #include "NavigationHistory.h"
+#include "TreeRefresh.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 
 namespace vornis {
 namespace {
 
-enum class Action { NONE, BACK, FORWARD, UP, HOME, COPY_PATH, COPY_NAME };
+enum class Action { NONE, BACK, FORWARD, UP, HOME, COPY_PATH, COPY_NAME, REFRESH };
 
 Action keyAction(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   const int code = key.key();
   if (code == Qt::Key_Back) return Action::BACK;
   if (code == Qt::Key_Forward) return Action::FORWARD;
+  if (code == Qt::Key_F5 && modifiers == Qt::NoModifier) return Action::REFRESH;
   if (modifiers == Qt::AltModifier) {
     if (code == Qt::Key_Left) return Action::BACK;
     if (code == Qt::Key_Right) return Action::FORWARD;
@@ -46,6 +49,19 @@ ViewKeys::~ViewKeys() {
   viewer.widget()->removeEventFilter(this);
 }
 
+void ViewKeys::refresh() {
+  if (refreshAction) {
+    refreshAction();
+    return;
+  }
+  TreeRefresh::Outcome outcome;
+  std::string error;
+  if (TreeRefresh::run(viewer, outcome, error))
+    std::cerr << "vornis: read " << viewer.fileName() << " again: " << outcome.summary << '\n';
+  else
+    std::cerr << "vornis: " << error << '\n';
+}
+
 bool ViewKeys::eventFilter(QObject*, QEvent* event) {
   Action action = Action::NONE;
   if (event->type() == QEvent::KeyPress)
@@ -72,6 +88,9 @@ bool ViewKeys::eventFilter(QObject*, QEvent* event) {
       break;
     case Action::COPY_NAME:
       ViewerActions::copyName(viewer);
+      break;
+    case Action::REFRESH:
+      refresh();
       break;
   }
   return true;

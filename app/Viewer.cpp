@@ -427,20 +427,29 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
 void Viewer::decorateLabels() {
   widget()->getScene()->getLabelBoard().setOverlayDecoration(
       [this](const GlLabelBoard::Candidate& candidate) {
-        const TreeAttributes::Attribute* weight = treeAttributes.weight();
         Graph* graph = shownGraph();
-        if (!weight || !graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
+        if (!graph || candidate.owner != graph->getProperty(names::VIEW_LABEL))
           return std::string();
         const node n(candidate.id);
-        const node centre = widget()->navigation().centre();
-        const TreeIndex& walked = shownTree();
-        if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
-          return std::string();
-        const GroupSummary groups(*this);
-        const double total =
-            groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
-        return TreeAttributes::shownNumber(total, *weight);
+        std::string text = weightNote(n);
+        // The second note (search matches below the node) after the first.
+        const std::string extra = labelNote ? labelNote(n) : std::string();
+        if (!extra.empty()) text += (text.empty() ? " " : "  ") + extra;
+        return text;
       });
+}
+
+std::string Viewer::weightNote(node n) const {
+  const TreeAttributes::Attribute* weight = treeAttributes.weight();
+  if (!weight) return std::string();
+  const node centre = widget()->navigation().centre();
+  const TreeIndex& walked = shownTree();
+  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
+    return std::string();
+  const GroupSummary groups(*this);
+  const double total =
+      groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);
+  return TreeAttributes::shownNumber(total, *weight);
 }
 
 void Viewer::refreshInteractor() {

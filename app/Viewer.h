@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/CoravelLayout.h>
 #include <vornis/internal/TreeImporter.h>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -148,8 +149,13 @@ class Viewer {
   /// matched (with the first rows that matched no node) and the import's
   /// warnings.
   void reportSkipped(std::ostream& err) const;
+  /// A further note after the labels of the navigator's nodes ("·  12":
+  /// the search matches below a node); empty for none. Null removes it.
+  void setLabelNote(std::function<std::string(node)> note) { labelNote = std::move(note); }
   /// The steps of the user's re-centrings (back, forward), kept across refreshes.
   NavigationHistory& history() const { return *navigationHistory; }
+  /// The viewer's own keys on the view (history, copy, refresh).
+  ViewKeys& keys() const { return *viewKeys; }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import and in the last view binding and layout.
@@ -170,6 +176,8 @@ class Viewer {
   /// Lays the shown tree out again as the view's layout says, keeping the
   /// central node where the navigator is (else fitting the tree).
   void relayoutKeepingPlace();
+  /// The weight's total of a child of the centre, as its label's note.
+  std::string weightNote(node n) const;
   /// Asks the active interactor's components to rebuild what they copied
   /// from the graph (colours, the children's order), where they offer it.
   void refreshInteractor();
@@ -202,6 +210,7 @@ class Viewer {
   std::vector<std::string> importWarnings;
   std::string shownPath;
   double lastLoadMs = 0, lastLayoutMs = 0;
+  std::function<std::string(node)> labelNote;
   std::unique_ptr<NavigationHistory> navigationHistory;
   std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it
 };

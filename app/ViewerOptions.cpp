@@ -149,6 +149,17 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        "draw the tree as a tidy tree (default) or as an icicle whose bars are as wide as their "
        "subtrees' weight",
        &setLayout},
+      {"--goto", "PATH",
+       "open at the node of PATH (labels from the root joined by \"/\", or for a folder a path "
+       "in it)",
+       [](O& o, S v, std::string&) { return o.gotoPath = v, true; }},
+      {"--at-root", "",
+       "open at the root (a window otherwise reopens an input where its last session left off)",
+       [](O& o, S, std::string&) { return o.atRoot = true; }},
+      {"--watch", "",
+       "read the input again when it changes on disk (a folder: the folders down to the centre "
+       "and the centre's own), keeping your place",
+       [](O& o, S, std::string&) { return o.watch = true; }},
       {"--animation-scale", "F",
        "factor on the duration of camera animations (default 1, 0 jumps to the end)",
        &setAnimationScale},

@@ -18,6 +18,9 @@ struct ViewerOptions {
   /// --format NAME (the input's format, else detected) and --attributes FILE
   /// (a table joined onto the tree): how the input is imported.
   ImportOptions import;
+  std::string gotoPath;  ///< --goto PATH: the node to open at; empty for the remembered place
+  bool atRoot = false;   ///< --at-root: open at the root, not where the last session left off
+  bool watch = false;    ///< --watch: read the input again when it changes on disk
   bool listPlugins = false;
   bool headless = false;
   bool stats = false;

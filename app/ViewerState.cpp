@@ -5,6 +5,7 @@
 #include <vornis/CoravelView.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
@@ -145,6 +146,31 @@ nlohmann::ordered_json join(const AttributeJoin& join) {
           {"unmatched", std::move(unmatched)}};
 }
 
+// The navigator's labels as the last frame drew them, in widget pixels (y
+// down, as a script's coordinates): the text shown, the node it names, its
+// box [left, top, right, bottom] and its leader [x, from y, to y] (null when
+// it sits by its node).
+nlohmann::ordered_json drawnLabels(const Viewer& viewer) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  const GlMainWidget* widget = viewer.widget();
+  const double height = widget->height();
+  const Viewport& viewport = widget->getScene()->getViewport();
+  // The board works in device pixels, y up from the viewport's bottom.
+  const double scale = viewport.height > 0 ? height / viewport.height : 1.0;
+  auto y = [&](float up) { return height - (double(up) - viewport.y) * scale; };
+  auto x = [&](float right) { return (double(right) - viewport.x) * scale; };
+  for (const GlLabelBoard::Placed& p : widget->getScene()->getLabelBoard().getPlaced()) {
+    if (!p.overlay) continue;
+    nlohmann::ordered_json label = {{"text", p.text},
+                                    {"node", viewer.shownTree().label(node(p.id))},
+                                    {"box", {x(p.left), y(p.top), x(p.right), y(p.bottom)}},
+                                    {"leader", nullptr}};
+    if (p.leader) label["leader"] = {x(p.leaderX), y(p.leaderFrom), y(p.leaderTo)};
+    out.push_back(std::move(label));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ViewerState::toJson(const Viewer& viewer) {
@@ -156,7 +182,8 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"interactor", viewer.interactorName()},
                                   {"centre", centre(viewer)},
                                   {"hovered", hovered(viewer)},
-                                  {"hoveredNode", hoveredNode(viewer)}};
+                                  {"hoveredNode", hoveredNode(viewer)},
+                                  {"drawn", drawnLabels(viewer)}};
   if (!viewer.attributeJoin().table.empty()) state["join"] = join(viewer.attributeJoin());
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

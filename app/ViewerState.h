@@ -18,6 +18,9 @@ class Viewer;
 /// "totals" the subtree totals of the additive attributes. After
 /// --attributes, "join": {"table", "rows", "matchedRows", "matchedNodes",
 /// "unmatchedRows", "unmatched": [{"where": "FILE:LINE", "key"}, ...]}.
+/// "drawn" lists the navigator's labels as the last frame drew them:
+/// [{"text": shown, "node": label, "box": [left, top, right, bottom],
+/// "leader": [x, fromY, toY] or null}], in widget pixels, y down.
 /// Labels are what the view shows; nodes, levels and paths are the user's
 /// tree's (a "K others" group has its owner's path, "group": true and its
 /// members' totals and descendants).

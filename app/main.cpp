@@ -17,14 +17,20 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "FolderWatch.h"
 #include "HeadlessDisplay.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "MainWindow.h"
+#include "NavigationHistory.h"
 #include "PluginDirectory.h"
+#include "SavedPlace.h"
 #include "ScriptRunner.h"
+#include "SessionPlaces.h"
 #include "SessionStats.h"
+#include "ViewKeys.h"
 #include "Viewer.h"
+#include "ViewerActions.h"
 #include "ViewerOptions.h"
 
 using namespace vornis;
@@ -191,6 +197,32 @@ std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
   return nullptr;
 }
 
+// Where the navigator starts: the node --goto names; else, in a window, where
+// the last session left this input (unless --at-root); else the root. The
+// camera jumps there; the history starts there. Scripts start at the root
+// (or --goto), so that they do the same in every session.
+bool startWhere(const ViewerOptions& options, Viewer& viewer, bool inWindow, std::string& error) {
+  SavedPlace place;
+  if (!options.gotoPath.empty()) {
+    const node target = ViewerActions::find(viewer, options.gotoPath, error);
+    if (!target.isValid()) {
+      error = "--goto " + options.gotoPath + ": " + error;
+      return false;
+    }
+    place = SavedPlace::ofNode(viewer, target);
+    if (!place.restore(viewer)) {
+      error = "--goto " + options.gotoPath + ": the interactor " + viewer.interactorName() +
+              " does not navigate";
+      return false;
+    }
+  } else if (inWindow && options.script.empty() && !options.atRoot) {
+    place = SessionPlaces::load(viewer.inputPath());
+    place.restore(viewer);
+  }
+  viewer.history().restart();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +248,7 @@ int main(int argc, char** argv) {
   std::future<Viewer::Import> early = readEarly(options);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vornis"));
+  QApplication::setOrganizationName(QStringLiteral("vornis"));  // ~/.config/vornis/vornis.conf
   GlDriverPin driverPin;
 
   const std::string pluginDir =
@@ -272,6 +305,19 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     widget->setMinimumSize(1, 1);
     widget->draw();
+  }
+
+  if (!startWhere(options, viewer, window != nullptr, error)) {
+    std::cerr << "vornis: " << error << '\n';
+    return leave(EXIT_BAD_INPUT, display);
+  }
+  std::unique_ptr<FolderWatch> watch;
+  if (options.watch) {
+    watch = std::make_unique<FolderWatch>(viewer);
+    QObject::connect(watch.get(), &FolderWatch::changed, watch.get(), [&viewer, &watch] {
+      viewer.keys().refresh();
+      watch->follow();
+    });
   }
 
   SessionStats session(widget);

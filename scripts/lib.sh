@@ -31,4 +31,5 @@ vornis_with_display() {
   fi
 }
 
-vornis_jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: VORNIS_JOBS, else every processor.
+vornis_jobs() { echo "${VORNIS_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

@@ -15,6 +15,7 @@
 #include <vornis/ChildOrder.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeTotals.h>
 #include <vornis/TidyTreeLayout.h>
@@ -44,8 +45,8 @@ Tree& tree() {
     Graph* g = made.graph.get();
     auto* size = g->getProperty<DoubleProperty>("size");
     auto* type = g->getProperty<StringProperty>("type");
-    auto* label = g->getProperty<StringProperty>("viewLabel");
-    g->getProperty<ColorProperty>("viewColor");
+    auto* label = g->getProperty<StringProperty>(names::VIEW_LABEL);
+    g->getProperty<ColorProperty>(names::VIEW_COLOR);
     std::mt19937 random(11);
     std::vector<node> nodes;
     std::vector<double> sizes;

@@ -77,6 +77,12 @@ namespace {
 
 // Height of the depth bar's boxes' bottom edge above the widget's bottom edge.
 const int BAR_BOTTOM = 40;
+// The depth bar's band, from the widget's bottom edge to a little above
+// its boxes (the level numbers and the caption below them included), for a
+// widget H pixels high.
+int depthBarBand(int H) {
+  return BAR_BOTTOM + H / 20 + 2;
+}
 
 const Color VEIL_COLOR(255, 255, 255, 100);
 const Color ANCESTOR_LEVEL_COLOR(0, 255, 0, 150);
@@ -431,6 +437,17 @@ void Brevant::viewChanged(View* view) {
                                false, "", 0, std::move(neighborhoodBuffers));
   updateGlNeighborhoodGraph();
   reportNavigation();
+  frameOpeningView();
+}
+
+// The depth bar's band is kept free of the view's labels, and the opening
+// view frames the tree above it as a flight onto the root would.
+void Brevant::frameOpeningView() {
+  glWidget->setBottomBand(depthBarBand(glWidget->height()));
+  GlLayer* layer = glWidget->getScene()->getLayer(names::MAIN_LAYER);
+  if (!layer) return;
+  const BoundingBox box = framingTarget(rootNode);
+  if (box.isValid()) layer->getCamera().fitBox(box);
 }
 
 // Uses the graph's own double "Depth" (and its "DagLevel") as they stand;
@@ -484,6 +501,7 @@ bool Brevant::compute(GlMainWidget* glMainWidget) {
 void Brevant::clear() {
   if (viewLabelPolygon) viewLabelPolygon->setAllNodeValue("");
   cleanupNeighborhoodGraph();
+  if (glWidget) glWidget->setBottomBand(0);
   // The host no longer shows a centre or a hovered node of this component's.
   if (glWidget) glWidget->navigation().clear();
 }
@@ -687,7 +705,7 @@ node Brevant::childOnRow(int x, int y) {
 node Brevant::otherNodeAt(int x, int y) {
   // The depth bar is drawn over the view: what lies under it is not hovered.
   const int H = glWidget->height();
-  if (y >= H - (BAR_BOTTOM + DepthBarGeometry(glWidget->width(), H, 1).boxHeight)) return node();
+  if (y >= H - depthBarBand(H)) return node();
   SelectedEntity entity;
   if (!glWidget->pickNodesEdges(x, y, entity, nullptr, true, false)) return node();
   const node n = entity.getNode();
@@ -910,7 +928,7 @@ BoundingBox Brevant::framingTarget(node root) {
   const Viewport viewport = layer->getCamera().getViewport();
   if (viewport.width <= 0 || viewport.height <= 0) return subtree;
   const int W = glWidget->width(), H = glWidget->height();
-  const SubtreeFraming framing(W, H, BAR_BOTTOM + DepthBarGeometry(W, H, 1).boxHeight);
+  const SubtreeFraming framing(W, H, depthBarBand(H));
   const GlGraphComposite* shown = sceneComposite(glWidget);
   const double thickness = shown ? shown->getMaxNodeThickness() : 0.0;
   double levelStep = 0;
@@ -966,6 +984,7 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   GlScene* scene = glMainWidget ? glMainWidget->getScene() : nullptr;
   GlLayer* mainLayer = scene ? scene->getLayer(names::MAIN_LAYER) : nullptr;
   if (!mainLayer) return true;
+  glMainWidget->setBottomBand(depthBarBand(glMainWidget->height()));
   Camera camera = mainLayer->getCamera();
   neighborhoodGraph->setAttribute(names::INTERACTOR_GRAPH_ATTRIBUTE, originalGraph);
   Camera camera2D(camera.getScene(), false);
@@ -1063,6 +1082,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     return;
   }
 
+  const std::vector<std::string>& notes = glMainWidget->navigation().levelNotes();
   // The central node and its ancestors, collected in one upward walk.
   const std::vector<node> chain =
       ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
@@ -1081,6 +1101,10 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     } else if (i <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }
+    // Below the centre the host's note for the level, if any (the number of
+    // search matches there), in the box's otherwise empty middle.
+    if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
+      label = notes[static_cast<std::size_t>(i)];
     GlComplexPolygon box(bar.box(i), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);

@@ -97,7 +97,9 @@ class BrevantInteractorFactory : public FactoryInterface {
 /// from child to child in screen order (left to right, wrapping), sharing it
 /// with the pointer, and so does the host's NavigationState::requestHighlight.
 /// While an animation runs the mouse is swallowed and the keys and requests
-/// are left alone, so no second flight starts.
+/// are left alone, so no second flight starts. The binding frames the whole
+/// tree above the depth bar, as a flight onto the root would, and the bar's
+/// band is kept free of the view's labels (GlMainWidget::setBottomBand).
 ///
 /// It owns the four objects of a neighbourhood, created together by a build
 /// and released together by cleanupNeighborhoodGraph(): the neighbourhood
@@ -163,6 +165,8 @@ class Brevant : public GLInteractorComponent {
   /// root's y to its children's (0 for a leaf). O(children).
   BoundingBox rowBoundingBox(node root, double& levelStep);
   bool bindDepthProperties();
+  /// Keeps the depth bar's band free of labels and frames the tree above it.
+  void frameOpeningView();
   /// Binds again when the bound widget now shows another graph or composite.
   void checkView();
   /// Whether hovering and re-centring may run now.

@@ -10,6 +10,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QAction>
@@ -29,6 +30,7 @@
 #include "AttributeMenus.h"
 #include "MainWindow.h"
 #include "PluginDirectory.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 #include "ViewerState.h"
 
@@ -36,14 +38,7 @@ using namespace vornis;
 
 namespace {
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-attribute-window-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using vornis::testsupport::testApplication;
 
 // e has two children: c (0.5 above a 1 and b 2) and d (3). With the branch
 // lengths as the weight: e 6.5, c 3.5, d 3.
@@ -52,7 +47,7 @@ const char* const NEWICK = "((a:1,b:2)c:0.5,d:3)e;";
 class AttributeWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
@@ -86,7 +81,7 @@ class AttributeWindow : public ::testing::Test {
   node centre() const { return viewer.widget()->navigation().centre(); }
   // A real mouse event at the node's pixel.
   void mouse(QEvent::Type type, node n, Qt::MouseButton button = Qt::NoButton) {
-    auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+    auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(n), at));
     QMouseEvent event(type, at, button, button == Qt::NoButton ? Qt::NoButton : button,
@@ -162,11 +157,11 @@ TEST_F(AttributeWindow, ColourBySetsTheFillsTheNavigatorShowsAndALegend) {
   choose(window->attributeMenus()->colourMenu(), "branchLength");
   EXPECT_EQ(viewer.colouredBy(), "branchLength");
   EXPECT_EQ(centre(), named("c")) << "the user stays where they are";
-  auto* colours = viewer.graph()->getProperty<ColorProperty>("viewColor");
+  auto* colours = viewer.graph()->getProperty<ColorProperty>(names::VIEW_COLOR);
   EXPECT_NE(colours->getNodeValue(named("a")), colours->getNodeValue(named("b")));
   ASSERT_NE(viewer.widget()->getForeground(), nullptr) << "a legend is drawn";
   // The navigator draws its children in the new colours: the pixel at a.
-  auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   QPoint at;
   ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(named("a")), at));
   const QImage after = viewer.widget()->grabFrame();
@@ -193,7 +188,7 @@ TEST_F(AttributeWindow, SortByReordersTheChildrenAndKeepsTheCentre) {
   EXPECT_EQ(centre(), named("c")) << "the user stays where they are";
   EXPECT_EQ(state()["labels"], (std::vector<std::string>{"b", "a"}));
   // The centre's subtree is in view, where the navigator frames it.
-  auto* layout = viewer.graph()->getProperty<LayoutProperty>("viewLayout");
+  auto* layout = viewer.graph()->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   for (const char* label : {"a", "b", "c"}) {
     QPoint at;
     ASSERT_TRUE(viewer.widget()->worldToWidget(layout->getNodeValue(named(label)), at));
@@ -217,7 +212,7 @@ std::string shell(const QString& command, const QString& directory) {
 // A folder's entry in the status bar and its tooltip, against du, find,
 // numfmt and date on the same folder.
 TEST(FolderWindow, TheHoveredEntryReadsAsDuFindAndDateGiveIt) {
-  ensureApplication();
+  testApplication();
   PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
   QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   QTemporaryDir dir;

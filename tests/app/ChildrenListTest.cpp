@@ -23,20 +23,14 @@
 #include "ChildrenListModel.h"
 #include "MainWindow.h"
 #include "PluginDirectory.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 
 using namespace vornis;
 
 namespace {
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-children-list-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using vornis::testsupport::testApplication;
 
 // A folder of 40 files c00 .. c39 of random sizes (fixed seed), and a
 // folder "sub" holding three files.
@@ -62,7 +56,7 @@ struct Folder {
 class ChildrenListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
@@ -199,7 +193,8 @@ TEST_F(ChildrenListTest, TheDockFollowsTheViewAndTheViewFollowsTheDock) {
   });
   ASSERT_TRUE(kept.isValid());
   QTest::mouseMove(list.view()->viewport(), rowCentre(list, kept));
-  QApplication::processEvents();
+  // The pointer really moves: its event comes from the X server, later on a loaded machine.
+  for (int i = 0; i < 200 && viewer.widget()->navigation().hovered() != kept; ++i) QTest::qWait(10);
   EXPECT_EQ(viewer.widget()->navigation().hovered(), kept);
 
   // A child hovered in the view: its row is selected.

@@ -94,12 +94,19 @@ inline std::vector<TreeEntry> writeUnbalancedFolder(const QString& parent, const
   return all;
 }
 
-/// The class hierarchy of Python's standard library as nested JSON in
-/// path; false when python3 cannot make it.
-inline bool writeClassTree(const QString& path, std::string& error) {
+/// The class hierarchy of Python's standard library (and of the installed
+/// packages among `packages`, with the system's interpreter) as nested JSON
+/// in path; false when python3 cannot make it.
+inline bool writeClassTree(const QString& path, std::string& error,
+                           const QStringList& packages = {}) {
   QProcess python;
   python.setStandardOutputFile(path);
-  python.start("python3", {QStringLiteral(VORNIS_APP_FIXTURES "/class_tree.py")});
+  // The system's interpreter sees the system's packages.
+  const QString interpreter = !packages.isEmpty() && QFile::exists("/usr/bin/python3")
+                                  ? QStringLiteral("/usr/bin/python3")
+                                  : QStringLiteral("python3");
+  python.start(interpreter,
+               QStringList{QStringLiteral(VORNIS_APP_FIXTURES "/class_tree.py")} + packages);
   if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit ||
       python.exitCode() != 0) {
     error = "python3 class_tree.py failed: " + python.readAllStandardError().toStdString();

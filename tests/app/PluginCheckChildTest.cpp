@@ -10,16 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "TestFiles.h"
+
 using vornis::PluginCheck;
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vornis::testsupport::contentOf;
 
 std::string hostile(const std::string& kind) {
   return std::string(VORNIS_HOSTILE_PLUGIN_DIR) + "/libHostile" + kind + ".so";

@@ -25,27 +25,21 @@
 #include "MenuBar.h"
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
+#include "TestApplication.h"
 #include "Viewer.h"
 
 using namespace vornis;
 
 namespace {
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-menu-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+using vornis::testsupport::testApplication;
 
 using Path = std::vector<std::string>;
 
 class ViewerMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }

@@ -29,6 +29,7 @@
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
+#include "TestApplication.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
 #include "ViewerOptions.h"
@@ -37,16 +38,9 @@ using namespace vornis;
 
 namespace {
 
-const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
+using vornis::testsupport::testApplication;
 
-void ensureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "vornis-viewer-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
+const std::string FLARE = VORNIS_APP_FIXTURES "/flare.json";
 
 // A tree from parent indices (-1: the root), labelled by labels.
 std::unique_ptr<Graph> tree(const std::vector<int>& parents,
@@ -209,7 +203,7 @@ TEST(ViewerDocumentation, TheReadmeTablesNameEveryOptionAndCommandInOrder) {
 class ViewerWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ensureApplication();
+    testApplication();
     PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }

@@ -13,20 +13,14 @@
 #include <sstream>
 #include <string>
 
+#include "TestFiles.h"
+
 using vornis::AtomicFile;
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using vornis::testsupport::contentOf;
+using vornis::testsupport::writeText;
 
 std::set<std::string> entriesOf(const std::string& folder) {
   std::set<std::string> names;

@@ -20,20 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 using vornis::PluginLoader;
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using vornis::testsupport::contentOf;
+using vornis::testsupport::writeText;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

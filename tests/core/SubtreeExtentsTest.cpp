@@ -14,21 +14,12 @@
 #include <random>
 
 #include "TestHelpers.h"
+#include "TestTrees.h"
 
 namespace vornis {
 namespace {
 
-// The nodes at and below n, by an explicit stack.
-std::vector<node> below(const Graph& g, node n) {
-  std::vector<node> out, pending{n};
-  while (!pending.empty()) {
-    node v = pending.back();
-    pending.pop_back();
-    out.push_back(v);
-    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
-  }
-  return out;
-}
+using vornis::testsupport::nodesBelow;
 
 struct Drawing {
   LayoutProperty* layout;
@@ -37,7 +28,7 @@ struct Drawing {
 };
 
 BoundingBox walkedBox(const Graph& g, node n, const Drawing& d) {
-  return computeBoundingBox(new VectorIterator<node>(below(g, n)), nullptr, d.layout, d.size,
+  return computeBoundingBox(new VectorIterator<node>(nodesBelow(g, n)), nullptr, d.layout, d.size,
                             d.rotation);
 }
 
@@ -52,11 +43,11 @@ class SubtreeExtentsTest : public ::testing::Test {
   float uniform(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, hi)(random);
   }
-  unsigned int below(unsigned int n) { return random() % n; }
+  unsigned int nodesBelow(unsigned int n) { return random() % n; }
 
   void randomTree(unsigned int count) {
     std::vector<int> parents(count, -1);
-    for (unsigned int i = 1; i < count; ++i) parents[i] = static_cast<int>(below(i));
+    for (unsigned int i = 1; i < count; ++i) parents[i] = static_cast<int>(nodesBelow(i));
     graph = test::treeFromParents(parents, &nodes);
     d = {graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT),
          graph->getProperty<SizeProperty>(names::VIEW_SIZE),
@@ -66,7 +57,7 @@ class SubtreeExtentsTest : public ::testing::Test {
   void draw(node n) {
     d.layout->setNodeValue(n, Coord(uniform(-500, 500), uniform(-500, 500), uniform(-5, 5)));
     d.size->setNodeValue(n, Size(uniform(-3, 30), uniform(0, 20), uniform(0, 2)));
-    d.rotation->setNodeValue(n, below(4) == 0 ? uniform(-360, 360) : 0.0);
+    d.rotation->setNodeValue(n, nodesBelow(4) == 0 ? uniform(-360, 360) : 0.0);
   }
 
   // Every node of the graph agrees with the walk.
@@ -96,7 +87,7 @@ TEST_F(SubtreeExtentsTest, RandomTreesAndEditsAgreeWithTheWalk) {
     expectAllAgree(extents, d, "fresh");
     for (int edit = 0; edit < 12; ++edit) {
       std::vector<node> alive = test::collect(graph->getNodes());
-      node n = alive[below(static_cast<unsigned int>(alive.size()))];
+      node n = alive[nodesBelow(static_cast<unsigned int>(alive.size()))];
       const char* step = "";
       switch (edit % 6) {
         case 0:

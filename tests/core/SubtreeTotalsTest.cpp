@@ -11,25 +11,16 @@
 #include <random>
 
 #include "TestHelpers.h"
+#include "TestTrees.h"
 
 namespace vornis {
 namespace {
 
-// The nodes at and below n in g, by an explicit stack.
-std::vector<node> below(const Graph& g, node n) {
-  std::vector<node> out, pending{n};
-  while (!pending.empty()) {
-    node v = pending.back();
-    pending.pop_back();
-    out.push_back(v);
-    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
-  }
-  return out;
-}
+using vornis::testsupport::nodesBelow;
 
 double walkedSum(const Graph& g, node n, const DoubleProperty& values) {
   double total = 0;
-  for (node v : below(g, n)) {
+  for (node v : nodesBelow(g, n)) {
     double x = values.getNodeValue(v);
     if (std::isfinite(x)) total += x;
   }
@@ -60,7 +51,7 @@ class SubtreeTotalsTest : public ::testing::Test {
   void expectAsWalked(const Graph& g, SubtreeTotals& totals,
                       const std::vector<const DoubleProperty*>& properties) {
     forEach(g.getNodes(), [&](node n) {
-      ASSERT_EQ(totals.descendants(n), below(g, n).size() - 1) << "node " << n.id;
+      ASSERT_EQ(totals.descendants(n), nodesBelow(g, n).size() - 1) << "node " << n.id;
       for (const DoubleProperty* p : properties)
         ASSERT_NEAR(totals.sum(n, p), walkedSum(g, n, *p), 1e-6) << "node " << n.id;
     });
@@ -139,7 +130,7 @@ TEST_F(SubtreeTotalsTest, ASubGraphCountsItsOwnNodesOnly) {
   fill(*size);
   Graph* part = graph->addSubGraph("part");
   // The subtree of node 0's first child, and a few loose nodes.
-  std::vector<node> kept = below(*graph, graph->getOutNodes(nodes[0])->next());
+  std::vector<node> kept = nodesBelow(*graph, graph->getOutNodes(nodes[0])->next());
   for (node n : kept) part->addNode(n);
   for (node n : kept) forEach(graph->getOutEdges(n), [&](edge e) { part->addEdge(e); });
   SubtreeTotals totals(part);

@@ -8,9 +8,13 @@
 #include <map>
 #include <random>
 
+#include "SmallStack.h"
+
 using vornis::TidyTreeLayout;
 
 namespace {
+
+using vornis::testsupport::onSmallStack;
 
 // The parent entry of a root.
 constexpr uint32_t ROOT = vornis::node::INVALID_ID;
@@ -271,22 +275,7 @@ TEST(TidyTreeLayout, ExtentAndLevelGap) {
   EXPECT_EQ(empty.right() - empty.left(), 0.0);
 }
 
-namespace {
-// Runs f on a thread with a 1 MiB stack.
-void onSmallStack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 1 << 20);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(TidyTreeLayout, MillionNodePathAndStarOnASmallStack) {
   const uint32_t n = 1000000;

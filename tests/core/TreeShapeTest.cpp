@@ -21,9 +21,12 @@
 #include <random>
 
 #include "TestHelpers.h"
+#include "TestTrees.h"
 
 namespace vornis {
 namespace {
+
+using vornis::testsupport::nodesBelow;
 
 // Lays g out as the hierarchy view does (positions as floats, z = 0, into
 // "viewLayout"), and keeps the shape the layout found, boxes included.
@@ -259,17 +262,6 @@ TEST(TreeShape, AChangeOfStructureDropsTheShape) {
 
 // --- The subtree boxes --------------------------------------------------------
 
-std::vector<node> below(const Graph& g, node n) {
-  std::vector<node> out, pending{n};
-  while (!pending.empty()) {
-    node v = pending.back();
-    pending.pop_back();
-    out.push_back(v);
-    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
-  }
-  return out;
-}
-
 // Every node's box from the extents against computeBoundingBox of its subtree.
 int wrongBoxes(Graph& g, SubtreeExtents& extents) {
   auto* layout = g.getProperty<LayoutProperty>(names::VIEW_LAYOUT);
@@ -277,8 +269,8 @@ int wrongBoxes(Graph& g, SubtreeExtents& extents) {
   auto* rotation = g.getProperty<DoubleProperty>(names::VIEW_ROTATION);
   int wrong = 0;
   forEach(g.getNodes(), [&](node n) {
-    const BoundingBox walked =
-        computeBoundingBox(new VectorIterator<node>(below(g, n)), nullptr, layout, size, rotation);
+    const BoundingBox walked = computeBoundingBox(new VectorIterator<node>(nodesBelow(g, n)),
+                                                  nullptr, layout, size, rotation);
     const BoundingBox got = extents.box(n, layout, size, rotation);
     if (!(walked.min == got.min && walked.max == got.max) && ++wrong <= 3)
       ADD_FAILURE() << "node " << n.id << ": (" << got.min.x << "," << got.min.y << "," << got.min.z

@@ -11,10 +11,13 @@
 #include "FolderScript.h"
 #include "FuzzCheck.h"
 #include "FuzzJoin.h"
+#include "TestFiles.h"
 
 using namespace vornis;
 
 namespace {
+
+using vornis::testsupport::contentOf;
 
 std::vector<std::string> corpusFiles(const std::string& format) {
   std::string folder = std::string(VORNIS_FUZZ_CORPUS) + "/" + format;
@@ -26,13 +29,6 @@ std::vector<std::string> corpusFiles(const std::string& format) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 struct Corpus {

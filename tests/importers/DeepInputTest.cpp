@@ -9,27 +9,15 @@
 #include <functional>
 #include <memory>
 
+#include "SmallStack.h"
+
 using namespace vornis;
 
 namespace {
 
-constexpr unsigned DEPTH = 1000000;
+using vornis::testsupport::onSmallStack;
 
-// Runs body on a new thread whose stack is 1 MiB.
-void onSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+constexpr unsigned DEPTH = 1000000;
 
 ImportResult importOnSmallStack(const std::string& text, TreeFormat format) {
   ImportResult result;

@@ -13,12 +13,15 @@
 #include <set>
 
 #include "FrameCollector.h"
+#include "Geometry.h"
 #include "PartsFixture.h"
 
 using namespace vornis;
 using namespace vornis::testsupport;
 
 namespace {
+
+using vornis::testsupport::distanceToSegment;
 
 constexpr int WIDTH = 800, HEIGHT = 600;
 
@@ -141,14 +144,6 @@ TEST(FrameCollector, AlikeTinyMarksBecomeSpansOfExactlyTheirPixels) {
     EXPECT_EQ(spans, marks) << "scale " << scale;
     EXPECT_EQ(frame.rowSpans, frame.markSpans.size());
   }
-}
-
-// Window-pixel distance from p to the segment a-b.
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
-  const double t =
-      length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-  return std::hypot(ax + t * dx - px, ay + t * dy - py);
 }
 
 // The root over a fan of children below it: every edge in view lies inside

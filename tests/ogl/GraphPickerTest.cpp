@@ -11,6 +11,7 @@
 #include <cmath>
 #include <random>
 
+#include "Geometry.h"
 #include "GraphPicker.h"
 #include "PartsFixture.h"
 
@@ -19,14 +20,9 @@ using namespace vornis::testsupport;
 
 namespace {
 
-constexpr int WIDTH = 800, HEIGHT = 600;
+using vornis::testsupport::distanceToSegment;
 
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
-  const double t =
-      length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-  return std::hypot(ax + t * dx - px, ay + t * dy - py);
-}
+constexpr int WIDTH = 800, HEIGHT = 600;
 
 // The scan: the last node (by slot) within a pixel of its window box, else
 // the last edge (by place) within three pixels.

@@ -10,21 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "LabelMeasure.h"
+
 using namespace vornis;
 
 namespace {
 
+using vornis::testsupport::characters;
+using vornis::testsupport::fakeWidth;
+
 const Viewport view(0, 0, 800, 600);
 const std::string ELLIPSIS = "\xE2\x80\xA6";
-
-int characters(const std::string& text) {
-  return int(std::count_if(text.begin(), text.end(),
-                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-int fakeWidth(const std::string& text, int pixels) {
-  return int(std::ceil(0.6 * pixels * characters(text)));
-}
 
 // One row of nodes of a size, at the given centres.
 struct RowSpec {
@@ -234,11 +230,14 @@ TEST(LabelBoard, HugeTextsAreCutBeforeMeasuring) {
   board.place(view);
   ASSERT_EQ(board.getPlaced().size(), 1u);
   EXPECT_LE(longest, 260u);
-  // Cutting keeps whole characters and turns control characters into blanks.
+  // Cutting keeps whole characters, turns control characters into blanks
+  // and ends what it cut with "…" (no blank before it); an uncut text has none.
   EXPECT_EQ(GlLabelBoard::clipText("a\nb\xC3\xA9"
                                    "cd",
                                    4),
-            "a b\xC3\xA9");
+            "a b\xC3\xA9" + ELLIPSIS);
+  EXPECT_EQ(GlLabelBoard::clipText("ab cd", 3), "ab" + ELLIPSIS);
+  EXPECT_EQ(GlLabelBoard::clipText("abcd", 4), "abcd");
 }
 
 TEST(LabelBoard, ElisionTable) {

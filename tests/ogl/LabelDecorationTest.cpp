@@ -7,15 +7,15 @@
 #include <cmath>
 #include <map>
 
+#include "LabelMeasure.h"
+
 using namespace vornis;
 
 namespace {
 
-const Viewport view(0, 0, 800, 600);
+using vornis::testsupport::fakeWidth;
 
-int fakeWidth(const std::string& text, int pixels) {
-  return int(std::ceil(0.6 * pixels * double(text.size())));
-}
+const Viewport view(0, 0, 800, 600);
 
 GlLabelBoard::Candidate node(float x, float y, const std::string& text, unsigned id) {
   GlLabelBoard::Candidate c;

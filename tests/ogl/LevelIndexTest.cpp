@@ -100,6 +100,13 @@ void upsideDown(IndexedDrawing& d, std::mt19937& random) {
   }
 }
 
+// Nodes of a row a float step or two apart: their order rests on every bit.
+Drawing nearlyCoincident(unsigned int count, std::mt19937& random) {
+  Drawing d = randomLayeredTree(count, random, 10.f, 1e-4f);
+  for (Coord& p : d.position) p = Coord(p.x + 1000.f, p.y, p.z);
+  return d;
+}
+
 const Case CASES[] = {
     {"layered", 3000, nullptr},
     {"someUndrawable", 3000, dropSome},
@@ -108,6 +115,7 @@ const Case CASES[] = {
     {"notFlat", 3000, twoDepths},
     {"upsideDown", 3000, upsideDown},
     {"levelByLevel", 3000, nullptr, levelByLevel},
+    {"nearlyCoincident", 3000, nullptr, nearlyCoincident},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {

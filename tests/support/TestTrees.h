@@ -1,6 +1,7 @@
 #pragma once
 // Trees for the tests of every folder, built the same way everywhere.
 #include <vornis/Graph.h>
+#include <vornis/Iterator.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +23,19 @@ inline std::unique_ptr<Graph> treeFromParents(const std::vector<int>& parents,
   g->addEdges(ends);
   if (nodes) *nodes = std::move(added);
   return g;
+}
+
+/// Node n and every node below it, walked with an explicit stack (any
+/// depth), parents before their children.
+inline std::vector<node> nodesBelow(const Graph& g, node n) {
+  std::vector<node> out, pending{n};
+  while (!pending.empty()) {
+    const node v = pending.back();
+    pending.pop_back();
+    out.push_back(v);
+    forEach(g.getOutNodes(v), [&](node c) { pending.push_back(c); });
+  }
+  return out;
 }
 
 }  // namespace vornis::testsupport

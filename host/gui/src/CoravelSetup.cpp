@@ -41,11 +41,12 @@ T* existing(Graph* graph, const char* name) {
 // level gap it would be a thin strip. The level gap grows until the drawing
 // is at least this fraction of the view's height at that fit (the fit adds
 // 5% around the box), and until neighbouring levels are at least
-// LABEL_ROOM_PX apart on screen, room for a line of labels. It never
+// LABEL_ROOM_PX apart on screen, room for a line of the navigator's labels
+// (14 px) and the leader that ties one to its node. It never
 // shrinks below the default, so a deep narrow tree stays as it is.
 constexpr double OPENING_HEIGHT_FRACTION = 0.4;
 constexpr double FIT_MARGIN = 1.05;
-constexpr double LABEL_ROOM_PX = 16.0;
+constexpr double LABEL_ROOM_PX = 20.0;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {

@@ -9,12 +9,15 @@
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
+#include <algorithm>
 
 namespace vornis {
 
 namespace {
 
 const Color BACKGROUND_COLOR(255, 255, 255);
+// The share around the drawing a fit leaves, as GlScene::centerScene does.
+constexpr double FIT_MARGIN = 1.05;
 
 }  // namespace
 
@@ -124,8 +127,28 @@ void CoravelView::buildScene() {
 
 void CoravelView::fitToScene() {
   if (!composite) return;
-  getGlMainWidget()->syncViewport();
-  getGlMainWidget()->getScene()->centerScene();
+  GlMainWidget* widget = getGlMainWidget();
+  widget->syncViewport();
+  GlScene* scene = widget->getScene();
+  scene->centerScene();
+  // With a band kept by the interactor, the drawing goes above it: fitted
+  // into the rest of the height, its centre in the middle of that rest.
+  GlLayer* main = scene->getLayer(names::MAIN_LAYER);
+  const int band = widget->bottomBand(), height = widget->height();
+  if (!main || band <= 0 || band >= height) return;
+  const BoundingBox box = main->getBoundingBox();
+  const Viewport vp = main->getCamera().getViewport();
+  if (!box.isValid() || vp.width <= 0 || vp.height <= 0) return;
+  const double bandPixels = double(band) * vp.height / height;
+  const double w = std::max(1e-9, double(box.width()) * FIT_MARGIN);
+  const double h = std::max(1e-9, double(box.height()) * FIT_MARGIN);
+  const double scale = std::min(vp.width / w, (vp.height - bandPixels) / h);  // pixels per unit
+  const Coord c = box.center();
+  const double halfW = vp.width / scale / 2, halfH = vp.height / scale / 2;
+  const double centreY = c.y - bandPixels / 2 / scale;
+  main->getCamera().fitBox(
+      BoundingBox(Coord(float(c.x - halfW), float(centreY - halfH), box.min.z),
+                  Coord(float(c.x + halfW), float(centreY + halfH), box.max.z)));
 }
 
 void CoravelView::removeComposite() {

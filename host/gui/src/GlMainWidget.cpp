@@ -144,6 +144,9 @@ void GlMainWidget::renderFrame(int width, int height, bool renderSceneNow, bool 
   GlLabelBoard& labels = scene->getLabelBoard();
   labels.beginOverlay();
   drawInteractor();
+  // The interactor's band (as it is after its draw), at the frame's scale.
+  if (band > 0 && this->height() > 0)
+    labels.reserve(0.f, 0.f, float(width), float(band) * float(height) / float(this->height()));
   drawForeground();
   labels.draw(scene->getViewport());
   painting = false;

@@ -21,6 +21,12 @@ void NavigationState::clear() {
   setCentre(node());
 }
 
+void NavigationState::setLevelNotes(std::vector<std::string> levelNotes) {
+  if (levelNotes == notes) return;
+  notes = std::move(levelNotes);
+  Q_EMIT levelNotesChanged();
+}
+
 bool NavigationState::requestCentre(node n) {
   if (!n.isValid()) return false;
   // The flight runs a nested event loop, in which the widget (and this

@@ -1,9 +1,9 @@
 #pragma once
 // What the renderer keeps of each drawn edge, in list order ("places").
 #include <vornis/Coord.h>
-#include "UniformColors.h"
 #include <cstddef>
 #include <vector>
+#include "UniformColors.h"
 
 #include "IdIndex.h"
 

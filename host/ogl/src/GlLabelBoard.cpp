@@ -19,6 +19,17 @@ const char* const ELLIPSIS = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
+constexpr float WORD_GAP = 7.f;                  // between the labels of a crowded row
+// A leader: its shortest length, the pixels kept free on each side of it,
+// and how far in from a label's ends it may meet the label.
+constexpr float LEADER_LENGTH = 3.f;
+constexpr float LEADER_CLEARANCE = 1.5f;
+constexpr float LEADER_INSET = 2.f;
+// The navigator's labels are the ones read: never smaller than this.
+constexpr int OVERLAY_MIN_PIXELS = 14;
+const Color LEADER_COLOUR(140, 140, 140, 255);
+const Color BACKGROUND_COLOUR(255, 255, 255, 245);
+constexpr float BACKGROUND_PADDING = 2.f;  // pixels around the text
 
 // Byte offsets of the UTF-8 characters of text, and its size at the end.
 std::vector<std::size_t> characterStarts(const std::string& text) {
@@ -71,7 +82,10 @@ std::string GlLabelBoard::clipText(const std::string& text, std::size_t maxChara
   // Finish the last character's continuation bytes.
   while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
     out.push_back(text[i++]);
-  return out;
+  if (i == text.size()) return out;
+  // Cut: the mark says so.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + ELLIPSIS;
 }
 
 std::string GlLabelBoard::elide(const Measure& measure, const std::string& text, int pixels,
@@ -155,7 +169,8 @@ bool GlLabelBoard::isFree(const Box& b) const {
   return true;
 }
 
-bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi) const {
+bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, float& hi,
+                                float gap) const {
   if (!(hi > lo)) return false;
   int c0 = std::clamp(int(std::floor((lo - gridViewport.x) / CELL)), 0, columns - 1);
   int c1 = std::clamp(int(std::floor((hi - gridViewport.x) / CELL)), 0, columns - 1);
@@ -167,9 +182,9 @@ bool GlLabelBoard::freeInterval(float bottom, float top, float x, float& lo, flo
         const Box& o = taken[i];
         if (!(o.bottom < top && bottom < o.top)) continue;
         if (o.right <= x)
-          lo = std::max(lo, o.right + GAP);
+          lo = std::max(lo, o.right + gap);
         else if (o.left >= x)
-          hi = std::min(hi, o.left - GAP);
+          hi = std::min(hi, o.left - gap);
         else
           return false;
       }
@@ -188,16 +203,31 @@ void GlLabelBoard::occupy(const Box& b) {
 }
 
 // One candidate's placement at one size, tried in turn: inside the node,
-// beside it on a line above or under it (further lines for the overlay's
-// crowded siblings), turned and running down from it, and at last a short
-// remainder under it.
+// beside it on a line above or under it, turned and running down from it
+// (the scene's), and at last a short remainder next to it.
+//
+// Within the node's own share of its row (up to half way to its
+// neighbours) a label names its node by where it is. The overlay's labels
+// may also reach over their neighbours, or sit on lines further away on
+// either side, as far as the free room above and under the row goes: they
+// then hang from a leader, a vertical line from the node to the label's
+// edge, which keeps every other label off it.
 struct GlLabelBoard::Placement {
+  /// A line beside the node: its bottom, how far the label may spread each
+  /// side, its distance in lines from the node (0: next to it) and its side
+  /// (+1 above the node, -1 under it).
+  struct Line {
+    float bottom, spread;
+    int distance, side;
+  };
+
   GlLabelBoard& board;
   const Candidate& c;
   const int pixels;
   const float roomLeft, roomRight;
   const float line, cx, cy;
-  std::string shown;  // an elided text kept as a last resort
+  std::string shown;  // an elided text next to the node, kept as a last resort
+  float shownBottom = 0.f;
 
   Placement(GlLabelBoard& board, const Candidate& c, int pixels, float roomLeft, float roomRight)
       : board(board),
@@ -229,77 +259,114 @@ struct GlLabelBoard::Placement {
     return w <= nodeW * INSIDE_SHARE && board.isFree(box) && accept(c.text, box, false);
   }
 
-  /// The lines tried beside the node, as (bottom, spread): next to it (a
-  /// parent's above it, clear of its children's labels, others under it),
-  /// then the other side; for the overlay's crowded siblings, lines further
-  /// away, so that neighbours alternate between lines and each gets more width.
-  int besideLines(float (&lines)[18][2]) const {
+  /// The lines tried beside the node, nearest first: next to it (a parent's
+  /// above it, clear of its children's labels, others under it), then the
+  /// other side; for the overlay, a leader's length away on both sides, then
+  /// further away, as many lines as the free room above and under the row
+  /// holds, so that neighbours alternate between lines and each gets more width.
+  std::vector<Line> besideLines() const {
     constexpr int MAX_LINES = 16;
-    int count = 0;
+    std::vector<Line> lines;
+    const float step = line + 1.f;
     const float under = c.bottom - 1.f - line, over = c.top + 1.f;
-    if (roomLeft + roomRight - GAP >= float(pixels)) {
-      lines[count][0] = c.above ? over : under, lines[count++][1] = 0.f;
-      lines[count][0] = c.above ? under : over, lines[count++][1] = 0.f;
-    }
-    if (!c.overlay) return count;
-    // As many lines as the free room under the row holds (at least three).
-    const int further = std::clamp(int(c.roomBelow / (line + 1.f)) - 1, 3, MAX_LINES);
-    for (int k = 1; k <= further; ++k) {
-      const float offset = float(k) * (line + 1.f);
-      lines[count][0] = c.above ? over + offset : under - offset;
-      lines[count++][1] = 6.f * pixels;
-    }
-    return count;
+    const int first = c.above ? 1 : -1;
+    auto at = [&](int side, float offset) { return (side > 0 ? over : under) + side * offset; };
+    if (roomLeft + roomRight - GAP >= float(pixels))
+      for (int side : {first, -first}) lines.push_back({at(side, 0.f), 0.f, 0, side});
+    if (!c.overlay) return lines;
+    const float spread = 6.f * pixels;
+    auto room = [&](int side) { return side > 0 ? c.roomAbove : c.roomBelow; };
+    for (int side : {first, -first})
+      if (room(side) >= LEADER_LENGTH + line)
+        lines.push_back({at(side, LEADER_LENGTH), spread, 0, side});
+    auto count = [&](int side) {
+      return std::clamp(int((room(side) - LEADER_LENGTH) / step) - 1, 0, MAX_LINES);
+    };
+    for (int k = 1; k <= std::max(count(1), count(-1)); ++k)
+      for (int side : {first, -first})
+        if (k <= count(side))
+          lines.push_back({at(side, LEADER_LENGTH + float(k) * step), spread, k, side});
+    return lines;
   }
 
-  /// On the line at bottom, as wide as the free room around the node's
-  /// centre (at least spread each side), up to the neighbouring nodes of its
-  /// row; only the whole text when wholeOnly.
-  bool beside(float bottom, float spread, bool wholeOnly) {
-    float lo = cx - std::max(spread, 2.f * roomLeft - GAP);
-    float hi = cx + std::max(spread, 2.f * roomRight - GAP);
-    lo = std::max(lo, float(board.gridViewport.x));
-    hi = std::min(hi, float(board.gridViewport.x + board.gridViewport.width));
-    if (!board.freeInterval(bottom, bottom + line, cx, lo, hi) || hi - lo < float(pixels))
+  /// On line l, as wide as the free room around the node's centre (at
+  /// least its spread each side), up to the neighbouring nodes of its row,
+  /// over the node's centre; only the whole text when wholeOnly.
+  bool beside(const Line& l, bool wholeOnly) {
+    const Viewport& window = board.gridViewport;
+    if (l.bottom < float(window.y) || l.bottom + line > float(window.y + window.height))
+      return false;
+    float lo = cx - std::max(l.spread, 2.f * roomLeft - GAP);
+    float hi = cx + std::max(l.spread, 2.f * roomRight - GAP);
+    lo = std::max(lo, float(window.x));
+    hi = std::min(hi, float(window.x + window.width));
+    // Labels sharing a line with neighbours keep a word's space apart.
+    const float gap = c.overlay && l.spread > 0.f ? WORD_GAP : GAP;
+    if (!board.freeInterval(l.bottom, l.bottom + line, cx, lo, hi, gap) || hi - lo < float(pixels))
       return false;
     const std::string text = elide(elisionMeasure(), c.text, pixels, hi - lo);
     const std::size_t characters = characterStarts(text).size() - 1;
     if (text != c.text && (wholeOnly || characters <= MIN_SHOWN_CHARACTERS)) {
-      if (characters > 1 && shown.empty()) shown = text;
+      if (characters > 1 && shown.empty() && l.spread == 0.f) shown = text, shownBottom = l.bottom;
       return false;
     }
     const float w = textWidth(text);
-    const float left = std::clamp(cx - w / 2.f, lo, hi - w);
-    return accept(text, Box{left, bottom, left + w, bottom + line}, false);
+    // The box holds the node's centre, a little in from its ends, where a
+    // leader meets it.
+    const float from = std::max(lo, cx - w + LEADER_INSET),
+                to = std::min(hi - w, cx - LEADER_INSET);
+    if (from > to) return false;
+    const float left = std::clamp(cx - w / 2.f, from, to);
+    const Box box{left, l.bottom, left + w, l.bottom + line};
+    const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
+    if (l.spread == 0.f) return ownShare && accept(text, box, false);
+    if (!c.overlay) return false;
+    return hanging(text, box, l.side);
+  }
+
+  /// The label at box, away from the node on side, with its leader: the
+  /// vertical from the node's edge to the box's, free of every label and
+  /// then kept free of the labels placed after it.
+  bool hanging(const std::string& text, const Box& box, int side) {
+    const Box strip = side > 0
+                          ? Box{cx - LEADER_CLEARANCE, c.top, cx + LEADER_CLEARANCE, box.bottom}
+                          : Box{cx - LEADER_CLEARANCE, box.top, cx + LEADER_CLEARANCE, c.bottom};
+    if (!(strip.top > strip.bottom) || !board.isFree(strip)) return false;
+    board.occupy(strip);
+    accept(text, box, false);
+    Placed& p = board.placed.back();
+    p.leader = true;
+    p.leaderX = cx;
+    p.leaderFrom = side > 0 ? c.top : c.bottom;
+    p.leaderTo = side > 0 ? box.bottom : box.top;
+    return true;
   }
 
   /// Whole on one of the two lines next to the node, within the node's own
   /// share of its row, so that the neighbours keep theirs.
   bool besideNearbyWhole() {
-    float lines[18][2];
-    const int count = besideLines(lines);
     const float room = roomLeft + roomRight - GAP;
     if (!(textWidth(c.text) <= room && room >= float(pixels))) return false;
-    for (int i = 0; i < std::min(count, 2); ++i)
-      if (beside(lines[i][0], lines[i][1], true)) return true;
+    for (const Line& l : besideLines())
+      if (l.spread == 0.f && beside(l, true)) return true;
     return false;
   }
 
   /// The whole text on any line beside is better than an elided one next to
   /// the node.
   bool besideAnyLine() {
-    float lines[18][2];
-    const int count = besideLines(lines);
+    const std::vector<Line> lines = besideLines();
     for (bool wholeOnly : {true, false})
-      for (int i = 0; i < count; ++i)
-        if (beside(lines[i][0], lines[i][1], wholeOnly)) return true;
+      for (const Line& l : lines)
+        if (beside(l, wholeOnly)) return true;
     return false;
   }
 
-  /// Crowded siblings: the label turned, running down from the node.
+  /// The scene's crowded siblings: the label turned, running down from the
+  /// node (an overlay's would read less easily than its neighbours').
   bool turned() {
     const float length = c.roomBelow - GAP;
-    if (!(roomLeft + roomRight - GAP >= line && length >= 3.f * pixels)) return false;
+    if (c.overlay || !(roomLeft + roomRight - GAP >= line && length >= 3.f * pixels)) return false;
     const std::string text = elide(elisionMeasure(), c.text, pixels, length);
     if (text.empty()) return false;
     const float w = textWidth(text);
@@ -307,13 +374,14 @@ struct GlLabelBoard::Placement {
     return board.isFree(box) && accept(text, box, true);
   }
 
-  /// A short remainder under the node is still better than nothing; a lone
-  /// "…" is not.
+  /// A short remainder next to the node, within its share, is still better
+  /// than nothing; a lone "…" is not.
   bool remainder() {
     if (shown.empty()) return false;
     const float w = textWidth(shown);
+    if (w > roomLeft + roomRight) return false;
     const float left = std::clamp(cx - w / 2.f, cx - roomLeft, cx + roomRight - w);
-    const Box box{left, c.bottom - 1.f - line, left + w, c.bottom - 1.f};
+    const Box box{left, shownBottom, left + w, shownBottom + line};
     return board.isFree(box) && accept(shown, box, false);
   }
 };
@@ -403,7 +471,8 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
   for (int i : order) {
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
-    const int pixels = rowPixels(rowHeight[c.row]);
+    const int pixels =
+        std::max(rowPixels(rowHeight[c.row]), c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);
       if (!extra.empty()) {
@@ -416,6 +485,36 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
       placed.back().color = dimmed();
   }
   return placed;
+}
+
+// The leaders, and under each label that hangs from one a light
+// background, so that it reads over the drawing (the edges of its row,
+// the dimmed tree) behind it. Whole pixels, as the texts are.
+void GlLabelBoard::drawLeaders() const {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(1.f);
+  glColor4ub(LEADER_COLOUR.r, LEADER_COLOUR.g, LEADER_COLOUR.b, LEADER_COLOUR.a);
+  glBegin(GL_LINES);
+  for (const Placed& p : placed) {
+    if (!p.leader) continue;
+    const float x = std::floor(p.leaderX) + 0.5f;
+    glVertex2f(x, std::round(p.leaderFrom));
+    glVertex2f(x, std::round(p.leaderTo));
+  }
+  glEnd();
+  glColor4ub(BACKGROUND_COLOUR.r, BACKGROUND_COLOUR.g, BACKGROUND_COLOUR.b, BACKGROUND_COLOUR.a);
+  glBegin(GL_QUADS);
+  for (const Placed& p : placed) {
+    if (!p.leader) continue;
+    const float l = std::round(p.left) - BACKGROUND_PADDING, b = std::round(p.bottom);
+    const float r = std::round(p.right) + BACKGROUND_PADDING, t = std::round(p.top);
+    glVertex2f(l, b);
+    glVertex2f(r, b);
+    glVertex2f(r, t);
+    glVertex2f(l, t);
+  }
+  glEnd();
 }
 
 void GlLabelBoard::draw(const Viewport& viewport) {
@@ -438,6 +537,7 @@ void GlLabelBoard::draw(const Viewport& viewport) {
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawLeaders();
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   for (const Placed& p : placed) {

@@ -125,12 +125,39 @@ inline void distribute(unsigned int count, const GroupNumbers& numbers,
   }
 }
 
+/// Sorts (key, item) pairs given in increasing item order by key, equal
+/// keys keeping that order: a stable radix sort by bytes of the key (those
+/// in which every key agrees are skipped), linear in the pairs.
+inline void radixSort(std::vector<std::pair<std::uint64_t, unsigned int>>& pairs,
+                      std::vector<std::pair<std::uint64_t, unsigned int>>& spare) {
+  constexpr int DIGITS = 8;
+  std::vector<std::uint32_t> counts(DIGITS * 256, 0u);
+  for (const auto& p : pairs)
+    for (int d = 0; d < DIGITS; ++d) ++counts[d * 256 + ((p.first >> (8 * d)) & 0xFF)];
+  spare.resize(pairs.size());
+  for (int d = 0; d < DIGITS; ++d) {
+    std::uint32_t* count = &counts[d * 256];
+    if (*std::max_element(count, count + 256) == pairs.size()) continue;  // one byte for all
+    std::uint32_t start = 0;
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t n = count[b];
+      count[b] = start;
+      start += n;
+    }
+    for (const auto& p : pairs) spare[count[(p.first >> (8 * d)) & 0xFF]++] = p;
+    pairs.swap(spare);
+  }
+}
+
+/// Groups from this size on are sorted by radix, smaller ones by comparison.
+constexpr unsigned int RADIX_FROM = 256;
+
 /// Within each group by key, items of equal key in item order: a group
 /// already in key order is only read; another is sorted as (key, item) pairs.
 template <typename Key, typename Emit>
 void sortGroups(const std::vector<OrderGroup>& groups, Key key, Emit emit,
                 std::vector<unsigned int>& order) {
-  std::vector<std::pair<std::uint64_t, unsigned int>> scratch;
+  std::vector<std::pair<std::uint64_t, unsigned int>> scratch, spare;
   unsigned int first = 0;
   for (const OrderGroup& g : groups) {
     bool sorted = true;
@@ -147,7 +174,10 @@ void sortGroups(const std::vector<OrderGroup>& groups, Key key, Emit emit,
       scratch.clear();
       scratch.reserve(g.end - first);
       for (unsigned int k = first; k < g.end; ++k) scratch.emplace_back(key(order[k]), order[k]);
-      std::sort(scratch.begin(), scratch.end());
+      if (g.end - first >= RADIX_FROM)
+        radixSort(scratch, spare);
+      else
+        std::sort(scratch.begin(), scratch.end());
       for (unsigned int k = first; k < g.end; ++k) {
         order[k] = scratch[k - first].second;
         emit(k, order[k], scratch[k - first].first);

@@ -25,6 +25,14 @@ double LabelCandidates::roomBelow(const LevelIndex& index, std::size_t r, const 
   return rowBottom - (under.y + under.reachH) * m.sy - m.ty;
 }
 
+double LabelCandidates::roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m) {
+  const LevelIndex::Row& row = index.rows[r];
+  const double rowTop = (row.y + row.reachH) * m.sy + m.ty;
+  if (r + 1 == index.rows.size()) return (m.y1 * m.sy + m.ty) - rowTop;
+  const LevelIndex::Row& over = index.rows[r + 1];
+  return (over.y - over.reachH) * m.sy + m.ty - rowTop;
+}
+
 void LabelCandidates::keepHeaviest(std::size_t cap) {
   if (scratch.size() <= cap) return;
   std::nth_element(scratch.begin(), scratch.begin() + cap, scratch.end(),
@@ -42,6 +50,23 @@ int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& dat
   return int(scratch.size());
 }
 
+// What every candidate of one frame shares.
+struct LabelCandidates::Frame {
+  const LevelIndex& index;
+  const AxisMapping& m;
+  const GlGraphRenderingParameters& parameters;
+  const StringProperty& labels;
+  const bool overlay;
+  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
+  // A view of a part of a bigger graph (a neighbourhood, whose labels are
+  // the bigger graph's): its nodes also weigh their children there.
+  const Graph* whole = nullptr;
+
+  float wholeOutdeg(node n) const {
+    return whole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
+  }
+};
+
 const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
     const LevelIndex& index, const GlGraphInputData& data,
     const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay) {
@@ -51,72 +76,81 @@ const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
   // default) has no label to offer.
   if (!labels || (labels->getNodeDefaultValue().empty() && labels->nodeStore().storedCount() == 0))
     return scratch;
-  const NodeArrays& nodes = index.nodes;
-  const std::vector<float>& rowX = index.rowX;
-  // One label property, one text per node: the same node in two graphs
-  // (the scene's and an overlay's) is labelled once.
-  const void* owner = labels;
-  const int minHeight = parameters.getMinLabelPixelHeight();
-  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
-  // A view of a part of a bigger graph (a neighbourhood, whose labels are
-  // the bigger graph's): its nodes also weigh their children there.
+  Frame frame{index, m, parameters, *labels, overlay};
   const Graph* graph = data.getGraph();
   const Graph* whole = labels->getGraph();
-  const bool partOfWhole = graph && whole && whole != graph && whole->getRoot() != graph->getRoot();
-  auto wholeOutdeg = [&](node n) {
-    return partOfWhole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
-  };
-  const double step = overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
+  if (graph && whole && whole != graph && whole->getRoot() != graph->getRoot()) frame.whole = whole;
   for (std::size_t r = 0; r < index.rows.size(); ++r) {
     const LevelIndex::Row& row = index.rows[r];
     if (double(row.y) + row.reachH < m.y0 || double(row.y) - row.reachH > m.y1) continue;
-    const double below = roomBelow(index, r, m);
-    const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
-    unsigned int k = index.firstInRow(row, float(left));
-    while (k < row.last && double(rowX[k]) <= right) {
-      const unsigned int slot = index.rowOrder[k];
-      float w, h;
-      nodes.reach(slot, w, h);
-      const double cx = rowX[k] * m.sx + m.tx;
-      const double roomL = k > row.first ? (rowX[k] - rowX[k - 1]) * m.sx / 2.0 : 1e9;
-      const double roomR = k + 1 < row.last ? (rowX[k + 1] - rowX[k]) * m.sx / 2.0 : 1e9;
-      const double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
-      // A label needs a line of the smallest size inside the node or between its neighbours.
-      const bool inside = nodeH >= minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
-      // The overlay's labels may also go on lines further down, where a
-      // node without room of its own still gets one.
-      const bool beside = roomL + roomR >= minLine || overlay;
-      if ((inside || beside) && nodeH >= minHeight) {
-        const unsigned int id = nodes.ids.idOf(slot);
-        const std::string& text = labels->getNodeValue(node(id));
-        if (!text.empty()) {
-          GlLabelBoard::Candidate c;
-          const double span = std::max({nodeW, roomL + roomR, below});
-          const std::size_t characters = std::clamp<std::size_t>(
-              std::size_t(std::min(span, 4096.0) / 3.0), 4, MAX_LABEL_CHARACTERS);
-          c.text = GlLabelBoard::clipText(text, characters);
-          c.left = float(cx - w * m.sx);
-          c.right = float(cx + w * m.sx);
-          c.bottom = float(row.y * m.sy + m.ty - h * m.sy);
-          c.top = float(row.y * m.sy + m.ty + h * m.sy);
-          c.row = int(std::lround(row.y * m.sy + m.ty));
-          c.id = id;
-          c.weight = nodes.weight[slot] + wholeOutdeg(node(c.id));
-          c.roomBelow = float(below);
-          c.above = nodes.isParent[slot];
-          c.owner = owner;
-          c.color = parameters.getLabelColor();
-          scratch.push_back(std::move(c));
-        }
-      }
-      // The next candidate at least a smallest label further right (the
-      // overlay's: a pixel, as its labels may stack on further lines).
-      const float boundary = float((cx + step - m.tx) / m.sx);
-      k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
-    }
+    collectRow(frame, r);
   }
   keepHeaviest(std::size_t(std::max(0, parameters.getMaxLabelsPerFrame())));
   return scratch;
+}
+
+// Along the row, from one candidate to the next node at least a smallest
+// label further right (the overlay's: a pixel, as its labels may stack on
+// further lines).
+void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
+  const LevelIndex& index = frame.index;
+  const AxisMapping& m = frame.m;
+  const LevelIndex::Row& row = index.rows[r];
+  const std::vector<float>& rowX = index.rowX;
+  const double below = roomBelow(index, r, m), above = roomAbove(index, r, m);
+  const double step = frame.overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
+  const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
+  unsigned int k = index.firstInRow(row, float(left));
+  while (k < row.last && double(rowX[k]) <= right) {
+    consider(frame, row, k, below, above);
+    const float boundary = float((rowX[k] * m.sx + m.tx + step - m.tx) / m.sx);
+    k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
+  }
+}
+
+// The node at row place k, if a label can be read on it: a line of the
+// smallest size inside the node or between its neighbours (the overlay's
+// labels may also go on lines further down, where a node without room of
+// its own still gets one), and text.
+void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k,
+                               double below, double above) {
+  const LevelIndex& index = frame.index;
+  const NodeArrays& nodes = index.nodes;
+  const AxisMapping& m = frame.m;
+  const std::vector<float>& rowX = index.rowX;
+  const unsigned int slot = index.rowOrder[k];
+  float w, h;
+  nodes.reach(slot, w, h);
+  const double roomL = k > row.first ? (rowX[k] - rowX[k - 1]) * m.sx / 2.0 : 1e9;
+  const double roomR = k + 1 < row.last ? (rowX[k + 1] - rowX[k]) * m.sx / 2.0 : 1e9;
+  const double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
+  const bool inside = nodeH >= frame.minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
+  const bool beside = roomL + roomR >= frame.minLine || frame.overlay;
+  if (!(inside || beside) || nodeH < frame.parameters.getMinLabelPixelHeight()) return;
+  const unsigned int id = nodes.ids.idOf(slot);
+  const std::string& text = frame.labels.getNodeValue(node(id));
+  if (text.empty()) return;
+  GlLabelBoard::Candidate c;
+  const double span = std::max({nodeW, roomL + roomR, below});
+  const std::size_t characters =
+      std::clamp<std::size_t>(std::size_t(std::min(span, 4096.0) / 3.0), 4, MAX_LABEL_CHARACTERS);
+  const double cx = rowX[k] * m.sx + m.tx;
+  c.text = GlLabelBoard::clipText(text, characters);
+  c.left = float(cx - w * m.sx);
+  c.right = float(cx + w * m.sx);
+  c.bottom = float(row.y * m.sy + m.ty - h * m.sy);
+  c.top = float(row.y * m.sy + m.ty + h * m.sy);
+  c.row = int(std::lround(row.y * m.sy + m.ty));
+  c.id = id;
+  c.weight = nodes.weight[slot] + frame.wholeOutdeg(node(id));
+  c.roomBelow = float(below);
+  c.roomAbove = float(above);
+  c.above = nodes.isParent[slot];
+  // One label property, one text per node: the same node in two graphs
+  // (the scene's and an overlay's) is labelled once.
+  c.owner = &frame.labels;
+  c.color = frame.parameters.getLabelColor();
+  scratch.push_back(std::move(c));
 }
 
 }  // namespace vornis

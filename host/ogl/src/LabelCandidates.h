@@ -38,6 +38,12 @@ class LabelCandidates {
  private:
   /// Free pixels under row r: to the next row down, or to the window's edge.
   static double roomBelow(const LevelIndex& index, std::size_t r, const AxisMapping& m);
+  /// Free pixels over row r: to the next row up, or to the window's edge.
+  static double roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m);
+  struct Frame;
+  void collectRow(const Frame& frame, std::size_t r);
+  void consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k, double below,
+                double above);
   /// Keeps the cap heaviest of the candidates.
   void keepHeaviest(std::size_t cap);
 

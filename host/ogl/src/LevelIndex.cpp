@@ -1,7 +1,5 @@
 #include "LevelIndex.h"
 
-#include <utility>
-
 #include "Search.h"
 
 namespace vornis {
@@ -29,27 +27,6 @@ std::size_t LevelIndex::memoryBytes() const {
   return nodes.memoryBytes() + edges.memoryBytes() + bytes(rowOrder) + bytes(rowX) + bytes(rows) +
          bytes(bandOrder) + bytes(bandA) + bytes(bandB) + bytes(bands) + rowGaps.memoryBytes() +
          bandGaps.memoryBytes() + bandEndGaps.memoryBytes();
-}
-
-void LevelIndex::lowHigh(unsigned int place, const Coord*& low, const Coord*& high) const {
-  const Coord* a = &nodes.centre[edges.from(place)];
-  const Coord* b = &nodes.centre[edges.to(place)];
-  if (a->y > b->y || (a->y == b->y && a->x > b->x)) std::swap(a, b);
-  low = a;
-  high = b;
-}
-
-void LevelIndex::bandEnds(const Band& band, unsigned int k, Coord& low, Coord& high) const {
-  // A flat drawing's ends come from the band alone.
-  if (nodes.flat) {
-    low = Coord(bandA[k], band.low, nodes.flatZ);
-    high = Coord(bandB[k], band.high, nodes.flatZ);
-  } else {
-    const Coord *a, *b;
-    lowHigh(bandOrder[k], a, b);
-    low = *a;
-    high = *b;
-  }
 }
 
 LevelIndex::Crossing LevelIndex::crossing(const Band& band, double x0, double x1, double y0,

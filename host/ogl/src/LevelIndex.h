@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "EdgeArrays.h"
@@ -79,11 +80,28 @@ struct LevelIndex {
   Coord rowCentre(const Row& row, unsigned int k) const {
     return Coord(rowX[k], row.y, nodes.flat ? nodes.flatZ : nodes.centre[rowOrder[k]].z);
   }
-  /// The two ends of the straight edge at band place k, the lower first.
-  void bandEnds(const Band& band, unsigned int k, Coord& low, Coord& high) const;
   /// The lower and upper end of a straight edge (a level edge from left to
   /// right), from the node centres.
-  void lowHigh(unsigned int place, const Coord*& low, const Coord*& high) const;
+  void lowHigh(unsigned int place, const Coord*& low, const Coord*& high) const {
+    const Coord* a = &nodes.centre[edges.from(place)];
+    const Coord* b = &nodes.centre[edges.to(place)];
+    if (a->y > b->y || (a->y == b->y && a->x > b->x)) std::swap(a, b);
+    low = a;
+    high = b;
+  }
+  /// The two ends of the straight edge at band place k, the lower first (a
+  /// flat drawing's from the band alone).
+  void bandEnds(const Band& band, unsigned int k, Coord& low, Coord& high) const {
+    if (nodes.flat) {
+      low = Coord(bandA[k], band.low, nodes.flatZ);
+      high = Coord(bandB[k], band.high, nodes.flatZ);
+      return;
+    }
+    const Coord *a, *b;
+    lowHigh(bandOrder[k], a, b);
+    low = *a;
+    high = *b;
+  }
 
   /// The first row at or above y.
   std::vector<Row>::const_iterator firstRowFrom(double y) const {

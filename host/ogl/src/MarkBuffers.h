@@ -8,10 +8,10 @@
 // Cost per frame: linear in the frame's marks; capacities are kept.
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
-#include "UniformColors.h"
 #include <vornis/internal/WindowMapping.h>
 #include <cstddef>
 #include <vector>
+#include "UniformColors.h"
 
 #include "Frame.h"
 #include "LevelIndex.h"

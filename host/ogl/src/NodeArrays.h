@@ -4,9 +4,11 @@
 #include <vornis/BoundingBox.h>
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
-#include "UniformColors.h"
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
+#include "UniformColors.h"
 
 #include "IdIndex.h"
 
@@ -48,11 +50,36 @@ struct NodeArrays {
   }
   bool isTurned(unsigned int slot) const { return !rotation.empty() && rotation[slot] != 0.f; }
   /// Half extents of the node's box as turned, along x and y.
-  void reach(unsigned int slot, float& w, float& h) const;
+  void reach(unsigned int slot, float& w, float& h) const {
+    float hw, hh;
+    halfSize(slot, hw, hh);
+    if (!isTurned(slot)) {
+      w = hw;
+      h = hh;
+      return;
+    }
+    const double r = rotation[slot] * M_PI / 180.0;
+    const float c = float(std::fabs(std::cos(r))), s = float(std::fabs(std::sin(r)));
+    w = c * hw + s * hh;
+    h = s * hw + c * hh;
+  }
   /// The corners of the node's box about centre, at least minHalfW wide and
   /// minHalfH high (each half), turned by its rotation.
-  void corners(unsigned int slot, const Coord& centre, float minHalfW, float minHalfH,
-               Coord (&out)[4]) const;
+  void corners(unsigned int slot, const Coord& p, float minHalfW, float minHalfH,
+               Coord (&out)[4]) const {
+    float halfW, halfH;
+    halfSize(slot, halfW, halfH);
+    halfW = std::max(halfW, minHalfW);
+    halfH = std::max(halfH, minHalfH);
+    float c = 1.f, s = 0.f;
+    if (isTurned(slot)) {
+      c = float(std::cos(rotation[slot] * M_PI / 180.0));
+      s = float(std::sin(rotation[slot] * M_PI / 180.0));
+    }
+    const float k[4][2] = {{-halfW, -halfH}, {halfW, -halfH}, {halfW, halfH}, {-halfW, halfH}};
+    for (int i = 0; i < 4; ++i)
+      out[i] = Coord(p.x + k[i][0] * c - k[i][1] * s, p.y + k[i][0] * s + k[i][1] * c, p.z);
+  }
   /// The colour of the node as one tiny mark: the fill, or the border where
   /// the fill is see-through.
   const Color& markColour(unsigned int slot) const {

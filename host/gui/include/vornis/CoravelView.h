@@ -43,7 +43,9 @@ class CoravelView : public GlMainView {
   /// The composite drawing the graph, owned by the view; null without graph.
   GlGraphComposite* graphComposite() const { return composite; }
 
-  /// Centres the camera of the layer "Main" on the drawing and zooms so that it fits.
+  /// Centres the camera of the layer "Main" on the drawing and zooms so that
+  /// it fits; above the widget's bottom band, when the interactor keeps one
+  /// (GlMainWidget::setBottomBand).
   void fitToScene();
   /// Lays the graph out again into "viewLayout", using the node sizes of
   /// "viewSize" (done by setGraph), and keeps the new shape. The distance

@@ -46,6 +46,13 @@ class GlMainWidget : public QGLWidget {
   void setForeground(GlSimpleEntity* entity) { foreground = entity; }
   GlSimpleEntity* getForeground() const { return foreground; }
 
+  /// Pixels along the bottom edge that the active interactor keeps for what
+  /// it draws there (a depth bar), 0 for none: no graph label is placed in
+  /// that band, and fitting the view (CoravelView::fitToScene) frames the
+  /// drawing above it. The interactor sets it and sets 0 when it lets go.
+  void setBottomBand(int pixels) { band = pixels > 0 ? pixels : 0; }
+  int bottomBand() const { return band; }
+
   /// Renders the scene and the interactor now (when the widget is visible).
   /// graphChanged is accepted for callers written against the classic
   /// signature and changes nothing: the composites learn of changes from
@@ -118,6 +125,7 @@ class GlMainWidget : public QGLWidget {
   NavigationState* navigationState;  // a child QObject
   QPointer<Interactor> interactor;
   GlSimpleEntity* foreground = nullptr;
+  int band = 0;
   bool sceneImageValid = false;
   bool renderSceneNext = true;
   unsigned int imageTexture = 0;

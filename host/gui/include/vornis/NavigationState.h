@@ -1,6 +1,8 @@
 #pragma once
 #include <vornis/Node.h>
 #include <QObject>
+#include <string>
+#include <vector>
 
 namespace vornis {
 
@@ -50,6 +52,13 @@ class NavigationState : public QObject {
   /// took it: a request nobody takes is refused.
   void acceptRequest() { served = true; }
 
+  /// Short notes the host asks a navigator to show per level of the tree
+  /// (index 0: the root's level), for the levels below the centre: how many
+  /// search matches each holds, say. Empty strings and missing levels show
+  /// nothing. The interactor reads them when it draws; the host redraws.
+  void setLevelNotes(std::vector<std::string> notes);
+  const std::vector<std::string>& levelNotes() const { return notes; }
+
  Q_SIGNALS:
   void centreChanged();
   void hoveredChanged();
@@ -57,11 +66,13 @@ class NavigationState : public QObject {
   /// directly, since the caller reads the outcome when the emit returns.
   void centreRequested(vornis::node n);
   void highlightRequested(vornis::node n);
+  void levelNotesChanged();
 
  private:
   node centreNode;
   node hoveredNode;
   bool served = false;  // set by acceptRequest() while a request is served
+  std::vector<std::string> notes;
 };
 
 }  // namespace vornis

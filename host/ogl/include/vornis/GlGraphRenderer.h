@@ -20,7 +20,9 @@ class GlGraphRenderer {
   GlGraphRenderer& operator=(const GlGraphRenderer&) = delete;
   virtual ~GlGraphRenderer() = default;
 
-  /// Draws with the current GL matrices; camera (may be null) sizes the labels.
+  /// Draws with the current GL matrices; camera (may be null) sizes the
+  /// marks and labels. lod is the composite's (see GlSimpleEntity::draw):
+  /// the default renderer draws alike at every value.
   virtual void draw(const GlGraphInputData& data, const GlGraphRenderingParameters& parameters,
                     float lod, const Camera* camera) = 0;
   /// Finds the element under window point (x, y) (OpenGL window

@@ -20,6 +20,14 @@ class GlTextureCache;
 /// and heavier nodes before lighter ones. Labels of the scene that is under
 /// an overlay are drawn dimmed, as context.
 ///
+/// Every label names its node unambiguously: inside it, or next to it
+/// within its share of the row (up to half way to its neighbours), or, for
+/// the overlay's crowded rows, on a line above or under the row (as far as
+/// the free room there goes) hanging from a leader, a thin vertical line
+/// from the node to the label that no other label covers. A node that gets
+/// none of these has no label. Labels away from their node are drawn on a
+/// light background, so that they read over the drawing under them.
+///
 /// Each scene owns a board. The scene pass submits "scene" candidates, which
 /// are kept until the next scene pass (a widget repaints its overlay over the
 /// kept scene image); what is submitted after beginOverlay() is "overlay".
@@ -38,6 +46,7 @@ class GlLabelBoard {
     int row = 0;                  // nodes of one row share a label size
     double weight = 0.0;          // heavier first (subtree size)
     float roomBelow = 0.f;        // free pixels under the node (to the next row)
+    float roomAbove = 0.f;        // free pixels over the node (to the row above)
     bool above = false;           // beside it goes above the node first (a parent's)
     const void* owner = nullptr;  // label property and node id: the same node
     unsigned int id = 0;          // in the scene and the overlay is labelled once
@@ -55,6 +64,10 @@ class GlLabelBoard {
     Color color;
     bool overlay = false;
     unsigned int id = 0;
+    /// A label away from its node hangs from a leader: the vertical line at
+    /// x = leaderX from the node's edge (y leaderFrom) to the label's (y leaderTo).
+    bool leader = false;
+    float leaderX = 0.f, leaderFrom = 0.f, leaderTo = 0.f;
   };
 
   /// Width in pixels of text in the label font at a pixel size.
@@ -104,8 +117,9 @@ class GlLabelBoard {
   /// The height of a line of text at a font pixel size.
   static int lineHeight(int pixels);
   /// The text as a label can show it: control characters as blanks, cut
-  /// (at a character boundary) to at most maxCharacters characters, so that
-  /// a huge value is never shaped whole.
+  /// (at a character boundary) to at most maxCharacters characters and then
+  /// ended with "…", so that a huge value is never shaped whole and a cut
+  /// one never reads as another name.
   static std::string clipText(const std::string& text, std::size_t maxCharacters);
   /// The longest prefix of text that, followed by "…", fits width (the whole
   /// text when it fits); empty when not even "…" fits.
@@ -132,9 +146,10 @@ class GlLabelBoard {
   bool isFree(const Box& box) const;
   /// Narrows [lo, hi] to the free stretch around x of the band between
   /// bottom and top; false when x itself is taken or nothing is left.
-  bool freeInterval(float bottom, float top, float x, float& lo, float& hi) const;
+  bool freeInterval(float bottom, float top, float x, float& lo, float& hi, float gap) const;
   void occupy(const Box& box);
   void resetGrid(const Viewport& viewport);
+  void drawLeaders() const;
 
   Measure measure;
   Decoration decorate;

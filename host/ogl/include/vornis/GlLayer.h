@@ -48,7 +48,8 @@ class GlLayer {
   void setVisible(bool visible) { this->visible = visible; }
   bool isVisible() const { return visible; }
 
-  /// Loads the camera (initGl) and draws every visible entity in order.
+  /// Loads the camera (initGl) and draws every visible entity in order,
+  /// passing them lod.
   void draw(float lod = 1.f);
   /// The union of the visible entities' boxes; invalid when there is none.
   BoundingBox getBoundingBox() const;

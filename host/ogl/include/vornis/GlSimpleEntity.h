@@ -15,8 +15,11 @@ class GlSimpleEntity {
   GlSimpleEntity& operator=(const GlSimpleEntity&) = default;
   virtual ~GlSimpleEntity() = default;
 
-  /// Draws the entity with the current GL context. lod is a level-of-detail
-  /// hint; camera may be null, then camera-dependent details are left out.
+  /// Draws the entity with the current GL context. lod is the caller's
+  /// level of detail (a layer passes its own, 1 by default); the host's
+  /// entities draw the same at every value, their detail following the
+  /// camera's pixel size instead. camera may be null, then camera-dependent
+  /// details are left out.
   virtual void draw(float lod, Camera* camera) = 0;
   /// The box the entity covers, in the coordinates it is drawn in; invalid
   /// when it covers nothing.

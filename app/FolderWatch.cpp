@@ -1,0 +1,70 @@
+#include "FolderWatch.h"
+
+#include <vornis/DisplayTree.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/Graph.h>
+#include <vornis/NavigationState.h>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "Viewer.h"
+#include "ViewerActions.h"
+
+namespace vornis {
+
+FolderWatch::FolderWatch(const Viewer& viewer, QObject* parent) : QObject(parent), viewer(viewer) {
+  quiet.setSingleShot(true);
+  quiet.setInterval(DEBOUNCE_MS);
+  connect(&quiet, &QTimer::timeout, this, &FolderWatch::changed);
+  connect(&watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::noticed);
+  connect(&watcher, &QFileSystemWatcher::fileChanged, this, &FolderWatch::noticed);
+  connect(&viewer.widget()->navigation(), &NavigationState::centreChanged, this,
+          &FolderWatch::follow);
+  follow();
+}
+
+void FolderWatch::noticed() {
+  quiet.start();  // (re)started: the signal waits for the burst to end
+}
+
+QStringList FolderWatch::watched() const {
+  return watcher.directories() + watcher.files();
+}
+
+void FolderWatch::follow() {
+  QStringList wanted;
+  const std::string& input = viewer.inputPath();
+  if (ViewerActions::showsFolder(viewer)) {
+    // The centre in the user's tree (a group: its owner), else the root.
+    node centre = viewer.widget()->navigation().centre();
+    const DisplayTree* display = viewer.display();
+    if (display && display->isGroup(centre)) centre = display->groupOwner(centre);
+    if (!viewer.tree().contains(centre)) centre = viewer.tree().root();
+    // The folders from the root down to the centre.
+    for (node at : viewer.tree().path(centre))
+      wanted << QString::fromStdString(ViewerActions::pathText(viewer, at));
+    // And the centre's subfolders, whose entries the view shows below it.
+    forEach(viewer.graph()->getOutNodes(centre), [&](node child) {
+      if (wanted.size() >= MAX_FOLDERS || viewer.tree().children(child) == 0) return;
+      wanted << QString::fromStdString(ViewerActions::pathText(viewer, child));
+    });
+    // A leaf centre may be a file: only folders are watched.
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(),
+                                [](const QString& path) { return !QFileInfo(path).isDir(); }),
+                 wanted.end());
+  } else if (!input.empty() && input != "-") {
+    wanted << QFileInfo(QString::fromStdString(input)).absoluteFilePath();
+  }
+  const QStringList now = watched();
+  QStringList gone, added;
+  for (const QString& path : now)
+    if (!wanted.contains(path)) gone << path;
+  for (const QString& path : wanted)
+    if (!now.contains(path)) added << path;
+  if (!gone.isEmpty()) watcher.removePaths(gone);
+  // A path that cannot be watched (vanished, no inotify left) is left out.
+  if (!added.isEmpty()) watcher.addPaths(added);
+}
+
+}  // namespace vornis

@@ -1,0 +1,113 @@
+// Crowded trees nobody here wrote, read off the built viewer's pictures by
+// tesseract: a folder named after this system's /usr/share/doc (files of
+// random sizes) and Python's class hierarchy with a few large packages.
+// At 800 x 600 the navigator labels what it can name unambiguously, groups
+// the rest, and what it labels reads.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <random>
+
+#include "GeneratedTrees.h"
+#include "LabelReading.h"
+#include "ViewerTestSupport.h"
+
+using namespace vornis::testing;
+
+namespace {
+
+class ViewerReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTesseract()) GTEST_SKIP() << "tesseract is not installed (scripts/deps)";
+    ASSERT_TRUE(dir.isValid());
+  }
+  ViewerResult run(const QString& tree, const QByteArray& script) {
+    const QString path = writeFile(dir.path(), "read.script", script);
+    return runViewer(
+        {"--headless", "--animation-scale", "0", "--size", "800x600", "--script", path, tree},
+        dir.path());
+  }
+  QTemporaryDir dir;
+};
+
+// The children the navigator labels: every drawn label but the centre's
+// and the groups'.
+int childLabels(const nlohmann::json& state) {
+  int count = 0;
+  for (const auto& label : state["drawn"]) {
+    const std::string node = label["node"];
+    const bool group = node.size() > 7 && node.compare(node.size() - 7, 7, " others") == 0;
+    count += node != state["centre"]["label"] && !group;
+  }
+  return count;
+}
+
+bool drawsGroup(const nlohmann::json& state) {
+  for (const auto& label : state["drawn"])
+    if (label["node"] == state["labels"].back()) return true;
+  return false;
+}
+
+TEST_F(ViewerReading, AFolderOfTheSystemsDocumentationNamesReadsAtItsRoot) {
+  const QStringList names =
+      QDir("/usr/share/doc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+  if (names.size() < 200) GTEST_SKIP() << "/usr/share/doc holds too few entries";
+  const QString top = dir.filePath("doc");
+  ASSERT_TRUE(QDir().mkpath(top));
+  std::mt19937 random(945);
+  for (const QString& name : names) {
+    QFile file(top + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.resize(std::uniform_int_distribution<qint64>(100, 2000000)(random));
+  }
+  const ViewerResult result = run(top, "snapshot root.png\nstate\n");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<nlohmann::json> states = stateLines(result);
+  ASSERT_EQ(states.size(), 1u);
+  const nlohmann::json& state = states[0];
+  const std::string group = state["labels"].back();
+  EXPECT_EQ(group, std::to_string(names.size() - (state["labels"].size() - 1)) + " others");
+  EXPECT_TRUE(drawsGroup(state)) << "the group is labelled";
+  EXPECT_GE(childLabels(state), 20);
+  const Reading reading = readLabels(QImage(dir.filePath("root.png")), state["drawn"], "doc");
+  EXPECT_GE(reading.share(), 0.9) << reading.read << " of " << reading.labels << " read; missed "
+                                  << ::testing::PrintToString(reading.missed);
+}
+
+TEST_F(ViewerReading, PythonsClassHierarchyReadsAtTheRootAndAtException) {
+  const QString tree = dir.filePath("classes.json");
+  std::string error;
+  ASSERT_TRUE(writeClassTree(tree, error, {"numpy", "pandas"})) << error;
+  const ViewerResult result = run(tree,
+                                  "snapshot root.png\nstate\n"
+                                  "goto object/BaseException/Exception\n"
+                                  "snapshot exception.png\nstate\n");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<nlohmann::json> states = stateLines(result);
+  ASSERT_EQ(states.size(), 2u);
+  // Crowded at both places: the view keeps some children and groups the others.
+  for (const nlohmann::json& state : states) {
+    EXPECT_LE(state["labels"].size(), 101u);
+    const std::string last = state["labels"].back();
+    EXPECT_NE(last.find(" others"), std::string::npos) << last;
+  }
+  EXPECT_GT(std::stoi(states[0]["labels"].back().get<std::string>()), 900)
+      << "over a thousand classes at the root";
+  EXPECT_GT(std::stoi(states[1]["labels"].back().get<std::string>()), 50);
+  EXPECT_EQ(states[1]["centre"]["path"],
+            nlohmann::json::array({"object", "BaseException", "Exception"}));
+  const char* shots[] = {"root.png", "exception.png"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(shots[i]);
+    const nlohmann::json& state = states[i];
+    EXPECT_GE(childLabels(state), 5);
+    const Reading reading =
+        readLabels(QImage(dir.filePath(shots[i])), state["drawn"], state["centre"]["label"]);
+    EXPECT_GE(reading.share(), 0.9) << reading.read << " of " << reading.labels << " read; missed "
+                                    << ::testing::PrintToString(reading.missed);
+  }
+}
+
+}  // namespace
