@@ -264,9 +264,6 @@ int main(int argc, char** argv) {
 
   Viewer viewer;
   viewer.setGrouping(options.group, options.width);
-  // The view has its size before the tree is laid out: the opening drawing
-  // is made for the view it is shown in.
-  viewer.widget()->resize(options.width, options.height);
   // Chosen before the tree is read, so that it is laid out once, as asked.
   if (!options.layout.empty() && !viewer.setLayout(options.layout, error)) {
     std::cerr << "vornis: " << error << '\n';

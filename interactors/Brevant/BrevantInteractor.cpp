@@ -675,7 +675,8 @@ bool Brevant::handleMouseMove(int x, int y) {
 
 node Brevant::childOnRow(int x, int y) {
   GlLayer* layer = glWidget->getScene()->getLayer(names::MAIN_LAYER);
-  if (!layer) return node();
+  // As picking: without the view's entity there is no drawing to point at.
+  if (!layer || !layer->findGlEntity(names::GRAPH_ENTITY)) return node();
   if (!childRowMade) {
     childRowMade = true;
     auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty(names::VIEW_LAYOUT));

@@ -51,8 +51,10 @@ double SubtreeFraming::scale(const BoundingBox& row, const BoundingBox& subtree,
       std::min(scaleFor(freeW, subtree.width()), scaleFor(freeH, subtree.height()));
   const bool wide = row.width() * whole >= ROW_SHARE * freeW;
   const bool large = maxThickness > 0 && maxThickness * whole >= COMFORTABLE_NODE_PIXELS;
-  if (std::isfinite(whole) && (wide || large) && whole <= forNodes) return whole;
   const double chosen = std::min({forRow, forLevels, forNodes});
+  // Zooming in for little is not worth losing the rest of the subtree.
+  const bool little = chosen < LEAST_GAIN * whole;
+  if (std::isfinite(whole) && (wide || large || little) && whole <= forNodes) return whole;
   return std::isfinite(chosen) && chosen > 0 ? chosen : 0;
 }
 

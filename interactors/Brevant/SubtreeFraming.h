@@ -10,8 +10,9 @@ namespace vornis {
 /// The view's free area is the widget less a margin of MARGIN of its size on
 /// each side and, at the bottom, the depth bar's band plus the same margin.
 /// A fit of the whole subtree (what a fit of its box gives) is kept where
-/// it gives the row at least ROW_SHARE of the free area's width, or draws
-/// the thickest node at COMFORTABLE_NODE_PIXELS or more: a small subtree
+/// it gives the row at least ROW_SHARE of the free area's width, draws the
+/// thickest node at COMFORTABLE_NODE_PIXELS or more, or would magnify less
+/// than LEAST_GAIN times less than the zoom for the row: a small subtree
 /// stays whole. Otherwise the zoom is the largest at which
 /// - the row (the central node and its children, as drawn) fits the free
 ///   area: its width fills it unless its height does first;
@@ -41,6 +42,9 @@ class SubtreeFraming {
   /// A node this many pixels thick (or more) in a fit of the whole subtree
   /// is large enough for that fit to be kept.
   static constexpr double COMFORTABLE_NODE_PIXELS = 20;
+  /// A zoom for the row that magnifies less than this many times a fit of
+  /// the whole subtree leaves the fit as it is.
+  static constexpr double LEAST_GAIN = 1.5;
   /// The largest share of the shorter widget side one node's thinner side may take.
   static constexpr double MAX_NODE_SHARE = 1.0 / 3.0;
 
