@@ -51,6 +51,15 @@ void LoadProgress::show(int percent) {
   if (dialog->wasCanceled()) cancel();
 }
 
+ProgressState LoadProgress::poll() {
+  if (dialog) {
+    QCoreApplication::processEvents();
+    sinceEvents.restart();
+    if (dialog->wasCanceled()) cancel();
+  }
+  return state();
+}
+
 void LoadProgress::finish() {
   if (dialog) dialog->close();
   if (out) *out << "vornis: done" << std::endl;

@@ -11,10 +11,12 @@ class QWidget;
 namespace vornis {
 
 /// The progress of opening a tree, phase by phase ("reading", "parsing",
-/// "laying out", "first frame"), shown in a progress dialog with a cancel
-/// button (a window) or as lines on a stream (headless). Cancelling stops the
-/// import; the viewer then keeps what it showed. Reports are throttled, so
-/// that showing progress costs nothing next to the work.
+/// "laying out", "binding", "first frame"), shown in a progress dialog with a
+/// cancel button, which Escape presses too (a window), or as lines on a
+/// stream (headless). Cancelling stops the load in any phase; the viewer
+/// then keeps what it showed. Reports are throttled, so that showing
+/// progress costs nothing next to the work. GUI thread only: work on other
+/// threads reports through a BackgroundTask.
 class LoadProgress : public PluginProgress {
  public:
   /// Lines on out, one per tenth done or phase begun.
@@ -29,6 +31,9 @@ class LoadProgress : public PluginProgress {
   /// Starts a phase; what is opened is named once, in the first phase.
   void phase(const std::string& name);
   ProgressState progress(unsigned long step, unsigned long maxStep) override;
+  /// Lets the dialog handle what is pending now (a press on Cancel), then
+  /// says whether to go on.
+  ProgressState poll();
   /// Ends the display (closes the dialog).
   void finish();
 

@@ -402,9 +402,7 @@ void MainWindow::open(const QString& path) {
                                8000);
     return;
   }
-  progress.phase("first frame");
-  viewer.widget()->draw();
-  progress.finish();
+  progress.finish();  // the viewer drew the first frame
   finder->reset();
   SessionPlaces::load(viewer.inputPath()).restore(viewer);
   viewer.history().restart();

@@ -2,6 +2,7 @@
 
 #include <vornis/Camera.h>
 #include <vornis/ColorProperty.h>
+#include <vornis/CoravelSetup.h>
 #include <vornis/CoravelView.h>
 #include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
@@ -25,10 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 
+#include "BackgroundTask.h"
 #include "ChildSorting.h"
 #include "GroupSummary.h"
 #include "InteractorCatalog.h"
@@ -73,9 +76,12 @@ Viewer::Viewer()
     : coravel(std::make_unique<CoravelView>()),
       coloring(std::make_unique<NodeColoring>()),
       legend(std::make_unique<GlLegend>()),
+      abandonedCheck(std::make_unique<QTimer>()),
       navigationHistory(std::make_unique<NavigationHistory>(*this)),
       viewKeys(std::make_unique<ViewKeys>(*this)) {
   decorateLabels();
+  abandonedCheck->setInterval(100);
+  QObject::connect(abandonedCheck.get(), &QTimer::timeout, [this] { releaseAbandoned(); });
   // Queued by the view: the failed interactor's call has returned, so it may go.
   QObject::connect(coravel.get(), &View::interactorFailed, coravel.get(),
                    [this](const QString& name, const QString& what) {
@@ -116,6 +122,7 @@ void Viewer::reportImport(std::ostream& err) const {
 }
 
 Viewer::~Viewer() {
+  abandoned.clear();  // waits for their steps
   viewKeys.reset();
   navigationHistory.reset();
   widget()->setForeground(nullptr);
@@ -222,6 +229,52 @@ bool Viewer::open(const std::string& path, std::string& error, LoadProgress* pro
   return show(read(path, progress, options), path, error, progress);
 }
 
+std::string Viewer::displayName(const std::string& path) {
+  if (path.empty()) return "animals.json";
+  if (path == "-") return "standard input";
+  const std::string name =
+      QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
+  return name.empty() ? path : name;
+}
+
+void Viewer::swapTree(TreeState& other) {
+  std::swap(shown, other.shown);
+  std::swap(index, other.index);
+  std::swap(treeAttributes, other.treeAttributes);
+  std::swap(importWeight, other.importWeight);
+  std::swap(sortKey, other.sortKey);
+  std::swap(displayed, other.displayed);
+  std::swap(shownIndex, other.shownIndex);
+  std::swap(shownLevels, other.shownLevels);
+  std::swap(shownName, other.shownName);
+  std::swap(shownPath, other.shownPath);
+  std::swap(skipped, other.skipped);
+  std::swap(firstSkipped, other.firstSkipped);
+  std::swap(join, other.join);
+  std::swap(importWarnings, other.importWarnings);
+}
+
+// Made in the members, which the functions that make it use, with the shown
+// tree's state set aside meanwhile; nothing runs the event loop in between.
+void Viewer::prepareTree(ImportResult& result, const std::string& path, TreeState& incoming) {
+  const std::string chosenOrder = sortKey;
+  swapTree(incoming);
+  sortKey = chosenOrder;
+  shown.reset(result.graph);
+  result.graph = nullptr;
+  shownLevels = -1;
+  index = TreeIndex(shown.get());
+  adoptAttributes(result);
+  group(nullptr);
+  shownName = displayName(path);
+  shownPath = path;
+  skipped = result.skippedEntries;
+  firstSkipped = result.skipped;
+  join = result.join;
+  importWarnings = result.warnings;
+  swapTree(incoming);
+}
+
 bool Viewer::show(Import input, const std::string& path, std::string& error,
                   LoadProgress* progress) {
   ImportResult& result = input.result;
@@ -229,50 +282,124 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
     error = result.error.empty() ? path + ": cannot be read as a tree" : result.error;
     return false;
   }
-  lastLoadMs = input.ms;
+  const std::string name = displayName(path);
+  auto cancelled = [&](const char* phase) {
+    error = name + ": load cancelled while " + phase;
+    return false;
+  };
+  Incoming incoming;
+  if (progress && groupSetting != GROUP_OFF) progress->phase("grouping");
+  prepareTree(result, path, incoming.tree);
+  if (progress && progress->poll() != ProgressState::CONTINUE) return cancelled("grouping");
+  if (!layOut(incoming, progress)) return cancelled("laying out");
+  if (!bind(incoming, progress)) return cancelled("binding");
 
   // The interactor's components hold pointers into the old graph: take the
-  // interactor off before the graph goes, and give the new graph a fresh one.
+  // interactor off before the view shows the new one, and give it a fresh one.
+  QElapsedTimer timer;
+  timer.start();
   const std::string interactor = activeName;
   coravel->setInteractor(nullptr);
   active.reset();
-  std::unique_ptr<DisplayTree> previousDisplay = std::move(displayed);
-  std::unique_ptr<TreeIndex> previousIndex = std::move(shownIndex);
-  std::unique_ptr<Graph> previous = std::move(shown);
-  shown.reset(result.graph);
-  shownLevels = -1;
-  index = TreeIndex(shown.get());
-  adoptAttributes(result);
-  group(progress);
-  bindShown(progress);
-  previousDisplay.reset();
-  previous.reset();
+  CoravelView::Replaced replaced = coravel->show(*incoming.setup);
+  incoming.setup.reset();
+  swapTree(incoming.tree);  // incoming.tree holds the previous one now
   adoptColouring();
-
-  shownName =
-      path.empty() ? "animals.json"
-      : path == "-"
-          ? "standard input"
-          : QFileInfo(QDir::cleanPath(QString::fromStdString(path))).fileName().toStdString();
-  if (shownName.empty()) shownName = path;
-  skipped = result.skippedEntries;
-  firstSkipped = result.skipped;
-  join = result.join;
-  importWarnings = result.warnings;
-  shownPath = path;
-  if (!interactor.empty()) {
-    std::string ignored;
-    activate(interactor, ignored);
+  const double swapMs = elapsedMs(timer);
+  std::string ignored;
+  if (!interactor.empty()) activate(interactor, ignored);
+  // In a window the first frame shows it; a cancel pressed until then puts
+  // back the tree shown before, as it was.
+  if (progress && widget()->isVisible()) {
+    progress->phase("first frame");
+    widget()->draw();
   }
+  if (progress && progress->poll() != ProgressState::CONTINUE) {
+    coravel->setInteractor(nullptr);
+    active.reset();
+    coravel->restore(std::move(replaced));
+    swapTree(incoming.tree);
+    adoptColouring();
+    if (!interactor.empty()) activate(interactor, ignored);
+    widget()->draw();
+    return cancelled(widget()->isVisible() ? "drawing the first frame" : "binding");
+  }
+  replaced = CoravelView::Replaced();  // the old composite goes before its graph
+  incoming.tree = TreeState();
+  lastLoadMs = input.ms;
+  lastBindMs = incoming.bindMs + swapMs;
+  lastLayoutMs = incoming.layoutMs;
   return true;
 }
 
+// The view's set-up prepares the new tree on the side: the one shown stays
+// until it is ready.
+bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
+  QElapsedTimer timer;
+  timer.start();
+  Graph* drawn =
+      incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
+  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
+  incoming.bindMs = elapsedMs(timer);
+  if (progress) progress->phase("laying out");
+  timer.restart();
+  CoravelSetup* setup = incoming.setup.get();
+  const bool done =
+      runStep([setup](PluginProgress& p) { return setup->layOut(&p); }, progress, incoming);
+  incoming.layoutMs = elapsedMs(timer);
+  return done;
+}
+
+bool Viewer::bind(Incoming& incoming, LoadProgress* progress) {
+  if (progress) progress->phase("binding");
+  QElapsedTimer timer;
+  timer.start();
+  CoravelSetup* setup = incoming.setup.get();
+  setup->store();
+  const bool done = runStep(
+      [setup](PluginProgress&) {
+        setup->buildArrays();
+        return true;
+      },
+      progress, incoming);
+  incoming.bindMs += elapsedMs(timer);
+  return done;
+}
+
+bool Viewer::runStep(const std::function<bool(PluginProgress&)>& step, LoadProgress* progress,
+                     Incoming& incoming) {
+  if (!progress) {
+    PluginProgress unwatched;
+    return step(unwatched);
+  }
+  auto task = std::make_unique<BackgroundTask>(step);
+  if (task->wait(*progress)) return task->succeeded();
+  // Cancelled while the step runs: what it uses waits for its end.
+  auto left = std::make_unique<Abandoned>();
+  left->incoming = std::move(incoming);
+  left->task = std::move(task);
+  abandoned.push_back(std::move(left));
+  abandonedCheck->start();
+  return false;
+}
+
+void Viewer::releaseAbandoned() {
+  abandoned.erase(
+      std::remove_if(abandoned.begin(), abandoned.end(),
+                     [](const std::unique_ptr<Abandoned>& left) { return left->task->finished(); }),
+      abandoned.end());
+  if (abandoned.empty()) abandonedCheck->stop();
+}
+
 bool Viewer::activate(const std::string& name, std::string& error) {
+  QElapsedTimer timer;
+  timer.start();
   std::unique_ptr<Interactor> next = InteractorCatalog::create(name, coravel.get(), error);
   if (!next) return false;
   coravel->setInteractor(next.get());
   active = std::move(next);  // the previous one is uninstalled already
   activeName = name;
+  lastActivateMs = elapsedMs(timer);
   return true;
 }
 

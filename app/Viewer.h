@@ -10,8 +10,12 @@
 #include "TreeAttributes.h"
 #include "TreeIndex.h"
 
+class QTimer;
+
 namespace vornis {
 
+class BackgroundTask;
+class CoravelSetup;
 class CoravelView;
 class DisplayTree;
 class GlLegend;
@@ -21,11 +25,21 @@ class Graph;
 class Interactor;
 class LoadProgress;
 class NavigationHistory;
+class PluginProgress;
 class ViewKeys;
 
 /// What the viewer shows: one tree in a "Coravel" view with one active
 /// interactor. Owns the graph, the view and the interactor, and releases
 /// them in the safe order (interactor, view, graph).
+///
+/// Showing a new tree goes in phases, each a small function: the tree's
+/// model made aside (its attributes, the tree the view shows), the view's
+/// set-up ("laying out": the tidy layout and the tree's shape; "binding":
+/// the positions stored, the renderer's arrays), the swap onto the screen,
+/// the interactor's activation and the first frame. With a progress the
+/// long steps run on a thread of their own while the GUI thread answers the
+/// user, and a cancel in any phase leaves the tree shown before as it was
+/// (swapped back when the new one was on screen already).
 class Viewer {
  public:
   Viewer();
@@ -54,7 +68,8 @@ class Viewer {
   static Import read(const std::string& path, LoadProgress* progress = nullptr,
                      const ImportOptions& options = ImportOptions());
   /// The second half of open(): shows what read() gave for path; takes
-  /// over its graph. False with the importer's message when it failed.
+  /// over its graph. False with the importer's message when it failed, or
+  /// when progress was cancelled ("NAME: load cancelled while PHASE").
   bool show(Import input, const std::string& path, std::string& error,
             LoadProgress* progress = nullptr);
   /// Replaces the active interactor by a new one of that name. False with a
@@ -158,9 +173,14 @@ class Viewer {
   ViewKeys& keys() const { return *viewKeys; }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
-  /// Milliseconds spent in the last import and in the last view binding and layout.
+  /// Milliseconds spent in the last import; in the view's binding of the
+  /// tree shown (properties, positions stored, renderer arrays, scene) and
+  /// its layout (the tidy layout and the tree's shape); and in the last
+  /// activation of an interactor.
   double loadMs() const { return lastLoadMs; }
+  double bindMs() const { return lastBindMs; }
   double layoutMs() const { return lastLayoutMs; }
+  double activateMs() const { return lastActivateMs; }
 
  private:
   /// Takes the attributes of a new import, and applies the weight and the
@@ -184,6 +204,51 @@ class Viewer {
   /// The two halves of reportSkipped(): the skipped entries; the join and warnings.
   void reportSkippedEntries(std::ostream& err) const;
   void reportImport(std::ostream& err) const;
+
+  /// What the viewer holds for one tree: the user's graph first (it goes
+  /// last), then all that was made for it. A load makes the next tree's in
+  /// one of its own and swaps it with the shown one (swapTree); every member
+  /// that belongs to the shown tree has its place here.
+  struct TreeState {
+    std::unique_ptr<Graph> shown;
+    TreeIndex index;
+    TreeAttributes treeAttributes;
+    std::string importWeight, sortKey;
+    std::unique_ptr<DisplayTree> displayed;
+    std::unique_ptr<TreeIndex> shownIndex;
+    int shownLevels = -1;
+    std::string shownName, shownPath;
+    unsigned skipped = 0;
+    std::vector<SkippedEntry> firstSkipped;
+    AttributeJoin join;
+    std::vector<std::string> importWarnings;
+  };
+  /// A tree on its way in: its state and the view's set-up for it.
+  struct Incoming {
+    TreeState tree;
+    std::unique_ptr<CoravelSetup> setup;
+    double bindMs = 0, layoutMs = 0;  // the phases so far
+  };
+  /// An incoming tree whose load was cancelled while a step still ran for
+  /// it on another thread: kept until that step has ended.
+  struct Abandoned {
+    Incoming incoming;
+    std::unique_ptr<BackgroundTask> task;  // destroyed first: it waits
+  };
+  void swapTree(TreeState& other);
+  /// The new tree's state from an import, made in incoming: its attributes
+  /// (with the weight and order chosen for the shown one) and the tree the
+  /// view shows; the shown tree's stays as it is.
+  void prepareTree(ImportResult& result, const std::string& path, TreeState& incoming);
+  bool layOut(Incoming& incoming, LoadProgress* progress);
+  bool bind(Incoming& incoming, LoadProgress* progress);
+  /// Runs step on another thread while progress is shown (here without
+  /// progress). False when progress was cancelled first.
+  bool runStep(const std::function<bool(PluginProgress&)>& step, LoadProgress* progress,
+               Incoming& incoming);
+  void releaseAbandoned();
+  /// The file name shown for path (without folders).
+  static std::string displayName(const std::string& path);
 
   std::unique_ptr<CoravelView> coravel;
   void bindShown(LoadProgress* progress);
@@ -209,7 +274,9 @@ class Viewer {
   AttributeJoin join;
   std::vector<std::string> importWarnings;
   std::string shownPath;
-  double lastLoadMs = 0, lastLayoutMs = 0;
+  double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
+  std::vector<std::unique_ptr<Abandoned>> abandoned;
+  std::unique_ptr<QTimer> abandonedCheck;  // releases them once their steps end
   std::function<std::string(node)> labelNote;
   std::unique_ptr<NavigationHistory> navigationHistory;
   std::unique_ptr<ViewKeys> viewKeys;  // filters the widget: goes before it

@@ -141,11 +141,11 @@ struct GlDriverPin {
 };
 
 void printStats(const Viewer& viewer, double firstFrameMs, const SessionStats& session) {
-  const nlohmann::ordered_json stats = {{"load", viewer.loadMs()},
-                                        {"layout", viewer.layoutMs()},
-                                        {"firstFrame", firstFrameMs},
-                                        {"frames", session.frames()},
-                                        {"inputs", session.inputs()}};
+  const nlohmann::ordered_json stats = {
+      {"load", viewer.loadMs()},     {"bind", viewer.bindMs()},
+      {"layout", viewer.layoutMs()}, {"activate", viewer.activateMs()},
+      {"firstFrame", firstFrameMs},  {"frames", session.frames()},
+      {"inputs", session.inputs()},  {"recentres", session.recentres()}};
   std::cout << stats.dump() << std::endl;
 }
 
@@ -284,6 +284,8 @@ int main(int argc, char** argv) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;
   }
+  // Before the interactor: it then sees a re-centring request first.
+  SessionStats session(viewer.widget());
   if (!viewer.activate(chooseInteractor(options, viewer), error)) {
     std::cerr << "vornis: " << error << '\n';
     return EXIT_BAD_INPUT;
@@ -317,7 +319,7 @@ int main(int argc, char** argv) {
     });
   }
 
-  SessionStats session(widget);
+  session.start();
   if (progress) progress->phase("first frame");
   QElapsedTimer frame;
   frame.start();

@@ -6,7 +6,9 @@
 // compared as ratios between trees of different sizes measured in the same
 // run: each family's "_Baseline" is the small tree (2,000-child star,
 // 1,000-node random tree, 2,000-node path) or, for the depth bar, one level.
-// The binding has no baseline.
+// The binding has no baseline. The 10,000,000-node random tree is generated
+// here for the re-centrings a person makes on a tree that size (about 2 GB
+// and a minute of set-up).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -18,10 +20,13 @@
 #include <vornis/GlVertexArrayGraphRenderer.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
+#include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SelectedEntity.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdlib>
 #include <map>
@@ -98,6 +103,7 @@ std::map<std::string, std::unique_ptr<Scene>>& scenes() {
 Scene& scene(const std::string& name) {
   auto& s = scenes()[name];
   if (!s) {
+    if (name == "rrt10M") s = std::make_unique<Scene>(bench::randomRecursiveTree(10000000));
     if (name == "rrt1M") s = std::make_unique<Scene>(bench::randomRecursiveTree(1000000));
     if (name == "rrt1k") s = std::make_unique<Scene>(bench::randomRecursiveTree(1000));
     if (name == "path1000") s = std::make_unique<Scene>(bench::pathTree(1000));
@@ -174,6 +180,9 @@ void frame(benchmark::State& state, const std::string& name) {
 void RecentreRootNoFrame_Rrt1m(benchmark::State& state) {
   recentreWithoutFrame(state, "rrt1M", node(bench::rootOf(scene("rrt1M").parents)));
 }
+void RecentreRootNoFrame_Rrt10m(benchmark::State& state) {
+  recentreWithoutFrame(state, "rrt10M", node(bench::rootOf(scene("rrt10M").parents)));
+}
 void RecentreRootNoFrame_Baseline(benchmark::State& state) {
   recentreWithoutFrame(state, "rrt1k", node(bench::rootOf(scene("rrt1k").parents)));
 }
@@ -193,6 +202,7 @@ void RecentrePathMiddleNoFrame_Baseline(benchmark::State& state) {
 BENCHMARK(RecentrePathMiddleNoFrame_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentrePathMiddleNoFrame_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentreRootNoFrame_Rrt1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecentreRootNoFrame_Rrt10m)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecentreRootNoFrame_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewFrame_Rrt1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewFrame_Baseline)->Unit(benchmark::kMillisecond);
@@ -282,6 +292,119 @@ BENCHMARK(StarCentreNeighbourhood_200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarCentreNeighbourhood_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarCentreFirstFrame_200k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StarCentreFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Re-centring at 10,000,000 nodes ----------------------------------------------
+//
+// What a person does on the 10,000,000-node random recursive tree (ids
+// shuffled, generated here) against the same on the 1,000-node one, each
+// with its flight at animation scale 0 (one jump and its frame): a click on
+// a child of the root, a climb back, Home and a `goto` the root (a request
+// through NavigationState, as the script and the search make), each from
+// that child; and the first click after the tree was shown, when nothing of
+// it has been asked for yet.
+
+node firstChildOfRoot(const Scene& s) {
+  return firstChild(s.parents, node(bench::rootOf(s.parents)));
+}
+
+// Each iteration starts at the root's first child, or at the root for a click.
+template <typename Act>
+void fromChild(benchmark::State& state, const std::string& name, bool startAtRoot, Act act) {
+  Scene& s = scene(name);
+  Brevant& b = s.brevant();
+  const node root(bench::rootOf(s.parents)), child = firstChildOfRoot(s);
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  A::recentre(b, child);  // the renderer's buffers for a neighbourhood are warm
+  for (auto _ : state) {
+    state.PauseTiming();
+    A::build(b, startAtRoot ? root : child);
+    s.widget().draw(false);
+    state.ResumeTiming();
+    act(s, b, root, child);
+  }
+  if (A::central(b) != (startAtRoot ? child : root)) state.SkipWithError("did not arrive");
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1);
+}
+
+void click(benchmark::State& state, const std::string& name) {
+  fromChild(state, name, true, [](Scene&, Brevant& b, node, node child) { A::recentre(b, child); });
+}
+void climbFromChild(benchmark::State& state, const std::string& name) {
+  fromChild(state, name, false, [](Scene&, Brevant& b, node, node) { A::climb(b); });
+}
+void home(benchmark::State& state, const std::string& name) {
+  fromChild(state, name, false, [](Scene& s, Brevant&, node, node) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(&s.widget(), &key);
+  });
+}
+void gotoRoot(benchmark::State& state, const std::string& name) {
+  fromChild(state, name, false, [](Scene& s, Brevant&, node root, node) {
+    if (!s.widget().navigation().requestCentre(root)) std::abort();
+  });
+}
+
+// The tree shown anew (layout, shape, arrays and the navigator's binding,
+// untimed), then its first click.
+void firstClick(benchmark::State& state, const std::string& name) {
+  Scene& s = scene(name);
+  const node child = firstChildOfRoot(s);
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  for (auto _ : state) {
+    s.view->setInteractor(nullptr);
+    s.interactor = std::make_unique<BrevantInteractor>(nullptr);
+    s.interactor->construct();
+    s.view->setGraph(s.graph.get());
+    s.view->setInteractor(s.interactor.get());
+    s.widget().draw();
+    QElapsedTimer timer;
+    timer.start();
+    A::recentre(s.brevant(), child);
+    state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+  }
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1);
+}
+
+void Click_10m(benchmark::State& state) {
+  click(state, "rrt10M");
+}
+void Click_Baseline(benchmark::State& state) {
+  click(state, "rrt1k");
+}
+void Climb_10m(benchmark::State& state) {
+  climbFromChild(state, "rrt10M");
+}
+void Climb_Baseline(benchmark::State& state) {
+  climbFromChild(state, "rrt1k");
+}
+void Home_10m(benchmark::State& state) {
+  home(state, "rrt10M");
+}
+void Home_Baseline(benchmark::State& state) {
+  home(state, "rrt1k");
+}
+void GotoRoot_10m(benchmark::State& state) {
+  gotoRoot(state, "rrt10M");
+}
+void GotoRoot_Baseline(benchmark::State& state) {
+  gotoRoot(state, "rrt1k");
+}
+void FirstClick_10m(benchmark::State& state) {
+  firstClick(state, "rrt10M");
+}
+void FirstClick_Baseline(benchmark::State& state) {
+  firstClick(state, "rrt1k");
+}
+BENCHMARK(Click_10m)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Click_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Climb_10m)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Climb_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Home_10m)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Home_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GotoRoot_10m)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GotoRoot_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstClick_10m)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(FirstClick_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // --- Hover over a child ------------------------------------------------------------
 

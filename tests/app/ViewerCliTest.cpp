@@ -66,12 +66,18 @@ TEST(ViewerCli, StatsPrintLoadLayoutFirstFrameAndSessionLatencies) {
   const QStringList lines = result.linesStartingWith("{");
   ASSERT_EQ(lines.size(), 1) << result.out;
   const nlohmann::json stats = nlohmann::json::parse(lines[0].toStdString());
-  ASSERT_EQ(stats.size(), 5u) << stats;
-  for (const char* key : {"load", "layout", "firstFrame"}) {
+  std::vector<std::string> keys;  // in the order printed
+  const nlohmann::ordered_json printed = nlohmann::ordered_json::parse(lines[0].toStdString());
+  for (const auto& entry : printed.items()) keys.push_back(entry.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"load", "bind", "layout", "activate", "firstFrame",
+                                            "frames", "inputs", "recentres"}))
+      << stats;
+  for (const char* key : {"load", "bind", "layout", "activate", "firstFrame"}) {
     ASSERT_TRUE(stats.contains(key) && stats[key].is_number()) << key;
     EXPECT_GE(stats[key].get<double>(), 0.0) << key;
     EXPECT_LT(stats[key].get<double>(), 60000.0) << key;
   }
+  EXPECT_EQ(stats["recentres"]["count"], 0) << "pan and zoom re-centres nothing";
   const nlohmann::json& frames = stats["frames"];
   ASSERT_TRUE(frames.is_object()) << stats;
   EXPECT_GE(frames["count"].get<int>(), 1) << stats;
@@ -83,6 +89,29 @@ TEST(ViewerCli, StatsPrintLoadLayoutFirstFrameAndSessionLatencies) {
   EXPECT_GT(inputs["median"].get<double>(), 0.0);
   EXPECT_GE(inputs["max"].get<double>(), inputs["median"].get<double>());
   EXPECT_LT(inputs["max"].get<double>(), 60000.0);
+}
+
+// Every re-centring is counted once, from its press, key or command to the
+// first frame of its flight: a click, a climb and a goto, and a hover that
+// re-centres nothing.
+TEST(ViewerCli, StatsCountEveryRecentringFromItsStart) {
+  if (!QFileInfo::exists(BREVANT_MODULE)) GTEST_SKIP() << "the navigator plugin is not built";
+  QTemporaryDir dir;
+  const QString script =
+      writeFile(dir.path(), "s.script",
+                "click Chordates\nclimb\ngoto Animals/Chordates/Birds\nhover Raptors\n");
+  const ViewerResult result =
+      runViewer({"--headless", "--stats", "--animation-scale", "0", "--script", script});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const QStringList lines = result.linesStartingWith("{");
+  ASSERT_EQ(lines.size(), 1) << result.out;
+  const nlohmann::json stats = nlohmann::json::parse(lines[0].toStdString());
+  const nlohmann::json& recentres = stats["recentres"];
+  EXPECT_EQ(recentres["count"], 3) << stats;
+  EXPECT_GT(recentres["median"].get<double>(), 0.0) << stats;
+  EXPECT_GE(recentres["max"].get<double>(), recentres["median"].get<double>()) << stats;
+  EXPECT_LT(recentres["max"].get<double>(), 60000.0) << stats;
+  EXPECT_GT(stats["activate"].get<double>(), 0.0) << "the navigator was activated";
 }
 
 TEST(ViewerCli, BadInputFilesGiveTheImportersMessageAndStatus2) {

@@ -2,6 +2,8 @@
 // and the window driven by real Qt events (mouse moves and presses on the
 // view, Ctrl+F, typing, Enter, choosing a completion).
 #include <gtest/gtest.h>
+#include <vornis/CoravelView.h>
+#include <vornis/GlGraphComposite.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
@@ -12,6 +14,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QCursor>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,9 +24,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
-
+#include <random>
 #include <sstream>
 
 #include "LoadProgress.h"
@@ -29,6 +41,7 @@
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
 #include "ScriptRunner.h"
+#include "SessionStats.h"
 #include "TestApplication.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
@@ -340,6 +353,161 @@ TEST_F(ViewerWindow, FindShowsTheMatchesAndWalksToTheChosenOne) {
   QApplication::processEvents();  // the tool bar lays itself out again
   EXPECT_FALSE(field->isVisible());
   EXPECT_TRUE(viewer.widget()->hasFocus());
+}
+
+// A random recursive tree of count nodes (the parent of i uniform below i,
+// fixed seed) as the CSV a person would open: id, parent and name.
+void writeCsvTree(const std::string& path, unsigned count) {
+  std::ofstream out(path);
+  std::mt19937_64 random(42);
+  std::string chunk = "id,parent,name\n0,,root\n";
+  for (unsigned i = 1; i < count; ++i) {
+    const std::string id = std::to_string(i);
+    chunk += id + ',' + std::to_string(random() % i) + ",node " + id + '\n';
+    if (chunk.size() > (1u << 20)) {
+      out << chunk;
+      chunk.clear();
+    }
+  }
+  out << chunk;
+}
+
+// The real pointer or keyboard through the X server, as a person's.
+void xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Cancel pressed with the pointer, and Escape typed, while a 3,000,000-node
+// file loads: in each phase after the parse the load stops within 0.2 s of
+// the press, and the tree shown before stays as it was.
+TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASecond) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_SKIP() << "xdotool is missing (scripts/deps)";
+  QTemporaryDir dir;
+  const std::string big = dir.filePath("big.csv").toStdString();
+  writeCsvTree(big, 3000000);
+  struct Case {
+    const char* phase;  // the dialog's label when the key or the press comes
+    bool escape;
+    const char* said;  // in the message
+  };
+  const Case cases[] = {{"parsing", false, "import cancelled"},
+                        {"laying out", false, "while laying out"},
+                        {"laying out", true, "while laying out"},
+                        {"binding", false, "while binding"},
+                        {"first frame", true, "while drawing the first frame"}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.phase) + (c.escape ? ", Escape" : ", Cancel");
+    const Graph* before = viewer.graph();
+    const node centreBefore = centre();
+    LoadProgress progress(window.get());
+    bool sent = false;
+    QElapsedTimer sincePress;
+    QTimer watch;
+    watch.setInterval(0);  // at every turn of the event loop
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = window->findChild<QProgressDialog*>();
+      if (sent || !dialog || dialog->labelText() != c.phase) return;
+      // It shows itself after half a second of work; earlier phases than
+      // that are shown at once here, as a person would see them on a slower
+      // machine.
+      if (!dialog->isVisible()) {
+        dialog->show();
+        QApplication::processEvents();
+      }
+      sent = true;
+      if (c.escape) {
+        // The focus goes to the dialog's window in the same call, so that
+        // other windows on the display cannot take it in between.
+        dialog->activateWindow();
+        xdotool("windowfocus " + std::to_string(dialog->winId()) + " key Escape");
+      } else {
+        const QPushButton* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+        const QPoint was = QCursor::pos();
+        // Without --sync, which waits for a motion when the pointer is there already;
+        // the server takes the moves and the click in order. The pointer goes
+        // back where it was: other tests on the display may rely on it.
+        xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                " click 1 mousemove " + std::to_string(was.x()) + " " + std::to_string(was.y()));
+      }
+      // xdotool has handed the press to the X server: from here on it waits
+      // for the viewer alone.
+      sincePress.start();
+      // The X server's event on its way to the dialog.
+      for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 150;) {
+        if (!waited.isValid()) waited.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (dialog->wasCanceled()) break;
+      }
+    });
+    watch.start();
+    std::string error;
+    const bool opened = viewer.open(big, error, &progress);
+    const double honouredMs = sincePress.isValid() ? sincePress.nsecsElapsed() / 1e6 : -1;
+    watch.stop();
+    progress.finish();
+    ASSERT_TRUE(sent) << name << ": the phase never showed";
+    EXPECT_FALSE(opened) << name;
+    EXPECT_NE(error.find(c.said), std::string::npos) << name << ": " << error;
+    EXPECT_LT(honouredMs, 200.0) << name;
+    RecordProperty(name + " (ms)", std::to_string(honouredMs));
+    EXPECT_EQ(viewer.graph(), before) << name;
+    EXPECT_EQ(viewer.view().graphComposite()->getGraph(), before) << name;
+    EXPECT_EQ(viewer.fileName(), "flare.json") << name;
+    EXPECT_EQ(viewer.interactorName(), "BrevantInteractor") << name;
+    EXPECT_TRUE(viewer.tree().contains(centre())) << name;
+    if (std::string(c.phase) != "first frame") {
+      EXPECT_EQ(centre(), centreBefore) << name << ": the navigation did not move";
+    }
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("flare.json — Vornis")) << name;
+  }
+  // And a load that goes through still does, after the abandoned ones.
+  LoadProgress progress(window.get());
+  std::string error;
+  ASSERT_TRUE(viewer.open(VORNIS_EXAMPLES "/animals.json", error, &progress)) << error;
+  progress.finish();
+  EXPECT_EQ(viewer.fileName(), "animals.json");
+}
+
+// Input while a modal dialog is open, and the input that waited when it
+// opened, are left out of --stats; each re-centring is timed once, from
+// its press or request to the first frame of its flight.
+TEST_F(ViewerWindow, StatsLeaveOutInputAroundAModalDialogAndTimeEveryRecentring) {
+  SessionStats stats(viewer.widget());
+  std::string error;
+  // Activated again after the stats exist: the stats see requests first.
+  ASSERT_TRUE(viewer.activate("BrevantInteractor", error)) << error;
+  stats.start();
+  // A move over empty space paints nothing: it waits for its frame.
+  QMouseEvent away(QEvent::MouseMove, QPointF(3, 3), viewer.widget()->mapToGlobal(QPoint(3, 3)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(viewer.widget(), &away);
+  QDialog dialog(window.get());
+  dialog.setModal(true);
+  QTimer::singleShot(300, &dialog, &QDialog::accept);
+  dialog.exec();
+  viewer.widget()->draw();
+  EXPECT_EQ(stats.inputs()["count"], 0) << stats.inputs().dump();
+
+  const node vis = childOfCentre("vis");
+  ASSERT_TRUE(vis.isValid());
+  mouse(QEvent::MouseMove, vis);
+  mouse(QEvent::MouseButtonPress, vis, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, vis, Qt::LeftButton);
+  EXPECT_TRUE(viewer.widget()->navigation().requestCentre(viewer.tree().root()));
+  QApplication::processEvents();
+  const auto recentres = stats.recentres();
+  EXPECT_EQ(recentres["count"], 2) << recentres.dump();
+  EXPECT_LT(recentres["max"].get<double>(), 300.0) << recentres.dump();
+  // The hover, and the release when a frame followed it; not the press,
+  // whose frame was its flight's, nor the move the dialog interrupted.
+  const auto inputs = stats.inputs();
+  EXPECT_GE(inputs["count"].get<int>(), 1) << inputs.dump();
+  EXPECT_LE(inputs["count"].get<int>(), 2) << inputs.dump();
+  EXPECT_LT(inputs["max"].get<double>(), 300.0) << inputs.dump();
 }
 
 }  // namespace

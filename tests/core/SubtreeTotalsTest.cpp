@@ -130,7 +130,10 @@ TEST_F(SubtreeTotalsTest, ASubGraphCountsItsOwnNodesOnly) {
   fill(*size);
   Graph* part = graph->addSubGraph("part");
   // The subtree of node 0's first child, and a few loose nodes.
-  std::vector<node> kept = nodesBelow(*graph, graph->getOutNodes(nodes[0])->next());
+  Iterator<node>* children = graph->getOutNodes(nodes[0]);
+  const node firstChild = children->next();
+  delete children;
+  std::vector<node> kept = nodesBelow(*graph, firstChild);
   for (node n : kept) part->addNode(n);
   for (node n : kept) forEach(graph->getOutEdges(n), [&](edge e) { part->addEdge(e); });
   SubtreeTotals totals(part);

@@ -1,6 +1,7 @@
 // The shape a tidy layout keeps with its graph: every pass that reads it
-// (the tree test, "Depth", "Dag Level", the level count, getSource and
-// SubtreeExtents) answers exactly as its own sweep of the graph does, on
+// (the tree test, "Depth", "Dag Level", the level count, getSource,
+// SubtreeExtents and SubtreeTotals' counts) answers exactly as its own sweep
+// of the graph does, on
 // trees and on graphs that are not trees, and stops reading it once the
 // graph or the drawing changes.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/SubtreeExtents.h>
+#include <vornis/SubtreeTotals.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
 #include <vornis/TreeTest.h>
@@ -56,10 +58,11 @@ struct Answers {
   unsigned levels = 0;
   node source;
   std::vector<double> depth, dagLevel;  // by node order; empty when the algorithm failed
+  std::vector<unsigned> descendants;    // by node order
 
   bool operator==(const Answers& o) const {
     return tree == o.tree && levels == o.levels && source == o.source && depth == o.depth &&
-           dagLevel == o.dagLevel;
+           dagLevel == o.dagLevel && descendants == o.descendants;
   }
 };
 
@@ -73,9 +76,17 @@ std::vector<double> measure(Graph& g, const std::string& algorithm) {
   return out;
 }
 
+std::vector<unsigned> descendantCounts(Graph& g) {
+  SubtreeTotals totals(&g);
+  std::vector<unsigned> out;
+  forEach(g.getNodes(), [&](node n) { out.push_back(totals.descendants(n)); });
+  out.push_back(totals.descendants(node(g.getRoot()->numberOfNodes() + 100)));  // no node
+  return out;
+}
+
 Answers answers(Graph& g) {
-  return {TreeTest::isTree(&g), GraphLevels::numberOfLevels(&g), g.getSource(), measure(g, "Depth"),
-          measure(g, "Dag Level")};
+  return {TreeTest::isTree(&g), GraphLevels::numberOfLevels(&g), g.getSource(),
+          measure(g, "Depth"),  measure(g, "Dag Level"),         descendantCounts(g)};
 }
 
 // Random recursive trees with their ids in shuffled order, and their kin.

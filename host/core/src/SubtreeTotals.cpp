@@ -4,6 +4,7 @@
 #include <vornis/Graph.h>
 #include <vornis/GraphEvent.h>
 #include <vornis/PropertyEvent.h>
+#include <vornis/TreeShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,10 @@ unsigned int SubtreeTotals::descendants(node n) {
   // While observers are held the events that would mark a change are still
   // queued: what is kept may be out of date, so it is computed again.
   if (!valid || Observable::observersHeld()) recompute();
+  if (shape) {
+    if (!observedGraph || !n.isValid() || !observedGraph->isElement(n)) return 0;
+    return shape->descendantsOf(n);
+  }
   const unsigned int index = indexOf(n);
   return index < below.size() ? below[index] : 0;
 }
@@ -131,7 +136,16 @@ void SubtreeTotals::recompute() {
   sums.clear();
   indexOfId.clear();
   indexIsId = true;
+  shape.reset();
   if (!observedGraph) return;
+  // The counts of a tree alone: its layout counted them.
+  if (properties.empty()) {
+    std::shared_ptr<const TreeShape> kept = observedGraph->keptShape();
+    if (kept && kept->isTree()) {
+      shape = std::move(kept);
+      return;
+    }
+  }
   const GraphAccess access(observedGraph);
   indexIsId = dynamic_cast<const RootGraph*>(observedGraph) != nullptr;
   const unsigned int bound = access.size();

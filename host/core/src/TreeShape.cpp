@@ -55,8 +55,8 @@ std::vector<uint32_t> TreeShape::idsOfPositions(const TidyTreeLayout& tidy, uint
 }
 
 // Levels come with the breadth-first positions (each level is a run of
-// them); heights from one backward scan, in which every child comes before
-// its parent.
+// them); heights and descendant counts from one backward scan, in which
+// every child comes before its parent.
 std::unique_ptr<TreeShape> TreeShape::ofLayout(const TidyTreeLayout& tidy,
                                                PluginProgress* progress) {
   auto shape = std::make_unique<TreeShape>();
@@ -69,19 +69,23 @@ std::unique_ptr<TreeShape> TreeShape::ofLayout(const TidyTreeLayout& tidy,
   uint32_t idBound = 0;
   const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
   shape->rootNode = node(ids[1]);
-  std::vector<uint32_t> height(std::size_t(n) + 1, 0);
+  std::vector<uint32_t> height(std::size_t(n) + 1, 0), below(std::size_t(n) + 1, 0);
   for (uint32_t p = n; p >= 1; --p) {
     if (!keepGoing(progress, n - p, 2 * uint64_t(n))) return nullptr;
     const uint32_t parent = tidy.bfsParent[p];
-    if (parent != 0) height[parent] = std::max(height[parent], height[p] + 1);
+    if (parent == 0) continue;
+    height[parent] = std::max(height[parent], height[p] + 1);
+    below[parent] += below[p] + 1;
   }
   shape->levelById.assign(idBound, NO_LEVEL);
   shape->heightById.assign(idBound, NO_LEVEL);
+  shape->descendantsById.assign(idBound, NO_LEVEL);
   for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d)
     for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
       if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return nullptr;
       shape->levelById[ids[p]] = static_cast<uint32_t>(d - 1);
       shape->heightById[ids[p]] = height[p];
+      shape->descendantsById[ids[p]] = below[p];
     }
   return shape;
 }

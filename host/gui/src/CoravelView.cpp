@@ -1,3 +1,4 @@
+#include <vornis/Camera.h>
 #include <vornis/Color.h>
 #include <vornis/CoravelSetup.h>
 #include <vornis/CoravelView.h>
@@ -71,8 +72,17 @@ void CoravelView::setGraph(Graph* graph) {
   show(setup);
 }
 
-void CoravelView::show(CoravelSetup& setup) {
-  removeComposite();
+CoravelView::Replaced::Replaced() = default;
+CoravelView::Replaced::~Replaced() = default;
+CoravelView::Replaced::Replaced(Replaced&&) noexcept = default;
+CoravelView::Replaced& CoravelView::Replaced::operator=(Replaced&&) noexcept = default;
+
+CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
+  Replaced replaced;
+  replaced.replacedGraph = shown;
+  if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
+    replaced.camera = std::make_unique<Camera>(main->getCamera());
+  replaced.composite = detachComposite();
   if (shown) shown->removeListener(watcher.get());
   shown = setup.graph();
   if (shown) {
@@ -81,6 +91,23 @@ void CoravelView::show(CoravelSetup& setup) {
     if (!composite) composite = new GlGraphComposite(shown);
     buildScene();
     fitToScene();
+  }
+  getGlMainWidget()->draw();
+  return replaced;
+}
+
+void CoravelView::restore(Replaced replaced) {
+  removeComposite();
+  if (shown) shown->removeListener(watcher.get());
+  shown = replaced.replacedGraph;
+  if (shown) {
+    shown->addListener(watcher.get());
+    composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);
+    buildScene();
+    if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"); main && replaced.camera)
+      main->getCamera() = *replaced.camera;
+    else
+      fitToScene();
   }
   getGlMainWidget()->draw();
 }
@@ -152,15 +179,20 @@ void CoravelView::fitToScene() {
 }
 
 void CoravelView::removeComposite() {
-  if (!composite) return;
+  detachComposite();
+}
+
+std::unique_ptr<GlGraphComposite> CoravelView::detachComposite() {
+  if (!composite) return nullptr;
   GlScene* scene = getGlMainWidget()->getScene();
   for (GlLayer* layer : scene->getLayers())
     for (const auto& entry :
          std::vector<std::pair<std::string, GlSimpleEntity*>>(layer->getGlEntities()))
       if (entry.second == composite) layer->deleteGlEntity(entry.first);
   if (scene->getGlGraphComposite() == composite) scene->setGlGraphComposite(nullptr);
-  delete composite;
+  std::unique_ptr<GlGraphComposite> detached(composite);
   composite = nullptr;
+  return detached;
 }
 
 }  // namespace vornis

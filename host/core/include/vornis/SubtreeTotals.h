@@ -1,13 +1,15 @@
 #pragma once
-#include <vornis/detail/IdMap.h>
 #include <vornis/Node.h>
 #include <vornis/Observable.h>
+#include <vornis/detail/IdMap.h>
+#include <memory>
 #include <vector>
 
 namespace vornis {
 
 class DoubleProperty;
 class Graph;
+class TreeShape;
 
 /// Figures of every node's subtree in a graph, kept per node: the number of
 /// nodes below it (along out-edges, the node itself excluded) and, for each
@@ -25,7 +27,9 @@ class Graph;
 /// every query then computes afresh. Reordering children changes nothing.
 ///
 /// Memory: 4 bytes per node for the counts and 8 per node for each summed
-/// property, allocated by the first query. Values that are not finite add
+/// property, allocated by the first query. While nothing is summed and the
+/// graph keeps a tree's shape (Graph::keptShape), the counts are the shape's:
+/// the first query costs O(1) too, and nothing is allocated. Values that are not finite add
 /// nothing to a sum (a node's own such value stays out too).
 ///
 /// Meant for trees and other acyclic graphs: in a graph where a node is
@@ -77,6 +81,8 @@ class SubtreeTotals : public Observable {
   std::vector<std::vector<double>> sums;
   bool indexIsId = true;
   IdMap<unsigned int> indexOfId;
+  /// The graph's kept shape while its counts serve (below is empty then).
+  std::shared_ptr<const TreeShape> shape;
 };
 
 }  // namespace vornis

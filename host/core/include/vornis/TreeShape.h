@@ -17,17 +17,18 @@ class WeightedIcicleLayout;
 
 /// The shape of a graph as the breadth-first pass of its tidy layout found
 /// it: whether it is a tree, its root, its number of levels, each node's
-/// level and height, and the box of each node's subtree as the layout draws
-/// it. The layout's breadth-first arrays are the tree's levels, so all of it
-/// comes from one backward scan of them, not from another sweep of the
-/// graph.
+/// level, height and number of descendants, and the box of each node's
+/// subtree as the layout draws it. The layout's breadth-first arrays are the tree's levels, so all
+/// of it comes from one backward scan of them, not from another sweep of the graph.
 ///
 /// A shape is kept with its graph (Graph::keepShape) until the graph's
 /// structure changes; whatever would sweep the graph for the same answers
 /// reads it instead: TreeTest::isTree, the algorithms "Depth" and "Dag
-/// Level", GraphLevels, Graph::getSource and SubtreeExtents.
+/// Level", GraphLevels, Graph::getSource, SubtreeExtents and the counts of
+/// SubtreeTotals.
 ///
-/// Memory, by node id: 8 bytes for the levels and heights of a tree; for
+/// Memory, by node id: 12 bytes for the levels, heights and descendant
+/// counts of a tree; for
 /// the subtree boxes 8 bytes where every node has the same size and
 /// rotation (the common case), 24 otherwise. A graph that is not a tree
 /// keeps its number of levels only.
@@ -75,6 +76,10 @@ class TreeShape {
   /// of no node and for every node of another graph. O(1).
   uint32_t levelOf(node n) const { return n.id < levelById.size() ? levelById[n.id] : NO_LEVEL; }
   uint32_t heightOf(node n) const { return n.id < heightById.size() ? heightById[n.id] : NO_LEVEL; }
+  /// On a tree, the number of nodes below n; NO_LEVEL as levelOf. O(1).
+  uint32_t descendantsOf(node n) const {
+    return n.id < descendantsById.size() ? descendantsById[n.id] : NO_LEVEL;
+  }
   /// Every node's level (height) as a double, by node id, as a dense
   /// store with that default for the ids of no node: the values the
   /// algorithms write. O(id range).
@@ -105,7 +110,7 @@ class TreeShape {
   bool tree = false;
   node rootNode;
   unsigned int levelCount = 0;
-  std::vector<uint32_t> levelById, heightById;  // NO_LEVEL for an id of no node
+  std::vector<uint32_t> levelById, heightById, descendantsById;  // NO_LEVEL: no node
 
   // Subtree boxes: with one size and rotation for all nodes, the x range of
   // the centres below each node, and the y of each level (a subtree spans

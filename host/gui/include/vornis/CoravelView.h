@@ -5,6 +5,7 @@
 
 namespace vornis {
 
+class Camera;
 class CoravelSetup;
 class Graph;
 class GlGraphComposite;
@@ -35,10 +36,31 @@ class CoravelView : public GlMainView {
   /// Replaces the shown graph; the previous composite is deleted. A graph
   /// deleted while shown is forgotten (graph() answers null, nothing is drawn).
   void setGraph(Graph* graph) override;
+  /// What show() replaced, for a caller that may put it back (a load
+  /// cancelled once the new graph was shown): the graph, its composite with
+  /// its arrays built, and the camera of "Main". Dropping it deletes the
+  /// composite, not the graph.
+  class Replaced {
+   public:
+    Replaced();
+    ~Replaced();
+    Replaced(Replaced&&) noexcept;
+    Replaced& operator=(Replaced&&) noexcept;
+    Graph* graph() const { return replacedGraph; }
+
+   private:
+    friend class CoravelView;
+    Graph* replacedGraph = nullptr;
+    std::unique_ptr<GlGraphComposite> composite;
+    std::unique_ptr<Camera> camera;
+  };
   /// Shows the graph that setup prepared (all its steps done; see
-  /// CoravelSetup), in place of the one shown. GUI thread; O(1) but for
-  /// the frame it draws.
-  void show(CoravelSetup& setup);
+  /// CoravelSetup), in place of the one shown, which it hands back. GUI
+  /// thread; O(1) but for the frame it draws.
+  Replaced show(CoravelSetup& setup);
+  /// Shows again what a show() replaced, as it was (the graph it shows now
+  /// loses its composite). The graph must still exist. O(1) but for the frame.
+  void restore(Replaced replaced);
   Graph* graph() const override { return shown; }
   /// The composite drawing the graph, owned by the view; null without graph.
   GlGraphComposite* graphComposite() const { return composite; }
@@ -68,6 +90,8 @@ class CoravelView : public GlMainView {
  private:
   void buildScene();
   void removeComposite();
+  /// Takes the composite out of the scene; the caller owns it.
+  std::unique_ptr<GlGraphComposite> detachComposite();
 
   class GraphWatcher;
   void graphDeleted();
