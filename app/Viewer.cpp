@@ -340,6 +340,10 @@ bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   Graph* drawn =
       incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
   incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
+  // The view's layout, its weights read from the incoming tree's attributes.
+  swapTree(incoming.tree);
+  coravel->prepare(*incoming.setup);
+  swapTree(incoming.tree);
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
   timer.restart();
