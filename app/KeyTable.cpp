@@ -15,6 +15,9 @@ const std::vector<KeyTable::Row>& KeyTable::rows() {
       {"Alt+Right, the mouse's forward button", "forward again"},
       {"wheel, +, -", "zoom"},
       {"arrows, drag", "pan"},
+      {"right click, Menu",
+       "the node's menu: copy its path or name; for a folder, open it or "
+       "show it in the file manager"},
       {"Ctrl+C", "copy the path of the hovered node, else of the centre"},
       {"Ctrl+Shift+C", "copy its name"},
       {"Ctrl+F", "find a node by a part of its name"},
