@@ -38,6 +38,7 @@
 #include "InteractorCatalog.h"
 #include "KeyTable.h"
 #include "LoadProgress.h"
+#include "LayoutMenu.h"
 #include "MenuBar.h"
 #include "NavigationHistory.h"
 #include "NodeMenu.h"
@@ -160,7 +161,6 @@ void MainWindow::buildViewMenu() {
     if (ok) regroup(keep);
   });
   updateGroupingChoice();
-  buildLayoutMenu();
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   menu->addToView(separator);
@@ -168,31 +168,6 @@ void MainWindow::buildViewMenu() {
   list->setText(tr("&Children list"));
   list->setShortcut(QKeySequence(Qt::Key_F9));
   menu->addToView(list);
-}
-
-// View > Layout: the tidy tree or the icicle by weight, as --layout chooses.
-void MainWindow::buildLayoutMenu() {
-  auto* layouts = new QMenu(tr("&Layout"), this);
-  menu->addToView(layouts);
-  auto* choices = new QActionGroup(this);
-  choices->setExclusive(true);
-  const std::pair<const char*, QString> entries[] = {{"tidy", tr("&Tidy tree")},
-                                                     {"weighted", tr("&Weighted (icicle)")}};
-  for (const auto& [name, text] : entries) {
-    QAction* action = layouts->addAction(text);
-    action->setCheckable(true);
-    action->setChecked(viewer.layoutName() == name);
-    choices->addAction(action);
-    const std::string key = name;
-    connect(action, &QAction::triggered, this, [this, key, choices] {
-      std::string error;
-      if (!viewer.setLayout(key, error)) statusBar()->showMessage(QString::fromStdString(error));
-      for (QAction* a : choices->actions()) a->setChecked(false);
-      const int index = viewer.layoutName() == "weighted" ? 1 : 0;
-      choices->actions().at(index)->setChecked(true);
-      updateWhere();
-    });
-  }
 }
 
 void MainWindow::updateGroupingChoice() {
@@ -364,6 +339,10 @@ void MainWindow::buildAttributeMenus() {
   menus = new AttributeMenus(viewer, this);
   menu->addToView(menus->colourMenu());
   menu->addToView(menus->sortMenu());
+  auto* layouts = new LayoutMenu(viewer, this);
+  menu->addToView(layouts->menu());
+  connect(layouts, &LayoutMenu::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::failed, this,
           [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);

@@ -102,7 +102,6 @@ class MainWindow : public QMainWindow {
   void askForPath();
   void buildToolBar();
   void buildViewMenu();
-  void buildLayoutMenu();
   void buildChildrenList();
   void updateGroupingChoice();
   void buildAttributeMenus();

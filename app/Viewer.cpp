@@ -9,6 +9,7 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlLegend.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
@@ -21,6 +22,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
+#include <vornis/internal/CladeNames.h>
 #include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,11 +35,13 @@
 
 #include "BackgroundTask.h"
 #include "ChildSorting.h"
+#include "CladeColoring.h"
 #include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
 #include "NodeColoring.h"
+#include "ViewForeground.h"
 #include "ViewKeys.h"
 #include "ViewerState.h"
 
@@ -76,6 +80,8 @@ Viewer::Viewer()
     : coravel(std::make_unique<CoravelView>()),
       coloring(std::make_unique<NodeColoring>()),
       legend(std::make_unique<GlLegend>()),
+      lengthBar(std::make_unique<GlScaleBar>()),
+      foreground(std::make_unique<ViewForeground>()),
       abandonedCheck(std::make_unique<QTimer>()),
       navigationHistory(std::make_unique<NavigationHistory>(*this)),
       viewKeys(std::make_unique<ViewKeys>(*this)) {
@@ -177,6 +183,7 @@ void Viewer::bindShown(LoadProgress* progress) {
   if (progress) progress->phase("laying out");
   coravel->setGraph(shownGraph());
   lastLayoutMs = elapsedMs(timer);
+  updateForeground();
 }
 
 bool Viewer::regroup(LoadProgress* progress) {
@@ -220,6 +227,12 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
   } else {  // the importer names the reason: missing, permission denied, a link loop
     input.result = importTree(path, options, progress);
   }
+  // Inner nodes the data left unnamed show their clade; Newick and NEXUS
+  // write support values where names would go.
+  const TreeFormat format = input.result.format;
+  if (input.result.ok())
+    CladeNames::apply(input.result.graph,
+                      format == TreeFormat::NEWICK || format == TreeFormat::NEXUS);
   input.ms = elapsedMs(timer);
   return input;
 }
@@ -340,10 +353,10 @@ bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   timer.start();
   Graph* drawn =
       incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
-  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
-  // The view's layout, its weights read from the incoming tree's attributes.
+  // A weighted layout reads its weights here, from the incoming tree's attributes.
   swapTree(incoming.tree);
-  coravel->prepare(*incoming.setup);
+  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height(),
+                                                  coravel->layoutChoice());
   swapTree(incoming.tree);
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
@@ -443,7 +456,7 @@ void Viewer::adoptAttributes(const ImportResult& result) {
 void Viewer::adoptColouring() {
   const std::string coloured = coloring->attribute();
   coloring = std::make_unique<NodeColoring>();
-  widget()->setForeground(nullptr);
+  updateForeground();
   std::string ignored;
   if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
 }
@@ -461,7 +474,7 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
     regroup();
     if (shownTree().contains(centre) && !displayed->isGroup(centre))
       widget()->navigation().requestCentre(centre);
-  } else if (coravel->layout().kind == CoravelLayout::Kind::WEIGHTED) {
+  } else if (coravel->layoutChoice().kind == LayoutChoice::Kind::WEIGHTED) {
     relayoutKeepingPlace();  // the bars follow the new weight
   }
   widget()->draw();
@@ -470,57 +483,44 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
 
 bool Viewer::colorBy(const std::string& name, std::string& error) {
   if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // Values given to tips (a sample table joined by label) colour the clades
+  // whose tips agree.
+  const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
+  if (attribute && attribute->type != AttributeType::NUMBER)
+    CladeColoring::spread(shown.get(),
+                          dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
+                          NodeColoring::emptyText());
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
-  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  updateForeground();
   refreshInteractor();
   widget()->draw();
   return true;
 }
 
-CoravelLayout Viewer::layoutOf(CoravelLayout::Kind kind) {
-  CoravelLayout layout;
-  layout.kind = kind;
+std::function<double(node)> Viewer::weightReader() {
   // The weight's subtree totals; a group's (NaN) is its members' sum, and
   // without a weight every node is NaN: the layout counts nodes instead.
-  if (kind == CoravelLayout::Kind::WEIGHTED)
-    layout.subtreeWeight = [this](node n) {
-      const TreeAttributes::Attribute* weight = treeAttributes.weight();
-      if (!weight || (displayed && displayed->isGroup(n))) return std::nan("");
-      return treeAttributes.total(n, *weight);
-    };
-  return layout;
-}
-
-bool Viewer::setLayout(const std::string& name, std::string& error) {
-  CoravelLayout::Kind kind;
-  if (!CoravelLayout::parse(name, kind)) {
-    error = "no layout \"" + name + "\" (the layouts are tidy and weighted)";
-    return false;
-  }
-  if (kind == coravel->layout().kind) return true;
-  coravel->setLayout(layoutOf(kind));
-  relayoutKeepingPlace();
-  return true;
-}
-
-std::string Viewer::layoutName() const {
-  return CoravelLayout::name(coravel->layout().kind);
+  return [this](node n) {
+    const TreeAttributes::Attribute* weight = treeAttributes.weight();
+    if (!weight || (displayed && displayed->isGroup(n))) return std::nan("");
+    return treeAttributes.total(n, *weight);
+  };
 }
 
 void Viewer::relayoutKeepingPlace() {
   if (!shown) return;
   NavigationState& navigation = widget()->navigation();
   const node centre = navigation.centre();
-  const bool anchored = active && shownTree().contains(centre);
   coravel->layoutGraph();
-  if (anchored && navigation.requestCentre(centre)) return;
   coravel->fitToScene();
+  if (active && shownTree().contains(centre)) navigation.requestCentre(centre);
   refreshInteractor();
+  updateForeground();
   widget()->draw();
 }
 
@@ -554,6 +554,45 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   refreshInteractor();
   widget()->draw();
   return true;
+}
+
+const LayoutChoice& Viewer::layout() const {
+  return coravel->layoutChoice();
+}
+
+bool Viewer::setLayout(const LayoutChoice& asked, std::string& error) {
+  LayoutChoice choice = asked;
+  if (choice.kind == LayoutChoice::Kind::WEIGHTED && !choice.subtreeWeight)
+    choice.subtreeWeight = weightReader();
+  const bool changed = choice != coravel->layoutChoice();
+  coravel->setLayoutChoice(choice);
+  // Laid out anew: the navigator re-centres on its node where it is now.
+  if (shown && changed) relayoutKeepingPlace();
+  if (shown && choice.kind == LayoutChoice::Kind::PHYLOGRAM && coravel->lengthScale() <= 0) {
+    error = "the tree has no branch lengths (\"" + choice.lengths +
+            "\"): it is drawn by levels, without a scale";
+    return false;
+  }
+  return true;
+}
+
+void Viewer::updateForeground() {
+  GlLayer* main = widget()->getScene()->getLayer(names::MAIN_LAYER);
+  const double scale = coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM
+                           ? coravel->lengthScale()
+                           : 0.0;
+  lengthBar->setMeasure(main ? &main->getCamera() : nullptr, main ? scale : 0.0);
+  std::vector<GlSimpleEntity*> parts;
+  if (!coloring->attribute().empty()) parts.push_back(legend.get());
+  if (scale > 0 && main) parts.push_back(lengthBar.get());
+  if (parts.empty()) {
+    widget()->setForeground(nullptr);
+  } else if (parts.size() == 1) {
+    widget()->setForeground(parts.front());
+  } else {
+    foreground->setParts(parts);
+    widget()->setForeground(foreground.get());
+  }
 }
 
 void Viewer::decorateLabels() {

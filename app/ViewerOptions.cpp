@@ -4,7 +4,6 @@
 #include <iomanip>
 #include <sstream>
 
-#include <vornis/CoravelLayout.h>
 #include <vornis/Version.h>
 #include <vornis/internal/TreeFormat.h>
 
@@ -41,12 +40,9 @@ bool setFormat(ViewerOptions& options, const std::string& name, std::string& err
 }
 
 bool setLayout(ViewerOptions& options, const std::string& name, std::string& error) {
-  CoravelLayout::Kind kind;
-  if (CoravelLayout::parse(name, kind)) {
-    options.layout = name;
-    return true;
-  }
-  error = "--layout expects tidy or weighted, not \"" + name + "\"";
+  if (LayoutChoice::fromName(name, options.layout.kind)) return true;
+  error = std::string("--layout expects one of ") + LayoutChoice::names() + ", not \"" + name +
+          "\"";
   return false;
 }
 
@@ -126,9 +122,16 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
       {"--format", "NAME",
-       "read the input as json, csv, tsv, newick, ncdu (an ncdu -o export) or paths (one path "
-       "per line, optionally after a size), whatever its name says",
+       "read the input as json, csv, tsv, newick, nexus, phyloxml, ncdu (an ncdu -o export) or "
+       "paths (one path per line, optionally after a size), whatever its name says",
        &setFormat},
+      {"--layout", "tidy|phylogram|weighted",
+       "place the tree by levels (tidy, the default), as a phylogram: each node at its "
+       "cumulative branch length from the root, with a scale bar, or weighted: an icicle whose "
+       "bars are as wide as their subtrees' weight",
+       &setLayout},
+      {"--align-tips", "", "in a phylogram, draw every tip at the depth of the deepest one",
+       [](O& o, S, std::string&) { return o.layout.alignTips = true; }},
       {"--attributes", "FILE",
        "join a CSV or TSV table onto the tree: its first column matched against the node ids "
        "(the labels where the input has none), its other columns added as attributes",
@@ -145,10 +148,6 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        "the numeric attribute that says how big a node is, summed over subtrees and shown on the "
        "children's labels (default: a folder's size)",
        [](O& o, S v, std::string&) { return o.weight = v, true; }},
-      {"--layout", "tidy|weighted",
-       "draw the tree as a tidy tree (default) or as an icicle whose bars are as wide as their "
-       "subtrees' weight",
-       &setLayout},
       {"--goto", "PATH",
        "open at the node of PATH (labels from the root joined by \"/\", or for a folder a path "
        "in it)",

@@ -1,6 +1,6 @@
 #pragma once
-#include <vornis/CoravelLayout.h>
 #include <vornis/GlMainView.h>
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -53,6 +53,7 @@ class CoravelView : public GlMainView {
     Graph* replacedGraph = nullptr;
     std::unique_ptr<GlGraphComposite> composite;
     std::unique_ptr<Camera> camera;
+    double lengthScale = 0;
   };
   /// Shows the graph that setup prepared (all its steps done; see
   /// CoravelSetup), in place of the one shown, which it hands back. GUI
@@ -77,15 +78,15 @@ class CoravelView : public GlMainView {
   /// narrow tree keeps the default.
   void layoutGraph();
 
-  /// The layout of the next setGraph and layoutGraph (tidy until set). A
-  /// change of kind does not lay the graph out again (layoutGraph does);
-  /// from the weighted layout back to the tidy one the nodes take the
-  /// view's one size again, since the bars were the weighted layout's.
-  void setLayout(CoravelLayout layout);
-  const CoravelLayout& layout() const { return chosenLayout; }
-  /// Prepares a setup of the shown view as this view lays out: the layout
-  /// chosen and the view's size (for a caller that runs the steps itself).
-  void prepare(CoravelSetup& setup) const;
+  /// How the next setGraph or layoutGraph places the tree (the tidy layout
+  /// by default). Nothing moves until then, but for the sizes: leaving the
+  /// weighted layout, the nodes take the view's one size again, since the
+  /// bars were that layout's.
+  void setLayoutChoice(const LayoutChoice& choice);
+  const LayoutChoice& layoutChoice() const { return chosen; }
+  /// World units per unit of branch length of the phylogram shown; 0 for
+  /// the tidy layout or a tree without lengths. What a scale bar measures.
+  double lengthScale() const { return shownScale; }
 
  private:
   void buildScene();
@@ -101,8 +102,9 @@ class CoravelView : public GlMainView {
 
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
-  CoravelLayout chosenLayout;
   std::unique_ptr<GraphWatcher> watcher;
+  LayoutChoice chosen;
+  double shownScale = 0;
 };
 
 }  // namespace vornis
