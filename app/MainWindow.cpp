@@ -4,12 +4,14 @@
 #include <vornis/DisplayTree.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
+#include <vornis/LayoutProperty.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Version.h>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringListModel>
@@ -37,6 +40,7 @@
 #include "LoadProgress.h"
 #include "MenuBar.h"
 #include "NavigationHistory.h"
+#include "NodeMenu.h"
 #include "NodeSummary.h"
 #include "SavedPlace.h"
 #include "ScriptRunner.h"
@@ -45,6 +49,7 @@
 #include "Snapshot.h"
 #include "TreeRefresh.h"
 #include "ViewKeys.h"
+#include "ViewPalette.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 
@@ -71,6 +76,10 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   setCentralWidget(viewer.widget());
   buildMenuBar();
   buildToolBar();
+  nodeMenu = new NodeMenu(viewer, this);
+  connect(nodeMenu, &NodeMenu::message, this,
+          [this](const QString& text) { statusBar()->showMessage(text, 8000); });
+  viewer.widget()->installEventFilter(this);
   buildAttributeMenus();
   buildChildrenList();
   buildViewMenu();
@@ -96,6 +105,7 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   updateInfo();
   updateWhere();
   countDescendants();
+  ViewPalette::apply(viewer, palette());
 }
 
 void MainWindow::buildChildrenList() {
@@ -176,6 +186,7 @@ void MainWindow::regroup(int keep) {
     place.restore(viewer);
   }
   finder->requery();
+  ViewPalette::apply(viewer, palette());
   progress.phase("first frame");
   viewer.widget()->draw();
   progress.finish();
@@ -193,6 +204,7 @@ void MainWindow::countDescendants() {
 
 MainWindow::~MainWindow() {
   viewer.keys().setRefresh(nullptr);
+  viewer.widget()->removeEventFilter(this);
   // The view owns its widget: hand it back before the window deletes its children.
   if (QWidget* widget = takeCentralWidget()) widget->setParent(nullptr);
 }
@@ -378,6 +390,7 @@ void MainWindow::open(const QString& path) {
   }
   progress.finish();  // the viewer drew the first frame
   finder->reset();
+  ViewPalette::apply(viewer, palette());
   SessionPlaces::load(viewer.inputPath()).restore(viewer);
   viewer.history().restart();
   viewer.reportSkipped(std::cerr);
@@ -402,6 +415,7 @@ void MainWindow::refresh() {
         8000);
     return;
   }
+  ViewPalette::apply(viewer, palette());
   finder->requery();
   menus->rebuild();
   children->showCentre(viewer.widget()->navigation().centre());
@@ -420,10 +434,21 @@ void MainWindow::fit() {
   viewer.widget()->draw(false);
 }
 
+QString MainWindow::exportPath(const QString& chosen, const QString& filter) {
+  if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+  // The filter's first pattern: "JPEG (*.jpg *.jpeg)" gives ".jpg".
+  const int star = filter.indexOf(QLatin1String("*."));
+  if (star < 0) return chosen + QStringLiteral(".png");
+  const int end = filter.indexOf(QRegularExpression(QStringLiteral("[ )]")), star);
+  return chosen + filter.mid(star + 1, end < 0 ? -1 : end - star - 1);
+}
+
 void MainWindow::exportImage() {
-  const QString path =
+  QString filter;
+  const QString path = exportPath(
       QFileDialog::getSaveFileName(this, tr("Export the view"), QStringLiteral("vornis.png"),
-                                   tr("PNG (*.png);;JPEG (*.jpg *.jpeg)"));
+                                   tr("PNG (*.png);;JPEG (*.jpg *.jpeg)"), &filter),
+      filter);
   if (path.isEmpty()) return;
   std::string error;
   if (!Snapshot::save(viewer.widget(), path.toStdString(), error))
@@ -526,7 +551,33 @@ void MainWindow::updateHovered() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A right click or the Menu key on the view: the pointed node's menu.
+  if (watched == viewer.widget() && event->type() == QEvent::ContextMenu) {
+    const node n = ViewerActions::pointedAt(viewer);
+    if (!n.isValid()) return false;
+    auto* asked = static_cast<QContextMenuEvent*>(event);
+    QPoint at = asked->globalPos();
+    if (asked->reason() != QContextMenuEvent::Mouse) {
+      // From the keyboard: at the node, where the view shows it.
+      auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+      const node shown = viewer.widget()->navigation().hovered().isValid()
+                             ? viewer.widget()->navigation().hovered()
+                             : viewer.widget()->navigation().centre();
+      QPoint place;
+      if (layout && viewer.widget()->worldToWidget(layout->getNodeValue(shown), place) &&
+          viewer.widget()->rect().contains(place))
+        at = viewer.widget()->mapToGlobal(place);
+    }
+    nodeMenu->popup(n, at);
+    return true;
+  }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The desktop switched between light and dark.
+  if (event->type() == QEvent::PaletteChange) ViewPalette::apply(viewer, palette());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@ namespace vornis {
 class AttributeMenus;
 class ChildrenList;
 class MenuBar;
+class NodeMenu;
 class ScriptRunner;
 class SearchPanel;
 class Viewer;
@@ -68,6 +69,10 @@ class MainWindow : public QMainWindow {
   /// Groups as the choice says (Viewer::setGrouping) and shows the tree
   /// again, the user where they were.
   void regroup(int keep);
+  /// The name Export saves to: chosen, with the extension of the dialog's
+  /// filter added when it has none ("view" and "JPEG (*.jpg *.jpeg)" give
+  /// "view.jpg"); a name with an extension stays as it is.
+  static QString exportPath(const QString& chosen, const QString& filter);
   /// Reads the input again keeping the user's place (F5, the tool button,
   /// --watch); the status bar says what changed ("12 added, 3 removed").
   void refresh();
@@ -80,6 +85,8 @@ class MainWindow : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   /// Remembers where the user leaves the input (SessionPlaces).
   void closeEvent(QCloseEvent* event) override;
+  /// Follows the desktop's palette (ViewPalette).
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -119,6 +126,7 @@ class MainWindow : public QMainWindow {
   AttributeMenus* menus = nullptr;
   MenuBar* menu = nullptr;
   SearchPanel* finder = nullptr;
+  NodeMenu* nodeMenu = nullptr;
 };
 
 }  // namespace vornis

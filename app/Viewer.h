@@ -154,6 +154,10 @@ class Viewer {
   /// matched (with the first rows that matched no node) and the import's
   /// warnings.
   void reportSkipped(std::ostream& err) const;
+  /// Asks the active interactor's components to rebuild what they copied
+  /// from the graph or the view (colours, the children's order), where they
+  /// offer it.
+  void refreshInteractor();
   /// A further note after the labels of the navigator's nodes ("·  12":
   /// the search matches below a node); empty for none. Null removes it.
   void setLabelNote(std::function<std::string(node)> note) { labelNote = std::move(note); }
@@ -183,9 +187,6 @@ class Viewer {
   void decorateLabels();
   /// The weight's total of a child of the centre, as its label's note.
   std::string weightNote(node n) const;
-  /// Asks the active interactor's components to rebuild what they copied
-  /// from the graph (colours, the children's order), where they offer it.
-  void refreshInteractor();
   /// The two halves of reportSkipped(): the skipped entries; the join and warnings.
   void reportSkippedEntries(std::ostream& err) const;
   void reportImport(std::ostream& err) const;

@@ -29,6 +29,7 @@
 #include "SessionPlaces.h"
 #include "SessionStats.h"
 #include "ViewKeys.h"
+#include "ViewPalette.h"
 #include "Viewer.h"
 #include "ViewerActions.h"
 #include "ViewerOptions.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
     widget->draw();
   }
 
+  if (!window) ViewPalette::apply(viewer, QApplication::palette());
   if (!startWhere(options, viewer, window != nullptr, error)) {
     std::cerr << "vornis: " << error << '\n';
     return leave(EXIT_BAD_INPUT, display);

@@ -33,7 +33,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -93,6 +95,29 @@ const Color HIGHLIGHT_FILL(0, 0, 0, 0);
 const Color HIGHLIGHT_BORDER(0, 255, 0, 255);
 const Color CENTRE_BORDER(255, 0, 0, 255);
 
+// Whether the widget is shown with a dark palette (the desktop's): its base
+// colour darker than its text.
+bool darkPalette(const QWidget* widget) {
+  const QPalette& palette = widget->palette();
+  return palette.color(QPalette::Base).lightness() < palette.color(QPalette::Text).lightness();
+}
+
+Color colorOf(const QColor& c, int alpha = 255) {
+  return Color(static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
+               static_cast<unsigned char>(c.blue()), static_cast<unsigned char>(alpha));
+}
+
+// The veil over the tree: the view's background, translucent (white on a light palette).
+Color veilColor(const QWidget* widget) {
+  return darkPalette(widget) ? colorOf(widget->palette().color(QPalette::Base), VEIL_COLOR.a)
+                             : VEIL_COLOR;
+}
+
+// Text drawn on the view's background (the caption, the level numbers).
+Color textColor(const QWidget* widget) {
+  return darkPalette(widget) ? colorOf(widget->palette().color(QPalette::Text)) : BLACK;
+}
+
 // A QIcon reads its image into a QPixmap, which aborts the process when no
 // GUI application exists yet (a library loaded before the application, for
 // instance to list its metadata); the icon is then left empty.
@@ -134,15 +159,18 @@ struct DepthBarGeometry {
         startOffset((W - levels * boxWidth) / 2 - arrowOffset / 2) {}
 
   // The outline of level i's box: notched on the left, pointed on the right,
-  // so that each box's point fills the next box's notch.
-  std::vector<Coord> box(int i) const {
+  // so that each box's point fills the next box's notch. scale turns the
+  // widget pixels into the device pixels drawn (a high-density screen).
+  std::vector<Coord> box(int i, float scale = 1.f) const {
     const int x = startOffset + i * boxWidth;
-    return {Coord(x, boxHeight + BAR_BOTTOM, 0),
-            Coord(x + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
-            Coord(x, BAR_BOTTOM, 0),
-            Coord(x + boxWidth, BAR_BOTTOM, 0),
-            Coord(x + boxWidth + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
-            Coord(x + boxWidth, boxHeight + BAR_BOTTOM, 0)};
+    std::vector<Coord> outline{Coord(x, boxHeight + BAR_BOTTOM, 0),
+                               Coord(x + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+                               Coord(x, BAR_BOTTOM, 0),
+                               Coord(x + boxWidth, BAR_BOTTOM, 0),
+                               Coord(x + boxWidth + arrowOffset, boxHeight / 2 + BAR_BOTTOM, 0),
+                               Coord(x + boxWidth, boxHeight + BAR_BOTTOM, 0)};
+    for (Coord& point : outline) point = Coord(point.x * scale, point.y * scale, 0);
+    return outline;
   }
 };
 
@@ -199,9 +227,9 @@ std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
 // happens (or all levels are drawn), reading back the few pixels around the
 // segment after each batch; a smoothed line's blending settles within a few
 // repetitions, so a bar of any depth costs a handful of draws.
-void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H,
+void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H, float scale,
                            Camera* camera2D) {
-  const std::vector<Coord> segment = bar.box(0);
+  const std::vector<Coord> segment = bar.box(0, scale);
   // The segment's pixels and those its smoothing reaches.
   const int x = bar.startOffset;
   auto around = [&] {
@@ -961,10 +989,9 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
 
-  const int W = glMainWidget->width();
-  const int H = glMainWidget->height();
-  Gl2DRect veil(H, 0, 0, W, "", false);
-  veil.setFillColor(VEIL_COLOR);
+  // The whole viewport, whatever its density.
+  Gl2DRect veil(1, 0, 0, 1, "", true);
+  veil.setFillColor(veilColor(glMainWidget));
   veil.draw(0, &camera2D);
 
   camera.initGl();
@@ -978,8 +1005,14 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
 void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // A level count below 1 (a stale "DagLevel") is drawn as one level.
   const int levels = maxDepth < 1 ? 1 : maxDepth;
+  // Laid out in widget pixels (as the mouse sees it), drawn in device pixels:
+  // the same bar on a high-density screen, its text rasterised at full density.
   const int W = glMainWidget->width();
   const int H = glMainWidget->height();
+  const float s = float(glMainWidget->devicePixelRatioF());
+  // The caption and the numbers stand on the view's background; the boxes'
+  // texts on the boxes' own colours, in black.
+  const Color onBackground = textColor(glMainWidget);
   const DepthBarGeometry bar(W, H, levels);
   const int currentDepth = truncateToInt(depth->getNodeValue(neighborhoodGraphCentralNode));
   const int dagLevele = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
@@ -992,13 +1025,13 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // 800x600 the margin gives 32 px) and kept inside the widget.
   const double captionWidth = std::max(bar.startOffset * 0.8, bar.offset * 3.0);
   const double captionX = std::max(double(bar.startOffset / 2), captionWidth / 2 + 2);
-  GlLabel caption(Coord(float(captionX), bar.offset / 2, 0),
-                  Size(float(captionWidth), bar.offset * 0.8, 0), BLACK, false);
+  GlLabel caption(Coord(float(captionX) * s, bar.offset / 2 * s, 0),
+                  Size(float(captionWidth) * s, bar.offset * 0.8f * s, 0), onBackground, false);
   caption.setText("Depth : ");
   caption.draw(0, camera2D);
 
   if (W / levels == 0) {
-    drawCollapsedDepthBar(bar, levels, W, H, camera2D);
+    drawCollapsedDepthBar(bar, levels, W, H, s, camera2D);
     return;
   }
 
@@ -1025,21 +1058,22 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     // search matches there), in the box's otherwise empty middle.
     if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
       label = notes[static_cast<std::size_t>(i)];
-    GlComplexPolygon box(bar.box(i), fill, 0, "");
+    GlComplexPolygon box(bar.box(i, s), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);
     box.draw(0, camera2D);
 
     const float centreX = x + bar.boxWidth / 2 + bar.arrowOffset / 2;
     if (!label.empty()) {
-      GlLabel text(Coord(centreX, bar.boxHeight / 2 + BAR_BOTTOM, 0),
-                   Size(bar.boxWidth / 1.5, bar.boxHeight, 0), BLACK, false);
+      GlLabel text(Coord(centreX * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
+                   Size(bar.boxWidth / 1.5f * s, bar.boxHeight * s, 0), BLACK, false);
       text.setText(label);
       text.draw(0, camera2D);
     }
     std::ostringstream number;
     number << i;
-    GlLabel levelNumber(Coord(centreX, 20, 0), Size(bar.boxWidth / 1.5, bar.offset * 0.8, 0), BLACK,
+    GlLabel levelNumber(Coord(centreX * s, 20 * s, 0),
+                        Size(bar.boxWidth / 1.5f * s, bar.offset * 0.8f * s, 0), onBackground,
                         false);
     levelNumber.setText(number.str());
     // Where two thirds of a level's width cannot show its number at the
@@ -1049,7 +1083,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     int pixels = 0;
     if (!levelNumber.fit(bar.boxWidth / 1.5, bar.offset * 0.8, shown, pixels) ||
         shown != number.str())
-      levelNumber.setSize(Size(bar.boxWidth, bar.offset * 0.8, 0));
+      levelNumber.setSize(Size(bar.boxWidth * s, bar.offset * 0.8f * s, 0));
     levelNumber.draw(0, camera2D);
   }
 }

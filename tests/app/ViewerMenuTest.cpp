@@ -10,12 +10,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <iostream>
@@ -201,6 +206,72 @@ TEST_F(ViewerMenu, F1ListsEveryKeyOfTheTable) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8(row.keys).toHtmlEscaped())) << row.keys;
     EXPECT_TRUE(shown.contains(QString::fromUtf8(row.action).toHtmlEscaped())) << row.action;
   }
+}
+
+TEST_F(ViewerMenu, ExportAddsTheChosenFiltersExtensionToANameWithout) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char* name;
+    const char* filter;
+    const char* written;
+  } cases[] = {{"view", "JPEG (*.jpg *.jpeg)", "view.jpg"},
+               {"plain", "PNG (*.png)", "plain.png"},
+               {"kept.jpeg", "PNG (*.png)", "kept.jpeg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = dir.filePath(c.name);
+    const QString filter = c.filter;
+    whenModal([name, filter](QWidget* dialog) {
+      auto* ask = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(ask, nullptr);
+      // As the user does: the type chosen, the name typed, Save.
+      ask->selectNameFilter(filter);
+      ask->setDirectory(QFileInfo(name).absolutePath());
+      auto* typed = ask->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(typed, nullptr);
+      typed->setText(QFileInfo(name).fileName());
+      static_cast<QDialog*>(ask)->accept();
+    });
+    press(QKeySequence(Qt::CTRL | Qt::Key_E));
+    const QImage written(dir.filePath(c.written));
+    EXPECT_FALSE(written.isNull()) << "no picture at " << c.written;
+    EXPECT_EQ(written.size(), viewer.widget()->size());
+    refocus();
+  }
+  EXPECT_EQ(MainWindow::exportPath("a.b/view", "JPEG (*.jpg *.jpeg)"), "a.b/view.jpg");
+  EXPECT_EQ(MainWindow::exportPath("", "PNG (*.png)"), "") << "cancelled";
+}
+
+TEST_F(ViewerMenu, ADarkDesktopGivesADarkViewWithLightTextsAndTheNavigatorsColours) {
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  const QImage frame = viewer.widget()->grabFrame();
+  QApplication::setPalette(light);
+  QApplication::processEvents();
+  ASSERT_FALSE(frame.isNull());
+  const int W = frame.width(), H = frame.height();
+  // The background (under the veil of the same colour) is the palette's base.
+  const QColor corner = frame.pixelColor(W - 3, 3);
+  EXPECT_LT(corner.lightness(), 60) << corner.name().toStdString();
+  // "Depth :" and the level numbers, on that background, are light.
+  unsigned light_text = 0;
+  for (int y = H - 40; y < H; ++y)
+    for (int x = 0; x < W; ++x) light_text += frame.pixelColor(x, y).lightness() > 170;
+  EXPECT_GT(light_text, 30u);
+  // The depth bar keeps its green for the centre's level (the root): box 0,
+  // in widget rows 530 to 560 at 600 pixels high, from x = 5 % of the width.
+  const QColor box = frame.pixelColor(W / 10, H - 55 * H / 600);
+  EXPECT_GT(box.green(), box.red() + 60) << box.name().toStdString();
+  EXPECT_GT(box.green(), box.blue() + 60) << box.name().toStdString();
+  // Back on a light desktop, the white view again.
+  EXPECT_GT(viewer.widget()->grabFrame().pixelColor(W - 3, 3).lightness(), 230);
 }
 
 TEST(ViewerKeysDocumentation, TheReadmeListsTheKeyTableRowByRow) {

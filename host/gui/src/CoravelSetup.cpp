@@ -45,6 +45,8 @@ T* existing(Graph* graph, const char* name) {
 constexpr double OPENING_HEIGHT_FRACTION = 0.4;
 constexpr double FIT_MARGIN = 1.05;
 constexpr double LABEL_ROOM_PX = 20.0;
+// Between the rows of groups nested in groups (node boxes are 1 high).
+constexpr double NESTED_GROUP_GAP = 0.35;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {
@@ -130,8 +132,33 @@ struct CoravelSetup::Work {
       for (uint32_t i = 0; i < n; ++i)
         if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
     }
+    groupIndices = indices;
     tidy->setOverLastChild(std::move(indices));
   }
+
+  // Groups nested in groups: their rows matter less than the rows of the
+  // nodes a person opened, so a level whose every node is the member of a
+  // group within a group sits close under the one above. The tree's top
+  // rows then keep room for their labels (a folder of 900 entries would
+  // otherwise be a tower of 16 equal levels).
+  void compactNestedGroups() {
+    if (groupIndices.empty()) return;
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<char> isGroup(n, 0);
+    for (uint32_t i : groupIndices) isGroup[i] = 1;
+    auto grouped = [&](uint32_t i) { return i < n && isGroup[i]; };
+    std::vector<char> nested(tidy->numberOfLevels(), 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t parent = tidy->parentOf(i);
+      const bool deep = grouped(parent) && grouped(tidy->parentOf(parent));
+      if (!deep) nested[tidy->depthOf(i)] = 0;
+    }
+    std::vector<uint32_t> depths;
+    for (uint32_t d = 1; d < nested.size(); ++d)
+      if (nested[d]) depths.push_back(d);
+    if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
+  }
+  std::vector<uint32_t> groupIndices;
 };
 
 CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
@@ -174,6 +201,7 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   if (w.size) w.passNodeSizes();
   if (w.groups) w.passGroups();
   if (!tidy.compute()) return false;
+  w.compactNestedGroups();
   tidy.setProgress(nullptr);
   tidy.setLevelGap(
       openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, w.viewWidth, w.viewHeight));

@@ -107,6 +107,7 @@ void GlMainWidget::resizeGL(int width, int height) {
 
 void GlMainWidget::syncViewport() {
   const qreal ratio = devicePixelRatioF();
+  scene->getLabelBoard().setPixelRatio(ratio);
   const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
   if (scene->getViewport() != Viewport(0, 0, w, h)) {
     scene->setViewport(0, 0, w, h);

@@ -29,7 +29,8 @@ BoundingBox GlLabel::getBoundingBox() const {
   return BoundingBox(centre - half, centre + half);
 }
 
-bool GlLabel::fit(double boxWidth, double boxHeight, std::string& shown, int& pixels) const {
+bool GlLabel::fit(double boxWidth, double boxHeight, std::string& shown, int& pixels,
+                  int minimum) const {
   shown.clear();
   if (text.empty() || !(boxWidth >= 1.0) || !(boxHeight > 0.0) || !std::isfinite(boxWidth) ||
       !std::isfinite(boxHeight))
@@ -42,13 +43,11 @@ bool GlLabel::fit(double boxWidth, double boxHeight, std::string& shown, int& pi
   int w = measured(clipped, f);
   if (w > boxWidth) {
     f = std::max(1, int(f * boxWidth / w));
-    for (int tries = 0;
-         tries < 4 && f > GlLabelBoard::MIN_PIXELS && measured(clipped, f) > boxWidth; ++tries)
-      --f;
+    for (int tries = 0; tries < 4 && f > minimum && measured(clipped, f) > boxWidth; ++tries) --f;
   }
   // ...but never below the readable minimum: elided to the box instead.
-  if (f < GlLabelBoard::MIN_PIXELS) {
-    f = GlLabelBoard::MIN_PIXELS;
+  if (f < minimum) {
+    f = minimum;
     clipped = GlLabelBoard::elide(&measured, clipped, f, float(boxWidth));
     if (clipped.empty()) return false;
   }
@@ -65,7 +64,9 @@ void GlLabel::draw(float, Camera* camera) {
   if (!(pixelSize > 0.0)) return;
   std::string shown;
   int pixels = 0;
-  if (!fit(size.getW() / pixelSize, size.getH() / pixelSize, shown, pixels)) return;
+  const int minimum = camera && camera->getScene() ? camera->getScene()->getLabelBoard().minPixels()
+                                                   : GlLabelBoard::MIN_PIXELS;
+  if (!fit(size.getW() / pixelSize, size.getH() / pixelSize, shown, pixels, minimum)) return;
   float width = float(measured(shown, pixels) * pixelSize);
   float height = float(GlLabelBoard::lineHeight(pixels) * pixelSize);
   float left = leftAlign ? centre.x - size.getW() / 2.f : centre.x - width / 2.f;

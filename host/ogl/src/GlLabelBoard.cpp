@@ -471,8 +471,12 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
   for (int i : order) {
     if (int(placed.size()) >= MAX_LABELS) break;
     const Candidate& c = candidates[i];
-    const int pixels =
-        std::max(rowPixels(rowHeight[c.row]), c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
+    // Sized in widget pixels, drawn in device pixels (pixelRatio of them a
+    // widget pixel on a high-density screen).
+    const int widgetPixels =
+        std::max(rowPixels(float(rowHeight[c.row] / pixelRatio)),
+                 c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
+    const int pixels = pixelRatio == 1.0 ? widgetPixels : int(widgetPixels * pixelRatio + 0.5);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);
       if (!extra.empty()) {

@@ -45,7 +45,7 @@ void LabelCandidates::keepHeaviest(std::size_t cap) {
 int LabelCandidates::submit(const LevelIndex& index, const GlGraphInputData& data,
                             const GlGraphRenderingParameters& parameters, const AxisMapping& m,
                             GlLabelBoard& board) {
-  collect(index, data, parameters, m, board.inOverlayPhase());
+  collect(index, data, parameters, m, board.inOverlayPhase(), board.minPixels());
   for (GlLabelBoard::Candidate& c : scratch) board.submit(std::move(c));
   return int(scratch.size());
 }
@@ -57,7 +57,9 @@ struct LabelCandidates::Frame {
   const GlGraphRenderingParameters& parameters;
   const StringProperty& labels;
   const bool overlay;
-  const float minLine = float(GlLabelBoard::lineHeight(GlLabelBoard::MIN_PIXELS));
+  // The smallest readable size (the board's: more on a high-density screen).
+  const int minPixels;
+  const float minLine = float(GlLabelBoard::lineHeight(minPixels));
   // A view of a part of a bigger graph (a neighbourhood, whose labels are
   // the bigger graph's): its nodes also weigh their children there.
   const Graph* whole = nullptr;
@@ -69,14 +71,15 @@ struct LabelCandidates::Frame {
 
 const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
     const LevelIndex& index, const GlGraphInputData& data,
-    const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay) {
+    const GlGraphRenderingParameters& parameters, const AxisMapping& m, bool overlay,
+    int minPixels) {
   scratch.clear();
   const StringProperty* labels = data.getElementLabel();
   // A label property without any text (no value of its own, an empty
   // default) has no label to offer.
   if (!labels || (labels->getNodeDefaultValue().empty() && labels->nodeStore().storedCount() == 0))
     return scratch;
-  Frame frame{index, m, parameters, *labels, overlay};
+  Frame frame{index, m, parameters, *labels, overlay, minPixels};
   const Graph* graph = data.getGraph();
   const Graph* whole = labels->getGraph();
   if (graph && whole && whole != graph && whole->getRoot() != graph->getRoot()) frame.whole = whole;
@@ -98,7 +101,7 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
   const LevelIndex::Row& row = index.rows[r];
   const std::vector<float>& rowX = index.rowX;
   const double below = roomBelow(index, r, m), above = roomAbove(index, r, m);
-  const double step = frame.overlay ? 1.0 : double(GlLabelBoard::MIN_PIXELS);
+  const double step = frame.overlay ? 1.0 : double(frame.minPixels);
   const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
   unsigned int k = index.firstInRow(row, float(left));
   while (k < row.last && double(rowX[k]) <= right) {
@@ -124,7 +127,7 @@ void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, u
   const double roomL = k > row.first ? (rowX[k] - rowX[k - 1]) * m.sx / 2.0 : 1e9;
   const double roomR = k + 1 < row.last ? (rowX[k + 1] - rowX[k]) * m.sx / 2.0 : 1e9;
   const double nodeH = 2.0 * h * m.sy, nodeW = 2.0 * w * m.sx;
-  const bool inside = nodeH >= frame.minLine && nodeW >= GlLabelBoard::MIN_PIXELS;
+  const bool inside = nodeH >= frame.minLine && nodeW >= frame.minPixels;
   const bool beside = roomL + roomR >= frame.minLine || frame.overlay;
   if (!(inside || beside) || nodeH < frame.parameters.getMinLabelPixelHeight()) return;
   const unsigned int id = nodes.ids.idOf(slot);

@@ -24,11 +24,13 @@ class LabelCandidates {
   /// The candidates of index's nodes in view through m, the texts from
   /// data's label property: a smallest label apart along a row, or (for an
   /// overlay, whose labels may stack on further lines) a pixel apart. Valid
-  /// until the next call.
+  /// until the next call. minPixels is the smallest readable size in
+  /// window pixels (the board's, more on a high-density screen).
   const std::vector<GlLabelBoard::Candidate>& collect(const LevelIndex& index,
                                                       const GlGraphInputData& data,
                                                       const GlGraphRenderingParameters& parameters,
-                                                      const AxisMapping& m, bool overlay);
+                                                      const AxisMapping& m, bool overlay,
+                                                      int minPixels = GlLabelBoard::MIN_PIXELS);
   /// Collects the candidates for board's phase and hands them over to it;
   /// returns how many.
   int submit(const LevelIndex& index, const GlGraphInputData& data,

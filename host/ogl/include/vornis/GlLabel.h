@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/Color.h>
 #include <vornis/Coord.h>
+#include <vornis/GlLabelBoard.h>
 #include <vornis/GlSimpleEntity.h>
 #include <vornis/Size.h>
 #include <string>
@@ -39,8 +40,11 @@ class GlLabel : public GlSimpleEntity {
   BoundingBox getBoundingBox() const override;
 
   /// The text as drawn in a box of that many screen pixels, and its font
-  /// pixel size; false when nothing is drawn.
-  bool fit(double boxWidth, double boxHeight, std::string& shown, int& pixels) const;
+  /// pixel size; false when nothing is drawn. minimum is the smallest
+  /// readable size (more than GlLabelBoard::MIN_PIXELS on a high-density
+  /// screen, where draw takes it from the scene's board).
+  bool fit(double boxWidth, double boxHeight, std::string& shown, int& pixels,
+           int minimum = GlLabelBoard::MIN_PIXELS) const;
 
  private:
   Coord centre;

@@ -114,6 +114,14 @@ class GlLabelBoard {
 
   /// The font pixel size of a row whose nodes are nodePixels high.
   static int rowPixels(float nodePixels);
+  /// Device pixels per widget pixel (2 on a high-density screen; the widget
+  /// sets it): label sizes and the readable minimum are that many times
+  /// the sizes above, so that labels keep their size on screen and are
+  /// rasterised at full density. 1 by default.
+  void setPixelRatio(double ratio) { pixelRatio = ratio > 0 && ratio < 64 ? ratio : 1.0; }
+  double getPixelRatio() const { return pixelRatio; }
+  /// The smallest readable font pixel size at this ratio.
+  int minPixels() const { return int(MIN_PIXELS * pixelRatio + 0.5); }
   /// The height of a line of text at a font pixel size.
   static int lineHeight(int pixels);
   /// The text as a label can show it: control characters as blanks, cut
@@ -153,6 +161,7 @@ class GlLabelBoard {
 
   Measure measure;
   Decoration decorate;
+  double pixelRatio = 1.0;
   std::vector<Candidate> candidates;
   std::size_t sceneCount = 0;  // candidates[0, sceneCount) are the scene's
   bool inOverlay = false;
