@@ -97,10 +97,17 @@ TEST(ViewerPointer, TheRealPointerOnAFolderShowsItsFiguresInTheStatusBar) {
                               "--script", "-", dir.filePath("top")});
   ASSERT_TRUE(viewer.waitForStarted(30000));
   keepServing(viewer);
-  const QString window = QString::fromUtf8(
-      output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "top — Vornis"})
-          .split('\n')
-          .value(0));
+  // Searched again until found: windows of other tests come and go
+  // meanwhile, and a search that meets one as it goes fails.
+  QString window;
+  for (int tries = 0; tries < 120 && window.isEmpty(); ++tries) {
+    keepServing(viewer);
+    window =
+        QString::fromUtf8(output("xdotool", {"search", "--onlyvisible", "--name", "top — Vornis"})
+                              .split('\n')
+                              .value(0));
+    if (window.isEmpty()) QThread::msleep(500);
+  }
   ASSERT_FALSE(window.isEmpty()) << "no viewer window";
   // The folder colour (the categorical palette's second, after "file"): the
   // root at the top, then sub, the only folder among its children. The
