@@ -309,9 +309,10 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   if (!interactor.empty()) activate(interactor, ignored);
   // In a window the first frame shows it; a cancel pressed until then puts
   // back the tree shown before, as it was.
+  // A cancel pressed already waits for no further frame of the tree it cancels.
   if (progress && widget()->isVisible()) {
     progress->phase("first frame");
-    widget()->draw();
+    if (progress->state() == ProgressState::CONTINUE) widget()->draw();
   }
   if (progress && progress->poll() != ProgressState::CONTINUE) {
     coravel->setInteractor(nullptr);
@@ -526,8 +527,7 @@ std::string Viewer::weightNote(node n) const {
   if (!weight) return std::string();
   const node centre = widget()->navigation().centre();
   const TreeIndex& walked = shownTree();
-  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
-    return std::string();
+  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre) return std::string();
   const GroupSummary groups(*this);
   const double total =
       groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);

@@ -14,6 +14,7 @@
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
 #include <algorithm>
+#include <thread>
 
 namespace vornis {
 
@@ -188,14 +189,15 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
 
 CoravelSetup::~CoravelSetup() = default;
 
-// The tidy layout takes most of the time, then the positions and the shape.
+// The tidy layout takes most of the time. Then three passes read it, side
+// by side: the positions by id, the shape's levels and its subtree boxes.
 bool CoravelSetup::layOut(PluginProgress* progress) {
   Work& w = *work;
   w.laidOut = false;
   if (!target || !w.layout) return true;  // nothing to place
   w.tidy = std::make_unique<TidyTreeLayout>();
   TidyTreeLayout& tidy = *w.tidy;
-  PartProgress layoutPart(progress, 0.0, 0.75);
+  PartProgress layoutPart(progress, 0.0, 0.8);
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
@@ -210,20 +212,20 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   // that the property adopts: no list of nodes and coordinates on the side.
   const uint32_t n = tidy.numberOfNodes();
   const bool rootGraph = target->getRoot() == target;
-  if (rootGraph) {
-    w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
-    if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
-    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-      w.positions.set(tidy.nodeAt(i).id, placement(x, y));
+  std::thread positions;
+  if (rootGraph)
+    positions = std::thread([&w, &tidy, n] {
+      w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+      if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+      tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+        w.positions.set(tidy.nodeAt(i).id, placement(x, y));
+      });
     });
-  }
-  if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
-  PartProgress shapePart(progress, 0.8, 0.9);
-  std::unique_ptr<TreeShape> shape = TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr);
-  if (!shape) return false;
-  PartProgress extentsPart(progress, 0.9, 1.0);
-  shape->addExtents(tidy, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
-  if (progress && progress->state() != ProgressState::CONTINUE) return false;
+  PartProgress shapePart(progress, 0.8, 1.0);
+  std::unique_ptr<TreeShape> shape =
+      TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation, progress ? &shapePart : nullptr);
+  if (positions.joinable()) positions.join();
+  if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
   w.shape = std::move(shape);
   if (rootGraph) w.tidy.reset();  // about 20 bytes per node, not needed any more
   w.laidOut = true;
