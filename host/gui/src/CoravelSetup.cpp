@@ -8,6 +8,7 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
+#include <vornis/PhylogramLayout.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -91,6 +92,10 @@ struct CoravelSetup::Work {
   SizeProperty* size = nullptr;
   DoubleProperty* rotation = nullptr;
   BooleanProperty* groups = nullptr;
+  LayoutChoice choice;
+  const DoubleProperty* lengths = nullptr;
+  std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
+  double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
   bool laidOut = false;
@@ -162,10 +167,12 @@ struct CoravelSetup::Work {
   std::vector<uint32_t> groupIndices;
 };
 
-CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
+                           const LayoutChoice& choice)
     : target(graph), work(std::make_unique<Work>()) {
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
+  work->choice = choice;
   if (!graph) return;
   missingProperty<LayoutProperty>(graph, names::VIEW_LAYOUT);
   missingProperty<SizeProperty>(graph, names::VIEW_SIZE);  // default (1,1,1)
@@ -185,6 +192,12 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->size = existing<SizeProperty>(graph, names::VIEW_SIZE);
   work->rotation = existing<DoubleProperty>(graph, names::VIEW_ROTATION);
   work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
+  if (choice.kind == LayoutChoice::Kind::PHYLOGRAM)
+    work->lengths = existing<DoubleProperty>(graph, choice.lengths.c_str());
+}
+
+double CoravelSetup::lengthScale() const {
+  return work->lengthScale;
 }
 
 CoravelSetup::~CoravelSetup() = default;
@@ -212,22 +225,36 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   // that the property adopts: no list of nodes and coordinates on the side.
   const uint32_t n = tidy.numberOfNodes();
   const bool rootGraph = target->getRoot() == target;
+  w.phylogram.reset();
+  if (w.choice.kind == LayoutChoice::Kind::PHYLOGRAM) {
+    w.phylogram = std::make_unique<PhylogramLayout>();
+    w.phylogram->compute(tidy, w.lengths, w.choice.alignTips);
+  }
+  const PhylogramLayout* phylogram = w.phylogram.get();
+  w.lengthScale = phylogram ? phylogram->scale() : 0.0;
   std::thread positions;
   if (rootGraph)
-    positions = std::thread([&w, &tidy, n] {
+    positions = std::thread([&w, &tidy, n, phylogram] {
       w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
       if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
       tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-        w.positions.set(tidy.nodeAt(i).id, placement(x, y));
+        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
       });
     });
   PartProgress shapePart(progress, 0.8, 1.0);
+  // The shape's boxes follow the tidy levels: a phylogram's are measured
+  // from its positions when asked (SubtreeExtents).
   std::unique_ptr<TreeShape> shape =
-      TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation, progress ? &shapePart : nullptr);
+      phylogram ? TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr)
+                : TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation,
+                                       progress ? &shapePart : nullptr);
   if (positions.joinable()) positions.join();
   if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
   w.shape = std::move(shape);
-  if (rootGraph) w.tidy.reset();  // about 20 bytes per node, not needed any more
+  if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
+    w.tidy.reset();
+    w.phylogram.reset();
+  }
   w.laidOut = true;
   return true;
 }
@@ -244,9 +271,10 @@ void CoravelSetup::storeLayout() {
     std::vector<Coord> coords;
     nodes.reserve(tidy.numberOfNodes());
     coords.reserve(tidy.numberOfNodes());
+    const PhylogramLayout* phylogram = w.phylogram.get();
     tidy.forEachPlacement([&](uint32_t i, double x, double y) {
       nodes.push_back(tidy.nodeAt(i));
-      coords.push_back(placement(x, y));
+      coords.push_back(placement(x, phylogram ? phylogram->yOf(i) : y));
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();
