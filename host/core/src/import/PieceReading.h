@@ -67,6 +67,7 @@ class PieceReading {
           Counter counter(done, stop, from[k]);
           SourceText text(source.text(), source.name(), progress ? &counter : nullptr);
           readOne(pieces[k], from[k], from[k + 1], text, read);
+          counter.progress(std::max(from[k], pieces[k].stop), size);
         },
         [&]() {
           if (!tell(begin + done.load())) stop = true;

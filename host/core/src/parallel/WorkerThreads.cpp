@@ -42,6 +42,7 @@ bool WorkerThreads::run(std::size_t count, unsigned threads,
   std::mutex mutex;
   std::condition_variable finished;
   unsigned running = threads;
+  std::size_t completed = 0;
   auto work = [&]() {
     for (;;) {
       if (stopped.load(std::memory_order_relaxed)) break;
@@ -52,6 +53,10 @@ bool WorkerThreads::run(std::size_t count, unsigned threads,
       } catch (...) {
         errors[i] = std::current_exception();
       }
+      // The caller polls after each task too.
+      std::lock_guard<std::mutex> lock(mutex);
+      ++completed;
+      finished.notify_one();
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (--running == 0) finished.notify_one();
@@ -76,8 +81,11 @@ bool WorkerThreads::run(std::size_t count, unsigned threads,
   }
   {
     std::unique_lock<std::mutex> lock(mutex);
+    std::size_t polled = 0;
     while (running > 0) {
-      finished.wait_for(lock, std::chrono::milliseconds(POLL_MILLISECONDS));
+      finished.wait_for(lock, std::chrono::milliseconds(POLL_MILLISECONDS),
+                        [&]() { return running == 0 || completed != polled; });
+      polled = completed;
       if (running == 0 || !poll || stopped) continue;
       lock.unlock();
       if (!poll()) stopped = true;

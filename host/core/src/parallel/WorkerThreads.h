@@ -7,7 +7,8 @@ namespace vornis {
 /// Runs numbered tasks on a few threads started for the call. The tasks
 /// are handed out in index order, each to the next idle thread, so a slow
 /// task or a busy core delays only its own. While they run, the calling
-/// thread calls poll() every POLL_MILLISECONDS (to report progress); when
+/// thread calls poll() after each task and at least every
+/// POLL_MILLISECONDS (to report progress); when
 /// poll() answers false, no further task is started and run() returns once
 /// the running ones are done (they should watch a stop flag of the
 /// caller's). An exception thrown by a task is kept, and the one of the
