@@ -39,8 +39,17 @@ struct Writer {
     for (unsigned i = 0; i < count; ++i) first[i + 1] += first[i];
     std::vector<unsigned> fill(first.begin(), first.end() - 1);
     for (unsigned i = 1; i < count; ++i) children[fill[parents[i]]++] = i;
+    numberTips();
   }
   bool leaf(unsigned n) const { return first[n + 1] == first[n]; }
+  // The tips numbered 1, 2, ... in node order, as programs write TRANSLATE.
+  std::vector<unsigned> token;
+  void numberTips() {
+    token.assign(first.size(), 0);
+    unsigned next = 0;
+    for (unsigned n = 0; n + 1 < first.size(); ++n)
+      if (leaf(n)) token[n] = ++next;
+  }
   static double length(unsigned n) { return 0.1 + (n % 99) / 10.0; }
 
   // open(n) before a node's children, close(n) after them.
@@ -67,7 +76,8 @@ struct Writer {
   std::string newick(bool tokens, bool innerNames) const {
     std::string text;
     char tail[48];
-    walk([&](unsigned n) {
+    walk(
+        [&](unsigned n) {
           if (!leaf(n)) text += '(';
         },
         [&](unsigned n) {
@@ -76,7 +86,7 @@ struct Writer {
             text += ')';
           }
           if (leaf(n) && tokens)
-            std::snprintf(tail, sizeof tail, "%u:%.1f,", n + 1, length(n));
+            std::snprintf(tail, sizeof tail, "%u:%.1f,", token[n], length(n));
           else if (leaf(n) || innerNames)
             std::snprintf(tail, sizeof tail, "n%u:%.1f,", n, length(n));
           else
@@ -88,14 +98,14 @@ struct Writer {
   }
 
   std::string phyloXml() const {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<phyloxml "
-                       "xmlns=\"http://www.phyloxml.org\"><phylogeny rooted=\"true\">\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<phyloxml "
+        "xmlns=\"http://www.phyloxml.org\"><phylogeny rooted=\"true\">\n";
     char element[96];
     walk(
         [&](unsigned n) {
           std::snprintf(element, sizeof element,
-                        "<clade><name>n%u</name><branch_length>%.1f</branch_length>", n,
-                        length(n));
+                        "<clade><name>n%u</name><branch_length>%.1f</branch_length>", n, length(n));
           text += element;
         },
         [&](unsigned) { text += "</clade>\n"; });
@@ -108,7 +118,7 @@ struct Writer {
     bool any = false;
     for (unsigned n = 0; n + 1 < first.size(); ++n)
       if (leaf(n)) {
-        std::snprintf(entry, sizeof entry, "%s    %u n%u", any ? ",\n" : "", n + 1, n);
+        std::snprintf(entry, sizeof entry, "%s    %u n%u", any ? ",\n" : "", token[n], n);
         text += entry;
         any = true;
       }
