@@ -38,6 +38,7 @@
 #include "InteractorCatalog.h"
 #include "KeyTable.h"
 #include "LoadProgress.h"
+#include "LayoutMenu.h"
 #include "MenuBar.h"
 #include "NavigationHistory.h"
 #include "NodeMenu.h"
@@ -338,6 +339,10 @@ void MainWindow::buildAttributeMenus() {
   menus = new AttributeMenus(viewer, this);
   menu->addToView(menus->colourMenu());
   menu->addToView(menus->sortMenu());
+  auto* layouts = new LayoutMenu(viewer, this);
+  menu->addToView(layouts->menu());
+  connect(layouts, &LayoutMenu::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::failed, this,
           [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);

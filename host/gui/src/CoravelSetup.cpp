@@ -8,12 +8,14 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
+#include <vornis/PhylogramLayout.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
 #include <algorithm>
+#include <thread>
 
 namespace vornis {
 
@@ -90,6 +92,10 @@ struct CoravelSetup::Work {
   SizeProperty* size = nullptr;
   DoubleProperty* rotation = nullptr;
   BooleanProperty* groups = nullptr;
+  LayoutChoice choice;
+  const DoubleProperty* lengths = nullptr;
+  std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
+  double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
   bool laidOut = false;
@@ -161,10 +167,12 @@ struct CoravelSetup::Work {
   std::vector<uint32_t> groupIndices;
 };
 
-CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
+                           const LayoutChoice& choice)
     : target(graph), work(std::make_unique<Work>()) {
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
+  work->choice = choice;
   if (!graph) return;
   missingProperty<LayoutProperty>(graph, names::VIEW_LAYOUT);
   missingProperty<SizeProperty>(graph, names::VIEW_SIZE);  // default (1,1,1)
@@ -184,18 +192,25 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->size = existing<SizeProperty>(graph, names::VIEW_SIZE);
   work->rotation = existing<DoubleProperty>(graph, names::VIEW_ROTATION);
   work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
+  if (choice.kind == LayoutChoice::Kind::PHYLOGRAM)
+    work->lengths = existing<DoubleProperty>(graph, choice.lengths.c_str());
+}
+
+double CoravelSetup::lengthScale() const {
+  return work->lengthScale;
 }
 
 CoravelSetup::~CoravelSetup() = default;
 
-// The tidy layout takes most of the time, then the positions and the shape.
+// The tidy layout takes most of the time. Then three passes read it, side
+// by side: the positions by id, the shape's levels and its subtree boxes.
 bool CoravelSetup::layOut(PluginProgress* progress) {
   Work& w = *work;
   w.laidOut = false;
   if (!target || !w.layout) return true;  // nothing to place
   w.tidy = std::make_unique<TidyTreeLayout>();
   TidyTreeLayout& tidy = *w.tidy;
-  PartProgress layoutPart(progress, 0.0, 0.75);
+  PartProgress layoutPart(progress, 0.0, 0.8);
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
@@ -210,22 +225,36 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   // that the property adopts: no list of nodes and coordinates on the side.
   const uint32_t n = tidy.numberOfNodes();
   const bool rootGraph = target->getRoot() == target;
-  if (rootGraph) {
-    w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
-    if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
-    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-      w.positions.set(tidy.nodeAt(i).id, placement(x, y));
-    });
+  w.phylogram.reset();
+  if (w.choice.kind == LayoutChoice::Kind::PHYLOGRAM) {
+    w.phylogram = std::make_unique<PhylogramLayout>();
+    w.phylogram->compute(tidy, w.lengths, w.choice.alignTips);
   }
-  if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
-  PartProgress shapePart(progress, 0.8, 0.9);
-  std::unique_ptr<TreeShape> shape = TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr);
-  if (!shape) return false;
-  PartProgress extentsPart(progress, 0.9, 1.0);
-  shape->addExtents(tidy, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
-  if (progress && progress->state() != ProgressState::CONTINUE) return false;
+  const PhylogramLayout* phylogram = w.phylogram.get();
+  w.lengthScale = phylogram ? phylogram->scale() : 0.0;
+  std::thread positions;
+  if (rootGraph)
+    positions = std::thread([&w, &tidy, n, phylogram] {
+      w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+      if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+      tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+      });
+    });
+  PartProgress shapePart(progress, 0.8, 1.0);
+  // The shape's boxes follow the tidy levels: a phylogram's are measured
+  // from its positions when asked (SubtreeExtents).
+  std::unique_ptr<TreeShape> shape =
+      phylogram ? TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr)
+                : TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation,
+                                       progress ? &shapePart : nullptr);
+  if (positions.joinable()) positions.join();
+  if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
   w.shape = std::move(shape);
-  if (rootGraph) w.tidy.reset();  // about 20 bytes per node, not needed any more
+  if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
+    w.tidy.reset();
+    w.phylogram.reset();
+  }
   w.laidOut = true;
   return true;
 }
@@ -242,9 +271,10 @@ void CoravelSetup::storeLayout() {
     std::vector<Coord> coords;
     nodes.reserve(tidy.numberOfNodes());
     coords.reserve(tidy.numberOfNodes());
+    const PhylogramLayout* phylogram = w.phylogram.get();
     tidy.forEachPlacement([&](uint32_t i, double x, double y) {
       nodes.push_back(tidy.nodeAt(i));
-      coords.push_back(placement(x, y));
+      coords.push_back(placement(x, phylogram ? phylogram->yOf(i) : y));
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();

@@ -63,7 +63,7 @@ void CoravelView::setGraph(Graph* graph) {
     return;
   }
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(graph, widget->width(), widget->height());
+  CoravelSetup setup(graph, widget->width(), widget->height(), chosen);
   setup.layOut();
   setup.store();
   setup.buildArrays();
@@ -81,8 +81,10 @@ CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
   if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
     replaced.camera = std::make_unique<Camera>(main->getCamera());
   replaced.composite = detachComposite();
+  replaced.lengthScale = shownScale;
   if (shown) shown->removeListener(watcher.get());
   shown = setup.graph();
+  shownScale = setup.lengthScale();
   if (shown) {
     shown->addListener(watcher.get());
     composite = setup.takeComposite().release();
@@ -98,6 +100,7 @@ void CoravelView::restore(Replaced replaced) {
   removeComposite();
   if (shown) shown->removeListener(watcher.get());
   shown = replaced.replacedGraph;
+  shownScale = replaced.lengthScale;
   if (shown) {
     shown->addListener(watcher.get());
     composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);
@@ -113,8 +116,11 @@ void CoravelView::restore(Replaced replaced) {
 void CoravelView::layoutGraph() {
   if (!shown) return;
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(shown, widget->width(), widget->height());
-  if (setup.layOut()) setup.storeLayout();
+  CoravelSetup setup(shown, widget->width(), widget->height(), chosen);
+  if (setup.layOut()) {
+    setup.storeLayout();
+    shownScale = setup.lengthScale();
+  }
 }
 
 void CoravelView::buildScene() {

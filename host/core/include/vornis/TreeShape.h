@@ -54,6 +54,13 @@ class TreeShape {
   bool addExtents(const TidyTreeLayout& tidy, const LayoutProperty* layout,
                   const SizeProperty* size, const DoubleProperty* rotation,
                   PluginProgress* progress = nullptr);
+  /// ofLayout and addExtents in one, the levels and the boxes made side by
+  /// side on two threads (progress is asked from the calling one only).
+  static std::unique_ptr<TreeShape> ofDrawing(const TidyTreeLayout& tidy,
+                                              const LayoutProperty* layout,
+                                              const SizeProperty* size,
+                                              const DoubleProperty* rotation,
+                                              PluginProgress* progress = nullptr);
 
   bool isTree() const { return tree; }
   /// The root of a tree; invalid for any other graph.
@@ -89,12 +96,23 @@ class TreeShape {
  private:
   friend class ShapeKeeper;  // drops the boxes when the drawing changes
 
-  /// The node ids of tidy's positions (1 to n) and one more than the largest.
-  static std::vector<uint32_t> idsOfPositions(const TidyTreeLayout& tidy, uint32_t& idBound);
+  /// The node ids of tidy's positions (1 to n, 0 unused) and one more
+  /// than the largest.
+  struct Ids {
+    std::vector<uint32_t> ofPosition;
+    uint32_t bound = 0;
+  };
+  static Ids idsOfPositions(const TidyTreeLayout& tidy);
+  /// The shape without levels yet: tree or not, root, level count.
+  static std::unique_ptr<TreeShape> outline(const TidyTreeLayout& tidy);
+  bool addLevels(const TidyTreeLayout& tidy, const Ids& ids, PluginProgress* progress);
+  bool addExtents(const TidyTreeLayout& tidy, const Ids& ids, const LayoutProperty* layout,
+                  const SizeProperty* size, const DoubleProperty* rotation,
+                  PluginProgress* progress);
   ValueStore<double> valuesOf(const std::vector<uint32_t>& byId, double defaultValue) const;
-  bool addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy, float hz,
+  bool addUniformExtents(const TidyTreeLayout& tidy, const Ids& ids, float hx, float hy, float hz,
                          PluginProgress* progress);
-  bool addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
+  bool addBoxes(const TidyTreeLayout& tidy, const Ids& ids, const SizeProperty* size,
                 const DoubleProperty* rotation, PluginProgress* progress);
 
   bool tree = false;

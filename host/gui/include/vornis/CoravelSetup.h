@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -18,7 +19,9 @@ class PluginProgress;
 ///    whose BooleanProperty "viewGroup" is true, a "K others" group of a
 ///    DisplayTree, sits over its last child), and from
 ///    the layout's breadth-first pass makes the graph's TreeShape (levels,
-///    heights, subtree boxes): O(n), the bulk of the work;
+///    heights, subtree boxes): O(n), the bulk of the work; a phylogram
+///    (LayoutChoice) then moves each node to the depth of its branch
+///    lengths (PhylogramLayout), its subtree boxes left to SubtreeExtents;
 /// 3. store (GUI thread) writes the positions into "viewLayout", keeps the
 ///    shape with the graph (Graph::keepShape) and makes the composite that
 ///    will draw it: O(1) for a root graph;
@@ -34,12 +37,16 @@ class CoravelSetup {
  public:
   /// For a view of viewWidth x viewHeight pixels, whose size chooses the
   /// opening level gap (CoravelView::layoutGraph).
-  CoravelSetup(Graph* graph, int viewWidth, int viewHeight);
+  CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
+               const LayoutChoice& choice = LayoutChoice());
   ~CoravelSetup();
   CoravelSetup(const CoravelSetup&) = delete;
   CoravelSetup& operator=(const CoravelSetup&) = delete;
 
   Graph* graph() const { return target; }
+  /// After layOut: world units per unit of branch length of a phylogram
+  /// (0 for the tidy layout, or a tree without lengths).
+  double lengthScale() const;
 
   /// Step 2. progress (may be null) is asked every 65,536 nodes or so;
   /// false when it answered other than CONTINUE (nothing is laid out).

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/GlMainView.h>
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -50,6 +51,7 @@ class CoravelView : public GlMainView {
     Graph* replacedGraph = nullptr;
     std::unique_ptr<GlGraphComposite> composite;
     std::unique_ptr<Camera> camera;
+    double lengthScale = 0;
   };
   /// Shows the graph that setup prepared (all its steps done; see
   /// CoravelSetup), in place of the one shown, which it hands back. GUI
@@ -74,6 +76,14 @@ class CoravelView : public GlMainView {
   /// narrow tree keeps the default.
   void layoutGraph();
 
+  /// How the next setGraph or layoutGraph places the tree (the tidy layout
+  /// by default). Nothing moves until then.
+  void setLayoutChoice(const LayoutChoice& choice) { chosen = choice; }
+  const LayoutChoice& layoutChoice() const { return chosen; }
+  /// World units per unit of branch length of the phylogram shown; 0 for
+  /// the tidy layout or a tree without lengths. What a scale bar measures.
+  double lengthScale() const { return shownScale; }
+
  private:
   void buildScene();
   void removeComposite();
@@ -86,6 +96,8 @@ class CoravelView : public GlMainView {
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
   std::unique_ptr<GraphWatcher> watcher;
+  LayoutChoice chosen;
+  double shownScale = 0;
 };
 
 }  // namespace vornis

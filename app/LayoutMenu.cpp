@@ -1,0 +1,49 @@
+#include "LayoutMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QWidget>
+
+#include "Viewer.h"
+
+namespace vornis {
+
+LayoutMenu::LayoutMenu(Viewer& viewer, QWidget* parent)
+    : QObject(parent), viewer(viewer), layouts(new QMenu(tr("&Layout"), parent)) {
+  auto* group = new QActionGroup(this);
+  group->setExclusive(true);
+  tidy = layouts->addAction(tr("&Tidy: by levels"));
+  phylogram = layouts->addAction(tr("&Phylogram: by branch lengths"));
+  for (QAction* action : {tidy, phylogram}) {
+    action->setCheckable(true);
+    group->addAction(action);
+  }
+  layouts->addSeparator();
+  alignTips = layouts->addAction(tr("&Align tips"));
+  alignTips->setCheckable(true);
+  connect(tidy, &QAction::triggered, this, [this] { choose(false, alignTips->isChecked()); });
+  connect(phylogram, &QAction::triggered, this, [this] { choose(true, alignTips->isChecked()); });
+  connect(alignTips, &QAction::triggered, this,
+          [this](bool on) { choose(this->phylogram->isChecked(), on); });
+  update();
+}
+
+void LayoutMenu::update() {
+  const LayoutChoice& choice = viewer.layout();
+  tidy->setChecked(choice.kind == LayoutChoice::Kind::TIDY);
+  phylogram->setChecked(choice.kind == LayoutChoice::Kind::PHYLOGRAM);
+  alignTips->setChecked(choice.alignTips);
+  alignTips->setEnabled(choice.kind == LayoutChoice::Kind::PHYLOGRAM);
+}
+
+void LayoutMenu::choose(bool asPhylogram, bool aligned) {
+  LayoutChoice choice = viewer.layout();
+  choice.kind = asPhylogram ? LayoutChoice::Kind::PHYLOGRAM : LayoutChoice::Kind::TIDY;
+  choice.alignTips = aligned;
+  std::string error;
+  if (!viewer.setLayout(choice, error)) Q_EMIT failed(QString::fromStdString(error));
+  update();
+}
+
+}  // namespace vornis
