@@ -9,6 +9,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
+#include <vornis/SizeProperty.h>
 #include <algorithm>
 
 namespace vornis {
@@ -121,6 +122,22 @@ void CoravelView::layoutGraph() {
     setup.storeLayout();
     shownScale = setup.lengthScale();
   }
+  showEdgesAsTheLayoutDoes();
+}
+
+void CoravelView::setLayoutChoice(const LayoutChoice& choice) {
+  const bool leavingBars =
+      chosen.kind == LayoutChoice::Kind::WEIGHTED && choice.kind != LayoutChoice::Kind::WEIGHTED;
+  chosen = choice;
+  if (leavingBars && shown && shown->existProperty(names::VIEW_SIZE))
+    if (auto* size = dynamic_cast<SizeProperty*>(shown->getProperty(names::VIEW_SIZE)))
+      size->setAllNodeValue(size->getNodeDefaultValue());
+}
+
+void CoravelView::showEdgesAsTheLayoutDoes() {
+  if (composite)
+    composite->getRenderingParametersPointer()->setDisplayEdges(chosen.kind !=
+                                                                LayoutChoice::Kind::WEIGHTED);
 }
 
 void CoravelView::buildScene() {
@@ -132,6 +149,7 @@ void CoravelView::buildScene() {
   }
   main->addGlEntity(composite, names::GRAPH_ENTITY);
   scene->setGlGraphComposite(composite);
+  showEdgesAsTheLayoutDoes();
 }
 
 void CoravelView::fitToScene() {
