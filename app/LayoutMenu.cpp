@@ -15,17 +15,22 @@ LayoutMenu::LayoutMenu(Viewer& viewer, QWidget* parent)
   group->setExclusive(true);
   tidy = layouts->addAction(tr("&Tidy: by levels"));
   phylogram = layouts->addAction(tr("&Phylogram: by branch lengths"));
-  for (QAction* action : {tidy, phylogram}) {
+  weighted = layouts->addAction(tr("&Weighted: bars as wide as their size"));
+  for (QAction* action : {tidy, phylogram, weighted}) {
     action->setCheckable(true);
     group->addAction(action);
   }
   layouts->addSeparator();
   alignTips = layouts->addAction(tr("&Align tips"));
   alignTips->setCheckable(true);
-  connect(tidy, &QAction::triggered, this, [this] { choose(false, alignTips->isChecked()); });
-  connect(phylogram, &QAction::triggered, this, [this] { choose(true, alignTips->isChecked()); });
+  using Kind = LayoutChoice::Kind;
+  connect(tidy, &QAction::triggered, this, [this] { choose(Kind::TIDY, alignTips->isChecked()); });
+  connect(phylogram, &QAction::triggered, this,
+          [this] { choose(Kind::PHYLOGRAM, alignTips->isChecked()); });
+  connect(weighted, &QAction::triggered, this,
+          [this] { choose(Kind::WEIGHTED, alignTips->isChecked()); });
   connect(alignTips, &QAction::triggered, this,
-          [this](bool on) { choose(this->phylogram->isChecked(), on); });
+          [this](bool on) { choose(this->viewer.layout().kind, on); });
   update();
 }
 
@@ -33,13 +38,14 @@ void LayoutMenu::update() {
   const LayoutChoice& choice = viewer.layout();
   tidy->setChecked(choice.kind == LayoutChoice::Kind::TIDY);
   phylogram->setChecked(choice.kind == LayoutChoice::Kind::PHYLOGRAM);
+  weighted->setChecked(choice.kind == LayoutChoice::Kind::WEIGHTED);
   alignTips->setChecked(choice.alignTips);
   alignTips->setEnabled(choice.kind == LayoutChoice::Kind::PHYLOGRAM);
 }
 
-void LayoutMenu::choose(bool asPhylogram, bool aligned) {
+void LayoutMenu::choose(LayoutChoice::Kind kind, bool aligned) {
   LayoutChoice choice = viewer.layout();
-  choice.kind = asPhylogram ? LayoutChoice::Kind::PHYLOGRAM : LayoutChoice::Kind::TIDY;
+  choice.kind = kind;
   choice.alignTips = aligned;
   std::string error;
   if (!viewer.setLayout(choice, error)) Q_EMIT failed(QString::fromStdString(error));

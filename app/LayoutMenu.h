@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/LayoutChoice.h>
 #include <QObject>
 
 class QAction;
@@ -9,8 +10,9 @@ namespace vornis {
 
 class Viewer;
 
-/// The window's "Layout" menu: the tree by levels (Tidy) or as a Phylogram
-/// (each node at its cumulative branch length, with a scale bar), and
+/// The window's "Layout" menu: the tree by levels (Tidy), as a Phylogram
+/// (each node at its cumulative branch length, with a scale bar) or as an
+/// icicle by weight (Weighted: bars as wide as their subtrees' size), and
 /// "Align tips" for the phylogram. The choice shown is the viewer's; a
 /// phylogram of a tree without lengths is reported through failed(message)
 /// (it is drawn by levels).
@@ -26,12 +28,13 @@ class LayoutMenu : public QObject {
   void failed(const QString& message);
 
  private:
-  void choose(bool phylogram, bool alignTips);
+  void choose(LayoutChoice::Kind kind, bool alignTips);
 
   Viewer& viewer;
   QMenu* layouts;
   QAction* tidy;
   QAction* phylogram;
+  QAction* weighted;
   QAction* alignTips;
 };
 

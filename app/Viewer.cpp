@@ -9,8 +9,8 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlLegend.h>
-#include <vornis/GlScaleBar.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>
@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "BackgroundTask.h"
@@ -352,8 +353,11 @@ bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   timer.start();
   Graph* drawn =
       incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
+  // A weighted layout reads its weights here, from the incoming tree's attributes.
+  swapTree(incoming.tree);
   incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height(),
                                                   coravel->layoutChoice());
+  swapTree(incoming.tree);
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
   timer.restart();
@@ -470,6 +474,8 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
     regroup();
     if (shownTree().contains(centre) && !displayed->isGroup(centre))
       widget()->navigation().requestCentre(centre);
+  } else if (coravel->layoutChoice().kind == LayoutChoice::Kind::WEIGHTED) {
+    relayoutKeepingPlace();  // the bars follow the new weight
   }
   widget()->draw();
   return true;
@@ -494,6 +500,28 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   refreshInteractor();
   widget()->draw();
   return true;
+}
+
+std::function<double(node)> Viewer::weightReader() {
+  // The weight's subtree totals; a group's (NaN) is its members' sum, and
+  // without a weight every node is NaN: the layout counts nodes instead.
+  return [this](node n) {
+    const TreeAttributes::Attribute* weight = treeAttributes.weight();
+    if (!weight || (displayed && displayed->isGroup(n))) return std::nan("");
+    return treeAttributes.total(n, *weight);
+  };
+}
+
+void Viewer::relayoutKeepingPlace() {
+  if (!shown) return;
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
+  coravel->layoutGraph();
+  coravel->fitToScene();
+  if (active && shownTree().contains(centre)) navigation.requestCentre(centre);
+  refreshInteractor();
+  updateForeground();
+  widget()->draw();
 }
 
 bool Viewer::sortBy(const std::string& key, std::string& error) {
@@ -532,20 +560,14 @@ const LayoutChoice& Viewer::layout() const {
   return coravel->layoutChoice();
 }
 
-bool Viewer::setLayout(const LayoutChoice& choice, std::string& error) {
+bool Viewer::setLayout(const LayoutChoice& asked, std::string& error) {
+  LayoutChoice choice = asked;
+  if (choice.kind == LayoutChoice::Kind::WEIGHTED && !choice.subtreeWeight)
+    choice.subtreeWeight = weightReader();
   const bool changed = choice != coravel->layoutChoice();
   coravel->setLayoutChoice(choice);
-  if (shown && changed) {
-    // Laid out anew: the navigator re-centres on its node where it is now.
-    NavigationState& navigation = widget()->navigation();
-    const node centre = navigation.centre();
-    coravel->layoutGraph();
-    coravel->fitToScene();
-    if (active && shownTree().contains(centre)) navigation.requestCentre(centre);
-    refreshInteractor();
-    updateForeground();
-    widget()->draw();
-  }
+  // Laid out anew: the navigator re-centres on its node where it is now.
+  if (shown && changed) relayoutKeepingPlace();
   if (shown && choice.kind == LayoutChoice::Kind::PHYLOGRAM && coravel->lengthScale() <= 0) {
     error = "the tree has no branch lengths (\"" + choice.lengths +
             "\"): it is drawn by levels, without a scale";

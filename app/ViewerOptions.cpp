@@ -125,9 +125,10 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
        "read the input as json, csv, tsv, newick, nexus, phyloxml, ncdu (an ncdu -o export) or "
        "paths (one path per line, optionally after a size), whatever its name says",
        &setFormat},
-      {"--layout", "tidy|phylogram",
-       "place the tree by levels (tidy, the default) or as a phylogram: each node at its "
-       "cumulative branch length from the root, with a scale bar",
+      {"--layout", "tidy|phylogram|weighted",
+       "place the tree by levels (tidy, the default), as a phylogram: each node at its "
+       "cumulative branch length from the root, with a scale bar, or weighted: an icicle whose "
+       "bars are as wide as their subtrees' weight",
        &setLayout},
       {"--align-tips", "", "in a phylogram, draw every tip at the depth of the deepest one",
        [](O& o, S, std::string&) { return o.layout.alignTips = true; }},

@@ -284,7 +284,7 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
   mouse(QEvent::MouseButtonPress, data, Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, data, Qt::LeftButton);
   mouse(QEvent::MouseMove, childOfCentre("render"));
-  mouse(QEvent::MouseMove, viewer.tree().root());  // off the children: nothing hovered
+  mouse(QEvent::MouseMove, centre());  // onto the centre: nothing hovered
   EXPECT_EQ(window->whereText(), QString::fromUtf8("flare › vis › data"));
   EXPECT_EQ(window->whereLabel()->text(), window->whereText()) << "short paths are not elided";
 

@@ -5,6 +5,7 @@
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/TidyTreeLayout.h>
+#include <vornis/WeightedIcicleLayout.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -258,6 +259,54 @@ bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const Ids& ids, const SizeP
   return true;
 }
 
+bool TreeShape::addExtents(const WeightedIcicleLayout& icicle, const LayoutProperty* layout,
+                           const SizeProperty* size, const DoubleProperty* rotation,
+                           PluginProgress* progress) {
+  extentsCurrent = false;
+  minX.clear();
+  maxX.clear();
+  levelY.clear();
+  boxes.clear();
+  const TidyTreeLayout& forest = icicle.forest();
+  const uint32_t n = forest.numberOfNodes();
+  if (!tree || !layout || !icicle.isComputed() || icicle.left.size() != std::size_t(n) + 1)
+    return false;
+  if (rotation &&
+      (rotation->nodeStore().storedCount() != 0 || rotation->getNodeDefaultValue() != 0))
+    return false;
+  extentsLayout = layout;
+  extentsSize = size;
+  extentsRotation = rotation;
+  const float hy = static_cast<float>(icicle.spacing().rowHeight / 2);
+  if (icicle.numberOfLevels() != levelCount) return false;
+  for (uint32_t d = 0; d < icicle.numberOfLevels(); ++d)
+    levelY.push_back(static_cast<float>(icicle.levelY(d)));
+  const Ids ids = idsOfPositions(forest);
+  minX.assign(ids.bound, 0.f);
+  maxX.assign(ids.bound, 0.f);
+  for (uint32_t p = 1; p <= n; ++p) {
+    if (!keepGoing(progress, p, uint64_t(n))) {
+      minX.clear();
+      maxX.clear();
+      levelY.clear();
+      return false;
+    }
+    // The bars as the layout's floats draw them: centre give or take half the width.
+    const uint32_t id = ids.ofPosition[p];
+    const float centre = static_cast<float>(icicle.left[p] + icicle.span[p] / 2);
+    const float half = static_cast<float>(icicle.span[p]) / 2.f;
+    minX[id] = centre - half;
+    maxX[id] = centre + half;
+    if (!finite(minX[id]) || !finite(maxX[id])) return false;
+  }
+  halfX = 0.f;
+  halfY = hy;
+  halfZ = size ? std::fabs(size->getNodeDefaultValue().getD()) / 2.f : 0.f;
+  uniformExtents = true;
+  extentsCurrent = true;
+  return true;
+}
+
 bool TreeShape::hasExtents(const LayoutProperty* layout, const SizeProperty* size,
                            const DoubleProperty* rotation) const {
   return extentsCurrent && layout && layout == extentsLayout && size == extentsSize &&
@@ -269,6 +318,7 @@ BoundingBox TreeShape::subtreeBox(node n) const {
   if (level == NO_LEVEL) return BoundingBox();
   if (!uniformExtents) return n.id < boxes.size() ? boxes[n.id] : BoundingBox();
   const uint32_t deepest = level + heightById[n.id];
+  if (deepest >= levelY.size() || n.id >= minX.size()) return BoundingBox();
   BoundingBox box;
   box.min = Coord(minX[n.id] - halfX, levelY[deepest] - halfY, 0.f - halfZ);
   box.max = Coord(maxX[n.id] + halfX, levelY[level] + halfY, 0.f + halfZ);

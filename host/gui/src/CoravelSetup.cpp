@@ -14,7 +14,9 @@
 #include <vornis/StringProperty.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
+#include <vornis/WeightedIcicleLayout.h>
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace vornis {
@@ -83,6 +85,27 @@ Coord placement(double x, double y) {
   return Coord(static_cast<float>(x), static_cast<float>(y), 0.f);
 }
 
+// The icicle's opening rows: as tall as the view's height shared by the
+// levels, but never under a line of labels nor so tall that a re-centring
+// has no room left to magnify its row; between rows, a line of labels
+// (those that do not fit inside their bar go there).
+constexpr double ICICLE_MIN_ROW_PX = 20.0;
+constexpr double ICICLE_MAX_ROW_PX = 40.0;
+constexpr double ICICLE_WIDTH = 1000.0;  // world units for the whole width
+
+WeightedIcicleLayout::Spacing icicleSpacing(uint32_t levels, double viewWidth, double viewHeight) {
+  WeightedIcicleLayout::Spacing spacing;
+  spacing.width = ICICLE_WIDTH;
+  if (viewWidth <= 0 || viewHeight <= 0 || levels == 0) return spacing;
+  // A fit of the drawing spans about 0.9 of the view's width and 0.8 of its height.
+  const double rowPx =
+      std::clamp(0.8 * viewHeight / levels - LABEL_ROOM_PX, ICICLE_MIN_ROW_PX, ICICLE_MAX_ROW_PX);
+  const double unitsPerPx = ICICLE_WIDTH / (0.9 * viewWidth);
+  spacing.rowHeight = rowPx * unitsPerPx;
+  spacing.rowGap = LABEL_ROOM_PX * unitsPerPx;
+  return spacing;
+}
+
 }  // namespace
 
 struct CoravelSetup::Work {
@@ -98,6 +121,13 @@ struct CoravelSetup::Work {
   double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
+  // The weighted layout: its weights by node id (NaN where none was
+  // given), the layout kept to store a sub-graph's bars, a root graph's
+  // bars by node id.
+  bool weighted = false;
+  std::vector<double> weightById;
+  std::unique_ptr<WeightedIcicleLayout> icicle;
+  ValueStore<Size> bars;
   bool laidOut = false;
   std::shared_ptr<TreeShape> shape;
   std::unique_ptr<GlGraphComposite> composite;
@@ -165,6 +195,17 @@ struct CoravelSetup::Work {
     if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
   }
   std::vector<uint32_t> groupIndices;
+
+  // The subtree weights a weighted layout draws, read on the GUI thread.
+  void readWeights(Graph* graph, const LayoutChoice& choice) {
+    weighted = true;
+    weightById.clear();
+    if (!choice.subtreeWeight) return;
+    forEach(graph->getNodes(), [&](node n) {
+      if (n.id >= weightById.size()) weightById.resize(std::size_t(n.id) + 1, std::nan(""));
+      weightById[n.id] = choice.subtreeWeight(n);
+    });
+  }
 };
 
 CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
@@ -194,6 +235,7 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
   work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
   if (choice.kind == LayoutChoice::Kind::PHYLOGRAM)
     work->lengths = existing<DoubleProperty>(graph, choice.lengths.c_str());
+  if (choice.kind == LayoutChoice::Kind::WEIGHTED) work->readWeights(graph, choice);
 }
 
 double CoravelSetup::lengthScale() const {
@@ -208,6 +250,7 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   Work& w = *work;
   w.laidOut = false;
   if (!target || !w.layout) return true;  // nothing to place
+  if (w.weighted) return layOutIcicle(progress);
   w.tidy = std::make_unique<TidyTreeLayout>();
   TidyTreeLayout& tidy = *w.tidy;
   PartProgress layoutPart(progress, 0.0, 0.8);
@@ -259,6 +302,57 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   return true;
 }
 
+// The icicle: bars by weight, stored with their sizes; the shape and its
+// subtree boxes from the same arrays.
+bool CoravelSetup::layOutIcicle(PluginProgress* progress) {
+  Work& w = *work;
+  w.icicle = std::make_unique<WeightedIcicleLayout>();
+  WeightedIcicleLayout& icicle = *w.icicle;
+  PartProgress layoutPart(progress, 0.0, 0.75);
+  icicle.setProgress(progress ? &layoutPart : nullptr);
+  if (!icicle.setGraph(target)) return false;
+  const uint32_t n = icicle.numberOfNodes();
+  if (!w.weightById.empty()) {
+    std::vector<double> byIndex(n, std::nan(""));
+    for (uint32_t i = 0; i < n; ++i) {
+      const unsigned id = icicle.nodeAt(i).id;
+      if (id < w.weightById.size()) byIndex[i] = w.weightById[id];
+    }
+    icicle.setSubtreeWeights(std::move(byIndex));
+  }
+  icicle.setSpacing(icicleSpacing(icicle.numberOfLevels(), w.viewWidth, w.viewHeight));
+  if (!icicle.compute()) return false;
+  icicle.setProgress(nullptr);
+  const float depth = w.size ? w.size->getNodeDefaultValue().getD() : 1.f;
+  const bool rootGraph = target->getRoot() == target;
+  if (rootGraph) {
+    w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+    const Size common = w.size ? w.size->getNodeDefaultValue() : Size(1, 1, 1);
+    w.bars = ValueStore<Size>(common);
+    if (n) {
+      w.positions.reserve(n, icicle.nodeAt(n - 1).id + 1);
+      w.bars.reserve(n, icicle.nodeAt(n - 1).id + 1);
+    }
+    icicle.forEachPlacement([&](uint32_t i, double x, double y, double width, double height) {
+      const unsigned id = icicle.nodeAt(i).id;
+      w.positions.set(id, placement(x, y));
+      w.bars.set(id, Size(float(width), float(height), depth));
+    });
+  }
+  if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
+  PartProgress shapePart(progress, 0.8, 0.9);
+  std::unique_ptr<TreeShape> shape =
+      TreeShape::ofLayout(icicle.forest(), progress ? &shapePart : nullptr);
+  if (!shape) return false;
+  PartProgress extentsPart(progress, 0.9, 1.0);
+  shape->addExtents(icicle, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
+  if (progress && progress->state() != ProgressState::CONTINUE) return false;
+  w.shape = std::move(shape);
+  if (rootGraph) w.icicle.reset();
+  w.laidOut = true;
+  return true;
+}
+
 // A sub-graph shares the property with nodes it does not hold, whose values
 // stay: it writes its own nodes only. The shape is kept after the positions
 // are written, which would otherwise drop its subtree boxes as out of date.
@@ -278,8 +372,23 @@ void CoravelSetup::storeLayout() {
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();
+  } else if (w.icicle) {
+    const WeightedIcicleLayout& icicle = *w.icicle;
+    const float depth = w.size ? w.size->getNodeDefaultValue().getD() : 1.f;
+    std::vector<node> nodes;
+    std::vector<Coord> coords;
+    std::vector<Size> sizes;
+    icicle.forEachPlacement([&](uint32_t i, double x, double y, double width, double height) {
+      nodes.push_back(icicle.nodeAt(i));
+      coords.push_back(placement(x, y));
+      sizes.push_back(Size(float(width), float(height), depth));
+    });
+    w.layout->setNodeValues(nodes, coords);
+    if (w.size) w.size->setNodeValues(nodes, sizes);
+    w.icicle.reset();
   } else {
     w.layout->adoptNodeValues(std::move(w.positions));
+    if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
   target->keepShape(std::move(w.shape));
   w.laidOut = false;

@@ -9,6 +9,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
+#include <vornis/SizeProperty.h>
 #include <algorithm>
 
 namespace vornis {
@@ -78,7 +79,7 @@ CoravelView::Replaced& CoravelView::Replaced::operator=(Replaced&&) noexcept = d
 CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
   Replaced replaced;
   replaced.replacedGraph = shown;
-  if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
+  if (GlLayer* main = getGlMainWidget()->getScene()->getLayer(names::MAIN_LAYER))
     replaced.camera = std::make_unique<Camera>(main->getCamera());
   replaced.composite = detachComposite();
   replaced.lengthScale = shownScale;
@@ -105,7 +106,8 @@ void CoravelView::restore(Replaced replaced) {
     shown->addListener(watcher.get());
     composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);
     buildScene();
-    if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"); main && replaced.camera)
+    if (GlLayer* main = getGlMainWidget()->getScene()->getLayer(names::MAIN_LAYER);
+        main && replaced.camera)
       main->getCamera() = *replaced.camera;
     else
       fitToScene();
@@ -121,6 +123,22 @@ void CoravelView::layoutGraph() {
     setup.storeLayout();
     shownScale = setup.lengthScale();
   }
+  showEdgesAsTheLayoutDoes();
+}
+
+void CoravelView::setLayoutChoice(const LayoutChoice& choice) {
+  const bool leavingBars =
+      chosen.kind == LayoutChoice::Kind::WEIGHTED && choice.kind != LayoutChoice::Kind::WEIGHTED;
+  chosen = choice;
+  if (leavingBars && shown && shown->existProperty(names::VIEW_SIZE))
+    if (auto* size = dynamic_cast<SizeProperty*>(shown->getProperty(names::VIEW_SIZE)))
+      size->setAllNodeValue(size->getNodeDefaultValue());
+}
+
+void CoravelView::showEdgesAsTheLayoutDoes() {
+  if (composite)
+    composite->getRenderingParametersPointer()->setDisplayEdges(chosen.kind !=
+                                                                LayoutChoice::Kind::WEIGHTED);
 }
 
 void CoravelView::buildScene() {
@@ -132,6 +150,7 @@ void CoravelView::buildScene() {
   }
   main->addGlEntity(composite, names::GRAPH_ENTITY);
   scene->setGlGraphComposite(composite);
+  showEdgesAsTheLayoutDoes();
 }
 
 void CoravelView::fitToScene() {

@@ -125,7 +125,8 @@ class TidyTreeLayout {
   double height() const;
 
  private:
-  friend class TreeShape;  // reads the breadth-first arrays
+  friend class TreeShape;             // reads the breadth-first arrays
+  friend class WeightedIcicleLayout;  // places its bars along them
 
   /// False (and the progress told) when the progress says stop; asks it
   /// only every STEPS_PER_QUESTION steps. step counts up to 4 n in all.

@@ -13,6 +13,7 @@ class LayoutProperty;
 class PluginProgress;
 class SizeProperty;
 class TidyTreeLayout;
+class WeightedIcicleLayout;
 
 /// The shape of a graph as the breadth-first pass of its tidy layout found
 /// it: whether it is a tree, its root, its number of levels, each node's
@@ -61,6 +62,15 @@ class TreeShape {
                                               const SizeProperty* size,
                                               const DoubleProperty* rotation,
                                               PluginProgress* progress = nullptr);
+
+  /// The same for the bars of an icicle (its forest() made the shape),
+  /// where layout holds its centres and size its bars: a subtree's box is
+  /// its root's bar in x (the children lie inside it) and its levels in y.
+  /// Nothing is added for a graph that is not a tree, for turned nodes
+  /// (a rotation that is not 0 everywhere) or when progress stops it. O(n).
+  bool addExtents(const WeightedIcicleLayout& icicle, const LayoutProperty* layout,
+                  const SizeProperty* size, const DoubleProperty* rotation,
+                  PluginProgress* progress = nullptr);
 
   bool isTree() const { return tree; }
   /// The root of a tree; invalid for any other graph.
