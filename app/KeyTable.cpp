@@ -24,6 +24,7 @@ const std::vector<KeyTable::Row>& KeyTable::rows() {
       {"Up, Down, Return, Escape", "in the search: choose a match, go to it, close"},
       {"F3, Shift+F3", "go to the next, previous match, in tree order"},
       {"Ctrl+L", "go to a path"},
+      {"F9", "show or hide the list of the central node's children"},
       {"F5", "read the input again, keeping your place"},
       {"Ctrl+0", "fit the whole tree in the view"},
       {"F11", "full screen"},

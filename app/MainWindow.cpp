@@ -39,6 +39,7 @@
 #include "InteractorCatalog.h"
 #include "KeyTable.h"
 #include "LoadProgress.h"
+#include "LayoutMenu.h"
 #include "MenuBar.h"
 #include "NavigationHistory.h"
 #include "NodeMenu.h"
@@ -339,6 +340,10 @@ void MainWindow::buildAttributeMenus() {
   menus = new AttributeMenus(viewer, this);
   menu->addToView(menus->colourMenu());
   menu->addToView(menus->sortMenu());
+  auto* layouts = new LayoutMenu(viewer, this);
+  menu->addToView(layouts->menu());
+  connect(layouts, &LayoutMenu::failed, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::failed, this,
           [this](const QString& message) { statusBar()->showMessage(message, 8000); });
   connect(menus, &AttributeMenus::changed, this, &MainWindow::updateWhere);
@@ -507,9 +512,16 @@ QString MainWindow::whereText() const {
   const node hovered = viewer.widget()->navigation().hovered();
   // A group stands for some of its owner's children: what they hold together.
   if (groups.isGroup(hovered)) return QString::fromStdString(groups.line(hovered));
+  const node centre = viewer.widget()->navigation().centre();
+  // A node away from the centre's children (a grandchild, a deep tip) is
+  // told by its path, so that a person knows where a click would go.
+  if (tree.contains(hovered) && awayFromChildren(hovered)) {
+    const std::string figures = NodeSummary(tree, viewer.attributes()).figures(hovered);
+    return joinedPath(tree.pathLabels(hovered)) +
+           (figures.empty() ? QString() : QString::fromStdString(" \u2014 " + figures));
+  }
   if (tree.contains(hovered))
     return QString::fromStdString(NodeSummary(tree, viewer.attributes()).line(hovered));
-  const node centre = viewer.widget()->navigation().centre();
   // Inside a group: where its owner is, then the group.
   if (groups.isGroup(centre))
     return joinedPath(tree.pathLabels(viewer.display()->groupOwner(centre))) + SEPARATOR +
@@ -521,7 +533,15 @@ QString MainWindow::whereText() const {
 std::string MainWindow::nodeDetails(node n) const {
   const GroupSummary groups(viewer);
   if (groups.isGroup(n)) return groups.line(n);
-  return NodeSummary(viewer.tree(), viewer.attributes()).details(n);
+  const std::string details = NodeSummary(viewer.tree(), viewer.attributes()).details(n);
+  if (details.empty() || !awayFromChildren(n)) return details;
+  return joinedPath(viewer.tree().pathLabels(n)).toStdString() + '\n' + details;
+}
+
+bool MainWindow::awayFromChildren(node n) const {
+  const node centre = viewer.widget()->navigation().centre();
+  const TreeIndex& shown = viewer.shownTree();
+  return n.isValid() && n != centre && shown.contains(n) && shown.parent(n) != centre;
 }
 
 void MainWindow::updateWhere() {

@@ -113,6 +113,8 @@ class MainWindow : public QMainWindow {
   void updateHovered();
   void countDescendants();
   /// The tooltip's lines about n (a node or a group of the view).
+  /// Whether n is a node of the view other than the centre and its children.
+  bool awayFromChildren(node n) const;
   std::string nodeDetails(node n) const;
 
   Viewer& viewer;

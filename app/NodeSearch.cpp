@@ -17,6 +17,11 @@ NodeSearch::NodeSearch(const Graph* graph) {
       graph->existProperty(names::VIEW_GROUP)
           ? dynamic_cast<const BooleanProperty*>(graph->getProperty(names::VIEW_GROUP))
           : nullptr;
+  // A clade's shown name ("Homo … Pan, 12 tips") is no name of the data's.
+  const auto* clades =
+      graph->existProperty(names::VIEW_CLADE_NAME)
+          ? dynamic_cast<const BooleanProperty*>(graph->getProperty(names::VIEW_CLADE_NAME))
+          : nullptr;
   const unsigned count = graph->numberOfNodes();
   nodes.reserve(count);
   starts.reserve(count);
@@ -27,6 +32,7 @@ NodeSearch::NodeSearch(const Graph* graph) {
   byId.assign(std::size_t(maxId) + 1, NONE);
   auto label = [&](node n) {
     if (groups && groups->getNodeValue(n)) return std::string_view();  // never matches
+    if (clades && clades->getNodeValue(n)) return std::string_view();
     return labels ? labels->getNodeView(n) : std::string_view();
   };
   // Depth first with an explicit stack; a position's subtree ends where the

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "NavigationHistory.h"
@@ -136,6 +137,11 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
        "save the view as PNG or JPEG, as FILE's extension (.png, .jpg, .jpeg) says",
        &ScriptRunner::snapshot},
       {"state", "", "print the view's state as one JSON line", &ScriptRunner::state},
+      {"where", "LABEL|PATH",
+       "print where the node is as one JSON line: its path, its world coordinates in "
+       "\"viewLayout\", its widget pixels and whether they are in the view (a PATH when it holds "
+       "\"/\", else a LABEL resolved as hover does)",
+       &ScriptRunner::where},
   };
   return table;
 }
@@ -299,6 +305,50 @@ bool ScriptRunner::goTo(const Line& line, std::string& error) {
     return false;
   }
   return walkTo(target, error);
+}
+
+// {"path":[...],"world":[x,y],"widget":[x,y],"visible":bool}: the layout's
+// position and the pixel the one world-to-widget mapping gives it (null
+// when it has none).
+bool ScriptRunner::where(const Line& line, std::string& error) {
+  if (line.rest.empty()) {
+    error = "where expects a LABEL or a PATH (labels from the root joined by \"/\")";
+    return false;
+  }
+  node target;
+  if (line.rest.find('/') != std::string::npos) {
+    std::vector<std::string> labels;
+    std::string rest = line.rest;
+    for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
+      labels.push_back(rest.substr(0, slash));
+    labels.push_back(rest);
+    std::string why;
+    target = viewer.tree().find(labels, why);
+    if (!target.isValid()) {
+      error = "no node at \"" + line.rest + "\": " + why;
+      return false;
+    }
+  } else {
+    target = resolve(line.rest, error);
+    if (!target.isValid()) return false;
+  }
+  GlMainWidget* widget = viewer.widget();
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
+  if (!layout) {
+    error = quoted(viewer.shownTree().label(target)) + " has no place (nothing is laid out)";
+    return false;
+  }
+  const Coord world = layout->getNodeValue(target);
+  QPoint point;
+  const bool mapped = widget->worldToWidget(world, point);
+  nlohmann::ordered_json out = {{"path", viewer.tree().pathLabels(target)},
+                                {"world", {world.x, world.y}},
+                                {"widget", nullptr},
+                                {"visible", mapped && widget->rect().contains(point)}};
+  if (mapped) out["widget"] = {point.x(), point.y()};
+  this->out << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+  return true;
 }
 
 bool ScriptRunner::back(const Line& line, std::string& error) {

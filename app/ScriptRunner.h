@@ -83,6 +83,7 @@ class ScriptRunner {
   bool wait(const Line& line, std::string& error);
   bool snapshot(const Line& line, std::string& error);
   bool state(const Line& line, std::string& error);
+  bool where(const Line& line, std::string& error);
 
   bool button(const Line& line, bool pressing, std::string& error);
   bool historyStep(bool ahead, std::string& error);

@@ -53,9 +53,9 @@ class SessionStats : public QObject {
   bool counting = false;
   std::vector<double> frameMs, inputMs, recentreMs;
   QElapsedTimer clock;
-  qint64 inputArrivedNs = -1;   // the input waiting for its frame; -1 for none
-  qint64 requestedNs = -1;      // a re-centring request being served; -1 for none
-  qint64 pressedNs = -1;        // the last press or key on the view, until a flight
+  qint64 inputArrivedNs = -1;  // the input waiting for its frame; -1 for none
+  qint64 requestedNs = -1;     // a re-centring request being served; -1 for none
+  qint64 pressedNs = -1;       // the last press or key on the view, until a flight
 };
 
 }  // namespace vornis

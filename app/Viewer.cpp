@@ -9,6 +9,7 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlLegend.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
@@ -21,6 +22,7 @@
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
+#include <vornis/internal/CladeNames.h>
 #include <vornis/internal/TreeImporter.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,15 +30,18 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "BackgroundTask.h"
 #include "ChildSorting.h"
+#include "CladeColoring.h"
 #include "GroupSummary.h"
 #include "InteractorCatalog.h"
 #include "LoadProgress.h"
 #include "NavigationHistory.h"
 #include "NodeColoring.h"
+#include "ViewForeground.h"
 #include "ViewKeys.h"
 #include "ViewerState.h"
 
@@ -75,6 +80,8 @@ Viewer::Viewer()
     : coravel(std::make_unique<CoravelView>()),
       coloring(std::make_unique<NodeColoring>()),
       legend(std::make_unique<GlLegend>()),
+      lengthBar(std::make_unique<GlScaleBar>()),
+      foreground(std::make_unique<ViewForeground>()),
       abandonedCheck(std::make_unique<QTimer>()),
       navigationHistory(std::make_unique<NavigationHistory>(*this)),
       viewKeys(std::make_unique<ViewKeys>(*this)) {
@@ -176,6 +183,7 @@ void Viewer::bindShown(LoadProgress* progress) {
   if (progress) progress->phase("laying out");
   coravel->setGraph(shownGraph());
   lastLayoutMs = elapsedMs(timer);
+  updateForeground();
 }
 
 bool Viewer::regroup(LoadProgress* progress) {
@@ -219,6 +227,12 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
   } else {  // the importer names the reason: missing, permission denied, a link loop
     input.result = importTree(path, options, progress);
   }
+  // Inner nodes the data left unnamed show their clade; Newick and NEXUS
+  // write support values where names would go.
+  const TreeFormat format = input.result.format;
+  if (input.result.ok())
+    CladeNames::apply(input.result.graph,
+                      format == TreeFormat::NEWICK || format == TreeFormat::NEXUS);
   input.ms = elapsedMs(timer);
   return input;
 }
@@ -309,9 +323,10 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   if (!interactor.empty()) activate(interactor, ignored);
   // In a window the first frame shows it; a cancel pressed until then puts
   // back the tree shown before, as it was.
+  // A cancel pressed already waits for no further frame of the tree it cancels.
   if (progress && widget()->isVisible()) {
     progress->phase("first frame");
-    widget()->draw();
+    if (progress->state() == ProgressState::CONTINUE) widget()->draw();
   }
   if (progress && progress->poll() != ProgressState::CONTINUE) {
     coravel->setInteractor(nullptr);
@@ -338,7 +353,11 @@ bool Viewer::layOut(Incoming& incoming, LoadProgress* progress) {
   timer.start();
   Graph* drawn =
       incoming.tree.displayed ? incoming.tree.displayed->shown() : incoming.tree.shown.get();
-  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height());
+  // A weighted layout reads its weights here, from the incoming tree's attributes.
+  swapTree(incoming.tree);
+  incoming.setup = std::make_unique<CoravelSetup>(drawn, widget()->width(), widget()->height(),
+                                                  coravel->layoutChoice());
+  swapTree(incoming.tree);
   incoming.bindMs = elapsedMs(timer);
   if (progress) progress->phase("laying out");
   timer.restart();
@@ -437,7 +456,7 @@ void Viewer::adoptAttributes(const ImportResult& result) {
 void Viewer::adoptColouring() {
   const std::string coloured = coloring->attribute();
   coloring = std::make_unique<NodeColoring>();
-  widget()->setForeground(nullptr);
+  updateForeground();
   std::string ignored;
   if (!coloured.empty() && treeAttributes.find(coloured)) colorBy(coloured, ignored);
 }
@@ -455,6 +474,8 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
     regroup();
     if (shownTree().contains(centre) && !displayed->isGroup(centre))
       widget()->navigation().requestCentre(centre);
+  } else if (coravel->layoutChoice().kind == LayoutChoice::Kind::WEIGHTED) {
+    relayoutKeepingPlace();  // the bars follow the new weight
   }
   widget()->draw();
   return true;
@@ -462,16 +483,45 @@ bool Viewer::setWeight(const std::string& name, std::string& error) {
 
 bool Viewer::colorBy(const std::string& name, std::string& error) {
   if (!coloring->apply(shownGraph(), treeAttributes, name, error)) return false;
+  // Values given to tips (a sample table joined by label) colour the clades
+  // whose tips agree.
+  const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
+  if (attribute && attribute->type != AttributeType::NUMBER)
+    CladeColoring::spread(shown.get(),
+                          dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
+                          NodeColoring::emptyText());
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
   legend->setContent(coloring->legend());
-  widget()->setForeground(coloring->attribute().empty() ? nullptr : legend.get());
+  updateForeground();
   refreshInteractor();
   widget()->draw();
   return true;
+}
+
+std::function<double(node)> Viewer::weightReader() {
+  // The weight's subtree totals; a group's (NaN) is its members' sum, and
+  // without a weight every node is NaN: the layout counts nodes instead.
+  return [this](node n) {
+    const TreeAttributes::Attribute* weight = treeAttributes.weight();
+    if (!weight || (displayed && displayed->isGroup(n))) return std::nan("");
+    return treeAttributes.total(n, *weight);
+  };
+}
+
+void Viewer::relayoutKeepingPlace() {
+  if (!shown) return;
+  NavigationState& navigation = widget()->navigation();
+  const node centre = navigation.centre();
+  coravel->layoutGraph();
+  coravel->fitToScene();
+  if (active && shownTree().contains(centre)) navigation.requestCentre(centre);
+  refreshInteractor();
+  updateForeground();
+  widget()->draw();
 }
 
 bool Viewer::sortBy(const std::string& key, std::string& error) {
@@ -506,6 +556,45 @@ bool Viewer::sortBy(const std::string& key, std::string& error) {
   return true;
 }
 
+const LayoutChoice& Viewer::layout() const {
+  return coravel->layoutChoice();
+}
+
+bool Viewer::setLayout(const LayoutChoice& asked, std::string& error) {
+  LayoutChoice choice = asked;
+  if (choice.kind == LayoutChoice::Kind::WEIGHTED && !choice.subtreeWeight)
+    choice.subtreeWeight = weightReader();
+  const bool changed = choice != coravel->layoutChoice();
+  coravel->setLayoutChoice(choice);
+  // Laid out anew: the navigator re-centres on its node where it is now.
+  if (shown && changed) relayoutKeepingPlace();
+  if (shown && choice.kind == LayoutChoice::Kind::PHYLOGRAM && coravel->lengthScale() <= 0) {
+    error = "the tree has no branch lengths (\"" + choice.lengths +
+            "\"): it is drawn by levels, without a scale";
+    return false;
+  }
+  return true;
+}
+
+void Viewer::updateForeground() {
+  GlLayer* main = widget()->getScene()->getLayer(names::MAIN_LAYER);
+  const double scale = coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM
+                           ? coravel->lengthScale()
+                           : 0.0;
+  lengthBar->setMeasure(main ? &main->getCamera() : nullptr, main ? scale : 0.0);
+  std::vector<GlSimpleEntity*> parts;
+  if (!coloring->attribute().empty()) parts.push_back(legend.get());
+  if (scale > 0 && main) parts.push_back(lengthBar.get());
+  if (parts.empty()) {
+    widget()->setForeground(nullptr);
+  } else if (parts.size() == 1) {
+    widget()->setForeground(parts.front());
+  } else {
+    foreground->setParts(parts);
+    widget()->setForeground(foreground.get());
+  }
+}
+
 void Viewer::decorateLabels() {
   widget()->getScene()->getLabelBoard().setOverlayDecoration(
       [this](const GlLabelBoard::Candidate& candidate) {
@@ -526,8 +615,7 @@ std::string Viewer::weightNote(node n) const {
   if (!weight) return std::string();
   const node centre = widget()->navigation().centre();
   const TreeIndex& walked = shownTree();
-  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre)
-    return std::string();
+  if (!walked.contains(n) || !centre.isValid() || walked.parent(n) != centre) return std::string();
   const GroupSummary groups(*this);
   const double total =
       groups.isGroup(n) ? groups.total(n, *weight) : treeAttributes.total(n, *weight);

@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/LayoutChoice.h>
 #include <vornis/internal/TreeImporter.h>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ class CoravelSetup;
 class CoravelView;
 class DisplayTree;
 class GlLegend;
+class GlScaleBar;
+class ViewForeground;
 class GlMainWidget;
 class NodeColoring;
 class Graph;
@@ -142,6 +145,17 @@ class Viewer {
   /// for an unknown key; nothing changes then.
   bool sortBy(const std::string& key, std::string& error);
   const std::string& colouredBy() const;
+  /// Places the tree as choice says (the tidy layout, a phylogram with its
+  /// scale bar in the top left corner, or an icicle whose bars are as wide
+  /// as their subtrees' weight: the weight's totals, else the number of
+  /// nodes, read from this viewer unless the choice brings its own), now
+  /// when one is shown (laid out again and fitted), else from the next open on. False with a message
+  /// when a phylogram is asked of a tree without branch lengths (it is then
+  /// drawn by levels, without a scale bar).
+  bool setLayout(const LayoutChoice& choice, std::string& error);
+  const LayoutChoice& layout() const;
+  /// The phylogram's scale bar (its last frame tells what it showed).
+  const GlScaleBar& scaleBar() const { return *lengthBar; }
   const std::string& sortedBy() const { return sortKey; }
   /// Folder entries that could not be read in the last import, and were left out.
   unsigned skippedEntries() const { return skipped; }
@@ -183,8 +197,18 @@ class Viewer {
   void adoptAttributes(const ImportResult& result);
   /// Colours the newly shown tree as the last one was, where it can be.
   void adoptColouring();
+  /// The widget's foreground: the legend while coloured, the scale bar of
+  /// a phylogram with lengths, both, or nothing.
+  void updateForeground();
   /// The view's labels of the central node's children carry the weight.
   void decorateLabels();
+  /// The subtree weights a weighted layout draws, read from this viewer's
+  /// tree as it is when the layout runs (the weight's totals; NaN for a
+  /// group, and for every node without a weight).
+  std::function<double(node)> weightReader();
+  /// Lays the shown tree out again as the view's layout says; the navigator
+  /// re-centres on its node where it is now.
+  void relayoutKeepingPlace();
   /// The weight's total of a child of the centre, as its label's note.
   std::string weightNote(node n) const;
   /// The two halves of reportSkipped(): the skipped entries; the join and warnings.
@@ -253,6 +277,8 @@ class Viewer {
   std::string importWeight, chosenWeight;
   std::unique_ptr<NodeColoring> coloring;
   std::unique_ptr<GlLegend> legend;
+  std::unique_ptr<GlScaleBar> lengthBar;
+  std::unique_ptr<ViewForeground> foreground;
   std::string sortKey;
   mutable int shownLevels = -1;  // -1: not counted yet
   unsigned skipped = 0;

@@ -39,6 +39,13 @@ bool setFormat(ViewerOptions& options, const std::string& name, std::string& err
   return false;
 }
 
+bool setLayout(ViewerOptions& options, const std::string& name, std::string& error) {
+  if (LayoutChoice::fromName(name, options.layout.kind)) return true;
+  error = std::string("--layout expects one of ") + LayoutChoice::names() + ", not \"" + name +
+          "\"";
+  return false;
+}
+
 bool setAnimationScale(ViewerOptions& options, const std::string& factor, std::string& error) {
   char* end = nullptr;
   options.animationScale = std::strtod(factor.c_str(), &end);
@@ -115,9 +122,16 @@ const std::vector<ViewerOptions::Option>& ViewerOptions::table() {
       {"--script", "FILE", "run the commands of FILE (\"-\": standard input), then exit",
        [](O& o, S v, std::string&) { return o.script = v, true; }},
       {"--format", "NAME",
-       "read the input as json, csv, tsv, newick, ncdu (an ncdu -o export) or paths (one path "
-       "per line, optionally after a size), whatever its name says",
+       "read the input as json, csv, tsv, newick, nexus, phyloxml, ncdu (an ncdu -o export) or "
+       "paths (one path per line, optionally after a size), whatever its name says",
        &setFormat},
+      {"--layout", "tidy|phylogram|weighted",
+       "place the tree by levels (tidy, the default), as a phylogram: each node at its "
+       "cumulative branch length from the root, with a scale bar, or weighted: an icicle whose "
+       "bars are as wide as their subtrees' weight",
+       &setLayout},
+      {"--align-tips", "", "in a phylogram, draw every tip at the depth of the deepest one",
+       [](O& o, S, std::string&) { return o.layout.alignTips = true; }},
       {"--attributes", "FILE",
        "join a CSV or TSV table onto the tree: its first column matched against the node ids "
        "(the labels where the input has none), its other columns added as attributes",

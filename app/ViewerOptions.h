@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/LayoutChoice.h>
 #include <vornis/internal/ImportOptions.h>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct ViewerOptions {
   /// --format NAME (the input's format, else detected) and --attributes FILE
   /// (a table joined onto the tree): how the input is imported.
   ImportOptions import;
+  /// --layout tidy|phylogram|weighted and --align-tips: how the view places the tree.
+  LayoutChoice layout;
   std::string gotoPath;  ///< --goto PATH: the node to open at; empty for the remembered place
   bool atRoot = false;   ///< --at-root: open at the root, not where the last session left off
   bool watch = false;    ///< --watch: read the input again when it changes on disk

@@ -8,6 +8,7 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/GraphLevels.h>
@@ -185,6 +186,15 @@ std::string ViewerState::toJson(const Viewer& viewer) {
                                   {"hoveredNode", hoveredNode(viewer)},
                                   {"drawn", drawnLabels(viewer)}};
   if (!viewer.attributeJoin().table.empty()) state["join"] = join(viewer.attributeJoin());
+  // A phylogram's scale bar as the last frame drew it.
+  if (viewer.scaleBar().shownLength() > 0) {
+    // Its panel in widget pixels, y down, as "drawn" gives the labels.
+    const BoundingBox box = viewer.scaleBar().getBoundingBox();
+    const double height = viewer.widget()->height();
+    state["scaleBar"] = {{"length", viewer.scaleBar().shownLength()},
+                         {"text", viewer.scaleBar().shownText()},
+                         {"box", {box.min.x, height - box.max.y, box.max.x, height - box.min.y}}};
+  }
   return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
 
   Viewer viewer;
   viewer.setGrouping(options.group, options.width);
+  viewer.setLayout(options.layout, error);
   std::unique_ptr<LoadProgress> progress = makeProgress(options);
   const bool shown = early.valid()
                          ? viewer.show(early.get(), options.input, error)
@@ -285,6 +286,9 @@ int main(int argc, char** argv) {
     return EXIT_BAD_INPUT;
   }
   viewer.reportSkipped(std::cerr);
+  // A phylogram of a tree without lengths is drawn by levels: said, not fatal.
+  if (options.layout.kind == LayoutChoice::Kind::PHYLOGRAM && !viewer.setLayout(options.layout, error))
+    std::cerr << "vornis: " << viewer.fileName() << ": " << error << '\n';
   if ((!options.weight.empty() && !viewer.setWeight(options.weight, error)) ||
       (!options.sortBy.empty() && !viewer.sortBy(options.sortBy, error)) ||
       (!options.colorBy.empty() && !viewer.colorBy(options.colorBy, error))) {

@@ -26,6 +26,7 @@
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
 #include <vornis/TreeTest.h>
+#include <vornis/VectorIterator.h>
 #include <vornis/Version.h>
 #include <QCoreApplication>
 #include <QEvent>
@@ -44,6 +45,7 @@
 #include <utility>
 
 #include "NodeNeighborhoodView.h"
+#include "SubtreeFraming.h"
 
 // The pair of functions the resource compiler generates for the icon's
 // collection; declared here at global scope, where they are defined.
@@ -83,8 +85,6 @@ const int BAR_BOTTOM = 40;
 int depthBarBand(int H) {
   return BAR_BOTTOM + H / 20 + 2;
 }
-// The share of the widget kept free on each side of a subtree after a flight.
-const double FRAME_MARGIN = 0.05;
 
 const Color VEIL_COLOR(255, 255, 255, 100);
 const Color ANCESTOR_LEVEL_COLOR(0, 255, 0, 150);
@@ -94,6 +94,10 @@ const Color BLACK(0, 0, 0, 255);
 const Color HIGHLIGHT_FILL(0, 0, 0, 0);
 const Color HIGHLIGHT_BORDER(0, 255, 0, 255);
 const Color CENTRE_BORDER(255, 0, 0, 255);
+// The thin outline of a hovered node that is not a child of the centre.
+const Color OTHER_OUTLINE(120, 120, 120, 255);
+const float OUTLINE_GAP = 2.f;
+const float OUTLINE_MIN = 9.f;
 
 // Whether the widget is shown with a dark palette (the desktop's): its base
 // colour darker than its text.
@@ -257,44 +261,6 @@ bool insidePolygon(const std::vector<Coord>& polygon, float x, float y) {
     if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
   }
   return inside;
-}
-
-// The box grown about its centre to sides of at least side.
-BoundingBox atLeastSide(const BoundingBox& box, float side) {
-  if (!box.isValid() || !(side > 0.f)) return box;
-  const Coord centre = box.center();
-  const float halfW = std::max(box.width(), side) / 2.f, halfH = std::max(box.height(), side) / 2.f;
-  BoundingBox grown;
-  grown.expand(Coord(centre.x - halfW, centre.y - halfH, box.min.z));
-  grown.expand(Coord(centre.x + halfW, centre.y + halfH, box.max.z));
-  return grown;
-}
-
-// The box the animator is given for a subtree. The animator centres its box
-// and fits it to the viewport in the tighter dimension; a box of the
-// viewport's aspect thus maps onto the whole widget. Grown (in world units)
-// and shifted so, the subtree lands in the widget's free area: a margin of
-// FRAME_MARGIN of the widget on each side, and at the bottom the depth bar's
-// band (from the bottom edge up to the top of its boxes, the level numbers
-// included) plus the same margin. viewportAspect is width over height.
-BoundingBox frameInFreeArea(const BoundingBox& subtree, int W, int H, double viewportAspect) {
-  if (!subtree.isValid() || W <= 0 || H <= 0 || !(viewportAspect > 0)) return subtree;
-  const double left = FRAME_MARGIN, right = 1 - FRAME_MARGIN, top = 1 - FRAME_MARGIN;
-  // The boxes' height does not depend on the number of levels.
-  const int boxHeight = DepthBarGeometry(W, H, 1).boxHeight;
-  const double bottom = (BAR_BOTTOM + boxHeight) / double(H) + FRAME_MARGIN;
-  // A widget too small for the bar and the margins: fit the subtree alone.
-  if (!(top > bottom)) return subtree;
-  const double width = std::max(subtree.width() / (right - left),
-                                subtree.height() / (top - bottom) * viewportAspect);
-  const double height = width / viewportAspect;
-  const Coord centre = subtree.center();
-  // The subtree's centre sits at the free area's centre, above the middle.
-  const double frameCentreY = centre.y + (0.5 - (bottom + top) / 2) * height;
-  BoundingBox frame;
-  frame.expand(Coord(float(centre.x - width / 2), float(frameCentreY - height / 2), subtree.min.z));
-  frame.expand(Coord(float(centre.x + width / 2), float(frameCentreY + height / 2), subtree.max.z));
-  return frame;
 }
 
 // Removes the discard filter and clears the animation flag when the
@@ -489,6 +455,9 @@ void Brevant::viewChanged(View* view) {
   cleanupNeighborhoodGraph();
   lastHighlighted = node();
   screenOrder.clear();
+  childRow.clear();
+  childRowMade = false;
+  hoveredOther = node();
   neighborhoodGraphCentralNode = rootNode;
   if (!rootNode.isValid()) return;
   neighborhoodGraph =
@@ -505,12 +474,8 @@ void Brevant::frameOpeningView() {
   glWidget->setBottomBand(depthBarBand(glWidget->height()));
   GlLayer* layer = glWidget->getScene()->getLayer(names::MAIN_LAYER);
   if (!layer) return;
-  glWidget->syncViewport();
-  const Viewport viewport = layer->getCamera().getViewport();
-  const BoundingBox box = subTreeBoundingBox(rootNode);
-  if (!box.isValid() || viewport.width <= 0 || viewport.height <= 0) return;
-  layer->getCamera().fitBox(frameInFreeArea(box, glWidget->width(), glWidget->height(),
-                                            double(viewport.width) / viewport.height));
+  const BoundingBox box = framingTarget(rootNode);
+  if (box.isValid()) layer->getCamera().fitBox(box);
 }
 
 // Uses the graph's own double "Depth" (and its "DagLevel") as they stand;
@@ -603,6 +568,9 @@ void Brevant::buildNeighborhoodGraph(node n, Graph* g) {
   neighborhoodGraphCentralNode = node();
   lastHighlighted = node();
   screenOrder.clear();
+  childRow.clear();
+  childRowMade = false;
+  hoveredOther = node();
   cleanupNeighborhoodGraph();
   if (!n.isValid() || !g) return;
   neighborhoodGraphCentralNode = n;
@@ -712,14 +680,74 @@ bool Brevant::canNavigate() const {
 
 bool Brevant::handleMouseMove(int x, int y) {
   selectedNode = node();
-  ElementType type = EDGE;
-  node n;
-  edge e;
-  if (selectInAugmentedDisplayGraph(x, y, type, n, e) && type == NODE &&
-      n != neighborhoodGraphCentralNode)
-    highlight(n);
-  glWidget->navigation().setHovered(selectedNode);
+  // On the children's row the part nearest a child is that child's; off it,
+  // what the pointer is on: a child's mark, the centre, or another node.
+  node child = childOnRow(x, y);
+  if (!child.isValid()) {
+    ElementType type = EDGE;
+    node n;
+    edge e;
+    if (selectInAugmentedDisplayGraph(x, y, type, n, e) && type == NODE &&
+        n != neighborhoodGraphCentralNode)
+      child = n;
+  }
+  if (child.isValid()) {
+    hoveredOther = node();  // the highlight's redraw takes the outline away
+    highlight(child);
+  } else {
+    hoverOther(otherNodeAt(x, y));
+  }
+  glWidget->navigation().setHovered(selectedNode.isValid() ? selectedNode : hoveredOther);
   return true;
+}
+
+node Brevant::childOnRow(int x, int y) {
+  GlLayer* layer = glWidget->getScene()->getLayer(names::MAIN_LAYER);
+  // As picking: without the view's entity there is no drawing to point at.
+  if (!layer || !layer->findGlEntity(names::GRAPH_ENTITY)) return node();
+  if (!childRowMade) {
+    childRowMade = true;
+    auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty(names::VIEW_LAYOUT));
+    auto* size = dynamic_cast<SizeProperty*>(originalGraph->getProperty(names::VIEW_SIZE));
+    const node centre = neighborhoodGraphCentralNode;
+    if (layout && neighborhoodGraph->isElement(centre)) {
+      std::vector<ChildRow::Child> children;
+      forEach(neighborhoodGraph->getOutNodes(centre), [&](node n) {
+        const Coord& c = layout->getNodeValue(n);
+        const Size s = size ? size->getNodeValue(n) : Size(0, 0, 0);
+        children.push_back({n, c.x, c.y, std::fabs(s.getW()) / 2.0, std::fabs(s.getH()) / 2.0});
+      });
+      childRow.assign(std::move(children), layout->getNodeValue(centre).y);
+    }
+  }
+  if (childRow.empty()) return node();
+  glWidget->syncViewport();
+  const Camera& camera = layer->getCamera();
+  const Viewport vp = camera.getViewport();
+  const double ratio = glWidget->devicePixelRatioF();
+  // The centre of the device pixel under the pointer, as picking tests it.
+  const Coord window(float(x * ratio + 0.5), float(vp.y + vp.height - (y * ratio + 0.5)), 0.f);
+  const Coord world = camera.viewportTo3DWorld(window);
+  return childRow.at(world.x, world.y, camera.getPixelSize() * ratio);
+}
+
+node Brevant::otherNodeAt(int x, int y) {
+  // The depth bar is drawn over the view: what lies under it is not hovered.
+  const int H = glWidget->height();
+  if (y >= H - depthBarBand(H)) return node();
+  SelectedEntity entity;
+  if (!glWidget->pickNodesEdges(x, y, entity, nullptr, true, false)) return node();
+  const node n = entity.getNode();
+  if (!originalGraph->isElement(n) || n == neighborhoodGraphCentralNode ||
+      neighborhoodGraph->isElement(n))
+    return node();
+  return n;
+}
+
+void Brevant::hoverOther(node n) {
+  if (n == hoveredOther) return;
+  hoveredOther = n;
+  glWidget->redraw();
 }
 
 void Brevant::highlight(node child) {
@@ -747,6 +775,8 @@ bool Brevant::handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
     recentre(ancestorAtLevel(level));
   else if (selectedNode.isValid())
     recentre(selectedNode);
+  else if (hoveredOther.isValid())
+    recentre(hoveredOther);
   return true;
 }
 
@@ -915,22 +945,40 @@ bool Brevant::selectInAugmentedDisplayGraph(const int x, const int y, ElementTyp
 }
 
 void Brevant::zoomAndPanOnSubTree(node root) {
-  BoundingBox box = subTreeBoundingBox(root);
+  performZoomAndPan(framingTarget(root), nullptr);
+}
+
+BoundingBox Brevant::framingTarget(node root) {
+  const BoundingBox subtree = subTreeBoundingBox(root);
   GlLayer* layer = glWidget ? glWidget->getScene()->getLayer(names::MAIN_LAYER) : nullptr;
-  if (layer) {
-    // A hidden widget has had no resize: its viewport is set here, as the animator does.
-    glWidget->syncViewport();
-    const Viewport viewport = layer->getCamera().getViewport();
-    // The host stops magnifying where one node spans a third of the view;
-    // a subtree smaller than that (a leaf) is framed at that size already,
-    // so that the cap does not move it off the free area's centre.
-    if (GlGraphComposite* shown = sceneComposite(glWidget))
-      box = atLeastSide(box, 3.f * shown->getMaxNodeExtent());
-    if (viewport.width > 0 && viewport.height > 0)
-      box = frameInFreeArea(box, glWidget->width(), glWidget->height(),
-                            double(viewport.width) / viewport.height);
-  }
-  performZoomAndPan(box, nullptr);
+  if (!layer || !subtree.isValid()) return subtree;
+  // A hidden widget has had no resize: its viewport is set here, as the animator does.
+  glWidget->syncViewport();
+  const Viewport viewport = layer->getCamera().getViewport();
+  if (viewport.width <= 0 || viewport.height <= 0) return subtree;
+  const int W = glWidget->width(), H = glWidget->height();
+  const SubtreeFraming framing(W, H, depthBarBand(H));
+  const GlGraphComposite* shown = sceneComposite(glWidget);
+  const double thickness = shown ? shown->getMaxNodeThickness() : 0.0;
+  double levelStep = 0;
+  const BoundingBox row = rowBoundingBox(root, levelStep);
+  return framing.target(row.isValid() ? row : subtree, subtree, levelStep, thickness,
+                        double(viewport.width) / viewport.height);
+}
+
+BoundingBox Brevant::rowBoundingBox(node root, double& levelStep) {
+  levelStep = 0;
+  if (!originalGraph || !originalGraph->isElement(root)) return BoundingBox();
+  auto* rotation = originalGraph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
+  auto* size = originalGraph->getProperty<SizeProperty>(names::VIEW_SIZE);
+  auto* layout = originalGraph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
+  if (!layout) return BoundingBox();
+  std::vector<node> row{root};
+  forEach(originalGraph->getOutNodes(root), [&](node child) { row.push_back(child); });
+  if (row.size() > 1)
+    levelStep =
+        std::fabs(double(layout->getNodeValue(root).y) - double(layout->getNodeValue(row[1]).y));
+  return computeBoundingBox(new VectorIterator<node>(row), nullptr, layout, size, rotation);
 }
 
 BoundingBox Brevant::subTreeBoundingBox(node root) {
@@ -998,8 +1046,41 @@ bool Brevant::draw(GlMainWidget* glMainWidget) {
   glNeighborhoodGraph->draw(10, &camera);
 
   camera2D.initGl();
+  drawOtherOutline(camera, &camera2D);
   drawDepthBar(glMainWidget, &camera2D);
   return true;
+}
+
+void Brevant::drawOtherOutline(const Camera& camera, Camera* camera2D) {
+  if (!hoveredOther.isValid() || !originalGraph || !originalGraph->isElement(hoveredOther)) return;
+  auto* layout = dynamic_cast<LayoutProperty*>(originalGraph->getProperty(names::VIEW_LAYOUT));
+  auto* size = dynamic_cast<SizeProperty*>(originalGraph->getProperty(names::VIEW_SIZE));
+  if (!layout) return;
+  const Coord centre = layout->getNodeValue(hoveredOther);
+  const Size s = size ? size->getNodeValue(hoveredOther) : Size(0, 0, 0);
+  const Coord half(std::fabs(s.getW()) / 2, std::fabs(s.getH()) / 2, 0);
+  const Viewport vp = camera.getViewport();
+  const Coord low = camera.worldTo2DViewport(centre - half) - Coord(vp.x, vp.y, 0);
+  const Coord high = camera.worldTo2DViewport(centre + half) - Coord(vp.x, vp.y, 0);
+  // A little outside the mark (never drawn under 3 pixels), at least
+  // OUTLINE_MIN pixels across, so that a tiny mark is ringed too.
+  const float midX = (low.x + high.x) / 2, midY = (low.y + high.y) / 2;
+  const float halfW = std::max(std::fabs(high.x - low.x) / 2 + OUTLINE_GAP, OUTLINE_MIN / 2);
+  const float halfH = std::max(std::fabs(high.y - low.y) / 2 + OUTLINE_GAP, OUTLINE_MIN / 2);
+  if (!std::isfinite(midX) || !std::isfinite(midY) || !std::isfinite(halfW) ||
+      !std::isfinite(halfH))
+    return;
+  // Plain lines: a 2D shape would keep the labels off its box, and the
+  // hovered node's own label must stay.
+  camera2D->initGl();
+  glLineWidth(1.0);
+  glColor4ub(OTHER_OUTLINE.r, OTHER_OUTLINE.g, OTHER_OUTLINE.b, OTHER_OUTLINE.a);
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(midX - halfW, midY - halfH, 0.f);
+  glVertex3f(midX + halfW, midY - halfH, 0.f);
+  glVertex3f(midX + halfW, midY + halfH, 0.f);
+  glVertex3f(midX - halfW, midY + halfH, 0.f);
+  glEnd();
 }
 
 void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildRow.h"
 #include "NodeNeighborhoodView.h"
 
 class QEvent;
@@ -72,7 +73,9 @@ class BrevantInteractorFactory : public FactoryInterface {
 /// undimmed over the view, highlights the child under the mouse and draws a
 /// depth bar along the bottom of the widget. It re-centres, each time with
 /// one animated zoom-and-pan onto the new central node's subtree, framed so
-/// that the subtree keeps clear of the widget's edges and of the depth bar:
+/// that its children's row is readable and reachable, clear of the widget's
+/// edges and above the depth bar, with the levels below as far as they fit
+/// (SubtreeFraming; a small subtree is framed whole):
 /// - on a press while a child is highlighted: on that child;
 /// - on control+left or Backspace: one level up;
 /// - on Home: on the root;
@@ -83,6 +86,12 @@ class BrevantInteractorFactory : public FactoryInterface {
 /// - on Enter or Return while a child is highlighted: on that child;
 /// - on the host's request (NavigationState::requestCentre): on any node of
 ///   the tree, directly, as a click on it would.
+/// - on a press while the pointer is over any other node of the view (a
+///   grandchild, a deep tip, a node outside the subtree; it is outlined in
+///   grey and reported hovered): on that node, directly.
+/// Where the children's marks are closer than a pointer can tell apart, the
+/// row resolves to the nearest child by its span (ChildRow), so that every
+/// child shown can be highlighted somewhere on its row.
 /// Presses anywhere else change nothing; the mouse's back and forward buttons
 /// are left to the host (its history). Tab and Shift+Tab move the highlight
 /// from child to child in screen order (left to right, wrapping), sharing it
@@ -149,6 +158,12 @@ class Brevant : public GLInteractorComponent {
   /// The box of root and everything below it in the view's layout (invalid
   /// without a layout), from the subtree extents.
   BoundingBox subTreeBoundingBox(node root);
+  /// The box the animator is given to frame a re-centring on root: its
+  /// children's row readable above the depth bar (SubtreeFraming).
+  BoundingBox framingTarget(node root);
+  /// The box of root and its children as drawn, and the distance from
+  /// root's y to its children's (0 for a leaf). O(children).
+  BoundingBox rowBoundingBox(node root, double& levelStep);
   bool bindDepthProperties();
   /// Keeps the depth bar's band free of labels and frames the tree above it.
   void frameOpeningView();
@@ -157,6 +172,18 @@ class Brevant : public GLInteractorComponent {
   /// Whether hovering and re-centring may run now.
   bool canNavigate() const;
   bool handleMouseMove(int x, int y);
+  /// The centre's child whose part of the row holds widget point (x, y),
+  /// y from the top; invalid off the row. Makes the row at the first call
+  /// after a rebuild.
+  node childOnRow(int x, int y);
+  /// The node of the view's own drawing under widget point (x, y) that is
+  /// neither the centre nor one of its children; invalid for none, and
+  /// over the depth bar.
+  node otherNodeAt(int x, int y);
+  /// Shows the grey outline on n (invalid: none), redrawing on a change.
+  void hoverOther(node n);
+  /// Draws the grey outline around the hovered node that is not a child.
+  void drawOtherOutline(const Camera& camera, Camera* camera2D);
   bool handleMousePress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   bool handleKeyPress(const QKeyEvent& key);
   /// Tab / Shift+Tab: the next / previous child after the last highlighted
@@ -207,6 +234,13 @@ class Brevant : public GLInteractorComponent {
   node lastHighlighted;
   /// The centre's children left to right, made by the first Tab after a rebuild.
   std::vector<node> screenOrder;
+  /// The centre's children as the pointer resolves them on their row, made
+  /// by the first mouse move after a rebuild (empty until then).
+  ChildRow childRow;
+  bool childRowMade = false;
+  /// The node under the pointer that is neither the centre nor a child
+  /// (outlined in grey; a press re-centres on it), or invalid.
+  node hoveredOther;
   /// The widget whose NavigationState requests are connected, and the connections.
   QPointer<GlMainWidget> requestsWidget;
   QMetaObject::Connection centreRequests, highlightRequests;

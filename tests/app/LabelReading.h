@@ -5,10 +5,11 @@
 // filter (tesseract is made for print, about 30 pixels to a line) and read
 // as one line of text.
 //
-// A label is read when tesseract gives its text. Two things are not held
-// against it: glyphs the label font (DejaVu Sans) draws alike for the OCR,
-// which are folded before comparing (0, O and o; 1, l and I), and the
-// underscores at the ends of a name, which tesseract drops as underlines.
+// A label is read when tesseract gives its text. What the OCR cannot tell
+// is not held against it: glyphs the label font (DejaVu Sans) draws alike
+// for it (0, O and o; 1, l, I and i), letter case (its dictionary recases
+// identifiers: "HashTable" read "Hashtable"), and underscores, which it reads
+// as blanks or drops as underlines; all are folded before comparing.
 // An elided label is read when its shown part (before "…") is.
 #include <QDir>
 #include <QImage>
@@ -34,8 +35,10 @@ inline bool haveTesseract() {
 
 inline std::string foldedForOcr(std::string text) {
   for (char& c : text) {
-    if (c == '0' || c == 'O') c = 'o';
-    if (c == '1' || c == 'I' || c == '|') c = 'l';
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c == '0') c = 'o';
+    if (c == '1' || c == 'i' || c == '|') c = 'l';
+    if (c == '_') c = ' ';
   }
   const auto first = text.find_first_not_of("_ .,'\"");
   const auto last = text.find_last_not_of("_ .,'\"");

@@ -80,14 +80,17 @@ TEST_F(NavigatorEndToEnd, WalkDownToALeafAndClimbBack) {
     // "viewLabelPolygon" carries the labels of the central node's children.
     EXPECT_EQ(labels(states[i]), children.at(centres[i]));
   }
-  // Going down zooms in; back at the root the camera shows the whole tree again.
+  // Going down zooms in; back at the root the camera frames the root as the
+  // opening view did.
   auto zoom = [&](size_t i) { return states[i]["camera"]["zoom"].get<double>(); };
   auto centreX = [&](size_t i) { return states[i]["camera"]["center"][0].get<double>(); };
   EXPECT_GT(zoom(4), zoom(1));
   EXPECT_GT(zoom(6), zoom(4));
   EXPECT_NEAR(zoom(12), zoom(13), 1e-6 * zoom(12));
   EXPECT_NEAR(centreX(12), centreX(13), 1e-3);
-  EXPECT_LT(zoom(12), zoom(1));
+  EXPECT_NEAR(zoom(12), zoom(0), 1e-4 * zoom(0));
+  EXPECT_NEAR(centreX(12), centreX(0), 1e-2);
+  EXPECT_LT(zoom(12), zoom(6));
 
   // The depth bar: green down to the centre, orange over its subtree, grey beyond.
   const struct {

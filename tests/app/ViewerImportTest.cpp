@@ -112,9 +112,9 @@ TEST_F(ViewerImport, FormatNamesTheFormatAndBadOptionsSayWhy) {
   const QString list = writeFile(dir.path(), "list.csv", "src/a.c\nsrc/b.c\ndocs/x\n");
   const nlohmann::json loaded = state({"--format", "paths", list});
   EXPECT_EQ(loaded["nodes"], 6);
-  ViewerResult bad = runViewer({"--format", "xml", list}, dir.path());
+  ViewerResult bad = runViewer({"--format", "yaml", list}, dir.path());
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("--format expects one of json|csv|tsv|newick|ncdu|paths, not \"xml\""),
+  EXPECT_NE(bad.err.find("--format expects one of json|csv|tsv|newick|nexus|phyloxml|ncdu|paths, not \"yaml\""),
             std::string::npos)
       << bad.err;
   for (const QStringList& arguments : {QStringList{"--attributes", list}, {"--format", "csv"}}) {

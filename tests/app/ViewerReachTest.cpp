@@ -53,15 +53,19 @@ class ViewerReach : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-// A root whose first child holds 3,000 leaves: its five small siblings share
-// the last pixel or two of the row (with every child shown: grouping would
+// Small siblings after the large one, each with a child of its own.
+constexpr int SMALL_SIBLINGS = 12;
+
+// A root whose first child holds 3,000 leaves: its small siblings share the
+// last few pixels of the row, fewer than there are of them, even with the
+// row zoomed to fill the view (with every child shown: grouping would
 // gather the leaves and give the siblings room).
 QString crowdedRow(const QString& directory) {
   nlohmann::json large = {{"name", "large"}, {"children", nlohmann::json::array()}};
   for (int i = 0; i < 3000; ++i)
     large["children"].push_back({{"name", "leaf" + std::to_string(i)}});
   nlohmann::json root = {{"name", "r"}, {"children", {large}}};
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= SMALL_SIBLINGS; ++i) {
     const std::string name = "t" + std::to_string(i);
     root["children"].push_back({{"name", name}, {"children", {{{"name", name + "c"}}}}});
   }
@@ -72,7 +76,7 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
   const QString tree = crowdedRow(dir.path());
   int refused = 0;
   for (const char* verb : {"hover", "click"}) {
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= SMALL_SIBLINGS; ++i) {
       const std::string name = "t" + std::to_string(i);
       SCOPED_TRACE(std::string(verb) + " " + name);
       const ViewerResult result =
@@ -91,7 +95,7 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
       EXPECT_EQ(result.exitCode, 2);
       const QRegularExpression message(
           QString("walk\\.script:2: \"%1\" is not reached: the pointer at \\(\\d+, \\d+\\) is on "
-                  "(\"(large|t\\d)\" instead|no node)\n")
+                  "(\"(large|t\\d+)\" instead|no node)\n")
               .arg(QString::fromStdString(name)));
       EXPECT_TRUE(message.match(QString::fromStdString(result.err)).hasMatch()) << result.err;
       EXPECT_EQ(result.err.find("\"" + name + "\" instead"), std::string::npos) << result.err;
@@ -102,7 +106,7 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
   EXPECT_GE(refused, 6) << "the case needs small siblings the pointer cannot tell apart";
   // goto reaches each of them and their children, one flight each.
   std::vector<TreeEntry> targets;
-  for (int i = 5; i >= 1; --i) {
+  for (int i = SMALL_SIBLINGS; i >= 1; --i) {
     const std::string name = "t" + std::to_string(i);
     targets.push_back({{"r", name}});
     targets.push_back({{"r", name, name + "c"}});
@@ -110,7 +114,7 @@ TEST_F(ViewerReach, HoverAndClickThatLandElsewhereStopAndNameTheNodeReached) {
   gotoEach(targets, tree, {"--group", "off"});
   gotoEach(targets, tree);
   // Grouped (the default), the leaves give way: every sibling is reached by the pointer.
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= SMALL_SIBLINGS; ++i) {
     const std::string name = "t" + std::to_string(i);
     const ViewerResult result = run("click " + name + "\nstate\n", tree);
     ASSERT_EQ(result.exitCode, 0) << result.err;

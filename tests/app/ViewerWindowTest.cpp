@@ -284,7 +284,7 @@ TEST_F(ViewerWindow, TitleAndStatusSayWhereTheUserIsAtEachStep) {
   mouse(QEvent::MouseButtonPress, data, Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, data, Qt::LeftButton);
   mouse(QEvent::MouseMove, childOfCentre("render"));
-  mouse(QEvent::MouseMove, viewer.tree().root());  // off the children: nothing hovered
+  mouse(QEvent::MouseMove, centre());  // onto the centre: nothing hovered
   EXPECT_EQ(window->whereText(), QString::fromUtf8("flare › vis › data"));
   EXPECT_EQ(window->whereLabel()->text(), window->whereText()) << "short paths are not elided";
 
@@ -379,8 +379,15 @@ void xdotool(const std::string& arguments) {
 }
 
 // Cancel pressed with the pointer, and Escape typed, while a 3,000,000-node
-// file loads: in each phase after the parse the load stops within 0.2 s of
-// the press, and the tree shown before stays as it was.
+// file loads: in each phase from the parse on the load stops within 0.2 s of
+// the press, and the tree shown before stays as it was. The sanitizers make
+// every step a few times slower: there the bound is twice as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double HONOURED_MS = 400;
+#else
+constexpr double HONOURED_MS = 200;
+#endif
+
 TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASecond) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty())
     GTEST_SKIP() << "xdotool is missing (scripts/deps)";
@@ -452,7 +459,7 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
     ASSERT_TRUE(sent) << name << ": the phase never showed";
     EXPECT_FALSE(opened) << name;
     EXPECT_NE(error.find(c.said), std::string::npos) << name << ": " << error;
-    EXPECT_LT(honouredMs, 200.0) << name;
+    EXPECT_LT(honouredMs, HONOURED_MS) << name;
     RecordProperty(name + " (ms)", std::to_string(honouredMs));
     EXPECT_EQ(viewer.graph(), before) << name;
     EXPECT_EQ(viewer.view().graphComposite()->getGraph(), before) << name;

@@ -46,9 +46,20 @@ void layOutAndKeep(Graph& g) {
     coords.push_back(Coord(float(x), float(y), 0.f));
   });
   layout->setNodeValues(nodes, coords);
-  std::shared_ptr<TreeShape> shape = TreeShape::ofLayout(tidy);
+  // The levels and the boxes side by side, as the view makes them; the
+  // two steps one after the other give the same shape.
+  std::shared_ptr<TreeShape> shape = TreeShape::ofDrawing(tidy, layout, size, rotation);
   ASSERT_TRUE(shape);
-  shape->addExtents(tidy, layout, size, rotation);
+  std::unique_ptr<TreeShape> stepped = TreeShape::ofLayout(tidy);
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(stepped->addExtents(tidy, layout, size, rotation),
+            shape->hasExtents(layout, size, rotation));
+  forEach(g.getNodes(), [&](node n) {
+    ASSERT_EQ(stepped->levelOf(n), shape->levelOf(n));
+    ASSERT_EQ(stepped->descendantsOf(n), shape->descendantsOf(n));
+    const BoundingBox a = stepped->subtreeBox(n), b = shape->subtreeBox(n);
+    ASSERT_TRUE(a.min == b.min && a.max == b.max) << n.id;
+  });
   g.keepShape(shape);
 }
 

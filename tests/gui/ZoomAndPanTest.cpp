@@ -263,11 +263,13 @@ struct CapCase {
 }  // namespace
 
 // The view is 400 x 300: a box fills it when its width spans 4/3 of its
-// height; the end view never shows the largest node bigger than a third of 300 pixels.
+// height; the end view never shows the thickest node (its thinner side)
+// bigger than a third of 300 pixels.
 TEST_F(Animator, EndViewNeverMagnifiesANodeBeyondAThirdOfTheView) {
   const CapCase cases[] = {
       {"the leaf's own box", Size(1, 1, 1), 0.5f, 3.0},
-      {"a bigger node widens the bound", Size(2, 4, 1), 0.5f, 12.0},
+      {"a thicker node widens the bound by its thinner side", Size(2, 4, 1), 0.5f, 6.0},
+      {"a long bar (an icicle's) does not hold the view back", Size(40, 1, 1), 0.5f, 3.0},
       {"a box larger than the bound fits as usual", Size(1, 1, 1), 4.f, 6.0},
   };
   auto* layout = graph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);

@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"truncated", NEWICK, "((a,b)",
                 "bad.nwk:1:7: expected ',' or ')' (1 '(' still open), found the end of the input"},
-        BadCase{"missing_semicolon", NEWICK, "(a,b)c\n",
-                "bad.nwk:2:1: expected ';' at the end of the tree, found the end of the input"},
+        BadCase{"text_after_tree_without_semicolon", NEWICK, "(a,b)c\nd",
+                "bad.nwk:2:1: expected ';' at the end of the tree, found 'd'"},
         BadCase{"unmatched_close", NEWICK, "a);",
                 "bad.nwk:1:2: expected ';' at the end of the tree, found ')'"},
         BadCase{"bad_length", NEWICK, "(a:x,b);",
@@ -187,15 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"only_comment", NEWICK, " [just a comment] ",
                 "bad.nwk: empty input; expected a Newick tree"},
         BadCase{"binary_junk", NEWICK, std::string("\x01\x02\xff", 3),
-                "bad.nwk:1:4: expected ';' at the end of the tree, found the end of the input"}),
+                "bad.nwk:1:1: expected a printable character in a label, found byte 0x01"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(BadInputOther, UnknownFormatAndMissingFile) {
   ImportResult result = importTreeFromString("hello world", TreeFormat::UNKNOWN, "x.txt");
   EXPECT_EQ(result.graph, nullptr);
   EXPECT_EQ(result.error,
-            "x.txt: cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a "
-            "path list");
+            "x.txt: cannot tell the format of text starting \"hello world\"; expected JSON, CSV, "
+            "TSV, Newick, NEXUS, phyloXML, an ncdu export or a path list");
   result = importTreeFromString("  \n", TreeFormat::UNKNOWN, "x.txt");
   EXPECT_EQ(result.error, "x.txt: empty input; expected a tree");
   result = importTree("/nonexistent/dir/t.json");

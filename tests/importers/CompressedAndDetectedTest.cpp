@@ -206,6 +206,8 @@ TEST(Detection, FormatNames) {
                                 {"CSV", TreeFormat::CSV},
                                 {"tsv", TreeFormat::TSV},
                                 {"newick", TreeFormat::NEWICK},
+                                {"NEXUS", TreeFormat::NEXUS},
+                                {"phyloxml", TreeFormat::PHYLOXML},
                                 {"ncdu", TreeFormat::NCDU},
                                 {"Paths", TreeFormat::PATHS}}) {
     EXPECT_TRUE(treeFormatFromName(name, format)) << name;
@@ -213,7 +215,7 @@ TEST(Detection, FormatNames) {
   }
   EXPECT_FALSE(treeFormatFromName("xml", format));
   EXPECT_FALSE(treeFormatFromName("folder", format));
-  EXPECT_STREQ(treeFormatNames(), "json|csv|tsv|newick|ncdu|paths");
+  EXPECT_STREQ(treeFormatNames(), "json|csv|tsv|newick|nexus|phyloxml|ncdu|paths");
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Corpus{"json_nested", TreeFormat::JSON_NESTED},
                       Corpus{"json_table", TreeFormat::JSON_TABLE}, Corpus{"csv", TreeFormat::CSV},
                       Corpus{"tsv", TreeFormat::TSV}, Corpus{"newick", TreeFormat::NEWICK},
+                      Corpus{"nexus", TreeFormat::NEXUS}, Corpus{"phyloxml", TreeFormat::PHYLOXML},
                       Corpus{"folder", TreeFormat::FOLDER}, Corpus{"ncdu", TreeFormat::NCDU},
                       Corpus{"paths", TreeFormat::PATHS}, Corpus{"attributes", TreeFormat::UNKNOWN},
                       Corpus{"zstd", TreeFormat::JSON}),

@@ -114,8 +114,8 @@ TEST(StandardInput, DashReadsAPipe) {
       {"(a,b)c;", "nodes 3"},
       {"", "<stdin>: empty input; expected a tree"},
       {"hello",
-       "<stdin>: cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a path "
-       "list"},
+       "<stdin>: cannot tell the format of text starting \"hello\"; expected JSON, CSV, TSV, "
+       "Newick, NEXUS, phyloXML, an ncdu export or a path list"},
   };
   for (const auto& [text, outcome] : cases) {
     ChildRun run = runInChild([&text = text] {

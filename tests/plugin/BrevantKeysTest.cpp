@@ -89,7 +89,7 @@ TEST_F(BrevantKeys, BackspaceClimbsAsControlLeftDoes) {
     EXPECT_TRUE(f->key(Qt::Key_Backspace)) << "consumed";
     EXPECT_EQ(A::centralNode(b()), n(step));
     EXPECT_TRUE(rebuilt());
-    EXPECT_TRUE(f->framedInFreeArea(n(step)));
+    EXPECT_TRUE(f->framedForChildren(n(step)));
     EXPECT_EQ(f->widget().navigation().centre(), n(step));
   }
   // The keypad's Backspace is the same key.
@@ -105,7 +105,7 @@ TEST_F(BrevantKeys, HomeGoesBackToTheRootWithOneFlight) {
   EXPECT_EQ(A::centralNode(b()), n(0));
   EXPECT_TRUE(rebuilt());
   EXPECT_EQ(centreChanges, 1) << "straight to the root, not level by level";
-  EXPECT_TRUE(f->framedInFreeArea(n(0)));
+  EXPECT_TRUE(f->framedForChildren(n(0)));
   // At the root it flies onto the whole tree again.
   markNeighbourhood();
   EXPECT_TRUE(f->key(Qt::Key_Home));
@@ -183,7 +183,7 @@ TEST_F(BrevantKeys, AGreenBoxOfTheBarReCentresOnItsLevelsNode) {
     EXPECT_TRUE(rebuilt());
     EXPECT_EQ(A::centralNode(b()), n(c.expected));
     EXPECT_EQ(centreChanges, n(c.expected) == centreBefore ? 0 : 1);
-    EXPECT_TRUE(f->framedInFreeArea(n(c.expected)));
+    EXPECT_TRUE(f->framedForChildren(n(c.expected)));
     // Back down to level 2 for the next case.
     A::recentre(b(), n(4));
   }

@@ -73,7 +73,7 @@ class BrevantNavigation : public ::testing::Test {
   }
 
   // After the flight the subtree fills the widget's free area, clear of the depth bar.
-  void expectCameraOnSubtree(node top) { EXPECT_TRUE(f->framedInFreeArea(top)); }
+  void expectCameraOnSubtree(node top) { EXPECT_TRUE(f->framedForChildren(top)); }
 
   // Marks the current neighbourhood's display colours; a rebuild copies
   // fresh ones from the view, which drops the mark (addresses may be reused).
@@ -313,7 +313,7 @@ TEST(BrevantZoom, ARotationOfAnotherTypeStillZooms) {
   ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(t.nodes[1])));
   ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
   EXPECT_EQ(A::centralNode(f.brevant()), t.nodes[1]);
-  EXPECT_TRUE(f.framedInFreeArea(t.nodes[1]));
+  EXPECT_TRUE(f.framedForChildren(t.nodes[1]));
   QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
 }
 
@@ -336,10 +336,10 @@ TEST(BrevantFraming, OwlsOfTheSampleLandClearOfTheDepthBar) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     NavigatorFixture f(graph.get(), size.width(), size.height());
     A::recentre(f.brevant(), owls);
-    EXPECT_TRUE(f.framedInFreeArea(owls));
+    EXPECT_TRUE(f.framedForChildren(owls));
     // Home flies back onto the whole tree, framed the same way.
     f.key(Qt::Key_Home);
-    EXPECT_TRUE(f.framedInFreeArea(A::rootNode(f.brevant())));
+    EXPECT_TRUE(f.framedForChildren(A::rootNode(f.brevant())));
   }
   QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
 }
@@ -356,7 +356,7 @@ TEST(BrevantFraming, TheTenthLevelOfAFiftyLevelPathLandsClearOfTheDepthBar) {
     ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(path.nodes[level])));
     ASSERT_EQ(A::selectedNode(f.brevant()), path.nodes[level]) << level;
     ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
-    EXPECT_TRUE(f.framedInFreeArea(path.nodes[level])) << level;
+    EXPECT_TRUE(f.framedForChildren(path.nodes[level])) << level;
   }
   EXPECT_EQ(A::centralNode(f.brevant()), path.nodes[10]);
   QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);

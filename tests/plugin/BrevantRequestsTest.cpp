@@ -81,7 +81,7 @@ TEST_F(BrevantRequests, ACentreRequestReCentresDirectlyWithOneFlight) {
     EXPECT_EQ(navigation().centre(), n(target));
     EXPECT_EQ(centreChanges, 1) << "one step, not one per level";
     EXPECT_TRUE(rebuilt());
-    EXPECT_TRUE(f->framedInFreeArea(n(target)));
+    EXPECT_TRUE(f->framedForChildren(n(target)));
     EXPECT_FALSE(navigation().hovered().isValid()) << "a new neighbourhood starts unhighlighted";
   }
   // The centre again: rebuilt and flown onto, as a second press does, no step.
@@ -195,7 +195,7 @@ TEST_F(BrevantRequests, TabStepsThroughTheChildrenInScreenOrderAndEnterReCentres
   EXPECT_TRUE(keyPress(Qt::Key_Return));
   EXPECT_EQ(A::centralNode(b()), n(2));
   EXPECT_EQ(centreChanges, 1);
-  EXPECT_TRUE(f->framedInFreeArea(n(2)));
+  EXPECT_TRUE(f->framedForChildren(n(2)));
   // A leaf has nothing to step through; Enter with nothing highlighted passes.
   EXPECT_TRUE(keyPress(Qt::Key_Tab));
   EXPECT_FALSE(navigation().hovered().isValid());

@@ -104,7 +104,28 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
   return eventSpy.count(QEvent::KeyPress) == before;
 }
 
-::testing::AssertionResult NavigatorFixture::framedInFreeArea(node top) {
+namespace {
+
+// Widget pixels (y from the top) of a set of nodes as drawn.
+struct PixelBox {
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9, largestNode = 0;
+  void add(double ax, double ay, double bx, double by) {
+    minX = std::min({minX, ax, bx});
+    maxX = std::max({maxX, ax, bx});
+    minY = std::min({minY, ay, by});
+    maxY = std::max({maxY, ay, by});
+    largestNode = std::max({largestNode, std::abs(ax - bx), std::abs(ay - by)});
+  }
+  std::string text() const {
+    std::ostringstream out;
+    out << "x " << minX << ".." << maxX << ", y " << minY << ".." << maxY;
+    return out.str();
+  }
+};
+
+}  // namespace
+
+::testing::AssertionResult NavigatorFixture::framedForChildren(node top) {
   Graph* g = coravel->graph();
   auto* layout = g->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
   auto* size = g->getProperty<SizeProperty>(names::VIEW_SIZE);
@@ -112,9 +133,12 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
   const double left = 0.05 * W, right = 0.95 * W, topEdge = 0.05 * H;
   const double band = H - (40 + widget().height() / 20);  // the bar's band starts below this
   const double bottom = band - 0.05 * H;
-  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9, largestNode = 0;
+  // The whole subtree, its row (top and its children) and its first three levels.
+  PixelBox subtree, row, levels;
   std::vector<node> nodes;
   dfs(top, g, nodes);
+  std::vector<node> children;
+  forEach(g->getOutNodes(top), [&](node n) { children.push_back(n); });
   for (node n : nodes) {
     const Coord c = layout->getNodeValue(n);
     const Size s = size->getNodeValue(n);
@@ -122,31 +146,49 @@ bool NavigatorFixture::key(int key, Qt::KeyboardModifiers modifiers) {
     if (!widget().worldToWidget(c - Coord(s.getW() / 2, s.getH() / 2, 0), a) ||
         !widget().worldToWidget(c + Coord(s.getW() / 2, s.getH() / 2, 0), b))
       return ::testing::AssertionFailure() << "node " << n.id << " does not project";
-    minX = std::min({minX, double(a.x()), double(b.x())});
-    maxX = std::max({maxX, double(a.x()), double(b.x())});
-    minY = std::min({minY, double(a.y()), double(b.y())});
-    maxY = std::max({maxY, double(a.y()), double(b.y())});
-    largestNode =
-        std::max({largestNode, std::abs(double(a.x() - b.x())), std::abs(double(a.y() - b.y()))});
+    subtree.add(a.x(), a.y(), b.x(), b.y());
+    node up = n;
+    int depth = 0;
+    while (up != top && depth < 3) up = getRootNode(up, g), ++depth;
+    if (depth < 3) levels.add(a.x(), a.y(), b.x(), b.y());
+    if (n == top || std::find(children.begin(), children.end(), n) != children.end())
+      row.add(a.x(), a.y(), b.x(), b.y());
   }
   std::ostringstream where;
-  where << "subtree of " << nodes.size() << " nodes at x " << minX << ".." << maxX << ", y " << minY
-        << ".." << maxY << "; free area x " << left << ".." << right << ", y " << topEdge << ".."
+  where << "subtree of " << nodes.size() << " nodes at " << subtree.text() << ", row at "
+        << row.text() << "; free area x " << left << ".." << right << ", y " << topEdge << ".."
         << bottom << " (bar band from " << band << ")";
   const double slack = 2;
-  if (maxY >= band) return ::testing::AssertionFailure() << "under the depth bar: " << where.str();
-  if (minX < left - slack || maxX > right + slack || minY < topEdge - slack ||
-      maxY > bottom + slack)
-    return ::testing::AssertionFailure() << "outside the free area: " << where.str();
-  if (std::abs((minX + maxX) / 2 - (left + right) / 2) > slack ||
-      std::abs((minY + maxY) / 2 - (topEdge + bottom) / 2) > slack)
-    return ::testing::AssertionFailure() << "not centred: " << where.str();
-  // A subtree smaller than the magnification cap (a leaf) is framed with its
-  // node at a third of the free area's smaller side.
-  const bool capped = largestNode >= std::min(right - left, bottom - topEdge) / 3 - slack;
-  const bool tight =
-      maxX - minX >= right - left - 2 * slack || maxY - minY >= bottom - topEdge - 2 * slack;
-  if (!tight && !capped) return ::testing::AssertionFailure() << "not filling: " << where.str();
+  // The row is always whole in the free area, never under the bar.
+  if (row.maxY >= band)
+    return ::testing::AssertionFailure() << "row under the depth bar: " << where.str();
+  if (row.minX < left - slack || row.maxX > right + slack || row.minY < topEdge - slack ||
+      row.maxY > bottom + slack)
+    return ::testing::AssertionFailure() << "row outside the free area: " << where.str();
+  // A node the host stops magnifying at spans a third of the smaller side.
+  const bool capped = subtree.largestNode >= std::min(right - left, bottom - topEdge) / 3 - slack;
+  const bool whole = subtree.minX >= left - slack && subtree.maxX <= right + slack &&
+                     subtree.minY >= topEdge - slack && subtree.maxY <= bottom + slack;
+  if (whole) {
+    // Framed whole, as a fit of the subtree's box: centred, filling the free area.
+    if (std::abs((subtree.minX + subtree.maxX) / 2 - (left + right) / 2) > slack ||
+        std::abs((subtree.minY + subtree.maxY) / 2 - (topEdge + bottom) / 2) > slack)
+      return ::testing::AssertionFailure() << "not centred: " << where.str();
+    const bool tight = subtree.maxX - subtree.minX >= right - left - 2 * slack ||
+                       subtree.maxY - subtree.minY >= bottom - topEdge - 2 * slack;
+    if (!tight && !capped) return ::testing::AssertionFailure() << "not filling: " << where.str();
+    return ::testing::AssertionSuccess();
+  }
+  // Larger than the frame: zoomed for the row, which fills the width unless
+  // the first levels fill the height first or the host's cap stops it.
+  const bool rowFills = row.maxX - row.minX >= right - left - 2 * slack;
+  const bool levelsFill = levels.maxY - levels.minY >= bottom - topEdge - 2 * slack ||
+                          row.maxY - row.minY >= bottom - topEdge - 2 * slack;
+  if (!rowFills && !levelsFill && !capped)
+    return ::testing::AssertionFailure() << "the row does not fill the view: " << where.str();
+  // A subtree running out at the bottom keeps its top node at the top.
+  if (subtree.maxY > bottom + slack && std::abs(row.minY - topEdge) > slack)
+    return ::testing::AssertionFailure() << "the centre is not at the top: " << where.str();
   return ::testing::AssertionSuccess();
 }
 

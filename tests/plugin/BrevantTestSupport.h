@@ -76,12 +76,16 @@ class NavigatorFixture {
   /// Sends a key press to the widget; true when a filter consumed it.
   bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-  /// Whether the subtree below top (top included), as the camera of "Main"
-  /// shows it now, lies in the part of the widget that a flight keeps free
-  /// (5 % of the widget on each side; at the bottom the depth bar's band, up
-  /// to 40 + H/20 pixels, plus 5 %), centred in it and filling it in one
-  /// dimension (unless the host caps the zoom on a large node).
-  ::testing::AssertionResult framedInFreeArea(node top);
+  /// Whether the camera of "Main" now frames top's subtree as a flight onto
+  /// top does, in the part of the widget that a flight keeps free (5 % of
+  /// the widget on each side; at the bottom the depth bar's band, up to
+  /// 40 + H/20 pixels, plus 5 %): top and its children's row always lie in
+  /// it; a subtree that lies in it whole is centred and fills it in one
+  /// dimension (unless the host caps the zoom on a large node); a larger
+  /// one is zoomed for the row, which fills the width unless the first three
+  /// levels fill the height first, with top at the top when the subtree
+  /// runs out at the bottom.
+  ::testing::AssertionResult framedForChildren(node top);
 
  private:
   EventSpy eventSpy;

@@ -5,8 +5,11 @@
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/TidyTreeLayout.h>
+#include <vornis/WeightedIcicleLayout.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "NodeExtent.h"
 
@@ -24,6 +27,20 @@ bool keepGoing(PluginProgress* progress, uint64_t step, uint64_t total) {
          ProgressState::CONTINUE;
 }
 
+// Stops with the calling thread's progress: asked from another thread, it
+// only reads a flag that thread sets.
+class StopFlag : public PluginProgress {
+ public:
+  explicit StopFlag(const std::atomic<bool>& stop) : stop(stop) {}
+  ProgressState progress(unsigned long, unsigned long) override { return state(); }
+  ProgressState state() const override {
+    return stop.load() ? ProgressState::CANCEL : ProgressState::CONTINUE;
+  }
+
+ private:
+  const std::atomic<bool>& stop;
+};
+
 bool finite(float x) {
   return std::isfinite(x);
 }
@@ -38,55 +55,82 @@ void unite(BoundingBox& box, const BoundingBox& other) {
 
 }  // namespace
 
-std::vector<uint32_t> TreeShape::idsOfPositions(const TidyTreeLayout& tidy, uint32_t& idBound) {
+TreeShape::Ids TreeShape::idsOfPositions(const TidyTreeLayout& tidy) {
   const uint32_t n = tidy.numberOfNodes();
   // A layout of a graph numbers its nodes by index (nodeAt); one of a
   // parent table or of child lists takes the index as the id.
   const bool ofGraph = tidy.graphNodes > 0;
-  std::vector<uint32_t> ids(std::size_t(n) + 1, node::INVALID_ID);
-  idBound = 0;
+  Ids ids;
+  ids.ofPosition.assign(std::size_t(n) + 1, node::INVALID_ID);
   for (uint32_t p = 1; p <= n; ++p) {
     const uint32_t index = tidy.order[p - 1];
-    ids[p] = ofGraph ? tidy.nodeAt(index).id : index;
-    idBound = std::max(idBound, ids[p] + 1);
+    ids.ofPosition[p] = ofGraph ? tidy.nodeAt(index).id : index;
+    ids.bound = std::max(ids.bound, ids.ofPosition[p] + 1);
   }
   return ids;
+}
+
+std::unique_ptr<TreeShape> TreeShape::outline(const TidyTreeLayout& tidy) {
+  auto shape = std::make_unique<TreeShape>();
+  const std::size_t levelStarts = tidy.levelBegin.size();
+  shape->levelCount = levelStarts >= 2 ? static_cast<unsigned int>(levelStarts - 2) : 0;
+  shape->tree = tidy.isTree() && tidy.numberOfNodes() > 0;
+  return shape;
+}
+
+std::unique_ptr<TreeShape> TreeShape::ofLayout(const TidyTreeLayout& tidy,
+                                               PluginProgress* progress) {
+  std::unique_ptr<TreeShape> shape = outline(tidy);
+  if (shape->tree && !shape->addLevels(tidy, idsOfPositions(tidy), progress)) return nullptr;
+  return shape;
+}
+
+std::unique_ptr<TreeShape> TreeShape::ofDrawing(const TidyTreeLayout& tidy,
+                                                const LayoutProperty* layout,
+                                                const SizeProperty* size,
+                                                const DoubleProperty* rotation,
+                                                PluginProgress* progress) {
+  std::unique_ptr<TreeShape> shape = outline(tidy);
+  if (!shape->tree) return shape;
+  const Ids ids = idsOfPositions(tidy);
+  // The levels and the boxes write members of their own: side by side.
+  std::atomic<bool> stop{false};
+  StopFlag stopped(stop);
+  TreeShape* drawn = shape.get();
+  std::thread boxes([&] { drawn->addExtents(tidy, ids, layout, size, rotation, &stopped); });
+  const bool levelled = shape->addLevels(tidy, ids, progress);
+  if (!levelled) stop.store(true);
+  boxes.join();
+  return levelled ? std::move(shape) : nullptr;
 }
 
 // Levels come with the breadth-first positions (each level is a run of
 // them); heights and descendant counts from one backward scan, in which
 // every child comes before its parent.
-std::unique_ptr<TreeShape> TreeShape::ofLayout(const TidyTreeLayout& tidy,
-                                               PluginProgress* progress) {
-  auto shape = std::make_unique<TreeShape>();
+bool TreeShape::addLevels(const TidyTreeLayout& tidy, const Ids& ids, PluginProgress* progress) {
   const uint32_t n = tidy.numberOfNodes();
   const std::vector<uint32_t>& levelBegin = tidy.levelBegin;
-  shape->levelCount = levelBegin.size() >= 2 ? static_cast<unsigned int>(levelBegin.size() - 2) : 0;
-  shape->tree = tidy.isTree() && n > 0;
-  if (!shape->tree) return shape;
-
-  uint32_t idBound = 0;
-  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
-  shape->rootNode = node(ids[1]);
+  const std::vector<uint32_t>& idOf = ids.ofPosition;
+  rootNode = node(idOf[1]);
   std::vector<uint32_t> height(std::size_t(n) + 1, 0), below(std::size_t(n) + 1, 0);
   for (uint32_t p = n; p >= 1; --p) {
-    if (!keepGoing(progress, n - p, 2 * uint64_t(n))) return nullptr;
+    if (!keepGoing(progress, n - p, 2 * uint64_t(n))) return false;
     const uint32_t parent = tidy.bfsParent[p];
     if (parent == 0) continue;
     height[parent] = std::max(height[parent], height[p] + 1);
     below[parent] += below[p] + 1;
   }
-  shape->levelById.assign(idBound, NO_LEVEL);
-  shape->heightById.assign(idBound, NO_LEVEL);
-  shape->descendantsById.assign(idBound, NO_LEVEL);
+  levelById.assign(ids.bound, NO_LEVEL);
+  heightById.assign(ids.bound, NO_LEVEL);
+  descendantsById.assign(ids.bound, NO_LEVEL);
   for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d)
     for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
-      if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return nullptr;
-      shape->levelById[ids[p]] = static_cast<uint32_t>(d - 1);
-      shape->heightById[ids[p]] = height[p];
-      shape->descendantsById[ids[p]] = below[p];
+      if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return false;
+      levelById[idOf[p]] = static_cast<uint32_t>(d - 1);
+      heightById[idOf[p]] = height[p];
+      descendantsById[idOf[p]] = below[p];
     }
-  return shape;
+  return true;
 }
 
 ValueStore<double> TreeShape::valuesOf(const std::vector<uint32_t>& values,
@@ -109,6 +153,12 @@ ValueStore<double> TreeShape::heightValues(double defaultValue) const {
 bool TreeShape::addExtents(const TidyTreeLayout& tidy, const LayoutProperty* layout,
                            const SizeProperty* size, const DoubleProperty* rotation,
                            PluginProgress* progress) {
+  return addExtents(tidy, idsOfPositions(tidy), layout, size, rotation, progress);
+}
+
+bool TreeShape::addExtents(const TidyTreeLayout& tidy, const Ids& ids, const LayoutProperty* layout,
+                           const SizeProperty* size, const DoubleProperty* rotation,
+                           PluginProgress* progress) {
   extentsCurrent = false;
   minX.clear();
   maxX.clear();
@@ -127,9 +177,9 @@ bool TreeShape::addExtents(const TidyTreeLayout& tidy, const LayoutProperty* lay
     const Size s = size ? size->getNodeDefaultValue() : Size(0, 0, 0);
     float hx, hy;
     turnedHalfExtent(s.getW(), s.getH(), rotation ? rotation->getNodeDefaultValue() : 0.0, hx, hy);
-    added = addUniformExtents(tidy, hx, hy, std::fabs(s.getD()) / 2.f, progress);
+    added = addUniformExtents(tidy, ids, hx, hy, std::fabs(s.getD()) / 2.f, progress);
   } else {
-    added = addBoxes(tidy, size, rotation, progress);
+    added = addBoxes(tidy, ids, size, rotation, progress);
   }
   extentsCurrent = added;
   return added;
@@ -139,8 +189,8 @@ bool TreeShape::addExtents(const TidyTreeLayout& tidy, const LayoutProperty* lay
 // a subtree's box is the range of its centres widened by them: x from the
 // centres below the node, y from the node's level down to its subtree's
 // deepest (levels go down the page), z the same for all.
-bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy, float hz,
-                                  PluginProgress* progress) {
+bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, const Ids& ids, float hx, float hy,
+                                  float hz, PluginProgress* progress) {
   if (!finite(hx) || !finite(hy) || !finite(hz)) return false;
   const uint32_t n = tidy.numberOfNodes();
   std::vector<float> levels;
@@ -161,14 +211,12 @@ bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy
     low[parent] = std::min(low[parent], low[p]);
     high[parent] = std::max(high[parent], high[p]);
   }
-  uint32_t idBound = 0;
-  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
-  minX.assign(idBound, 0.f);
-  maxX.assign(idBound, 0.f);
+  minX.assign(ids.bound, 0.f);
+  maxX.assign(ids.bound, 0.f);
   for (uint32_t p = 1; p <= n; ++p) {
     if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return false;
-    minX[ids[p]] = low[p];
-    maxX[ids[p]] = high[p];
+    minX[ids.ofPosition[p]] = low[p];
+    maxX[ids.ofPosition[p]] = high[p];
   }
   levelY.swap(levels);
   halfX = hx;
@@ -180,11 +228,9 @@ bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy
 
 // Sizes or rotations differ: each node's own box, united into its parent's
 // from the deepest level up.
-bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
+bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const Ids& ids, const SizeProperty* size,
                          const DoubleProperty* rotation, PluginProgress* progress) {
   const uint32_t n = tidy.numberOfNodes();
-  uint32_t idBound = 0;
-  const std::vector<uint32_t> ids = idsOfPositions(tidy, idBound);
   std::vector<BoundingBox> byPosition(std::size_t(n) + 1);
   const std::vector<uint32_t>& levelBegin = tidy.levelBegin;
   for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d) {
@@ -192,7 +238,7 @@ bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
     for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
       if (!keepGoing(progress, p, 3 * uint64_t(n))) return false;
       const Coord centre(static_cast<float>(tidy.prelim[p]), y, 0.f);
-      expandByNodeAt(byPosition[p], centre, node(ids[p]), size, rotation);
+      expandByNodeAt(byPosition[p], centre, node(ids.ofPosition[p]), size, rotation);
       const BoundingBox& b = byPosition[p];
       if (!finite(b.min.x) || !finite(b.min.y) || !finite(b.min.z) || !finite(b.max.x) ||
           !finite(b.max.y) || !finite(b.max.z))
@@ -204,12 +250,59 @@ bool TreeShape::addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
     const uint32_t parent = tidy.bfsParent[p];
     if (parent != 0) unite(byPosition[parent], byPosition[p]);
   }
-  boxes.assign(idBound, BoundingBox());
+  boxes.assign(ids.bound, BoundingBox());
   for (uint32_t p = 1; p <= n; ++p) {
     if (!keepGoing(progress, 2 * uint64_t(n) + p, 3 * uint64_t(n))) return false;
-    boxes[ids[p]] = byPosition[p];
+    boxes[ids.ofPosition[p]] = byPosition[p];
   }
   uniformExtents = false;
+  return true;
+}
+
+bool TreeShape::addExtents(const WeightedIcicleLayout& icicle, const LayoutProperty* layout,
+                           const SizeProperty* size, const DoubleProperty* rotation,
+                           PluginProgress* progress) {
+  extentsCurrent = false;
+  minX.clear();
+  maxX.clear();
+  levelY.clear();
+  boxes.clear();
+  const TidyTreeLayout& forest = icicle.forest();
+  const uint32_t n = forest.numberOfNodes();
+  if (!tree || !layout || !icicle.isComputed() || icicle.left.size() != std::size_t(n) + 1)
+    return false;
+  if (rotation && (rotation->nodeStore().storedCount() != 0 || rotation->getNodeDefaultValue() != 0))
+    return false;
+  extentsLayout = layout;
+  extentsSize = size;
+  extentsRotation = rotation;
+  const float hy = static_cast<float>(icicle.spacing().rowHeight / 2);
+  if (icicle.numberOfLevels() != levelCount) return false;
+  for (uint32_t d = 0; d < icicle.numberOfLevels(); ++d)
+    levelY.push_back(static_cast<float>(icicle.levelY(d)));
+  const Ids ids = idsOfPositions(forest);
+  minX.assign(ids.bound, 0.f);
+  maxX.assign(ids.bound, 0.f);
+  for (uint32_t p = 1; p <= n; ++p) {
+    if (!keepGoing(progress, p, uint64_t(n))) {
+      minX.clear();
+      maxX.clear();
+      levelY.clear();
+      return false;
+    }
+    // The bars as the layout's floats draw them: centre give or take half the width.
+    const uint32_t id = ids.ofPosition[p];
+    const float centre = static_cast<float>(icicle.left[p] + icicle.span[p] / 2);
+    const float half = static_cast<float>(icicle.span[p]) / 2.f;
+    minX[id] = centre - half;
+    maxX[id] = centre + half;
+    if (!finite(minX[id]) || !finite(maxX[id])) return false;
+  }
+  halfX = 0.f;
+  halfY = hy;
+  halfZ = size ? std::fabs(size->getNodeDefaultValue().getD()) / 2.f : 0.f;
+  uniformExtents = true;
+  extentsCurrent = true;
   return true;
 }
 
@@ -224,6 +317,7 @@ BoundingBox TreeShape::subtreeBox(node n) const {
   if (level == NO_LEVEL) return BoundingBox();
   if (!uniformExtents) return n.id < boxes.size() ? boxes[n.id] : BoundingBox();
   const uint32_t deepest = level + heightById[n.id];
+  if (deepest >= levelY.size() || n.id >= minX.size()) return BoundingBox();
   BoundingBox box;
   box.min = Coord(minX[n.id] - halfX, levelY[deepest] - halfY, 0.f - halfZ);
   box.max = Coord(maxX[n.id] + halfX, levelY[level] + halfY, 0.f + halfZ);

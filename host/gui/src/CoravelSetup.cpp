@@ -8,12 +8,16 @@
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
+#include <vornis/PhylogramLayout.h>
 #include <vornis/PluginProgress.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeShape.h>
+#include <vornis/WeightedIcicleLayout.h>
 #include <algorithm>
+#include <cmath>
+#include <thread>
 
 namespace vornis {
 
@@ -45,6 +49,8 @@ T* existing(Graph* graph, const char* name) {
 constexpr double OPENING_HEIGHT_FRACTION = 0.4;
 constexpr double FIT_MARGIN = 1.05;
 constexpr double LABEL_ROOM_PX = 20.0;
+// Between the rows of groups nested in groups (node boxes are 1 high).
+constexpr double NESTED_GROUP_GAP = 0.35;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {
@@ -79,6 +85,27 @@ Coord placement(double x, double y) {
   return Coord(static_cast<float>(x), static_cast<float>(y), 0.f);
 }
 
+// The icicle's opening rows: as tall as the view's height shared by the
+// levels, but never under a line of labels nor so tall that a re-centring
+// has no room left to magnify its row; between rows, a line of labels
+// (those that do not fit inside their bar go there).
+constexpr double ICICLE_MIN_ROW_PX = 20.0;
+constexpr double ICICLE_MAX_ROW_PX = 40.0;
+constexpr double ICICLE_WIDTH = 1000.0;  // world units for the whole width
+
+WeightedIcicleLayout::Spacing icicleSpacing(uint32_t levels, double viewWidth, double viewHeight) {
+  WeightedIcicleLayout::Spacing spacing;
+  spacing.width = ICICLE_WIDTH;
+  if (viewWidth <= 0 || viewHeight <= 0 || levels == 0) return spacing;
+  // A fit of the drawing spans about 0.9 of the view's width and 0.8 of its height.
+  const double rowPx = std::clamp(0.8 * viewHeight / levels - LABEL_ROOM_PX, ICICLE_MIN_ROW_PX,
+                                  ICICLE_MAX_ROW_PX);
+  const double unitsPerPx = ICICLE_WIDTH / (0.9 * viewWidth);
+  spacing.rowHeight = rowPx * unitsPerPx;
+  spacing.rowGap = LABEL_ROOM_PX * unitsPerPx;
+  return spacing;
+}
+
 }  // namespace
 
 struct CoravelSetup::Work {
@@ -88,8 +115,19 @@ struct CoravelSetup::Work {
   SizeProperty* size = nullptr;
   DoubleProperty* rotation = nullptr;
   BooleanProperty* groups = nullptr;
+  LayoutChoice choice;
+  const DoubleProperty* lengths = nullptr;
+  std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
+  double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
+  // The weighted layout: its weights by node id (NaN where none was
+  // given), the layout kept to store a sub-graph's bars, a root graph's
+  // bars by node id.
+  bool weighted = false;
+  std::vector<double> weightById;
+  std::unique_ptr<WeightedIcicleLayout> icicle;
+  ValueStore<Size> bars;
   bool laidOut = false;
   std::shared_ptr<TreeShape> shape;
   std::unique_ptr<GlGraphComposite> composite;
@@ -130,14 +168,52 @@ struct CoravelSetup::Work {
       for (uint32_t i = 0; i < n; ++i)
         if (std::binary_search(ids.begin(), ids.end(), tidy->nodeAt(i).id)) indices.push_back(i);
     }
+    groupIndices = indices;
     tidy->setOverLastChild(std::move(indices));
+  }
+
+  // Groups nested in groups: their rows matter less than the rows of the
+  // nodes a person opened, so a level whose every node is the member of a
+  // group within a group sits close under the one above. The tree's top
+  // rows then keep room for their labels (a folder of 900 entries would
+  // otherwise be a tower of 16 equal levels).
+  void compactNestedGroups() {
+    if (groupIndices.empty()) return;
+    const uint32_t n = tidy->numberOfNodes();
+    std::vector<char> isGroup(n, 0);
+    for (uint32_t i : groupIndices) isGroup[i] = 1;
+    auto grouped = [&](uint32_t i) { return i < n && isGroup[i]; };
+    std::vector<char> nested(tidy->numberOfLevels(), 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t parent = tidy->parentOf(i);
+      const bool deep = grouped(parent) && grouped(tidy->parentOf(parent));
+      if (!deep) nested[tidy->depthOf(i)] = 0;
+    }
+    std::vector<uint32_t> depths;
+    for (uint32_t d = 1; d < nested.size(); ++d)
+      if (nested[d]) depths.push_back(d);
+    if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
+  }
+  std::vector<uint32_t> groupIndices;
+
+  // The subtree weights a weighted layout draws, read on the GUI thread.
+  void readWeights(Graph* graph, const LayoutChoice& choice) {
+    weighted = true;
+    weightById.clear();
+    if (!choice.subtreeWeight) return;
+    forEach(graph->getNodes(), [&](node n) {
+      if (n.id >= weightById.size()) weightById.resize(std::size_t(n.id) + 1, std::nan(""));
+      weightById[n.id] = choice.subtreeWeight(n);
+    });
   }
 };
 
-CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
+                           const LayoutChoice& choice)
     : target(graph), work(std::make_unique<Work>()) {
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
+  work->choice = choice;
   if (!graph) return;
   missingProperty<LayoutProperty>(graph, names::VIEW_LAYOUT);
   missingProperty<SizeProperty>(graph, names::VIEW_SIZE);  // default (1,1,1)
@@ -157,23 +233,33 @@ CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight)
   work->size = existing<SizeProperty>(graph, names::VIEW_SIZE);
   work->rotation = existing<DoubleProperty>(graph, names::VIEW_ROTATION);
   work->groups = existing<BooleanProperty>(graph, names::VIEW_GROUP);
+  if (choice.kind == LayoutChoice::Kind::PHYLOGRAM)
+    work->lengths = existing<DoubleProperty>(graph, choice.lengths.c_str());
+  if (choice.kind == LayoutChoice::Kind::WEIGHTED) work->readWeights(graph, choice);
+}
+
+double CoravelSetup::lengthScale() const {
+  return work->lengthScale;
 }
 
 CoravelSetup::~CoravelSetup() = default;
 
-// The tidy layout takes most of the time, then the positions and the shape.
+// The tidy layout takes most of the time. Then three passes read it, side
+// by side: the positions by id, the shape's levels and its subtree boxes.
 bool CoravelSetup::layOut(PluginProgress* progress) {
   Work& w = *work;
   w.laidOut = false;
   if (!target || !w.layout) return true;  // nothing to place
+  if (w.weighted) return layOutIcicle(progress);
   w.tidy = std::make_unique<TidyTreeLayout>();
   TidyTreeLayout& tidy = *w.tidy;
-  PartProgress layoutPart(progress, 0.0, 0.75);
+  PartProgress layoutPart(progress, 0.0, 0.8);
   tidy.setProgress(progress ? &layoutPart : nullptr);
   if (!tidy.setGraph(target)) return false;
   if (w.size) w.passNodeSizes();
   if (w.groups) w.passGroups();
   if (!tidy.compute()) return false;
+  w.compactNestedGroups();
   tidy.setProgress(nullptr);
   tidy.setLevelGap(
       openingLevelGap(tidy, TidyTreeLayout::Spacing().levelGap, w.viewWidth, w.viewHeight));
@@ -182,22 +268,87 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   // that the property adopts: no list of nodes and coordinates on the side.
   const uint32_t n = tidy.numberOfNodes();
   const bool rootGraph = target->getRoot() == target;
+  w.phylogram.reset();
+  if (w.choice.kind == LayoutChoice::Kind::PHYLOGRAM) {
+    w.phylogram = std::make_unique<PhylogramLayout>();
+    w.phylogram->compute(tidy, w.lengths, w.choice.alignTips);
+  }
+  const PhylogramLayout* phylogram = w.phylogram.get();
+  w.lengthScale = phylogram ? phylogram->scale() : 0.0;
+  std::thread positions;
+  if (rootGraph)
+    positions = std::thread([&w, &tidy, n, phylogram] {
+      w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
+      if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
+      tidy.forEachPlacement([&](uint32_t i, double x, double y) {
+        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+      });
+    });
+  PartProgress shapePart(progress, 0.8, 1.0);
+  // The shape's boxes follow the tidy levels: a phylogram's are measured
+  // from its positions when asked (SubtreeExtents).
+  std::unique_ptr<TreeShape> shape =
+      phylogram ? TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr)
+                : TreeShape::ofDrawing(tidy, w.layout, w.size, w.rotation,
+                                       progress ? &shapePart : nullptr);
+  if (positions.joinable()) positions.join();
+  if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
+  w.shape = std::move(shape);
+  if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
+    w.tidy.reset();
+    w.phylogram.reset();
+  }
+  w.laidOut = true;
+  return true;
+}
+
+// The icicle: bars by weight, stored with their sizes; the shape and its
+// subtree boxes from the same arrays.
+bool CoravelSetup::layOutIcicle(PluginProgress* progress) {
+  Work& w = *work;
+  w.icicle = std::make_unique<WeightedIcicleLayout>();
+  WeightedIcicleLayout& icicle = *w.icicle;
+  PartProgress layoutPart(progress, 0.0, 0.75);
+  icicle.setProgress(progress ? &layoutPart : nullptr);
+  if (!icicle.setGraph(target)) return false;
+  const uint32_t n = icicle.numberOfNodes();
+  if (!w.weightById.empty()) {
+    std::vector<double> byIndex(n, std::nan(""));
+    for (uint32_t i = 0; i < n; ++i) {
+      const unsigned id = icicle.nodeAt(i).id;
+      if (id < w.weightById.size()) byIndex[i] = w.weightById[id];
+    }
+    icicle.setSubtreeWeights(std::move(byIndex));
+  }
+  icicle.setSpacing(icicleSpacing(icicle.numberOfLevels(), w.viewWidth, w.viewHeight));
+  if (!icicle.compute()) return false;
+  icicle.setProgress(nullptr);
+  const float depth = w.size ? w.size->getNodeDefaultValue().getD() : 1.f;
+  const bool rootGraph = target->getRoot() == target;
   if (rootGraph) {
     w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
-    if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
-    tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-      w.positions.set(tidy.nodeAt(i).id, placement(x, y));
+    const Size common = w.size ? w.size->getNodeDefaultValue() : Size(1, 1, 1);
+    w.bars = ValueStore<Size>(common);
+    if (n) {
+      w.positions.reserve(n, icicle.nodeAt(n - 1).id + 1);
+      w.bars.reserve(n, icicle.nodeAt(n - 1).id + 1);
+    }
+    icicle.forEachPlacement([&](uint32_t i, double x, double y, double width, double height) {
+      const unsigned id = icicle.nodeAt(i).id;
+      w.positions.set(id, placement(x, y));
+      w.bars.set(id, Size(float(width), float(height), depth));
     });
   }
   if (progress && progress->progress(80, 100) != ProgressState::CONTINUE) return false;
   PartProgress shapePart(progress, 0.8, 0.9);
-  std::unique_ptr<TreeShape> shape = TreeShape::ofLayout(tidy, progress ? &shapePart : nullptr);
+  std::unique_ptr<TreeShape> shape =
+      TreeShape::ofLayout(icicle.forest(), progress ? &shapePart : nullptr);
   if (!shape) return false;
   PartProgress extentsPart(progress, 0.9, 1.0);
-  shape->addExtents(tidy, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
+  shape->addExtents(icicle, w.layout, w.size, w.rotation, progress ? &extentsPart : nullptr);
   if (progress && progress->state() != ProgressState::CONTINUE) return false;
   w.shape = std::move(shape);
-  if (rootGraph) w.tidy.reset();  // about 20 bytes per node, not needed any more
+  if (rootGraph) w.icicle.reset();
   w.laidOut = true;
   return true;
 }
@@ -214,14 +365,30 @@ void CoravelSetup::storeLayout() {
     std::vector<Coord> coords;
     nodes.reserve(tidy.numberOfNodes());
     coords.reserve(tidy.numberOfNodes());
+    const PhylogramLayout* phylogram = w.phylogram.get();
     tidy.forEachPlacement([&](uint32_t i, double x, double y) {
       nodes.push_back(tidy.nodeAt(i));
-      coords.push_back(placement(x, y));
+      coords.push_back(placement(x, phylogram ? phylogram->yOf(i) : y));
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();
+  } else if (w.icicle) {
+    const WeightedIcicleLayout& icicle = *w.icicle;
+    const float depth = w.size ? w.size->getNodeDefaultValue().getD() : 1.f;
+    std::vector<node> nodes;
+    std::vector<Coord> coords;
+    std::vector<Size> sizes;
+    icicle.forEachPlacement([&](uint32_t i, double x, double y, double width, double height) {
+      nodes.push_back(icicle.nodeAt(i));
+      coords.push_back(placement(x, y));
+      sizes.push_back(Size(float(width), float(height), depth));
+    });
+    w.layout->setNodeValues(nodes, coords);
+    if (w.size) w.size->setNodeValues(nodes, sizes);
+    w.icicle.reset();
   } else {
     w.layout->adoptNodeValues(std::move(w.positions));
+    if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
   target->keepShape(std::move(w.shape));
   w.laidOut = false;

@@ -9,6 +9,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Names.h>
+#include <vornis/SizeProperty.h>
 #include <algorithm>
 
 namespace vornis {
@@ -63,7 +64,7 @@ void CoravelView::setGraph(Graph* graph) {
     return;
   }
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(graph, widget->width(), widget->height());
+  CoravelSetup setup(graph, widget->width(), widget->height(), chosen);
   setup.layOut();
   setup.store();
   setup.buildArrays();
@@ -81,8 +82,10 @@ CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
   if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
     replaced.camera = std::make_unique<Camera>(main->getCamera());
   replaced.composite = detachComposite();
+  replaced.lengthScale = shownScale;
   if (shown) shown->removeListener(watcher.get());
   shown = setup.graph();
+  shownScale = setup.lengthScale();
   if (shown) {
     shown->addListener(watcher.get());
     composite = setup.takeComposite().release();
@@ -98,6 +101,7 @@ void CoravelView::restore(Replaced replaced) {
   removeComposite();
   if (shown) shown->removeListener(watcher.get());
   shown = replaced.replacedGraph;
+  shownScale = replaced.lengthScale;
   if (shown) {
     shown->addListener(watcher.get());
     composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);
@@ -113,8 +117,27 @@ void CoravelView::restore(Replaced replaced) {
 void CoravelView::layoutGraph() {
   if (!shown) return;
   const QWidget* widget = getGlMainWidget();
-  CoravelSetup setup(shown, widget->width(), widget->height());
-  if (setup.layOut()) setup.storeLayout();
+  CoravelSetup setup(shown, widget->width(), widget->height(), chosen);
+  if (setup.layOut()) {
+    setup.storeLayout();
+    shownScale = setup.lengthScale();
+  }
+  showEdgesAsTheLayoutDoes();
+}
+
+void CoravelView::setLayoutChoice(const LayoutChoice& choice) {
+  const bool leavingBars =
+      chosen.kind == LayoutChoice::Kind::WEIGHTED && choice.kind != LayoutChoice::Kind::WEIGHTED;
+  chosen = choice;
+  if (leavingBars && shown && shown->existProperty(names::VIEW_SIZE))
+    if (auto* size = dynamic_cast<SizeProperty*>(shown->getProperty(names::VIEW_SIZE)))
+      size->setAllNodeValue(size->getNodeDefaultValue());
+}
+
+void CoravelView::showEdgesAsTheLayoutDoes() {
+  if (composite)
+    composite->getRenderingParametersPointer()->setDisplayEdges(chosen.kind !=
+                                                                LayoutChoice::Kind::WEIGHTED);
 }
 
 void CoravelView::buildScene() {
@@ -126,6 +149,7 @@ void CoravelView::buildScene() {
   }
   main->addGlEntity(composite, names::GRAPH_ENTITY);
   scene->setGlGraphComposite(composite);
+  showEdgesAsTheLayoutDoes();
 }
 
 void CoravelView::fitToScene() {

@@ -80,7 +80,7 @@ void GlSceneZoomAndPan::setUpPath(const BoundingBox& box) {
 double GlSceneZoomAndPan::narrowestEndWidth() const {
   const GlGraphComposite* composite = scene->getGlGraphComposite();
   if (!composite) return 0;
-  const double extent = composite->getMaxNodeExtent();
+  const double extent = composite->getMaxNodeThickness();
   return std::isfinite(extent) && extent > 0 ? extent / MAX_NODE_SHARE : 0;
 }
 

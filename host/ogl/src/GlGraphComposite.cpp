@@ -150,6 +150,12 @@ float GlGraphComposite::getMaxNodeExtent() const {
   return renderer->getMaxNodeExtent(inputData);
 }
 
+float GlGraphComposite::getMaxNodeThickness() const {
+  syncInputs();
+  if (!inputData.getGraph()) return 0.f;
+  return renderer->getMaxNodeThickness(inputData);
+}
+
 bool GlGraphComposite::pickNodesEdges(const Camera& camera, int x, int y, bool pickNodes,
                                       bool pickEdges, SelectedEntity& result) const {
   syncInputs();

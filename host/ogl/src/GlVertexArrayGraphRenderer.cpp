@@ -125,6 +125,11 @@ float GlVertexArrayGraphRenderer::getMaxNodeExtent(const GlGraphInputData& data)
   return parts->index.nodes.maxExtent;
 }
 
+float GlVertexArrayGraphRenderer::getMaxNodeThickness(const GlGraphInputData& data) {
+  update(data);
+  return parts->index.nodes.maxThickness;
+}
+
 unsigned int GlVertexArrayGraphRenderer::getBuildCount() const {
   return parts->buildCount;
 }

@@ -71,8 +71,12 @@ void readExtents(const std::vector<unsigned int>& ids, const SizeReader& size,
   }
   if (nodes.half.empty()) {
     nodes.maxExtent = 2.f * std::max(nodes.uniformHalf[0], nodes.uniformHalf[1]);
+    nodes.maxThickness = 2.f * std::min(nodes.uniformHalf[0], nodes.uniformHalf[1]);
   } else {
     for (float h : nodes.half) nodes.maxExtent = std::max(nodes.maxExtent, 2.f * h);
+    for (std::size_t i = 0; i + 1 < nodes.half.size(); i += 2)
+      nodes.maxThickness =
+          std::max(nodes.maxThickness, 2.f * std::min(nodes.half[i], nodes.half[i + 1]));
   }
 }
 

@@ -16,6 +16,7 @@ void NodeArrays::clear() {
   weight.clear();
   isParent.clear();
   maxExtent = 0.f;
+  maxThickness = 0.f;
 }
 
 std::size_t NodeArrays::memoryBytes() const {

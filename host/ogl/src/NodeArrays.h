@@ -34,6 +34,7 @@ struct NodeArrays {
   Color usualBorder{0, 0, 0, 255};  // the most frequent border colour
   Color usualFill{0, 0, 0, 0};      // the most frequent fill colour
   float maxExtent = 0.f;            // largest width or height
+  float maxThickness = 0.f;         // largest smaller side (width or height)
 
   void clear();
   std::size_t memoryBytes() const;

@@ -21,6 +21,10 @@ inline constexpr char VIEW_BORDER_COLOR[] = "viewBorderColor";  ///< ColorProper
 inline constexpr char VIEW_LABEL_POLYGON[] = "viewLabelPolygon";
 /// BooleanProperty: true on the group nodes ("K others") of a display tree.
 inline constexpr char VIEW_GROUP[] = "viewGroup";
+/// BooleanProperty: true on the inner nodes whose "viewLabel" is the name of
+/// their clade ("Homo … Pan, 12 tips"), shown for a node the data left
+/// unnamed (CladeNames); their own label is empty.
+inline constexpr char VIEW_CLADE_NAME[] = "viewCladeName";
 
 // Node properties filled by the level algorithms (DoubleProperty).
 inline constexpr char DEPTH[] = "Depth";         ///< levels below a node (0 for a leaf)

@@ -90,6 +90,12 @@ class TidyTreeLayout {
   /// Sets the level gap of a computed layout: the levels move, x stays.
   /// Costs time in the number of levels only.
   void setLevelGap(double levelGap);
+  /// Depths whose level sits closer to the one above it: gap instead of the
+  /// level gap between them (a stack of rows that matters less, such as the
+  /// nested groups of a display tree). Kept by later setLevelGap calls; an
+  /// empty list (the default) spaces every level alike. Costs time in the
+  /// number of levels.
+  void setCompactLevels(std::vector<uint32_t> depths, double gap);
 
   uint32_t numberOfNodes() const { return static_cast<uint32_t>(order.size()); }
   /// Results by index, valid after compute(). Out of range: 0 (the
@@ -119,7 +125,8 @@ class TidyTreeLayout {
   double height() const;
 
  private:
-  friend class TreeShape;  // reads the breadth-first arrays
+  friend class TreeShape;             // reads the breadth-first arrays
+  friend class WeightedIcicleLayout;  // places its bars along them
 
   /// False (and the progress told) when the progress says stop; asks it
   /// only every STEPS_PER_QUESTION steps. step counts up to 4 n in all.
@@ -148,6 +155,8 @@ class TidyTreeLayout {
 
   Spacing gaps;
   std::vector<uint32_t> overLastChild;
+  std::vector<char> compactAbove;  // by depth: the level keeps compactGap to the one above
+  double compactGap = 0.0;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph

@@ -13,6 +13,7 @@ class LayoutProperty;
 class PluginProgress;
 class SizeProperty;
 class TidyTreeLayout;
+class WeightedIcicleLayout;
 
 /// The shape of a graph as the breadth-first pass of its tidy layout found
 /// it: whether it is a tree, its root, its number of levels, each node's
@@ -54,6 +55,22 @@ class TreeShape {
   bool addExtents(const TidyTreeLayout& tidy, const LayoutProperty* layout,
                   const SizeProperty* size, const DoubleProperty* rotation,
                   PluginProgress* progress = nullptr);
+  /// ofLayout and addExtents in one, the levels and the boxes made side by
+  /// side on two threads (progress is asked from the calling one only).
+  static std::unique_ptr<TreeShape> ofDrawing(const TidyTreeLayout& tidy,
+                                              const LayoutProperty* layout,
+                                              const SizeProperty* size,
+                                              const DoubleProperty* rotation,
+                                              PluginProgress* progress = nullptr);
+
+  /// The same for the bars of an icicle (its forest() made the shape),
+  /// where layout holds its centres and size its bars: a subtree's box is
+  /// its root's bar in x (the children lie inside it) and its levels in y.
+  /// Nothing is added for a graph that is not a tree, for turned nodes
+  /// (a rotation that is not 0 everywhere) or when progress stops it. O(n).
+  bool addExtents(const WeightedIcicleLayout& icicle, const LayoutProperty* layout,
+                  const SizeProperty* size, const DoubleProperty* rotation,
+                  PluginProgress* progress = nullptr);
 
   bool isTree() const { return tree; }
   /// The root of a tree; invalid for any other graph.
@@ -89,12 +106,23 @@ class TreeShape {
  private:
   friend class ShapeKeeper;  // drops the boxes when the drawing changes
 
-  /// The node ids of tidy's positions (1 to n) and one more than the largest.
-  static std::vector<uint32_t> idsOfPositions(const TidyTreeLayout& tidy, uint32_t& idBound);
+  /// The node ids of tidy's positions (1 to n, 0 unused) and one more
+  /// than the largest.
+  struct Ids {
+    std::vector<uint32_t> ofPosition;
+    uint32_t bound = 0;
+  };
+  static Ids idsOfPositions(const TidyTreeLayout& tidy);
+  /// The shape without levels yet: tree or not, root, level count.
+  static std::unique_ptr<TreeShape> outline(const TidyTreeLayout& tidy);
+  bool addLevels(const TidyTreeLayout& tidy, const Ids& ids, PluginProgress* progress);
+  bool addExtents(const TidyTreeLayout& tidy, const Ids& ids, const LayoutProperty* layout,
+                  const SizeProperty* size, const DoubleProperty* rotation,
+                  PluginProgress* progress);
   ValueStore<double> valuesOf(const std::vector<uint32_t>& byId, double defaultValue) const;
-  bool addUniformExtents(const TidyTreeLayout& tidy, float hx, float hy, float hz,
+  bool addUniformExtents(const TidyTreeLayout& tidy, const Ids& ids, float hx, float hy, float hz,
                          PluginProgress* progress);
-  bool addBoxes(const TidyTreeLayout& tidy, const SizeProperty* size,
+  bool addBoxes(const TidyTreeLayout& tidy, const Ids& ids, const SizeProperty* size,
                 const DoubleProperty* rotation, PluginProgress* progress);
 
   bool tree = false;

@@ -9,11 +9,12 @@ namespace {
 
 // The properties the view and the navigator read or write: a source
 // attribute of one of these names would change what they show.
-const char* const RESERVED[] = {names::VIEW_LABEL,  names::VIEW_LABEL_POLYGON, "viewLabelColor",
-                                names::VIEW_LAYOUT, names::VIEW_SIZE,          names::VIEW_ROTATION,
-                                names::VIEW_COLOR,  names::VIEW_BORDER_COLOR,  "viewBorderWidth",
-                                "viewShape",        "viewSelection",           names::DEPTH,
-                                names::DAG_LEVEL};
+const char* const RESERVED[] = {
+    names::VIEW_LABEL,  names::VIEW_LABEL_POLYGON, "viewLabelColor",
+    names::VIEW_LAYOUT, names::VIEW_SIZE,          names::VIEW_ROTATION,
+    names::VIEW_COLOR,  names::VIEW_BORDER_COLOR,  "viewBorderWidth",
+    "viewShape",        "viewSelection",           names::DEPTH,
+    names::DAG_LEVEL,   names::VIEW_GROUP,         names::VIEW_CLADE_NAME};
 constexpr std::size_t LEFT_OUT_NAMED = 5;
 
 }  // namespace

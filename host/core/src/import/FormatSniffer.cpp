@@ -59,11 +59,55 @@ bool startsLikeNcdu(std::string_view text, std::size_t first) {
   return at < text.size() && text[at] == '{';
 }
 
+bool startsWithWord(std::string_view text, std::string_view lowerWord) {
+  if (text.size() < lowerWord.size()) return false;
+  for (std::size_t i = 0; i < lowerWord.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lowerWord[i]) return false;
+  return true;
+}
+
+// The local name of the first element of XML text ("phyloxml" for
+// "<?xml ...?><!-- --><phy:phyloxml ...>"); empty when none is seen.
+std::string xmlRoot(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at = text.find('<', at);
+    if (at == std::string_view::npos || at + 1 >= text.size()) return std::string();
+    const char next = text[at + 1];
+    if (next == '?' || next == '!') {  // a declaration, a comment, a DOCTYPE
+      const std::size_t end =
+          text.substr(at, 4) == "<!--" ? text.find("-->", at) : text.find('>', at);
+      if (end == std::string_view::npos) return std::string();
+      at = end + 1;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < text.size() && !isBlank(text[end]) && text[end] != '>' && text[end] != '/') ++end;
+    std::string name(text.substr(at + 1, end - at - 1));
+    const std::size_t colon = name.find(':');
+    if (colon != std::string::npos) name.erase(0, colon + 1);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+  }
+  return std::string();
+}
+
+// Formats whose content says beyond doubt what it is: they win over an
+// extension that says otherwise.
+bool certainByContent(TreeFormat format) {
+  return format == TreeFormat::NEXUS || format == TreeFormat::PHYLOXML ||
+         format == TreeFormat::NCDU;
+}
+
 // The format of content that starts at first with a character other than
 // '[': objects, Newick, a tree table, a path list, or a delimited header.
 TreeFormat formatAfterBlanks(std::string_view text, std::size_t first) {
   char c = text[first];
   if (c == '{') return TreeFormat::JSON_NESTED;
+  if (c == '#' && startsWithWord(text.substr(first), "#nexus")) return TreeFormat::NEXUS;
+  if (c == '<')
+    return xmlRoot(text.substr(first)) == "phyloxml" ? TreeFormat::PHYLOXML : TreeFormat::UNKNOWN;
   if (c == '(') return TreeFormat::NEWICK;
   std::string_view line = firstLine(text.substr(first));
   if (line.find('\t') != std::string_view::npos && TableColumns::namesTree(line, '\t'))
@@ -104,6 +148,8 @@ TreeFormat formatFromExtension(const std::string& path) {
   if (ext == "csv") return TreeFormat::CSV;
   if (ext == "tsv" || ext == "tab") return TreeFormat::TSV;
   if (ext == "nwk" || ext == "newick" || ext == "tre" || ext == "tree") return TreeFormat::NEWICK;
+  if (ext == "nex" || ext == "nexus" || ext == "nxs") return TreeFormat::NEXUS;
+  if (ext == "xml" || ext == "phyloxml") return TreeFormat::PHYLOXML;
   if (ext == "paths" || ext == "lst") return TreeFormat::PATHS;
   return TreeFormat::UNKNOWN;
 }
@@ -115,9 +161,17 @@ TreeFormat resolveRequested(TreeFormat requested, std::string_view head) {
   return TreeFormat::JSON_NESTED;
 }
 
-TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head) {
+TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head,
+                                    std::string* note) {
   TreeFormat byExtension = formatFromExtension(name);
-  if (byExtension != TreeFormat::UNKNOWN) return byExtension;
+  if (byExtension != TreeFormat::UNKNOWN) {
+    const TreeFormat byContent = detectFormatFromContent(head);
+    if (byContent == byExtension || !certainByContent(byContent)) return byExtension;
+    if (note)
+      *note = name + ": read as " + treeFormatTitle(byContent) + ", as its content says (its " +
+              "extension says " + treeFormatTitle(byExtension) + ")";
+    return byContent;
+  }
   std::string ext = lowerExtension(name);
   if (ext == "json") return resolveRequested(TreeFormat::JSON, head);
   TreeFormat byContent = detectFormatFromContent(head);
@@ -171,22 +225,86 @@ const char* treeFormatName(TreeFormat format) {
       return "paths";
     case TreeFormat::JSON:
       return "json";
+    case TreeFormat::NEXUS:
+      return "nexus";
+    case TreeFormat::PHYLOXML:
+      return "phyloxml";
     case TreeFormat::UNKNOWN:
       break;
   }
   return "unknown";
 }
 
+const char* treeFormatTitle(TreeFormat format) {
+  switch (format) {
+    case TreeFormat::JSON_NESTED:
+      return "nested JSON";
+    case TreeFormat::JSON_TABLE:
+      return "a JSON table";
+    case TreeFormat::CSV:
+      return "CSV";
+    case TreeFormat::TSV:
+      return "TSV";
+    case TreeFormat::NEWICK:
+      return "Newick";
+    case TreeFormat::FOLDER:
+      return "a folder";
+    case TreeFormat::NCDU:
+      return "an ncdu export";
+    case TreeFormat::PATHS:
+      return "a path list";
+    case TreeFormat::JSON:
+      return "JSON";
+    case TreeFormat::NEXUS:
+      return "NEXUS";
+    case TreeFormat::PHYLOXML:
+      return "phyloXML";
+    case TreeFormat::UNKNOWN:
+      break;
+  }
+  return "an unknown format";
+}
+
 const char* treeFormatNames() {
-  return "json|csv|tsv|newick|ncdu|paths";
+  return "json|csv|tsv|newick|nexus|phyloxml|ncdu|paths";
+}
+
+std::string unknownFormatMessage(std::string_view head) {
+  head = withoutBom(head);
+  std::string looks;
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  const std::string_view rest = first == std::string_view::npos ? head : head.substr(first);
+  if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+      static_cast<unsigned char>(head[1]) == 0x8b) {
+    looks = "gzip-compressed data (decompress it first)";
+  } else if (head.substr(0, 4) == "PK\x03\x04") {
+    looks = "a zip archive";
+  } else if (head.substr(0, 5) == "%PDF-") {
+    looks = "a PDF document";
+  } else if (!rest.empty() && rest[0] == '<') {
+    const std::string root = xmlRoot(rest);
+    looks = root.empty() ? std::string("XML") : "XML whose root is <" + root + ">";
+  } else if (std::any_of(head.begin(), head.end(), [](char c) {
+               const unsigned char u = static_cast<unsigned char>(c);
+               return u == 0 || (u < 0x20 && !isBlank(c));
+             })) {
+    looks = "binary data";
+  } else {
+    std::string start(firstLine(rest).substr(0, 40));
+    if (firstLine(rest).size() > 40) start += "…";
+    looks = "text starting \"" + start + "\"";
+  }
+  return "cannot tell the format of " + looks +
+         "; expected JSON, CSV, TSV, Newick, NEXUS, phyloXML, an ncdu export or a path list";
 }
 
 bool treeFormatFromName(std::string_view name, TreeFormat& format) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (TreeFormat candidate : {TreeFormat::JSON, TreeFormat::CSV, TreeFormat::TSV,
-                               TreeFormat::NEWICK, TreeFormat::NCDU, TreeFormat::PATHS}) {
+  for (TreeFormat candidate :
+       {TreeFormat::JSON, TreeFormat::CSV, TreeFormat::TSV, TreeFormat::NEWICK, TreeFormat::NEXUS,
+        TreeFormat::PHYLOXML, TreeFormat::NCDU, TreeFormat::PATHS}) {
     if (lower == treeFormatName(candidate)) {
       format = candidate;
       return true;

@@ -64,7 +64,7 @@ class Reader {
       decompressIfZstd();
       input.format = requested != TreeFormat::UNKNOWN
                          ? resolveRequested(requested, head())
-                         : formatFromNameAndContent(input.name, input.content);
+                         : formatFromNameAndContent(input.name, input.content, &input.note);
     } else {
       readStream(requested);
     }
@@ -122,13 +122,13 @@ class Reader {
     std::size_t zero = head.find('\0');
     if (zero != std::string_view::npos)
       SourceText(head, input.name, nullptr).fail(zero, "binary data (a NUL byte); expected text");
-    input.format = requested != TreeFormat::UNKNOWN ? resolveRequested(requested, head)
-                                                    : formatFromNameAndContent(input.name, head);
+    input.format = requested != TreeFormat::UNKNOWN
+                       ? resolveRequested(requested, head)
+                       : formatFromNameAndContent(input.name, head, &input.note);
     if (input.format == TreeFormat::UNKNOWN) {
       if (!more && head.find_first_not_of(" \t\r\n") == std::string_view::npos)
         fail("empty input; expected a tree");
-      fail(
-          "cannot tell the format; expected JSON, CSV, TSV, Newick, an ncdu export or a path list");
+      fail(unknownFormatMessage(head));
     }
     while (more) more = readChunk(CHUNK);
   }

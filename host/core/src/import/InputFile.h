@@ -19,6 +19,10 @@ struct InputFile {
   std::string name;     ///< the path, or "<stdin>" for "-"
   std::string content;  ///< every byte of the input
   TreeFormat format = TreeFormat::UNKNOWN;
+  /// Set when the content named another format than the extension and was
+  /// read as the content says: "name: read as NEXUS, as its content says
+  /// (its extension says Newick)".
+  std::string note;
 
   /// Reads path ("-": standard input) in the given format, or detects it
   /// (UNKNOWN) from the extension, then the first bytes. A regular file's

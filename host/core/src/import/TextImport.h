@@ -25,6 +25,10 @@ ImportResult importJsonNestedText(std::string_view text, const std::string& sour
                                   PluginProgress* progress, const ImportContext& context);
 ImportResult importNewickText(std::string_view text, const std::string& sourceName,
                               PluginProgress* progress, const ImportContext& context);
+ImportResult importNexusText(std::string_view text, const std::string& sourceName,
+                             PluginProgress* progress, const ImportContext& context);
+ImportResult importPhyloXmlText(std::string_view text, const std::string& sourceName,
+                                PluginProgress* progress, const ImportContext& context);
 ImportResult importNcduText(std::string_view text, const std::string& sourceName,
                             PluginProgress* progress, const ImportContext& context);
 ImportResult importPathListText(std::string_view text, const std::string& sourceName,

@@ -91,6 +91,9 @@ ImportResult importTree(const std::string& path, const ImportOptions& options,
   std::size_t bytes = input.content.size();
   ImportResult imported =
       importText(input.content, &input.content, input.format, input.name, progress, context);
+  // Read by its content against what its extension says: the user is told.
+  if (imported.ok() && !input.note.empty())
+    imported.warnings.insert(imported.warnings.begin(), input.note);
   // The parse freed blocks of about the graph's size; glibc keeps freed
   // heap memory mapped unless asked, which showed as a quarter more
   // resident memory per node after a large import.
@@ -123,6 +126,10 @@ ImportResult importText(std::string_view text, std::string* owner, TreeFormat fo
       return importNcduText(text, sourceName, progress, context);
     case TreeFormat::PATHS:
       return importPathListText(text, sourceName, progress, context);
+    case TreeFormat::NEXUS:
+      return importNexusText(text, sourceName, progress, context);
+    case TreeFormat::PHYLOXML:
+      return importPhyloXmlText(text, sourceName, progress, context);
     case TreeFormat::FOLDER:
     case TreeFormat::JSON:
     case TreeFormat::UNKNOWN:
@@ -130,9 +137,8 @@ ImportResult importText(std::string_view text, std::string* owner, TreeFormat fo
   }
   ImportResult result;
   bool blank = withoutBom(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
-  result.error = sourceName + (blank ? ": empty input; expected a tree"
-                                     : ": cannot tell the format; expected JSON, CSV, TSV, "
-                                       "Newick, an ncdu export or a path list");
+  result.error = sourceName + ": " +
+                 (blank ? std::string("empty input; expected a tree") : unknownFormatMessage(text));
   return result;
 }
 

@@ -433,8 +433,23 @@ bool TidyTreeLayout::secondWalk() {
 void TidyTreeLayout::placeLevels() {
   const std::size_t levels = levelHeight.size();
   levelY.assign(levels, 0.0);
-  for (std::size_t d = 2; d < levels; ++d)
-    levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gaps.levelGap);
+  // levelY[d] is depth d - 1's (entry 0: the super-root).
+  for (std::size_t d = 2; d < levels; ++d) {
+    const bool compact = d - 1 < compactAbove.size() && compactAbove[d - 1];
+    const double gap = compact ? compactGap : gaps.levelGap;
+    levelY[d] = levelY[d - 1] - (0.5 * (levelHeight[d - 1] + levelHeight[d]) + gap);
+  }
+}
+
+void TidyTreeLayout::setCompactLevels(std::vector<uint32_t> depths, double gap) {
+  compactAbove.clear();
+  compactGap = std::max(0.0, gap);
+  for (uint32_t d : depths) {
+    if (d == 0) continue;  // the first level has none above it
+    if (compactAbove.size() <= d) compactAbove.resize(std::size_t(d) + 1, 0);
+    compactAbove[d] = 1;
+  }
+  if (computed) placeLevels();
 }
 
 void TidyTreeLayout::setLevelGap(double levelGap) {

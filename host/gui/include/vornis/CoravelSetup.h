@@ -1,4 +1,5 @@
 #pragma once
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -16,10 +17,14 @@ class PluginProgress;
 ///    "viewBorderColor", "viewLabel"), with the view's defaults;
 /// 2. layOut (any thread) lays the graph out with TidyTreeLayout (a node
 ///    whose BooleanProperty "viewGroup" is true, a "K others" group of a
-///    DisplayTree, sits over its last child), and from
+///    DisplayTree, sits over its last child), or with WeightedIcicleLayout
+///    when the choice is WEIGHTED, and from
 ///    the layout's breadth-first pass makes the graph's TreeShape (levels,
-///    heights, subtree boxes): O(n), the bulk of the work;
-/// 3. store (GUI thread) writes the positions into "viewLayout", keeps the
+///    heights, subtree boxes): O(n), the bulk of the work; a phylogram
+///    (LayoutChoice) then moves each node to the depth of its branch
+///    lengths (PhylogramLayout), its subtree boxes left to SubtreeExtents;
+/// 3. store (GUI thread) writes the positions into "viewLayout" (and the
+///    icicle's bars into "viewSize"), keeps the
 ///    shape with the graph (Graph::keepShape) and makes the composite that
 ///    will draw it: O(1) for a root graph;
 /// 4. buildArrays (any thread) builds that composite's renderer arrays:
@@ -34,12 +39,16 @@ class CoravelSetup {
  public:
   /// For a view of viewWidth x viewHeight pixels, whose size chooses the
   /// opening level gap (CoravelView::layoutGraph).
-  CoravelSetup(Graph* graph, int viewWidth, int viewHeight);
+  CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
+               const LayoutChoice& choice = LayoutChoice());
   ~CoravelSetup();
   CoravelSetup(const CoravelSetup&) = delete;
   CoravelSetup& operator=(const CoravelSetup&) = delete;
 
   Graph* graph() const { return target; }
+  /// After layOut: world units per unit of branch length of a phylogram
+  /// (0 for the tidy layout, or a tree without lengths).
+  double lengthScale() const;
 
   /// Step 2. progress (may be null) is asked every 65,536 nodes or so;
   /// false when it answered other than CONTINUE (nothing is laid out).
@@ -55,6 +64,8 @@ class CoravelSetup {
   std::unique_ptr<GlGraphComposite> takeComposite();
   /// Step 3 without the composite (a new layout of a graph already shown).
   void storeLayout();
+  /// Step 2 for the weighted layout.
+  bool layOutIcicle(PluginProgress* progress);
 
   struct Work;
   Graph* target;

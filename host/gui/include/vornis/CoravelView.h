@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/GlMainView.h>
+#include <vornis/LayoutChoice.h>
 #include <memory>
 
 namespace vornis {
@@ -10,12 +11,14 @@ class Graph;
 class GlGraphComposite;
 
 /// The hierarchy view "Coravel": draws a rooted tree top-down, the root at
-/// the top and y decreasing with depth, laid out by TidyTreeLayout.
+/// the top and y decreasing with depth, laid out by TidyTreeLayout or, when
+/// setLayout chose it, by WeightedIcicleLayout (bars as wide as their
+/// subtrees' weights, in "viewLayout" and "viewSize", drawn without edges).
 ///
 /// setGraph creates the node properties "viewLayout", "viewSize",
 /// "viewRotation", "viewColor", "viewBorderColor" and "viewLabel" where the
 /// graph lacks them (with default values), lays the graph out into
-/// "viewLayout" (a graph that is not a tree is laid out by breadth-first
+/// "viewLayout" (and, weighted, "viewSize"; a graph that is not a tree is laid out by breadth-first
 /// levels from its sources), keeps the shape the layout found with the graph
 /// (TreeShape: levels, heights and subtree boxes, which the tree test, the
 /// level algorithms and SubtreeExtents then read), builds the scene (a layer
@@ -50,6 +53,7 @@ class CoravelView : public GlMainView {
     Graph* replacedGraph = nullptr;
     std::unique_ptr<GlGraphComposite> composite;
     std::unique_ptr<Camera> camera;
+    double lengthScale = 0;
   };
   /// Shows the graph that setup prepared (all its steps done; see
   /// CoravelSetup), in place of the one shown, which it hands back. GUI
@@ -74,6 +78,16 @@ class CoravelView : public GlMainView {
   /// narrow tree keeps the default.
   void layoutGraph();
 
+  /// How the next setGraph or layoutGraph places the tree (the tidy layout
+  /// by default). Nothing moves until then, but for the sizes: leaving the
+  /// weighted layout, the nodes take the view's one size again, since the
+  /// bars were that layout's.
+  void setLayoutChoice(const LayoutChoice& choice);
+  const LayoutChoice& layoutChoice() const { return chosen; }
+  /// World units per unit of branch length of the phylogram shown; 0 for
+  /// the tidy layout or a tree without lengths. What a scale bar measures.
+  double lengthScale() const { return shownScale; }
+
  private:
   void buildScene();
   void removeComposite();
@@ -83,9 +97,14 @@ class CoravelView : public GlMainView {
   class GraphWatcher;
   void graphDeleted();
 
+  /// Edges are drawn in the tidy layout; the weighted one's bars nest instead.
+  void showEdgesAsTheLayoutDoes();
+
   Graph* shown = nullptr;
   GlGraphComposite* composite = nullptr;
   std::unique_ptr<GraphWatcher> watcher;
+  LayoutChoice chosen;
+  double shownScale = 0;
 };
 
 }  // namespace vornis

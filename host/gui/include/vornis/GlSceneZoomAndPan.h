@@ -20,9 +20,10 @@ class GlScene;
 /// The camera keeps its direction: only its centre, eye and zoom factor
 /// change. At t = 1 the box is centred and fills the viewport in its
 /// tighter dimension, unless that would magnify more than a node is worth:
-/// the end view is never closer than one where the scene graph's largest
-/// node (GlScene::getGlGraphComposite()->getMaxNodeExtent()) spans
-/// MAX_NODE_SHARE of the shorter viewport side; a box smaller than that
+/// the end view is never closer than one where the scene graph's thickest
+/// node (GlScene::getGlGraphComposite()->getMaxNodeThickness(): the largest
+/// smaller side, so that the long bars of an icicle do not hold the view
+/// back) spans MAX_NODE_SHARE of the shorter viewport side; a box smaller than that
 /// (a leaf) is shown centred in that wider view. Without a graph composite
 /// there is no such bound.
 class GlSceneZoomAndPan {

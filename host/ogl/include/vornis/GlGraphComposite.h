@@ -49,6 +49,9 @@ class GlGraphComposite : public GlSimpleEntity, public Observable {
   BoundingBox getBoundingBox() const override;
   /// The largest width or height of a node in world units (0 without nodes).
   float getMaxNodeExtent() const;
+  /// The largest thinner side (smaller of width and height) of a node, in
+  /// world units (0 without nodes): the size that bounds magnification.
+  float getMaxNodeThickness() const;
 
   /// The element under the widget point (x from the left, y down from the
   /// TOP of the viewport) as camera shows it: nodes first, the topmost

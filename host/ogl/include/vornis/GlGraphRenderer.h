@@ -34,6 +34,11 @@ class GlGraphRenderer {
   virtual BoundingBox getBoundingBox(const GlGraphInputData& data) = 0;
   /// The largest width or height of a node, in world units (0 without nodes).
   virtual float getMaxNodeExtent(const GlGraphInputData& data) = 0;
+  /// The largest thinner side of a node (the smaller of its width and
+  /// height), in world units: how far a view may magnify before some node
+  /// is too big to be seen whole, also where nodes are long bars. By
+  /// default the largest extent.
+  virtual float getMaxNodeThickness(const GlGraphInputData& data) { return getMaxNodeExtent(data); }
 
   /// The graph or an input property changed: cached geometry is stale.
   virtual void invalidate() = 0;

@@ -36,6 +36,7 @@ class GlVertexArrayGraphRenderer : public GlGraphRenderer {
             bool pickEdges, ElementType& type, unsigned int& id) override;
   BoundingBox getBoundingBox(const GlGraphInputData& data) override;
   float getMaxNodeExtent(const GlGraphInputData& data) override;
+  float getMaxNodeThickness(const GlGraphInputData& data) override;
   void invalidate() override;
   /// Rewrites the element's colours in the index, in constant time.
   void colorChanged(const GlGraphInputData& data, node n, edge e) override;
