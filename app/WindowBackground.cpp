@@ -1,6 +1,7 @@
 #include "WindowBackground.h"
 
 #include <xcb/xcb.h>
+#include <cstdlib>
 #include <QColor>
 #include <QGuiApplication>
 #include <QWidget>
@@ -16,7 +17,10 @@ void WindowBackground::set(QWidget* widget, const QColor& colour) {
     const uint32_t pixel =
         (uint32_t(colour.red()) << 16) | (uint32_t(colour.green()) << 8) | uint32_t(colour.blue());
     xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
-    xcb_flush(connection);
+    // A round trip: the server has taken the change before Qt maps the window
+    // on its own connection (requests of two clients are not ordered).
+    std::free(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
   }
   xcb_disconnect(connection);
 }
