@@ -5,6 +5,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Version.h>
 #include <QAbstractItemView>
@@ -592,7 +593,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     QPoint at = asked->globalPos();
     if (asked->reason() != QContextMenuEvent::Mouse) {
       // From the keyboard: at the node, where the view shows it.
-      auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+      auto* layout =
+          dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
       const node shown = viewer.widget()->navigation().hovered().isValid()
                              ? viewer.widget()->navigation().hovered()
                              : viewer.widget()->navigation().centre();
