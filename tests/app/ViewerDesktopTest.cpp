@@ -1,4 +1,4 @@
-// The viewer in a window on the test's X display, driven from outside as a
+// The viewer in a window on an X display of the test's own, driven from outside as a
 // person drives it: the real keyboard and pointer (xdotool) and pictures of
 // the window (ImageMagick's import), read by their pixels and by tesseract.
 // The window is never black while it opens; Tab, Return, Alt+Left and the
@@ -19,8 +19,45 @@ using namespace vornis::testing;
 
 namespace {
 
+// A display of the test's own: the windows of other tests running at the
+// same time stay off its pictures, and its pointer is its own.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "+extension", "GLX",
+                          "+render", "-noreset", "-nolisten", "tcp"});
+    if (!server.waitForReadyRead(20000)) return;
+    const QString number = QString::fromUtf8(server.readLine()).trimmed();
+    if (!number.isEmpty()) name = ":" + number;
+  }
+  ~PrivateDisplay() {
+    server.terminate();
+    if (!server.waitForFinished(5000)) server.kill(), server.waitForFinished(5000);
+  }
+  const QString& display() const { return name; }
+
+ private:
+  QProcess server;
+  QString name;
+};
+
+PrivateDisplay& privateDisplay() {
+  static PrivateDisplay display;
+  return display;
+}
+
+QProcessEnvironment onPrivateDisplay() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", privateDisplay().display());
+  environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+  environment.remove("QT_SCALE_FACTOR");
+  return environment;
+}
+
 QString run(const QString& program, const QStringList& arguments) {
   QProcess process;
+  process.setProcessEnvironment(onPrivateDisplay());
   process.start(program, arguments);
   if (!process.waitForFinished(30000)) return QString();
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
@@ -30,7 +67,7 @@ QString run(const QString& program, const QStringList& arguments) {
 class Desktop {
  public:
   Desktop(const QStringList& arguments, const QString& config) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = onPrivateDisplay();
     environment.insert("XDG_CONFIG_HOME", config);  // no place of an earlier session
     viewer.setProcessEnvironment(environment);
     viewer.start(viewerPath(), arguments);
@@ -107,9 +144,9 @@ QString textOf(const QImage& image) {
 class ViewerDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"xdotool", "import", "tesseract"})
+    for (const char* tool : {"xdotool", "import", "tesseract", "Xvfb"})
       if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << "no " << tool;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_FALSE(privateDisplay().display().isEmpty()) << "Xvfb did not start";
     if (!QFileInfo::exists(VORNIS_PLUGIN_BUILD_DIR "/libBrevantInteractor.so"))
       GTEST_SKIP() << "the navigator plugin is not built";
     ASSERT_TRUE(dir.isValid());
