@@ -221,6 +221,30 @@ std::string deepNewick(int levels) {
   return tree + ";";
 }
 
+// What a hover reports is what the navigator has under the pointer: a node
+// drawn under the depth bar is not reached (a press there goes to the bar),
+// and every hover that succeeds is followed by a click that arrives.
+TEST_F(ViewerReachTables, AHoverThatSucceedsIsAClickThatArrives) {
+  const QString tree = writeFile(dir.path(), "deep.nwk", QByteArray::fromStdString(deepNewick(63)));
+  int underTheBar = 0;
+  for (int level = 1; level <= 24; ++level) {
+    const std::string name = "c" + std::to_string(level);
+    SCOPED_TRACE(name);
+    const ViewerResult result = run("hover " + name + "\nclick " + name + "\nstate\n", tree);
+    if (result.exitCode == 0) {
+      ASSERT_EQ(stateLines(result).size(), 1u);
+      EXPECT_EQ(stateLines(result)[0]["centre"]["label"], name);
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 2);
+    const bool noNode = result.err.find("is on no node") != std::string::npos;
+    underTheBar += noNode;
+    EXPECT_TRUE(noNode || result.err.find("outside the view") != std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("reach.script:1:"), std::string::npos) << "the hover refuses";
+  }
+  EXPECT_GT(underTheBar, 0) << "the opening view draws levels under the bar";
+}
+
 TEST_F(ViewerReachTables, TheDeepestTipOfA63LevelTreeIsFiveClicksAway) {
   const int LEVELS = 63;
   const QString tree =
