@@ -13,6 +13,7 @@
 #include <QActionGroup>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -568,7 +569,19 @@ void MainWindow::updateHovered() {
   const QString details = QString::fromStdString(nodeDetails(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(details);
-  if (details.isEmpty()) QToolTip::hideText();
+  if (details.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  // Highlighted from the keyboard (Tab) or the children list, away from the
+  // pointer: shown at once, at the node.
+  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+  QPoint place;
+  GlMainWidget* view = viewer.widget();
+  if (!layout || !view->worldToWidget(layout->getNodeValue(hovered), place)) return;
+  const QPoint pointer = view->mapFromGlobal(QCursor::pos());
+  if (view->rect().contains(place) && (pointer - place).manhattanLength() > 16)
+    QToolTip::showText(view->mapToGlobal(place + QPoint(8, 8)), details, view);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
