@@ -28,6 +28,9 @@ class LoadProgress : public PluginProgress {
   LoadProgress(const LoadProgress&) = delete;
   LoadProgress& operator=(const LoadProgress&) = delete;
 
+  /// Also writes the lines of a stream display to out (a window's --progress).
+  void alsoReportTo(std::ostream& lines) { out = &lines; }
+
   /// Starts a phase; what is opened is named once, in the first phase.
   void phase(const std::string& name);
   ProgressState progress(unsigned long step, unsigned long maxStep) override;

@@ -5,6 +5,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/Version.h>
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QActionGroup>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -567,7 +569,20 @@ void MainWindow::updateHovered() {
   const QString details = QString::fromStdString(nodeDetails(hovered));
   // Qt shows it after the usual delay, where the pointer rests.
   viewer.widget()->setToolTip(details);
-  if (details.isEmpty()) QToolTip::hideText();
+  if (details.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  // Highlighted from the keyboard (Tab) or the children list, away from the
+  // pointer: shown at once, at the node.
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
+  QPoint place;
+  GlMainWidget* view = viewer.widget();
+  if (!layout || !view->worldToWidget(layout->getNodeValue(hovered), place)) return;
+  const QPoint pointer = view->mapFromGlobal(QCursor::pos());
+  if (view->rect().contains(place) && (pointer - place).manhattanLength() > 16)
+    QToolTip::showText(view->mapToGlobal(place + QPoint(8, 8)), details, view);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -579,7 +594,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     QPoint at = asked->globalPos();
     if (asked->reason() != QContextMenuEvent::Mouse) {
       // From the keyboard: at the node, where the view shows it.
-      auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+      auto* layout =
+          dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
       const node shown = viewer.widget()->navigation().hovered().isValid()
                              ? viewer.widget()->navigation().hovered()
                              : viewer.widget()->navigation().centre();

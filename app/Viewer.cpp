@@ -9,8 +9,8 @@
 #include <vornis/GlLabelBoard.h>
 #include <vornis/GlLayer.h>
 #include <vornis/GlLegend.h>
-#include <vornis/GlScaleBar.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScaleBar.h>
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/Interactor.h>

@@ -149,9 +149,9 @@ class Viewer {
   /// scale bar in the top left corner, or an icicle whose bars are as wide
   /// as their subtrees' weight: the weight's totals, else the number of
   /// nodes, read from this viewer unless the choice brings its own), now
-  /// when one is shown (laid out again and fitted), else from the next open on. False with a message
-  /// when a phylogram is asked of a tree without branch lengths (it is then
-  /// drawn by levels, without a scale bar).
+  /// when one is shown (laid out again and fitted), else from the next open on. False with a
+  /// message when a phylogram is asked of a tree without branch lengths (it is then drawn by
+  /// levels, without a scale bar).
   bool setLayout(const LayoutChoice& choice, std::string& error);
   const LayoutChoice& layout() const;
   /// The phylogram's scale bar (its last frame tells what it showed).

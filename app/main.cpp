@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPalette>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "Viewer.h"
 #include "ViewerActions.h"
 #include "ViewerOptions.h"
+#include "WindowBackground.h"
 
 using namespace vornis;
 
@@ -193,7 +195,12 @@ std::future<Viewer::Import> readEarly(const ViewerOptions& options) {
 
 // Headless progress goes to standard error when a person watches it, or when asked.
 std::unique_ptr<LoadProgress> makeProgress(const ViewerOptions& options) {
-  if (!options.headless) return std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
+  if (!options.headless) {
+    auto dialog = std::make_unique<LoadProgress>(static_cast<QWidget*>(nullptr));
+    // In a window --progress reports on standard error as well.
+    if (options.progress) dialog->alsoReportTo(std::cerr);
+    return dialog;
+  }
   if (options.progress || isatty(STDERR_FILENO)) return std::make_unique<LoadProgress>(std::cerr);
   return nullptr;
 }
@@ -247,6 +254,10 @@ int main(int argc, char** argv) {
     defaultHandler = qInstallMessageHandler(quietHeadlessMessages);
   // Started once Qt's messages have their handler: the read may report through it.
   std::future<Viewer::Import> early = readEarly(options);
+  // The view's GL widget is a native window; its siblings (tool bar, menus,
+  // status bar, docks) stay painted into the window's own, which has a
+  // background (WindowBackground) from the moment it is mapped.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vornis"));
   QApplication::setOrganizationName(QStringLiteral("vornis"));  // ~/.config/vornis/vornis.conf
@@ -298,6 +309,12 @@ int main(int argc, char** argv) {
   } else {
     // Sized before it is mapped: the view's first frames are at their final size.
     window = std::make_unique<MainWindow>(viewer);
+    // Never a black window while the first frames are painted: the window
+    // in its palette's colour, the view in the tree's background.
+    WindowBackground::set(window.get(), window->palette().color(QPalette::Window));
+    WindowBackground::set(widget, ViewPalette::isDark(window->palette())
+                                      ? window->palette().color(QPalette::Base)
+                                      : QColor(Qt::white));
     widget->setMinimumSize(options.width, options.height);
     window->adjustSize();
     window->show();

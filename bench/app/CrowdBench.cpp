@@ -30,6 +30,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/StringProperty.h>
@@ -67,7 +68,7 @@ Viewer::Import import(const std::string& tree) {
   const std::vector<unsigned int>& table = parents(tree);
   Viewer::Import input;
   std::unique_ptr<Graph> graph = bench::buildGraph(table);
-  auto* labels = graph->getProperty<StringProperty>("viewLabel");
+  auto* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   ValueStore<std::string> values;
   values.reserve(table.size(), static_cast<unsigned>(table.size()));
   for (unsigned v = 0; v < table.size(); ++v) values.set(v, "node " + std::to_string(v));
@@ -106,7 +107,8 @@ struct Scene {
   }
   // Where a node of the shown graph is on the view's widget.
   QPoint at(node n) {
-    auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+    auto* layout =
+        dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
     QPoint point;
     widget().worldToWidget(layout->getNodeValue(n), point);
     return point;
@@ -198,8 +200,8 @@ void displayTree(benchmark::State& state, const std::string& tree, bool baseline
       ends.reserve(user->numberOfEdges());
       forEach(user->getEdges(), [&](edge e) { ends.push_back(user->ends(e)); });
       copy->addEdges(ends);
-      auto values = user->getProperty<StringProperty>("viewLabel")->nodeStore();
-      copy->getProperty<StringProperty>("viewLabel")->adoptNodeValues(std::move(values));
+      auto values = user->getProperty<StringProperty>(names::VIEW_LABEL)->nodeStore();
+      copy->getProperty<StringProperty>(names::VIEW_LABEL)->adoptNodeValues(std::move(values));
       benchmark::DoNotOptimize(copy.get());
     } else {
       DisplayTree shown(user.get(), options);
@@ -265,10 +267,14 @@ void hoverWithList(benchmark::State& state, const std::string& tree) {
   QApplication::processEvents();
   // Close enough to be told apart: the camera on a few children around the first.
   const node first(1), second(2);
-  auto* layout = dynamic_cast<LayoutProperty*>(s.viewer.shownGraph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(s.viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   const Coord c = layout->getNodeValue(first);
-  s.widget().getScene()->getLayer("Main")->getCamera().fitBox(
-      BoundingBox(c - Coord(2, 4, 0), c + Coord(6, 4, 0)));
+  s.widget()
+      .getScene()
+      ->getLayer(names::MAIN_LAYER)
+      ->getCamera()
+      .fitBox(BoundingBox(c - Coord(2, 4, 0), c + Coord(6, 4, 0)));
   s.widget().draw();
   auto move = [&](node n) {
     const QPoint at = s.at(n);

@@ -79,6 +79,11 @@ namespace {
 
 // Height of the depth bar's boxes' bottom edge above the widget's bottom edge.
 const int BAR_BOTTOM = 40;
+// Pixels between a widened caption and the widget's edge or level 0's number.
+const double CAPTION_GAP = 2;
+// The depth bar's caption, and its word alone where the caption has no room.
+const char* const CAPTION = "Depth : ";
+const char* const CAPTION_WORD = "Depth";
 // The depth bar's band, from the widget's bottom edge to a little above
 // its boxes (the level numbers and the caption below them included), for a
 // widget H pixels high.
@@ -162,6 +167,11 @@ struct DepthBarGeometry {
         boxWidth(W / levels - arrowOffset),
         startOffset((W - levels * boxWidth) / 2 - arrowOffset / 2) {}
 
+  // The x at which level i's label and number are centred.
+  float levelCentre(int i) const {
+    return startOffset + i * boxWidth + boxWidth / 2 + arrowOffset / 2;
+  }
+
   // The outline of level i's box: notched on the left, pointed on the right,
   // so that each box's point fills the next box's notch. scale turns the
   // widget pixels into the device pixels drawn (a high-density screen).
@@ -189,6 +199,53 @@ void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* c
   box.setOutlineMode(true);
   box.setOutlineColor(BLACK);
   box.draw(0, camera2D);
+}
+
+// Level i's number under its box, two thirds of the level's width wide, in
+// colour; laid out in widget pixels, drawn at scale (device pixels). Where
+// two thirds cannot show the number at the smallest readable size, it takes
+// the level's whole width: the next number is centred a whole width
+// further, so they never meet.
+GlLabel levelNumber(const DepthBarGeometry& bar, int i, float scale, const Color& colour) {
+  std::ostringstream text;
+  text << i;
+  const float height = bar.offset * 0.8f;
+  GlLabel number(Coord(bar.levelCentre(i) * scale, 20 * scale, 0),
+                 Size(bar.boxWidth / 1.5f * scale, height * scale, 0), colour, false);
+  number.setText(text.str());
+  std::string shown;
+  int pixels = 0;
+  if (!number.fit(bar.boxWidth / 1.5, height, shown, pixels) || shown != text.str())
+    number.setSize(Size(bar.boxWidth * scale, height * scale, 0));
+  return number;
+}
+
+// The caption "Depth : " in the bar's margin, in colour, laid out in widget
+// pixels and drawn at scale. Where the margin is too narrow to read it at
+// the smallest text size (3 text units; at 800x600 the margin gives 32 px)
+// its box is widened, inside the widget and short of level 0's number;
+// never narrower than the margin's own box, which that number always
+// clears. Where even so the whole caption has no room, its word alone
+// reads better than an elided caption.
+GlLabel depthCaption(const DepthBarGeometry& bar, float scale, const Color& colour) {
+  const double marginWidth = bar.startOffset * 0.8;
+  double width = std::max(marginWidth, bar.offset * 3.0);
+  double centre = std::max(double(bar.startOffset / 2), width / 2 + CAPTION_GAP);
+  const GlLabel first = levelNumber(bar, 0, 1.f, colour);
+  const double room = first.getCenter().x - first.getSize().getW() / 2 - CAPTION_GAP;
+  if (width > marginWidth && centre + width / 2 > room) {
+    const double left = centre - width / 2;
+    width = std::max(room - left, marginWidth);
+    centre = width > marginWidth ? left + width / 2 : double(bar.startOffset / 2);
+  }
+  const float height = bar.offset * 0.8f;
+  GlLabel caption(Coord(float(centre) * scale, bar.offset / 2 * scale, 0),
+                  Size(float(width) * scale, height * scale, 0), colour, false);
+  caption.setText(CAPTION);
+  std::string shown;
+  int pixels = 0;
+  if (caption.fit(width, height, shown, pixels) && shown != CAPTION) caption.setText(CAPTION_WORD);
+  return caption;
 }
 
 // The framebuffer being drawn, as floats (exact for any channel depth), in
@@ -1116,14 +1173,7 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
 
-  // The caption's box is the bar's margin, widened where that margin is too
-  // narrow to read "Depth : " at the smallest text size (3 text units; at
-  // 800x600 the margin gives 32 px) and kept inside the widget.
-  const double captionWidth = std::max(bar.startOffset * 0.8, bar.offset * 3.0);
-  const double captionX = std::max(double(bar.startOffset / 2), captionWidth / 2 + 2);
-  GlLabel caption(Coord(float(captionX) * s, bar.offset / 2 * s, 0),
-                  Size(float(captionWidth) * s, bar.offset * 0.8f * s, 0), onBackground, false);
-  caption.setText("Depth : ");
+  GlLabel caption = depthCaption(bar, s, onBackground);
   caption.draw(0, camera2D);
 
   if (W / levels == 0) {
@@ -1139,7 +1189,6 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
       originalGraph ? originalGraph->getProperty(names::VIEW_LABEL) : nullptr;
 
   for (int i = 0; i < levels; ++i) {
-    const int x = bar.startOffset + i * bar.boxWidth;
     std::string label;
     Color fill = OTHER_LEVEL_COLOR;
     if (i <= lastAncestorLevel) {
@@ -1159,28 +1208,14 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
     box.setOutlineColor(BLACK);
     box.draw(0, camera2D);
 
-    const float centreX = x + bar.boxWidth / 2 + bar.arrowOffset / 2;
     if (!label.empty()) {
-      GlLabel text(Coord(centreX * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
+      GlLabel text(Coord(bar.levelCentre(i) * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
                    Size(bar.boxWidth / 1.5f * s, bar.boxHeight * s, 0), BLACK, false);
       text.setText(label);
       text.draw(0, camera2D);
     }
-    std::ostringstream number;
-    number << i;
-    GlLabel levelNumber(Coord(centreX * s, 20 * s, 0),
-                        Size(bar.boxWidth / 1.5f * s, bar.offset * 0.8f * s, 0), onBackground,
-                        false);
-    levelNumber.setText(number.str());
-    // Where two thirds of a level's width cannot show its number at the
-    // smallest readable size, the number takes the level's whole width: the
-    // next number is centred a whole width further, so they never meet.
-    std::string shown;
-    int pixels = 0;
-    if (!levelNumber.fit(bar.boxWidth / 1.5, bar.offset * 0.8, shown, pixels) ||
-        shown != number.str())
-      levelNumber.setSize(Size(bar.boxWidth * s, bar.offset * 0.8f * s, 0));
-    levelNumber.draw(0, camera2D);
+    GlLabel number = levelNumber(bar, i, s, onBackground);
+    number.draw(0, camera2D);
   }
 }
 

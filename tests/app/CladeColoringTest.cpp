@@ -3,6 +3,7 @@
 
 #include <vornis/ColorProperty.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <memory>
 
 #include "CladeColoring.h"
@@ -19,7 +20,7 @@ TEST(CladeColoring, CladesWhoseTipsAgreeTakeTheirColour) {
       testsupport::treeFromParents({-1, 0, 1, 1, 0, 4, 4, 0, 7, 8, 8, 7, 0}, &nodes);
   const Color none(215, 215, 215, 255), red(200, 0, 0, 255), blue(0, 0, 200, 255),
       own(0, 150, 0, 255);
-  auto* colours = g->getProperty<ColorProperty>("viewColor");
+  auto* colours = g->getProperty<ColorProperty>(names::VIEW_COLOR);
   colours->setAllNodeValue(none);
   for (int tip : {2, 3, 9, 10, 11}) colours->setNodeValue(nodes[tip], red);
   colours->setNodeValue(nodes[5], red);

@@ -12,6 +12,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
+#include <vornis/Names.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <QAction>
@@ -91,7 +92,8 @@ class ViewerBand : public ::testing::Test {
 
   // Every node of the shown graph drawn above the band: its mark's window y.
   void expectTreeAboveTheBand() {
-    auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+    auto* layout =
+        dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
     ASSERT_NE(layout, nullptr);
     int lowest = 0;
     forEach(viewer.shownGraph()->getNodes(), [&](node n) {
@@ -148,7 +150,8 @@ TEST_F(ViewerBand, NoTextInTheDepthBarsBandAfterFitAndWheelNotches) {
   for (QAction* action : window->findChildren<QAction*>())
     if (action->text().remove(QLatin1Char('&')) == "Fit") fit = action;
   ASSERT_NE(fit, nullptr);
-  widget().getScene()->getLayer("Main")->getCamera().setZoomFactor(3.0);  // moved off first
+  widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().setZoomFactor(3.0);  // moved off
+                                                                                     // first
   fit->trigger();
   QApplication::processEvents();
   expectTreeAboveTheBand();
@@ -173,7 +176,8 @@ TEST_F(ViewerBand, EveryLeaderRunsFromItsNodesMarkToItsOwnLabel) {
   GlScene& scene = *widget().getScene();
   const Viewport& viewport = scene.getViewport();
   const double toWidget = double(widget().height()) / viewport.height;
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   const std::vector<GlLabelBoard::Placed>& placed = scene.getLabelBoard().getPlaced();
   int leaders = 0;
   for (std::size_t i = 0; i < placed.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <iostream>
 #include <random>
 
 #include "GeneratedTrees.h"
@@ -72,6 +73,9 @@ TEST_F(ViewerReading, AFolderOfTheSystemsDocumentationNamesReadsAtItsRoot) {
   EXPECT_TRUE(drawsGroup(state)) << "the group is labelled";
   EXPECT_GE(childLabels(state), 20);
   const Reading reading = readLabels(QImage(dir.filePath("root.png")), state["drawn"], "doc");
+  std::cout << "doc: " << names.size() << " entries, " << childLabels(state)
+            << " children labelled; tesseract read " << reading.read << " of " << reading.labels
+            << " labels\n";
   EXPECT_GE(reading.share(), 0.9) << reading.read << " of " << reading.labels << " read; missed "
                                   << ::testing::PrintToString(reading.missed);
 }
@@ -105,6 +109,8 @@ TEST_F(ViewerReading, PythonsClassHierarchyReadsAtTheRootAndAtException) {
     EXPECT_GE(childLabels(state), 5);
     const Reading reading =
         readLabels(QImage(dir.filePath(shots[i])), state["drawn"], state["centre"]["label"]);
+    std::cout << shots[i] << ": " << childLabels(state) << " children labelled; tesseract read "
+              << reading.read << " of " << reading.labels << " labels\n";
     EXPECT_GE(reading.share(), 0.9) << reading.read << " of " << reading.labels << " read; missed "
                                     << ::testing::PrintToString(reading.missed);
   }

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Homo_sapiens,\n  2 'Pan troglodytes',\n  3 Gorilla\n ;\n TREE best = [&R] "
                  "((1:0.1,2[&rate=2]:0.2)95:0.3,3:0.4);\nEND;\n",
                  ":0(95:0.3(Homo sapiens:0.1,Pan troglodytes:0.2),Gorilla:0.4)", ""},
+        GoodCase{"nexus_support_is_no_token", NEXUS,
+                 "#NEXUS\nBEGIN TREES;\n TRANSLATE 1 a, 2 b, 3 c;\n TREE t = ((1,2)3,3);\nEND;\n",
+                 ":0(3:0(a:0,b:0),c:0)", ""},
         GoodCase{"nexus_several_trees", NEXUS,
                  "#nexus\nbegin trees;\n tree one = [&U] (a,b);\n tree * two = (b,a);\n utree "
                  "'three x' = (a,(b,c));\nendblock;\n",

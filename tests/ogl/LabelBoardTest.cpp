@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,9 +145,11 @@ TEST(LabelBoard, RoomyShortNamesAreWholeAndCrowdedOnesElidedOrTurned) {
   place(crowded, {{spaced(100, 30, 10), 300, 4, {"A name too long for thirty pixels"}, {}, false}});
   const auto& placed = crowded.getPlaced();
   ASSERT_GT(placed.size(), 4u);
-  for (const auto& p : placed)
-    if (p.id > 0 && p.id < 9)
+  for (const auto& p : placed) {
+    if (p.id > 0 && p.id < 9) {
       EXPECT_TRUE(p.vertical || p.text.find(ELLIPSIS) != std::string::npos) << p.text;
+    }
+  }
 }
 
 TEST(LabelBoard, BigNodesHoldTheirLabelInside) {
@@ -173,7 +176,9 @@ TEST(LabelBoard, OverlayWinsOverContextAndHeavyOverLight) {
   int overlay = 0, context = 0;
   for (const auto& p : board.getPlaced()) {
     (p.overlay ? overlay : context)++;
-    if (!p.overlay) EXPECT_EQ(p.color, GlLabelBoard::dimmed());
+    if (!p.overlay) {
+      EXPECT_EQ(p.color, GlLabelBoard::dimmed());
+    }
   }
   EXPECT_GT(overlay, 0);
   EXPECT_GT(overlay, context);
@@ -210,6 +215,88 @@ TEST(LabelBoard, TheSameNodeIsLabelledOnceAndReservedBoxesStayFree) {
   board.submit(c);
   board.place(view);
   EXPECT_TRUE(board.getPlaced().empty());
+}
+
+// Wherever nodes crowd, in every cell of the board's occupancy grid (the
+// edge cells included, which a window whose size is no multiple of a cell
+// leaves narrower): no two labels placed overlap, nor does one overlap a
+// reserved box. Crowded rows of small nodes at random places, scene and
+// overlay, in windows of several sizes and offsets.
+TEST(LabelBoard, NoTwoLabelsOverlapInAnyCellOfTheWindow) {
+  const Viewport windows[] = {Viewport(0, 0, 800, 600), Viewport(0, 0, 801, 599),
+                              Viewport(37, 11, 250, 70), Viewport(0, 0, 40, 40)};
+  std::mt19937 random(2024);
+  for (const Viewport& window : windows) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", round " +
+                   std::to_string(round));
+      GlLabelBoard board(&fakeWidth);
+      board.beginScene();
+      std::uniform_real_distribution<float> x(float(window.x) - 10.f,
+                                              float(window.x + window.width) + 10.f);
+      std::uniform_real_distribution<float> y(float(window.y), float(window.y + window.height));
+      std::uniform_int_distribution<int> length(1, 6), side(2, 14);
+      const int count = 60;
+      for (int i = 0; i < count; ++i) {
+        if (i == count / 2) board.beginOverlay();
+        GlLabelBoard::Candidate c;
+        c.text = std::string(std::size_t(length(random)), char('a' + i % 26));
+        const float cx = x(random), cy = y(random), half = float(side(random)) / 2.f;
+        c.left = cx - half;
+        c.right = cx + half;
+        c.bottom = cy - half;
+        c.top = cy + half;
+        c.row = int(cy) / 8;  // a few nodes share a row
+        c.weight = double(i % 7);
+        c.roomBelow = 30.f;
+        c.id = unsigned(i);
+        board.submit(c);
+      }
+      // Reserved: the window's last column of 9 pixels.
+      const float reservedLeft = float(window.x + window.width - 9);
+      board.reserve(reservedLeft, float(window.y), float(window.x + window.width),
+                    float(window.y + window.height));
+      const auto& placed = board.place(window);
+      EXPECT_FALSE(placed.empty());
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+          EXPECT_FALSE(overlap(placed[i], placed[j]))
+              << placed[i].text << " at [" << placed[i].left << ", " << placed[i].right << "] x ["
+              << placed[i].bottom << ", " << placed[i].top << "] and " << placed[j].text << " at ["
+              << placed[j].left << ", " << placed[j].right << "] x [" << placed[j].bottom << ", "
+              << placed[j].top << "]";
+        EXPECT_LE(placed[i].right, reservedLeft + 0.01f)
+            << placed[i].text << " on the reserved box";
+      }
+    }
+  }
+}
+
+// Two labels that could only take the same place at the window's right
+// edge, in its last cell: one of them gives way.
+TEST(LabelBoard, LabelsInTheLastCellOfTheWindowDoNotOverlap) {
+  for (float right : {800.f, 790.f, 775.f}) {
+    SCOPED_TRACE("nodes ending at " + std::to_string(right));
+    GlLabelBoard board(&fakeWidth);
+    board.beginScene();
+    for (unsigned i = 0; i < 2; ++i) {
+      GlLabelBoard::Candidate c;
+      c.text = "ab";
+      c.left = right - 20.f;
+      c.right = right;
+      c.bottom = 300.f + float(i);
+      c.top = 318.f + float(i);
+      c.row = 300;
+      c.roomBelow = 20.f;
+      c.id = i;
+      board.submit(c);
+    }
+    const auto& placed = board.place(view);
+    ASSERT_FALSE(placed.empty());
+    if (placed.size() == 2) {
+      EXPECT_FALSE(overlap(placed[0], placed[1]));
+    }
+  }
 }
 
 TEST(LabelBoard, HugeTextsAreCutBeforeMeasuring) {

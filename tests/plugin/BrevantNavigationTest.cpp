@@ -12,6 +12,7 @@
 #include <vornis/GlScene.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
+#include <vornis/Observable.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
@@ -22,6 +23,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "BrevantTestSupport.h"
 
@@ -50,6 +52,25 @@ std::vector<Color> nodeColors(ColorProperty* p, const std::vector<node>& nodes) 
   for (node n : nodes) colors.push_back(p->getNodeValue(n));
   return colors;
 }
+
+// Listens to observables and records each delivery: how many events came
+// together and what the watched state was when they arrived. Changes made
+// under an observer hold arrive as one delivery, after the last of them.
+class DeliveryRecorder : public Observable {
+ public:
+  explicit DeliveryRecorder(std::function<std::string()> state) : state(std::move(state)) {}
+  void treatEvents(const std::vector<const Event*>& events) override {
+    deliveries.push_back({events.size(), state()});
+  }
+  struct Delivery {
+    std::size_t events;
+    std::string state;
+  };
+  std::vector<Delivery> deliveries;
+
+ private:
+  std::function<std::string()> state;
+};
 
 class BrevantNavigation : public ::testing::Test {
  protected:
@@ -110,6 +131,53 @@ TEST_F(BrevantNavigation, HoveringAChildHighlightsItAndTheCentre) {
   EXPECT_EQ(A::colors(b())->getNodeValue(n(2)), viewColors->getNodeValue(n(2)));
   EXPECT_EQ(A::borderColors(b())->getNodeValue(n(2)), viewBorders->getNodeValue(n(2)));
   EXPECT_EQ(A::borderColors(b())->getNodeValue(n(3)), GREEN);
+}
+
+// A hover's recolouring is one batch: listeners of the display colours hear
+// of it once, when the child's fill, its border and the centre's border are
+// all set, never of the highlight half made.
+TEST_F(BrevantNavigation, AHoverRecolouringReachesListenersAsOneBatch) {
+  auto state = [this] {
+    std::ostringstream text;
+    for (node v : {n(0), n(1), n(2)})
+      text << A::colors(b())->getNodeValue(v) << A::borderColors(b())->getNodeValue(v) << ";";
+    return text.str();
+  };
+  for (int child : {1, 2, 1}) {
+    SCOPED_TRACE("hovering child " + std::to_string(child));
+    DeliveryRecorder recorder(state);
+    A::colors(b())->addListener(&recorder);
+    A::borderColors(b())->addListener(&recorder);
+    ASSERT_TRUE(hover(child));
+    ASSERT_EQ(A::selectedNode(b()), n(child));
+    ASSERT_EQ(recorder.deliveries.size(), 1u);
+    EXPECT_GE(recorder.deliveries[0].events, 3u);
+    EXPECT_EQ(recorder.deliveries[0].state, state()) << "delivered when complete";
+    A::colors(b())->removeListener(&recorder);
+    A::borderColors(b())->removeListener(&recorder);
+  }
+}
+
+// The refresh of "viewLabelPolygon" by a rebuild is one batch too:
+// listeners hear of it once, when the new children's texts are all there.
+TEST_F(BrevantNavigation, TheLabelRefreshReachesListenersAsOneBatch) {
+  auto* texts = tree.graph->getProperty<StringProperty>(names::VIEW_LABEL_POLYGON);
+  auto state = [this] {
+    std::string joined;
+    for (const std::string& text : labelPolygon(tree.graph.get())) joined += text + "|";
+    return joined;
+  };
+  for (int centre : {1, 4, 0}) {
+    SCOPED_TRACE("re-centred on node " + std::to_string(centre));
+    DeliveryRecorder recorder(state);
+    texts->addListener(&recorder);
+    A::buildNeighborhoodGraph(b(), n(centre), tree.graph.get());
+    ASSERT_EQ(recorder.deliveries.size(), 1u);
+    EXPECT_GE(recorder.deliveries[0].events, 2u);
+    EXPECT_EQ(recorder.deliveries[0].state, state()) << "delivered when complete";
+    EXPECT_NE(state().find(LABELS[centre == 0 ? 1 : centre == 1 ? 4 : 6] + "|"), std::string::npos);
+    texts->removeListener(&recorder);
+  }
 }
 
 TEST_F(BrevantNavigation, HoveringTheCentreAnEdgeOrEmptySpaceChangesNothing) {
@@ -302,18 +370,52 @@ TEST_F(BrevantNavigation, SlotRebuildsAroundTheCentreAndDropsTheHighlight) {
   QObject::disconnect(counting);
 }
 
-// A "viewRotation" of another type is a missing rotation to the box: the
-// flight still happens, onto the box the sizes give.
-TEST(BrevantZoom, ARotationOfAnotherTypeStillZooms) {
+// A "viewRotation" or a "viewSize" of another type is a missing rotation or
+// size to the box: the flight still happens, onto the box of what is left.
+TEST(BrevantZoom, AViewPropertyOfAnotherTypeStillZooms) {
   testApplication();
   QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
-  TestTree t = makeTree(TREE, LABELS);
-  t.graph->getProperty<StringProperty>(names::VIEW_ROTATION)->setAllNodeValue("askew");
-  NavigatorFixture f(t.graph.get());
-  ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(t.nodes[1])));
+  for (const char* name : {names::VIEW_ROTATION, names::VIEW_SIZE}) {
+    SCOPED_TRACE(name);
+    TestTree t = makeTree(TREE, LABELS);
+    t.graph->getProperty<StringProperty>(name)->setAllNodeValue("askew");
+    NavigatorFixture f(t.graph.get());
+    const Coord before =
+        f.widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().getCenter();
+    ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(t.nodes[1])));
+    ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
+    EXPECT_EQ(A::centralNode(f.brevant()), t.nodes[1]);
+    EXPECT_NE(f.widget().getScene()->getLayer(names::MAIN_LAYER)->getCamera().getCenter(), before)
+        << "the camera flew";
+    EXPECT_TRUE(f.framedForChildren(t.nodes[1]));
+  }
+  QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
+}
+
+// The flight's box comes from the subtree extents of the graph the view
+// shows now: after the view switches to another graph, a node whose id is
+// a leaf of the first graph is framed with its whole subtree in the second.
+TEST(BrevantZoom, AfterTheViewSwitchesGraphsTheFlightFramesTheNewGraphsSubtree) {
+  testApplication();
+  QtGlSceneZoomAndPanAnimator::setDurationScale(0.02);
+  TestTree first = makeTree(TREE, LABELS);
+  // Node 3 ("c" in the first tree, a leaf) holds six nodes below it here.
+  TestTree second = makeTree({-1, 0, 0, 0, 3, 3, 3, 3, 4, 4},
+                             {"top", "p", "q", "r", "r1", "r2", "r3", "r4", "r11", "r12"});
+  NavigatorFixture f(first.graph.get());
+  ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(first.nodes[3])));
   ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
-  EXPECT_EQ(A::centralNode(f.brevant()), t.nodes[1]);
-  EXPECT_TRUE(f.framedForChildren(t.nodes[1]));
+  ASSERT_TRUE(f.framedForChildren(first.nodes[3]));
+
+  f.view().setGraph(second.graph.get());
+  f.view().fitToScene();
+  f.widget().draw();
+  EXPECT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(second.nodes[3])));
+  ASSERT_EQ(A::originalGraph(f.brevant()), second.graph.get()) << "bound to the new graph";
+  ASSERT_EQ(A::selectedNode(f.brevant()), second.nodes[3]);
+  ASSERT_TRUE(f.mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton));
+  EXPECT_EQ(A::centralNode(f.brevant()), second.nodes[3]);
+  EXPECT_TRUE(f.framedForChildren(second.nodes[3]));
   QtGlSceneZoomAndPanAnimator::setDurationScale(1.0);
 }
 

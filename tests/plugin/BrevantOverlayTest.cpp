@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "BrevantTestSupport.h"
+#include "TextReading.h"
 
 namespace vornis {
 namespace {
@@ -87,6 +88,30 @@ class BrevantOverlay : public ::testing::Test {
     return false;
   }
 
+  // The bounding box of the text-black pixels of the 2D rectangle
+  // [x0, x1] x [y0, y1].
+  struct Ink {
+    int left = 800, right = -1, bottom = 600, top = -1;
+    bool any() const { return right >= 0; }
+    double centreX() const { return (left + right) / 2.0; }
+    double centreY() const { return (bottom + top) / 2.0; }
+  };
+  Ink inkIn(int x0, int x1, int y0, int y1) const {
+    Ink ink;
+    for (int x = std::max(0, x0); x <= std::min(799, x1); ++x)
+      for (int y = std::max(0, y0); y <= std::min(599, y1); ++y)
+        if (hasText(x, x, y, y)) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.bottom = std::min(ink.bottom, y), ink.top = std::max(ink.top, y);
+        }
+    return ink;
+  }
+
+  // What tesseract reads in the 2D rectangle [x0, x1] x [y0, y1].
+  std::string read(int x0, int x1, int y0, int y1) const {
+    return testsupport::readLine(frame, QRect(QPoint(x0, 599 - y1), QPoint(x1, 599 - y0)));
+  }
+
   // The darkest of the two pixel rows that a horizontal line at y touches.
   int lineDarkness(int x, int y) const {
     auto brightness = [](Color c) { return std::max({int(c.r), int(c.g), int(c.b)}); };
@@ -105,6 +130,7 @@ TestTree workedExampleTree() {
 }
 
 TEST_F(BrevantOverlay, WorkedExampleAt800x600) {
+  ASSERT_TRUE(testsupport::haveTesseract()) << "tesseract (scripts/deps) reads the overlay";
   tree = workedExampleTree();
   show(tree.graph.get());
   Brevant& b = f->brevant();
@@ -127,14 +153,41 @@ TEST_F(BrevantOverlay, WorkedExampleAt800x600) {
     // Outlines: bottom edge at y = 40, top edge at y = 70.
     EXPECT_LT(lineDarkness(x + 50, 40), 110);
     EXPECT_LT(lineDarkness(x + 50, 70), 110);
-    // Labels in the green boxes only; a number under every box.
+    // Labels in the green boxes only: the root's and the centre's, centred in
+    // their boxes at (x + 80, 55).
     EXPECT_EQ(hasText(x + 30, x + 130, 44, 66), i <= 1);
-    EXPECT_TRUE(hasText(x + 60, x + 100, 12, 28));
-    EXPECT_FALSE(hasText(x + 5, x + 40, 12, 28)) << "numbers are centred at x + 80";
+    if (i <= 1) {
+      const Ink label = inkIn(x + 21, x + 139, 41, 69);
+      EXPECT_NEAR(label.centreX(), x + 80, 3);
+      EXPECT_NEAR(label.centreY(), 55, 4);
+      EXPECT_EQ(read(x + 30, x + 130, 44, 66), i == 0 ? "Root" : "Alpha");
+    }
+    // The number under every box: "i", centred at (x + 80, 20) in its box of
+    // 140 / 1.5 by 16 pixels.
+    const Ink number = inkIn(x + 30, x + 130, 10, 30);
+    ASSERT_TRUE(number.any());
+    EXPECT_NEAR(number.centreX(), x + 80, 2);
+    EXPECT_NEAR(number.centreY(), 20, 3);
+    EXPECT_GE(number.left, x + 80 - 140 / 1.5 / 2);
+    EXPECT_LE(number.right, x + 80 + 140 / 1.5 / 2);
+    EXPECT_GE(number.bottom, 12);
+    EXPECT_LE(number.top, 28);
+    const int at = int(number.centreX());
+    EXPECT_EQ(read(at - 20, at + 20, 10, 30), std::to_string(i));
   }
   EXPECT_TRUE(near(VEILED, 20, 55)) << "left of the first box";
   EXPECT_TRUE(near(VEILED, 780, 55)) << "right of the last point";
-  EXPECT_TRUE(hasText(4, 36, 2, 18)) << "the caption";
+  // The caption reads "Depth :" in its box at the bottom-left: widened from
+  // the margin's 32 pixels to be readable (2 to 62), left of level 0's
+  // number, in the text row centred at y = 10.
+  const Ink caption = inkIn(0, 72, 0, 38);
+  ASSERT_TRUE(caption.any());
+  EXPECT_GE(caption.left, 2);
+  EXPECT_LE(caption.right, 62);
+  EXPECT_GE(caption.bottom, 2);
+  EXPECT_LE(caption.top, 18);
+  EXPECT_NEAR(caption.centreY(), 10, 3);
+  EXPECT_EQ(read(0, 66, 0, 20), "Depth :");
 }
 
 TEST_F(BrevantOverlay, OneLevelTree) {
@@ -184,6 +237,31 @@ TEST_F(BrevantOverlay, TwoDigitLevelNumbersAreDrawnWhole) {
   }
 }
 
+// 40 levels at 800 pixels leave the caption a margin of 39 pixels left of
+// the bar. Where it is widened to be read, it stops short of level 0's
+// number: the number "0" stands alone in its box, and no caption ink is
+// right of that box's left edge.
+TEST_F(BrevantOverlay, TheCaptionKeepsClearOfLevelZerosNumber) {
+  ASSERT_TRUE(testsupport::haveTesseract()) << "tesseract (scripts/deps) reads the overlay";
+  std::vector<int> parents(40);
+  for (int i = 0; i < 40; ++i) parents[i] = i - 1;
+  tree = makeTree(parents);
+  show(tree.graph.get());
+  ASSERT_EQ(A::maxDepth(f->brevant()), 40);
+  grab();
+  const int startOffset = 39, boxWidth = 18, arrowOffset = 2;
+  const int numberCentre = startOffset + boxWidth / 2 + arrowOffset / 2;  // 49
+  const int numberLeft = numberCentre - boxWidth / 2;                     // its widest box
+  EXPECT_TRUE(hasText(2, numberLeft - 2, 2, 18)) << "the caption";
+  // Too narrow for "Depth : ", it keeps its word rather than an elided caption.
+  EXPECT_EQ(read(0, numberLeft - 1, 0, 20), "Depth");
+  // Under the numbers' row (y below 12) only the caption has ink.
+  EXPECT_FALSE(hasText(numberLeft, numberLeft + 40, 0, 11)) << "the caption reaches the number";
+  // The number is the only ink of its box, and it is whole.
+  EXPECT_TRUE(hasText(numberCentre - 3, numberCentre + 3, 12, 28)) << "the number 0";
+  EXPECT_FALSE(hasText(numberLeft, numberCentre - 5, 12, 28)) << "the caption in 0's box";
+}
+
 TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
   tree = workedExampleTree();
   show(tree.graph.get());
@@ -215,25 +293,6 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
   EXPECT_FALSE(hasText(0, 390, 22, 75)) << "no label has room";
   EXPECT_FALSE(hasText(410, 799, 0, 75)) << "nor a number";
   EXPECT_TRUE(hasText(40, 360, 0, 20)) << "the caption";
-}
-
-// The overlay's GL state, as the component sets it before its drawing.
-void overlayState() {
-  glLineWidth(1.0);
-  glPointSize(1.0);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_NORMALIZE);
-  glDepthFunc(GL_LEQUAL);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_LINE_SMOOTH);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glClearStencil(0xFFFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
 }
 
 // The depth bar drawn level by level, every box, label and number, as
@@ -276,15 +335,18 @@ void perLevelDepthBar(int W, int H, int levels, int centreLevel, int centreDepth
 }
 
 // Renders one depth bar over the veiled background into the widget's back
-// buffer and reads it back.
-QImage renderBar(GlMainWidget& widget, const std::function<void(Camera*)>& drawBar) {
+// buffer and reads it back. The GL state is the one the component's own
+// drawing leaves (it restores none), so the reference bar is drawn as the
+// component's is.
+QImage renderBar(GlMainWidget& widget, Brevant& component,
+                 const std::function<void(Camera*)>& drawBar) {
   widget.makeCurrent();
   glViewport(0, 0, widget.width(), widget.height());
+  component.draw(&widget);
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   Camera camera2D(widget.getScene(), false);
   camera2D.initGl();
-  overlayState();
   Gl2DRect veil(widget.height(), 0, 0, widget.width(), "", false);
   veil.setFillColor(Color(255, 255, 255, 100));
   veil.draw(0, &camera2D);
@@ -314,12 +376,12 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
     const int centre = levels / 3;
     A::buildNeighborhoodGraph(b, tree.nodes[centre], tree.graph.get());
     GlMainWidget& w = f->widget();
-    const QImage drawn = renderBar(w, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
-    const QImage reference = renderBar(w, [&](Camera* c) {
+    const QImage drawn = renderBar(w, b, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
+    const QImage reference = renderBar(w, b, [&](Camera* c) {
       perLevelDepthBar(w.width(), w.height(), levels, centre, levels - 1 - centre, labels, c);
     });
     int differing = 0, touched = 0;
-    const QImage blank = renderBar(w, [](Camera*) {});
+    const QImage blank = renderBar(w, b, [](Camera*) {});
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x) {
         differing += drawn.pixel(x, y) != reference.pixel(x, y);
@@ -329,6 +391,94 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
     EXPECT_GT(touched, 60) << "the reference draws the segment and the caption";
     f.reset();
   }
+}
+
+// What the overlay's GL state does, seen in its pixels: whatever state the
+// view's drawing leaves behind (a colour channel masked, blending off or
+// adding, a depth test that passes nothing, wide lines and points, polygons
+// as outlines, a texture or lighting on), the overlay's veil, neighbourhood
+// and depth bar come out pixel for pixel as over a clean state.
+TEST_F(BrevantOverlay, TheOverlayLooksTheSameWhateverStateTheViewLeaves) {
+  tree = workedExampleTree();
+  show(tree.graph.get(), false);
+  Brevant& b = f->brevant();
+  A::buildNeighborhoodGraph(b, tree.nodes[1], tree.graph.get());
+  GlMainWidget& w = f->widget();
+  w.makeCurrent();
+  GLuint black = 0;
+  glGenTextures(1, &black);
+  const unsigned char texel[4] = {0, 0, 0, 255};
+  glBindTexture(GL_TEXTURE_2D, black);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a clean state", [] {}},
+      {"red and blue masked", [] { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); }},
+      {"blending off", [] { glDisable(GL_BLEND); }},
+      {"adding blend",
+       [] {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ONE);
+       }},
+      {"a depth test that passes nothing",
+       [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_NEVER);
+       }},
+      {"wide lines and points",
+       [] {
+         glLineWidth(7.f);
+         glPointSize(9.f);
+       }},
+      {"front faces as outlines", [] { glPolygonMode(GL_FRONT, GL_LINE); }},
+      {"a black texture",
+       [black] {
+         glEnable(GL_TEXTURE_2D);
+         glBindTexture(GL_TEXTURE_2D, black);
+         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+       }},
+      {"lighting without lights",
+       [] {
+         glEnable(GL_LIGHTING);
+         glDisable(GL_LIGHT0);
+       }},
+  };
+  auto render = [&](const Case& c) {
+    w.makeCurrent();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, w.width(), w.height());
+    glClearColor(0, 0, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    c.leave();
+    b.draw(&w);
+    glFinish();
+    QImage image(w.width(), w.height(), QImage::Format_RGBA8888);
+    glReadPixels(0, 0, w.width(), w.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    glPopAttrib();
+    return image;
+  };
+  const QImage clean = render(cases[0]);
+  for (const Case& c : cases) {
+    const QImage image = render(c);
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        differing += (image.pixel(x, y) & 0xFFFFFF) != (clean.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "left behind: " << c.name;
+  }
+  // The clean picture is the overlay: the veil, a green box, a box's outline.
+  const auto colour = [&](int x, int y) {
+    const QRgb p = clean.pixel(x, y);
+    return Color(qRed(p), qGreen(p), qBlue(p), 255);
+  };
+  EXPECT_EQ(colour(65, 45), GREEN_BOX);
+  EXPECT_LT(std::max({colour(90, 40).r, colour(90, 40).g, colour(90, 40).b}), 110);
+  w.makeCurrent();
+  glDeleteTextures(1, &black);
 }
 
 TEST_F(BrevantOverlay, UnusableComponentDrawsNothing) {
@@ -369,6 +519,31 @@ TEST_F(BrevantOverlay, NeighbourhoodShowsUndimmedOverTheVeiledTree) {
     QPoint p = f->screenPoint(tree.nodes[i]);
     EXPECT_TRUE(near(over(Color(255, 255, 255), 100, nodeColor), p.x(), 599 - p.y()))
         << "node " << i;
+  }
+}
+
+// The neighbourhood starts in the colours the view gives each node, not in
+// a default: a tree whose nodes each have a colour of their own shows the
+// root and its children in theirs, undimmed, and the rest veiled.
+TEST_F(BrevantOverlay, TheNeighbourhoodStartsInTheViewsOwnColours) {
+  tree = workedExampleTree();
+  Graph* g = tree.graph.get();
+  auto* colors = g->getProperty<ColorProperty>(names::VIEW_COLOR);
+  colors->setAllNodeValue(Color(90, 90, 90, 255));
+  const Color own[] = {Color(220, 40, 40, 255),  Color(40, 200, 40, 255), Color(200, 200, 40, 255),
+                       Color(40, 200, 200, 255), Color(40, 40, 220, 255), Color(200, 40, 200, 255)};
+  for (int i = 0; i < 6; ++i) colors->setNodeValue(tree.nodes[i], own[i]);
+  show(g, false);
+  f->view().graphComposite()->getRenderingParametersPointer()->setViewNodeLabel(false);
+  f->brevant().viewChanged(&f->view());
+  grab();
+  for (int i : {0, 1, 4}) {  // the root and its children
+    const QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(own[i], p.x(), 599 - p.y())) << "node " << i;
+  }
+  for (int i : {2, 5}) {  // below the children: under the veil
+    const QPoint p = f->screenPoint(tree.nodes[i]);
+    EXPECT_TRUE(near(over(Color(255, 255, 255), 100, own[i]), p.x(), 599 - p.y())) << "node " << i;
   }
 }
 

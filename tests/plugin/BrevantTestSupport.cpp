@@ -142,7 +142,8 @@ struct PixelBox {
   forEach(g->getOutNodes(top), [&](node n) { children.push_back(n); });
   for (node n : nodes) {
     const Coord c = layout->getNodeValue(n);
-    const Size s = size->getNodeValue(n);
+    // Sizes of another type are no sizes: the nodes count as points.
+    const Size s = size ? size->getNodeValue(n) : Size(0, 0, 0);
     QPoint a, b;
     if (!widget().worldToWidget(c - Coord(s.getW() / 2, s.getH() / 2, 0), a) ||
         !widget().worldToWidget(c + Coord(s.getW() / 2, s.getH() / 2, 0), b))

@@ -271,7 +271,8 @@ bool TreeShape::addExtents(const WeightedIcicleLayout& icicle, const LayoutPrope
   const uint32_t n = forest.numberOfNodes();
   if (!tree || !layout || !icicle.isComputed() || icicle.left.size() != std::size_t(n) + 1)
     return false;
-  if (rotation && (rotation->nodeStore().storedCount() != 0 || rotation->getNodeDefaultValue() != 0))
+  if (rotation &&
+      (rotation->nodeStore().storedCount() != 0 || rotation->getNodeDefaultValue() != 0))
     return false;
   extentsLayout = layout;
   extentsSize = size;

@@ -98,8 +98,8 @@ WeightedIcicleLayout::Spacing icicleSpacing(uint32_t levels, double viewWidth, d
   spacing.width = ICICLE_WIDTH;
   if (viewWidth <= 0 || viewHeight <= 0 || levels == 0) return spacing;
   // A fit of the drawing spans about 0.9 of the view's width and 0.8 of its height.
-  const double rowPx = std::clamp(0.8 * viewHeight / levels - LABEL_ROOM_PX, ICICLE_MIN_ROW_PX,
-                                  ICICLE_MAX_ROW_PX);
+  const double rowPx =
+      std::clamp(0.8 * viewHeight / levels - LABEL_ROOM_PX, ICICLE_MIN_ROW_PX, ICICLE_MAX_ROW_PX);
   const double unitsPerPx = ICICLE_WIDTH / (0.9 * viewWidth);
   spacing.rowHeight = rowPx * unitsPerPx;
   spacing.rowGap = LABEL_ROOM_PX * unitsPerPx;

@@ -79,7 +79,7 @@ CoravelView::Replaced& CoravelView::Replaced::operator=(Replaced&&) noexcept = d
 CoravelView::Replaced CoravelView::show(CoravelSetup& setup) {
   Replaced replaced;
   replaced.replacedGraph = shown;
-  if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"))
+  if (GlLayer* main = getGlMainWidget()->getScene()->getLayer(names::MAIN_LAYER))
     replaced.camera = std::make_unique<Camera>(main->getCamera());
   replaced.composite = detachComposite();
   replaced.lengthScale = shownScale;
@@ -106,7 +106,8 @@ void CoravelView::restore(Replaced replaced) {
     shown->addListener(watcher.get());
     composite = replaced.composite ? replaced.composite.release() : new GlGraphComposite(shown);
     buildScene();
-    if (GlLayer* main = getGlMainWidget()->getScene()->getLayer("Main"); main && replaced.camera)
+    if (GlLayer* main = getGlMainWidget()->getScene()->getLayer(names::MAIN_LAYER);
+        main && replaced.camera)
       main->getCamera() = *replaced.camera;
     else
       fitToScene();

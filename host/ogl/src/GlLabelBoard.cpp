@@ -473,9 +473,8 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
     const Candidate& c = candidates[i];
     // Sized in widget pixels, drawn in device pixels (pixelRatio of them a
     // widget pixel on a high-density screen).
-    const int widgetPixels =
-        std::max(rowPixels(float(rowHeight[c.row] / pixelRatio)),
-                 c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
+    const int widgetPixels = std::max(rowPixels(float(rowHeight[c.row] / pixelRatio)),
+                                      c.overlay ? OVERLAY_MIN_PIXELS : MIN_PIXELS);
     const int pixels = pixelRatio == 1.0 ? widgetPixels : int(widgetPixels * pixelRatio + 0.5);
     if (c.overlay && decorate) {
       const std::string extra = decorate(c);

@@ -76,29 +76,39 @@ void RootGraph::addEdges(const std::vector<std::pair<node, node>>& ends, std::ve
   }
 }
 
+// As a CSR build: count the new out-entries of every source, size each
+// out-list once, then write the entries through a compact cursor per source
+// (the record of a random source is not touched again). A source whose new
+// edges come as one run (a tree read parent by parent, or child by child,
+// gives only such runs) needs no entries at all: its list is the run's range
+// of edge ids. In-lists grow by push: in a tree each holds one entry, kept
+// inline. The sources are in random order: each pass prefetches a few pairs
+// ahead, which hides most of the memory latency of the scattered records.
 bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
                                std::vector<edge>* added) {
-  // As a CSR build: count the new out-entries of every source, size each
-  // out-list once, then write the entries through a compact cursor per
-  // source (the record of a random source is not touched again). A source
-  // whose new edges come as one run (a tree read parent by parent, or
-  // child by child, gives only such runs) needs no entries at all: its
-  // list is the run's range of edge ids. In-lists grow by push: in a tree
-  // each holds one entry, kept inline.
-  constexpr unsigned int RUN = 0xffffffffu;
   const std::size_t n = nodeIdBound();
-  const std::size_t count = ends.size();
-  const std::pair<node, node>* pairs = ends.data();
   std::vector<unsigned int> cursorTable(n, 0);
-  unsigned int* cursor = cursorTable.data();
-  // The sources are in random order: prefetching a few pairs ahead hides
-  // most of the memory latency of these scattered counts and writes.
-  constexpr std::size_t AHEAD = 16;
-  const bool prefetch = n > CACHED_NODES;
+  BulkAddition bulk{ends.data(), ends.size(), n, cursorTable.data(), n > CACHED_NODES};
+  countNewOutEntries(bulk);
+  if (!newOutEntriesFit(bulk)) return false;  // one by one, which refuses the excess
+  bulk.base = static_cast<unsigned int>(edgeEnds.size());
+  takeRunsAsRanges(bulk);
+  if (bulk.pooledSources) carveOutLists(bulk);
+  writeNewEdges(bulk, added);
+  return true;
+}
+
+// Step 1: per source, its number of new edges (in its cursor); and how many
+// pairs join two live nodes.
+void RootGraph::countNewOutEntries(BulkAddition& bulk) const {
+  const std::pair<node, node>* pairs = bulk.pairs;
+  unsigned int* cursor = bulk.cursor;
+  const std::size_t count = bulk.count, n = bulk.n;
+  const bool prefetch = bulk.prefetch;
   std::size_t valid = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    if (prefetch && k + AHEAD < count) {
-      unsigned int ahead = pairs[k + AHEAD].first.id;
+    if (prefetch && k + BULK_AHEAD < count) {
+      unsigned int ahead = pairs[k + BULK_AHEAD].first.id;
       if (ahead < n) __builtin_prefetch(cursor + ahead, 1);
     }
     unsigned int src = pairs[k].first.id, tgt = pairs[k].second.id;
@@ -106,16 +116,32 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
     ++cursor[src];
     ++valid;
   }
-  const bool allValid = valid == count;
-  for (std::size_t i = 0; i < n; ++i)
-    if (cursor[i] && std::size_t(outLists[i].count()) + cursor[i] > OutList::COUNT)
-      return false;  // too long for one list: one by one, which refuses the excess
-  const unsigned int base = static_cast<unsigned int>(edgeEnds.size());
+  bulk.valid = valid;
+  bulk.allValid = valid == count;
+}
+
+// Step 2: whether every out-list can take its new entries.
+bool RootGraph::newOutEntriesFit(const BulkAddition& bulk) const {
+  for (std::size_t i = 0; i < bulk.n; ++i)
+    if (bulk.cursor[i] && std::size_t(outLists[i].count()) + bulk.cursor[i] > OutList::COUNT)
+      return false;
+  return true;
+}
+
+// Step 3: a source without out-edges yet whose new edges are all in one run
+// gets the run's range of ids as its list (its cursor becomes RANGE_CURSOR:
+// nothing to write); the other sources are counted.
+void RootGraph::takeRunsAsRanges(BulkAddition& bulk) {
+  const std::pair<node, node>* pairs = bulk.pairs;
+  unsigned int* cursor = bulk.cursor;
+  const std::size_t count = bulk.count, n = bulk.n;
+  const bool prefetch = bulk.prefetch, allValid = bulk.allValid;
+  const unsigned int base = bulk.base;
   OutList* out = outLists.data();
   std::size_t pooledSources = 0;
   for (std::size_t k = 0; k < count;) {
-    if (prefetch && allValid && k + AHEAD < count) {
-      unsigned int ahead = pairs[k + AHEAD].first.id;
+    if (prefetch && allValid && k + BULK_AHEAD < count) {
+      unsigned int ahead = pairs[k + BULK_AHEAD].first.id;
       __builtin_prefetch(cursor + ahead);
       __builtin_prefetch(out + ahead, 1);
     }
@@ -129,43 +155,61 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
         out[src].first = base + static_cast<unsigned int>(k);
         out[src].meta = static_cast<unsigned int>(end - k) | OutList::RANGE;
       }
-      cursor[src] = RUN;
-    } else if (src < n && cursor[src] != RUN) {
+      cursor[src] = RANGE_CURSOR;
+    } else if (src < n && cursor[src] != RANGE_CURSOR) {
       ++pooledSources;  // counts a source once per run: enough to tell none from some
     }
     k = end;
   }
-  if (pooledSources) {
-    std::size_t grow = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (cursor[i] && cursor[i] != RUN) grow += out[i].count() + cursor[i];
-    unsigned int next = pool.carve(grow);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!cursor[i] || cursor[i] == RUN) continue;
-      unsigned int total = out[i].count() + cursor[i];
-      cursor[i] = pool.setExact(out[i], next, total, edgeEnds.data());
-      next += total;
-    }
+  bulk.pooledSources = pooledSources;
+}
+
+// Step 4: one pool block for all the other sources' lists, each moved into
+// its exact share; a source's cursor becomes where its new entries go.
+void RootGraph::carveOutLists(BulkAddition& bulk) {
+  unsigned int* cursor = bulk.cursor;
+  OutList* out = outLists.data();
+  std::size_t grow = 0;
+  for (std::size_t i = 0; i < bulk.n; ++i)
+    if (cursor[i] && cursor[i] != RANGE_CURSOR) grow += out[i].count() + cursor[i];
+  unsigned int next = pool.carve(grow);
+  for (std::size_t i = 0; i < bulk.n; ++i) {
+    if (!cursor[i] || cursor[i] == RANGE_CURSOR) continue;
+    unsigned int total = out[i].count() + cursor[i];
+    cursor[i] = pool.setExact(out[i], next, total, edgeEnds.data());
+    next += total;
   }
-  // The fill works on local pointers: stores into the records could
-  // otherwise alias the vectors' own fields, reloaded at every step.
-  edgeEnds.resize(base + valid);
+}
+
+// Step 5: the edges in pair order: their ends, their out-entries through
+// the cursors, their in-entries by push, and an event per edge when someone
+// listens. Works on local pointers: stores into the records could otherwise
+// alias the vectors' own fields, reloaded at every step.
+void RootGraph::writeNewEdges(const BulkAddition& bulk, std::vector<edge>* added) {
+  // Locals, not the record's fields: the loop calls the pool, after which
+  // fields reached through a reference would be read again.
+  const std::pair<node, node>* pairs = bulk.pairs;
+  unsigned int* cursor = bulk.cursor;
+  const std::size_t count = bulk.count, n = bulk.n;
+  const bool prefetch = bulk.prefetch, allValid = bulk.allValid;
+  const bool pooledSources = bulk.pooledSources != 0;
+  edgeEnds.resize(bulk.base + bulk.valid);
   EdgeEnds* endsOut = edgeEnds.data();
-  unsigned int nextEdge = base;
+  unsigned int nextEdge = bulk.base;
   InList* in = inLists.data();
   const bool notify = hasListeners();
   for (std::size_t k = 0; k < count; ++k) {
-    if (prefetch && k + AHEAD < count) {
-      unsigned int ahead = pairs[k + AHEAD].first.id;
+    if (prefetch && k + BULK_AHEAD < count) {
+      unsigned int ahead = pairs[k + BULK_AHEAD].first.id;
       if (pooledSources && ahead < n) __builtin_prefetch(cursor + ahead, 1);
-      unsigned int target = pairs[k + AHEAD].second.id;
+      unsigned int target = pairs[k + BULK_AHEAD].second.id;
       if (target < n) __builtin_prefetch(in + target, 1);
     }
-    if (pooledSources && prefetch && k + AHEAD / 2 < count) {
-      unsigned int ahead = pairs[k + AHEAD / 2].first.id;
+    if (pooledSources && prefetch && k + BULK_AHEAD / 2 < count) {
+      unsigned int ahead = pairs[k + BULK_AHEAD / 2].first.id;
       if (ahead < n) {
         unsigned int c = cursor[ahead];
-        if (c != RUN && c < pool.size()) __builtin_prefetch(pool.entries() + c, 1);
+        if (c != RANGE_CURSOR && c < pool.size()) __builtin_prefetch(pool.entries() + c, 1);
       }
     }
     unsigned int src = pairs[k].first.id, tgt = pairs[k].second.id;
@@ -176,7 +220,7 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
     edge e(nextEdge++);
     endsOut[e.id] = EdgeEnds(src, tgt);
     unsigned int& c = cursor[src];
-    if (c != RUN)
+    if (c != RANGE_CURSOR)
       pool.entries()[c++] = AdjEntry{e.id, tgt};  // re-read: an in-list push may grow the pool
     pool.push(in[tgt], AdjEntry{e.id, src});
     if (notify) {
@@ -185,8 +229,7 @@ bool RootGraph::addEdgesInBulk(const std::vector<std::pair<node, node>>& ends,
     }
     if (added) added->push_back(e);
   }
-  if (!notify) liveEdges += static_cast<unsigned int>(valid);
-  return true;
+  if (!notify) liveEdges += static_cast<unsigned int>(bulk.valid);
 }
 
 bool RootGraph::addTreeFromParents(const std::vector<unsigned int>& parents,

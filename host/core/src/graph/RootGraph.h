@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 #include "AdjacencyPool.h"
 #include "GraphBase.h"
@@ -102,8 +103,31 @@ class RootGraph final : public GraphBase {
 
  private:
   /// The bulk form of addEdges; false, with nothing changed, when it cannot
-  /// take the edges (a list would grow too long).
+  /// take the edges (a list would grow too long). O(pairs + node ids), in
+  /// the named steps below.
   bool addEdgesInBulk(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added);
+  /// What the steps of addEdgesInBulk share: the pairs, the node id bound,
+  /// one cursor per node id, and what the steps found.
+  struct BulkAddition {
+    const std::pair<node, node>* pairs;
+    std::size_t count;
+    std::size_t n;
+    unsigned int* cursor;   ///< per source: its new edges, then where their entries go
+    bool prefetch;          ///< the node records do not fit the cache
+    std::size_t valid = 0;  ///< pairs of two live nodes
+    bool allValid = false;
+    unsigned int base = 0;          ///< the first new edge id
+    std::size_t pooledSources = 0;  ///< non-zero when some list needs pool entries
+  };
+  /// The cursor of a source whose list is a range of the new ids: no entries to write.
+  static constexpr unsigned int RANGE_CURSOR = std::numeric_limits<unsigned int>::max();
+  /// How many pairs ahead the bulk passes prefetch.
+  static constexpr std::size_t BULK_AHEAD = 16;
+  void countNewOutEntries(BulkAddition& bulk) const;
+  bool newOutEntriesFit(const BulkAddition& bulk) const;
+  void takeRunsAsRanges(BulkAddition& bulk);
+  void carveOutLists(BulkAddition& bulk);
+  void writeNewEdges(const BulkAddition& bulk, std::vector<edge>* added);
   edge appendEdge(unsigned int src, unsigned int tgt);
   /// Deletes e; the lists of the node dying (if any) are left to the caller.
   void removeEdge(edge e, unsigned int dying);

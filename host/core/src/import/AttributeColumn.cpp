@@ -78,6 +78,16 @@ void AttributeColumn::setTextDefault(const std::string& text) {
   texts = ValueStore<std::string>(text);
 }
 
+void AttributeColumn::append(const AttributeColumn& part, unsigned first) {
+  if (part.columnKind == Kind::NONE) return;
+  setKind(part.columnKind);
+  if (columnKind == Kind::NUMBER) numbers.append(part.numbers, first);
+  if (columnKind == Kind::BOOLEAN) booleans.append(part.booleans, first);
+  if (columnKind == Kind::STRING) texts.append(part.texts, first);
+  if (tracksDefaults)
+    for (unsigned entry : part.defaultEntries) defaultEntries.push_back(first + entry);
+}
+
 void AttributeColumn::restartAsText() {
   numbers = ValueStore<double>();
   booleans = ValueStore<bool>();

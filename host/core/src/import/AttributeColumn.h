@@ -51,6 +51,10 @@ class AttributeColumn {
   /// not stored); only before the first value.
   void setTextDefault(const std::string& text);
 
+  /// Takes part's values (a column of the same kind, or none, read apart
+  /// over later entries), its entry i becoming entry first + i; the entries
+  /// from first on must have no value yet. O(part's entries).
+  void append(const AttributeColumn& part, unsigned first);
   /// Drops the values and becomes a text column.
   void restartAsText();
   /// Turns the numbers ("7", "0.5", "1e+21") or booleans ("true", "false")

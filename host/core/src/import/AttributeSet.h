@@ -36,6 +36,8 @@ class AttributeSet {
   std::size_t size() const { return columns.size(); }
   AttributeColumn& operator[](std::size_t i) { return columns[i]; }
   bool empty() const { return columns.empty(); }
+  /// Whether names were left out beyond MAX_ATTRIBUTES.
+  bool full() const { return leftOut > 0; }
 
   /// Moves every column into graph as a node property (entries[i] is the
   /// node of entry i) and lists them in result.attributes, with a warning

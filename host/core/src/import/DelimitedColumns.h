@@ -32,6 +32,16 @@ class DelimitedColumns {
     for (Target& target : targets) std::vector<std::uint32_t>().swap(target.starts);
   }
   bool empty() const { return targets.empty(); }
+  std::size_t size() const { return targets.size(); }
+  AttributeColumn& column(std::size_t target) { return *targets[target].column; }
+  /// Turns a column of numbers into text, every row's cell read again for
+  /// its text as written (a piece of a table whose column turned into text
+  /// in another piece).
+  void turnToText(std::size_t target) {
+    Target& t = targets[target];
+    if (t.column->kind() == AttributeColumn::Kind::NUMBER)
+      readAgainAsText(t, static_cast<unsigned>(t.starts.size()));
+  }
 
   /// Takes the cells of row (fields as many as the header's).
   void addRow(unsigned row, const std::vector<Field>& fields) {

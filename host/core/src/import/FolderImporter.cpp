@@ -1,8 +1,9 @@
 // A folder as a tree: one node per entry, label = entry name, with du's
 // figures per node (see DiskUsage). Symbolic links are leaves, never
-// followed. The walk keeps pending folders on an explicit
-// stack and opens each folder relative to its parent's descriptor, never by
-// its full path, so depth is not bounded by PATH_MAX.
+// followed. The folders are read on several threads (FolderScan), each
+// opened relative to its parent's descriptor, never by its full path, so
+// depth is not bounded by PATH_MAX; the tree is then put together on one
+// thread with an explicit stack, in a fixed order.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +15,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "../parallel/WorkerThreads.h"
 #include "AttributeTable.h"
 #include "DiskUsage.h"
+#include "FolderScan.h"
 #include "ImportRun.h"
 #include "TextImport.h"
 #include "TreeAssembly.h"
@@ -24,49 +27,12 @@ namespace vornis {
 
 namespace {
 
-// Descriptors held open along the current path at most; deeper walks
-// reopen an ancestor through "..", checked against its identity.
-constexpr std::size_t MAX_OPEN_FOLDERS = 64;
-
-struct Entry {
-  std::string name;
-  bool isFolder;
-  DiskEntry disk;
-  bool hardLinked;
-  dev_t device;
-  ino_t inode;
-};
-
-DiskEntry::Kind kindOf(mode_t mode) {
-  if (S_ISREG(mode)) return DiskEntry::FILE;
-  if (S_ISDIR(mode)) return DiskEntry::FOLDER;
-  if (S_ISLNK(mode)) return DiskEntry::LINK;
-  return DiskEntry::OTHER;
-}
-
-DiskEntry diskEntryOf(const struct stat& info) {
-  DiskEntry entry;
-  entry.apparent = static_cast<double>(info.st_size);
-  entry.allocated = static_cast<double>(info.st_blocks) * 512.0;
-  entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  entry.kind = kindOf(info.st_mode);
-  return entry;
-}
-
-Entry entryOf(const char* name, const struct stat& info) {
-  // A folder's links are its sub-folders' "..": only other entries share inodes.
-  bool linked = !S_ISDIR(info.st_mode) && info.st_nlink > 1;
-  return {name, S_ISDIR(info.st_mode), diskEntryOf(info), linked, info.st_dev, info.st_ino};
-}
-
-// A folder on the path from the root to the one being read.
-struct OpenFolder {
-  unsigned node;
-  int fd;  // -1 while closed to save descriptors
-  dev_t device;
-  ino_t inode;
-};
-
+// Puts the tree together from a scan, in the order one thread walking the
+// folders in name order would have met the entries: a folder's entries
+// together when it is read, its sub-folders then read first to last, each
+// before the next (a stack). So the tree, its node order and the entries
+// reported as left out are the same on every run, whichever thread read
+// which folder.
 class FolderWalker {
  public:
   FolderWalker(const std::string& rootPath, PluginProgress* progress, ImportResult& result,
@@ -74,43 +40,39 @@ class FolderWalker {
       : rootPath(rootPath), progress(progress), result(result), context(context) {
     if (progress) progress->setComment("Importing " + rootPath);
   }
-  ~FolderWalker() {
-    for (OpenFolder& folder : path)
-      if (folder.fd >= 0) close(folder.fd);
-  }
-  FolderWalker(const FolderWalker&) = delete;
-  FolderWalker& operator=(const FolderWalker&) = delete;
 
   Graph* walk() {
     // The folder asked for may itself be a link; links inside it are not followed.
     struct stat info;
     if (stat(rootPath.c_str(), &info) != 0) fail(rootPath, std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) fail(rootPath, "not a folder");
-    unsigned root = tree.addNode(node::INVALID_ID);
-    tree.labels[root] = baseName(rootPath);
     int fd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &info) != 0) {
       int saved = errno;
       if (fd >= 0) close(fd);
       fail(rootPath, std::strerror(saved));
     }
-    path.push_back({root, fd, info.st_dev, info.st_ino});
+    FolderScan scan(fd, info.st_dev, info.st_ino,
+                    context.plan.threads > 0 ? context.plan.threads : WorkerThreads::available());
+    if (!scan.run(progress)) fail(rootPath, "import cancelled");
+    unsigned root = tree.addNode(node::INVALID_ID);
+    tree.labels[root] = baseName(rootPath);
     dropped.push_back(false);
     usage.add(diskEntryOf(info));
-    std::vector<Entry> entries;
-    if (!list(fd, root, entries)) fail(rootPath, std::strerror(errno));
-    addEntries(root, entries);
+    FolderScan::Folder& top = scan.root();
+    reportUnread(root, top);
+    if (top.error != 0) fail(rootPath, std::strerror(top.error));
+    addEntries(root, top);
     while (!pending.empty()) {
-      unsigned folder = pending.back();
+      auto [folder, read] = pending.back();
       pending.pop_back();
-      climbTo(tree.parents[folder]);
-      if (!enter(folder, entries)) {
+      reportUnread(folder, *read);
+      if (read->error != 0) {
         dropped[folder] = true;  // it has no children yet: drop the node alone
-        skip(folder, "", std::strerror(errno));
+        skip(folder, "", std::strerror(read->error));
         continue;
       }
-      addEntries(folder, entries);
-      tell();
+      addEntries(folder, *read);
     }
     TreeAssembly kept = withoutDropped();
     if (context.keepAttributes) {
@@ -132,120 +94,25 @@ class FolderWalker {
     return slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1);
   }
 
-  void addEntries(unsigned folder, std::vector<Entry>& entries) {
+  void reportUnread(unsigned folder, const FolderScan::Folder& read) {
+    for (const FolderScan::Unread& entry : read.unread)
+      skip(folder, entry.name, std::strerror(entry.error));
+  }
+
+  void addEntries(unsigned folder, FolderScan::Folder& read) {
     std::size_t firstPending = pending.size();
-    for (Entry& entry : entries) {
+    std::size_t sub = 0;
+    for (FolderScan::Entry& entry : read.entries) {
       unsigned child = tree.addNode(folder);
       dropped.push_back(false);
       usage.add(entry.disk);
       if (entry.hardLinked) usage.addHardLink(entry.device, entry.inode);
       tree.labels[child] = std::move(entry.name);
-      if (entry.isFolder) pending.push_back(child);
+      if (entry.isFolder) pending.emplace_back(child, read.subfolders[sub++]);
     }
+    std::vector<FolderScan::Entry>().swap(read.entries);
     // Visit the first entry's folder first, so the walk goes in name order.
     std::reverse(pending.begin() + static_cast<long>(firstPending), pending.end());
-  }
-
-  // Opens folder (a child of the folder at the end of the path) and lists
-  // it; false with errno set when it cannot be opened or read.
-  bool enter(unsigned folder, std::vector<Entry>& entries) {
-    int fd = openat(path.back().fd, tree.labels[folder].c_str(),
-                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0) return false;
-    if (fstat(fd, &info) != 0 || !list(fd, folder, entries)) {
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      return false;
-    }
-    path.push_back({folder, fd, info.st_dev, info.st_ino});
-    // Keep the root and the deepest folders open; close the one above them.
-    if (path.size() - firstOpen + 1 > MAX_OPEN_FOLDERS) {
-      close(path[firstOpen].fd);
-      path[firstOpen].fd = -1;
-      ++firstOpen;
-    }
-    return true;
-  }
-
-  // Leaves the folders below ancestor, reopening the ancestors on the way
-  // whose descriptors were closed.
-  void climbTo(unsigned ancestor) {
-    while (path.back().node != ancestor) {
-      std::size_t last = path.size() - 1;
-      if (last - 1 >= 1 && last - 1 < firstOpen) {
-        reopenParentOf(last);
-        firstOpen = last - 1;
-      }
-      close(path[last].fd);
-      path.pop_back();
-    }
-  }
-
-  // Opens path[k - 1] as ".." of path[k], checked to be the same folder
-  // (it may have been moved meanwhile); else by its name from the nearest
-  // open ancestor. Left closed (-1) when neither works: its remaining
-  // entries are then reported as skipped.
-  void reopenParentOf(std::size_t k) {
-    OpenFolder& parent = path[k - 1];
-    int fd = openat(path[k].fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && sameFolder(fd, parent)) {
-      parent.fd = fd;
-      return;
-    }
-    if (fd >= 0) close(fd);
-    std::size_t from = k - 1;
-    while (path[from].fd < 0) --from;  // path[0], the root, is always open
-    int at = path[from].fd;
-    for (std::size_t i = from + 1; i < k && at >= 0; ++i) {
-      int next = openat(at, tree.labels[path[i].node].c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (at != path[from].fd) close(at);
-      at = next;
-    }
-    if (at >= 0 && !sameFolder(at, parent)) {
-      close(at);
-      at = -1;
-    }
-    parent.fd = at;
-  }
-
-  static bool sameFolder(int fd, const OpenFolder& folder) {
-    struct stat info;
-    return fstat(fd, &info) == 0 && info.st_dev == folder.device && info.st_ino == folder.inode;
-  }
-
-  // The entries of folder, open at fd, sorted by name; false when it
-  // cannot be read. Entries whose metadata cannot be read are skipped.
-  bool list(int fd, unsigned folder, std::vector<Entry>& entries) {
-    entries.clear();
-    int listing = fd >= 0 ? dup(fd) : -1;
-    if (listing < 0) return false;
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-      int saved = errno;
-      close(listing);
-      errno = saved;
-      return false;
-    }
-    errno = 0;
-    while (dirent* item = readdir(dir)) {
-      if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-      struct stat info;
-      if (fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        skip(folder, item->d_name, std::strerror(errno));
-        errno = 0;
-        continue;
-      }
-      entries.push_back(entryOf(item->d_name, info));
-    }
-    int readError = errno;
-    closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    errno = readError;
-    return readError == 0;
   }
 
   // Counts an entry left out; the first few keep their path and reason.
@@ -278,11 +145,6 @@ class FolderWalker {
     return kept;
   }
 
-  void tell() {
-    if (progress && progress->progress(tree.size(), tree.size() + 1) != ProgressState::CONTINUE)
-      fail(rootPath, "import cancelled");
-  }
-
   [[noreturn]] static void fail(const std::string& entry, const std::string& reason) {
     throw ImportFailure(entry + ": " + reason);
   }
@@ -294,9 +156,8 @@ class FolderWalker {
   TreeAssembly tree;
   DiskUsage usage;
   std::vector<bool> dropped;
-  std::vector<unsigned> pending;  // folders still to read, the next on top
-  std::vector<OpenFolder> path;   // the root down to the folder read last
-  std::size_t firstOpen = 1;      // path[1, firstOpen) have their descriptors closed
+  // Folders still to put in, the next on top: their node and what was read.
+  std::vector<std::pair<unsigned, FolderScan::Folder*>> pending;
 };
 
 }  // namespace

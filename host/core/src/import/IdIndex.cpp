@@ -1,16 +1,29 @@
 #include "IdIndex.h"
 
+#include "IntegerIdLinks.h"
+
 namespace vornis {
 
-IdIndex::IdIndex(const std::vector<TableTree::Row>& rows) : rows(rows) {
+namespace {
+
+bool smallInteger(std::string_view text, std::uint32_t& value) {
+  return IntegerIdLinks::smallInteger(text, value);
+}
+
+}  // namespace
+
+IdIndex::IdIndex(const TableTree& rows) : rows(rows) {
   std::uint32_t largest = 0, value = 0;
   direct = true;
-  for (const TableTree::Row& row : rows) {
-    if (!smallInteger(row.id, value)) {
-      direct = false;
-      break;
+  for (const std::vector<TableTree::Row>& piece : rows.pieces()) {
+    for (const TableTree::Row& row : piece) {
+      if (!smallInteger(row.id, value)) {
+        direct = false;
+        break;
+      }
+      if (value > largest) largest = value;
     }
-    if (value > largest) largest = value;
+    if (!direct) break;
   }
   // Dense enough integer ids: an array. Otherwise a table at most half full.
   if (direct && largest <= 4 * rows.size() + 1024) {
@@ -22,18 +35,6 @@ IdIndex::IdIndex(const std::vector<TableTree::Row>& rows) : rows(rows) {
   while (size < 2 * rows.size()) size *= 2;
   slots.assign(size, 0);
   mask = size - 1;
-}
-
-bool IdIndex::smallInteger(std::string_view text, std::uint32_t& value) {
-  // Canonical decimal only ("7", not "07" or "+7"), so that equal values
-  // mean equal texts.
-  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return true;
 }
 
 std::uint64_t IdIndex::hash(std::string_view text) {
@@ -48,7 +49,7 @@ std::uint64_t IdIndex::hash(std::string_view text) {
 }
 
 unsigned IdIndex::insert(unsigned row) {
-  std::string_view id = rows[row].id;
+  std::string_view id = rows.row(row).id;
   if (direct) {
     std::uint32_t value = 0;
     smallInteger(id, value);
@@ -65,7 +66,7 @@ unsigned IdIndex::insert(unsigned row) {
       return node::INVALID_ID;
     }
     unsigned other = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
-    if ((entry >> 32) == tag && rows[other].id == id) return other;
+    if ((entry >> 32) == tag && rows.row(other).id == id) return other;
   }
 }
 
@@ -80,7 +81,7 @@ unsigned IdIndex::find(std::string_view id) const {
     std::uint64_t entry = slots[at];
     if (entry == 0) return node::INVALID_ID;
     unsigned row = static_cast<unsigned>(entry & 0xFFFFFFFFu) - 1;
-    if ((entry >> 32) == tag && rows[row].id == id) return row;
+    if ((entry >> 32) == tag && rows.row(row).id == id) return row;
   }
 }
 

@@ -16,8 +16,8 @@ namespace vornis {
 /// on million-row tables.
 class IdIndex {
  public:
-  /// rows[i].id is the id of row i; the rows must outlive the index.
-  explicit IdIndex(const std::vector<TableTree::Row>& rows);
+  /// table.row(i).id is the id of row i; the table must outlive the index.
+  explicit IdIndex(const TableTree& table);
 
   /// Adds row i (its id from the constructor); returns node::INVALID_ID, or the row
   /// that has the same id already.
@@ -26,10 +26,9 @@ class IdIndex {
   unsigned find(std::string_view id) const;
 
  private:
-  static bool smallInteger(std::string_view text, std::uint32_t& value);
   static std::uint64_t hash(std::string_view text);
 
-  const std::vector<TableTree::Row>& rows;
+  const TableTree& rows;
   bool direct = false;
   std::vector<unsigned> byValue;     // direct: row by integer id
   std::vector<std::uint64_t> slots;  // hashed: tag << 32 | (row + 1); 0 = empty

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <cstddef>
+
 namespace vornis {
 
 class AttributeTable;
+
+/// How a large text is read on several threads (see PieceReading).
+struct ChunkPlan {
+  /// Threads to use; 0: as many as the machine has (up to a cap).
+  unsigned threads = 0;
+  /// The size of the pieces; 0: chosen from the size and the threads, one
+  /// piece (the calling thread alone) below about a megabyte.
+  std::size_t chunkBytes = 0;
+};
 
 /// What an importer is asked for beyond the tree.
 struct ImportContext {
@@ -10,6 +21,8 @@ struct ImportContext {
   bool keepAttributes = true;
   /// A table to join onto the tree before its graph is built; null: none.
   const AttributeTable* table = nullptr;
+  /// How large texts are cut for parsing on several threads.
+  ChunkPlan plan;
 };
 
 }  // namespace vornis

@@ -3,11 +3,15 @@
 // and keep their own nesting on explicit stacks.
 #include <vornis/internal/TreeImporter.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "AttributeTable.h"
 #include "IdText.h"
 #include "ImportRun.h"
 #include "JsonMembers.h"
 #include "JsonReader.h"
+#include "PieceReading.h"
 #include "SourceText.h"
 #include "TableTree.h"
 #include "TextImport.h"
@@ -186,7 +190,127 @@ void readRow(JsonReader& reader, SourceText& source, TableTree& table, JsonMembe
   table.add(row.id, row.parent, row.label, row.idOffset, row.parentOffset);
 }
 
-void readTable(JsonReader& reader, SourceText& source, TableTree& table, JsonMembers& members) {
+// Reads rows from the reader's next token on, up to the first one that
+// starts at or after end (stop: where it starts) or the end of the array
+// (stop: the end of the text, which must follow it).
+std::size_t readRows(JsonReader& reader, SourceText& source, std::size_t end, TableTree& table,
+                     JsonMembers& members, std::size_t* start = nullptr) {
+  for (;;) {
+    JsonReader::Token token = reader.next();
+    if (start) {
+      *start = reader.offset();
+      start = nullptr;
+    }
+    if (token == JsonReader::END_ARRAY) break;
+    if (token != JsonReader::BEGIN_OBJECT)
+      source.fail(reader.offset(), std::string("expected an object for each row, found ") +
+                                       JsonReader::describe(token));
+    if (reader.offset() >= end) return reader.offset();
+    readRow(reader, source, table, members);
+  }
+  reader.next();  // fails unless the input ends here
+  return source.text().size();
+}
+
+// The first place at or after at that looks like the start of a row: a
+// '{' after a ',' (and blanks). A guess: it may lie inside a string.
+std::size_t rowStartFrom(std::string_view text, std::size_t at) {
+  for (std::size_t i = std::max<std::size_t>(at, 1); i < text.size(); ++i) {
+    if (text[i] != '{') continue;
+    std::size_t k = i;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\n' || text[k - 1] == '\r' ||
+                     text[k - 1] == '\t'))
+      --k;
+    if (k > 0 && text[k - 1] == ',') return i;
+  }
+  return text.size();
+}
+
+// A stretch of a JSON table read on its own, with its own attributes.
+struct JsonPiece {
+  std::size_t start = 0, stop = 0;
+  bool failed = false;
+  std::string error;
+  TableTree table;
+};
+
+// The rows after the array's '[' on several threads (see PieceReading),
+// joined in order into table; false (nothing read into table) when the
+// pieces' attributes would pass the limit, which the serial reader names.
+bool readRowsInPieces(SourceText& source, std::size_t begin, std::size_t count, unsigned threads,
+                      TableTree& table, bool keepAttributes) {
+  auto read = [&](JsonPiece& piece, std::size_t from, std::size_t end, SourceText& text) {
+    const std::size_t rows = (end > from ? end - from : 0) / 32 + 16;
+    piece.table.reserve(rows);
+    piece.table.reserveLabels(rows);
+    piece.start = piece.stop = from;
+    if (from >= text.text().size()) return;
+    // The first piece reads the array's '[' again, the others start after a ','.
+    JsonReader reader = from == begin ? JsonReader(text) : JsonReader(text, from);
+    if (from == begin) reader.next();
+    JsonMembers members(piece.table.attributes, keepAttributes);
+    piece.stop = readRows(reader, text, end, piece.table, members, &piece.start);
+  };
+  std::vector<JsonPiece> pieces = PieceReading::read<JsonPiece>(
+      source, source.progress(), begin, count, threads,
+      [&](std::size_t at) { return rowStartFrom(source.text(), at); }, read);
+  // The columns by source name, in the order the serial reader makes them.
+  std::vector<std::string> names;
+  std::unordered_map<std::string, std::vector<AttributeColumn*>> byName;
+  for (JsonPiece& piece : pieces) {
+    if (piece.table.attributes.full()) return false;
+    for (std::size_t c = 0; c < piece.table.attributes.size(); ++c) {
+      AttributeColumn& column = piece.table.attributes[c];
+      auto found = byName.find(column.sourceName());
+      if (found == byName.end()) {
+        names.push_back(column.sourceName());
+        found = byName.emplace(column.sourceName(), std::vector<AttributeColumn*>()).first;
+      }
+      found->second.push_back(&column);
+    }
+  }
+  if (names.size() > AttributeSet::MAX_ATTRIBUTES) return false;
+  // A member of different types in different pieces is text in all.
+  for (const std::string& name : names) {
+    std::vector<AttributeColumn*>& columns = byName[name];
+    AttributeColumn::Kind kind = AttributeColumn::Kind::NONE;
+    bool mixed = false;
+    for (AttributeColumn* column : columns) {
+      if (column->kind() == AttributeColumn::Kind::NONE) continue;
+      mixed = mixed || (kind != AttributeColumn::Kind::NONE && column->kind() != kind);
+      kind = column->kind();
+    }
+    if (mixed)
+      for (AttributeColumn* column : columns) column->convertToText();
+  }
+  std::size_t rows = 0, labelBytes = 0;
+  for (const JsonPiece& piece : pieces) {
+    rows += piece.table.size();
+    labelBytes += piece.table.labelBytes();
+  }
+  table.reserveLabels(rows);
+  table.reserveLabelText(labelBytes);
+  std::vector<AttributeColumn*> targets;
+  for (const std::string& name : names) {
+    AttributeColumn* slot = nullptr;
+    targets.push_back(table.attributes.member(name, slot));
+    targets.back()->reserve(static_cast<unsigned>(rows));
+  }
+  for (JsonPiece& piece : pieces) {
+    const unsigned first = static_cast<unsigned>(table.size());
+    for (std::size_t c = 0; c < piece.table.attributes.size(); ++c) {
+      AttributeColumn& column = piece.table.attributes[c];
+      std::size_t at =
+          std::size_t(std::find(names.begin(), names.end(), column.sourceName()) - names.begin());
+      targets[at]->append(column, first);
+    }
+    table.append(std::move(piece.table));
+  }
+  return true;
+}
+
+void readTable(JsonReader& reader, SourceText& source, TableTree& table, JsonMembers& members,
+               const ImportContext& context) {
   if (isBlank(source.text())) source.failWhole("empty input; expected a JSON array");
   if (source.text().size() > TableTree::MAX_TEXT)
     source.failWhole("too large; expected at most 4 GiB");
@@ -194,18 +318,17 @@ void readTable(JsonReader& reader, SourceText& source, TableTree& table, JsonMem
   if (token != JsonReader::BEGIN_ARRAY)
     source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
                                      JsonReader::describe(token));
+  const unsigned threads = PieceReading::threadsOf(context.plan);
+  table.threads = threads;
+  const std::size_t begin = reader.offset() + 1;  // after the '['
+  const std::size_t pieces =
+      PieceReading::pieceCount(source.text().size() - begin, context.plan, threads);
+  if (pieces > 1 && readRowsInPieces(source, begin, pieces, threads, table, context.keepAttributes))
+    return;
   // A row takes at least ~10 bytes ({"id":1},); reserving on that guess
   // avoids most regrowth of the row vector.
   table.reserve(source.text().size() / 32 + 16);
-  for (;;) {
-    token = reader.next();
-    if (token == JsonReader::END_ARRAY) break;
-    if (token != JsonReader::BEGIN_OBJECT)
-      source.fail(reader.offset(), std::string("expected an object for each row, found ") +
-                                       JsonReader::describe(token));
-    readRow(reader, source, table, members);
-  }
-  reader.next();  // fails unless the input ends here
+  readRows(reader, source, std::string_view::npos, table, members);
 }
 
 // Joins the context's table onto a nested tree: by the nodes' "id" members
@@ -254,7 +377,7 @@ ImportResult importJsonTableText(std::string_view text, std::string* owner,
     JsonReader reader(source);
     TableTree table;
     JsonMembers members(table.attributes, context.keepAttributes);
-    readTable(reader, source, table, members);
+    readTable(reader, source, table, members, context);
     return table.build(source, context, result);
   });
 }

@@ -1,5 +1,6 @@
 #include "JsonReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "SourceText.h"
@@ -41,6 +42,12 @@ void appendUtf8(std::string& out, unsigned code) {
 
 JsonReader::JsonReader(SourceText& source)
     : source(source), begin(source.text().data()), at(begin), end(begin + source.text().size()) {}
+
+JsonReader::JsonReader(SourceText& source, std::size_t start) : JsonReader(source) {
+  at = begin + std::min(start, source.text().size());
+  containers.push_back('[');
+  state = EXPECT_VALUE;
+}
 
 const char* JsonReader::describe(Token token) {
   switch (token) {

@@ -29,6 +29,10 @@ class JsonReader {
   };
 
   explicit JsonReader(SourceText& source);
+  /// A reader that starts at offset start of source's text as if it had
+  /// just read the '[' of the top-level array and a ',' after an element:
+  /// it expects the next element (a piece of a table read on its own).
+  JsonReader(SourceText& source, std::size_t start);
 
   Token next();
   /// KEY and STRING: the decoded text (a view into the source when it had

@@ -84,7 +84,7 @@ void NewickReader::readLabelAndLength(unsigned n, bool inner) {
   skipFiller();
   if (at < text.size() && text[at] == '\'') {
     std::string label = readQuotedLabel();
-    translate(label, label);
+    if (!inner) translate(label, label);
     tree.labels[n] = std::move(label);
   } else {
     const std::size_t start = at;
@@ -98,7 +98,7 @@ void NewickReader::readLabelAndLength(unsigned n, bool inner) {
     // In unquoted labels an underscore stands for a blank.
     for (char& c : label)
       if (c == '_') c = ' ';
-    translate(label, written);
+    if (!inner) translate(label, written);  // taxa are tips; an inner label may be a support
     double support;
     if (inner && keepAttributes && parseNumberCell(written, support)) {
       if (!supports) supports = tree.attributes.add("support");
@@ -116,8 +116,7 @@ void NewickReader::readLabelAndLength(unsigned n, bool inner) {
 
 void NewickReader::translate(std::string& label, std::string_view written) const {
   if (!translation || written.empty()) return;
-  auto found = translation->find(std::string(written));
-  if (found != translation->end()) label = found->second;
+  if (const std::string_view* taxon = translation->find(written)) label.assign(*taxon);
 }
 
 std::string NewickReader::readQuotedLabel() {

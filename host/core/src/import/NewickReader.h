@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TaxonTranslation.h"
+
 namespace vornis {
 
 class AttributeColumn;
@@ -21,16 +23,18 @@ struct TreeAssembly;
 /// Errors throw ImportFailure at their position in the source.
 ///
 /// The same reader serves NEXUS, whose TREE commands hold Newick with
-/// a TRANSLATE table: setTranslation() maps each label as written (the
-/// token itself, before its underscores are read as blanks) to a taxon.
+/// a TRANSLATE table: setTranslation() maps each tip's label as written
+/// (the token itself, before its underscores are read as blanks) to a
+/// taxon; inner labels (support values) are never translated.
 class NewickReader {
  public:
   NewickReader(SourceText& source, TreeAssembly& tree, bool keepAttributes);
 
-  /// Labels looked up here first (not owned; null: none).
-  void setTranslation(const std::unordered_map<std::string, std::string>* table) {
-    translation = table;
-  }
+  /// Tokens to labels: a label as written (the token itself, unquoted, or
+  /// a quoted label's text) found here is replaced by its taxon.
+  using Translation = TaxonTranslation;
+  /// Labels looked up here first (not owned, nor the texts it views; null: none).
+  void setTranslation(const Translation* table) { translation = table; }
   /// Reads the tree that starts at offset from. With semicolonOptional,
   /// the input may end right after the tree without its ';'
   /// (endedWithoutSemicolon() tells). Returns the offset after the ';'.
@@ -54,7 +58,7 @@ class NewickReader {
   bool keepAttributes;
   AttributeColumn* lengths = nullptr;
   AttributeColumn* supports = nullptr;
-  const std::unordered_map<std::string, std::string>* translation = nullptr;
+  const Translation* translation = nullptr;
   bool missingSemicolon = false;
   std::size_t at = 0;
 };

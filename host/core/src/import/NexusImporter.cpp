@@ -15,6 +15,7 @@
 #include "NewickReader.h"
 #include "SourceText.h"
 #include "TextImport.h"
+#include "TextKeeper.h"
 #include "TreeAssembly.h"
 
 namespace vornis {
@@ -38,10 +39,13 @@ bool sameWord(std::string_view a, std::string_view b) {
 }
 
 // A word of a command: a quoted word (decoded), a punctuation mark, or a
-// run of other characters; empty at the end of the input.
+// run of other characters; empty at the end of the input. The text views
+// the input, or the reader's kept texts for a quoted word with a doubled
+// quote: tokens cost no allocation, as a TRANSLATE table of a million taxa
+// has three million of them.
 struct Token {
   std::size_t at = 0;
-  std::string text;
+  std::string_view text;
   bool quoted = false;
   bool is(const char* word) const { return !quoted && sameWord(text, word); }
 };
@@ -53,6 +57,7 @@ class NexusReader {
 
   /// Reads the file; the names of the trees after the first go to others.
   void read(std::vector<std::string>& others, std::string& firstName) {
+    translation.clear();
     at = newick.skipFiller(0);
     if (text.size() - at < 6 || !sameWord(text.substr(at, 6), "#NEXUS"))
       source.fail(at, "expected \"#NEXUS\" at the start of a NEXUS file");
@@ -73,7 +78,7 @@ class NexusReader {
 
  private:
   void readTrees(std::vector<std::string>& others, std::string& firstName) {
-    std::unordered_map<std::string, std::string> translation;
+    translation.clear();
     for (;;) {
       const Token command = next();
       if (command.text.empty() && !command.quoted)
@@ -89,7 +94,7 @@ class NexusReader {
         Token name = next();
         // "TREE * name": the star marks the default tree.
         if (!name.quoted && !name.text.empty() && name.text[0] == '*') {
-          name.text.erase(0, 1);
+          name.text.remove_prefix(1);
           if (name.text.empty()) name = next();
         }
         if (!haveTree) {
@@ -100,9 +105,9 @@ class NexusReader {
           at = newick.read(at, false);
           newick.setTranslation(nullptr);
           haveTree = true;
-          firstName = name.text;
+          firstName = std::string(name.text);
         } else {
-          others.push_back(name.text);
+          others.emplace_back(name.text);
           skipCommand();
         }
       } else {
@@ -112,7 +117,7 @@ class NexusReader {
   }
 
   // "TRANSLATE 1 Homo_sapiens, 2 'Pan troglodytes', ...;"
-  void readTranslation(std::unordered_map<std::string, std::string>& translation) {
+  void readTranslation(NewickReader::Translation& translation) {
     for (;;) {
       const Token key = next();
       if (!key.quoted && key.text == ";") return;
@@ -120,11 +125,15 @@ class NexusReader {
         source.fail(key.at, "expected a token and its taxon in TRANSLATE, found " + shown(key));
       const Token taxon = next();
       if (!taxon.quoted && (taxon.text.empty() || isPunctuation(taxon.text[0])))
-        source.fail(taxon.at, "expected the taxon of \"" + key.text + "\" in TRANSLATE, found " +
-                                  shown(taxon));
-      std::string name = taxon.text;
-      if (!taxon.quoted) std::replace(name.begin(), name.end(), '_', ' ');
-      translation.emplace(key.text, std::move(name));
+        source.fail(taxon.at, "expected the taxon of \"" + std::string(key.text) +
+                                  "\" in TRANSLATE, found " + shown(taxon));
+      std::string_view name = taxon.text;
+      if (!taxon.quoted && name.find('_') != std::string_view::npos) {
+        std::string blanks(name);
+        std::replace(blanks.begin(), blanks.end(), '_', ' ');
+        name = kept.keep(std::move(blanks));
+      }
+      translation.add(key.text, name);
       const Token after = next();
       if (!after.quoted && after.text == ";") return;
       if (after.quoted || after.text != ",")
@@ -136,7 +145,7 @@ class NexusReader {
     for (;;) {
       const Token command = next();
       if (command.text.empty() && !command.quoted)
-        source.fail(command.at, "expected END; to close the " + name.text +
+        source.fail(command.at, "expected END; to close the " + std::string(name.text) +
                                     " block, found the end of the input");
       if (command.is("END") || command.is("ENDBLOCK")) {
         expect(";", "after END");
@@ -190,20 +199,24 @@ class NexusReader {
       const std::size_t start = at;
       skipQuoted(c);
       t.quoted = true;
-      for (std::size_t i = start + 1; i + 1 < at; ++i) {
-        t.text += text[i];
-        if (text[i] == c) ++i;  // a doubled quote stands for one
+      t.text = text.substr(start + 1, at - start - 2);
+      if (t.text.find(c) != std::string_view::npos) {  // a doubled quote stands for one
+        std::string decoded;
+        for (std::size_t i = 0; i < t.text.size(); ++i) {
+          decoded += t.text[i];
+          if (t.text[i] == c) ++i;
+        }
+        t.text = kept.keep(std::move(decoded));
       }
       return t;
     }
     if (isPunctuation(c)) {
-      t.text = std::string(1, c);
-      ++at;
+      t.text = text.substr(at++, 1);
       return t;
     }
     const std::size_t start = at;
     while (at < text.size() && !isSpace(text[at]) && !isPunctuation(text[at])) ++at;
-    t.text = std::string(text.substr(start, at - start));
+    t.text = text.substr(start, at - start);
     return t;
   }
 
@@ -215,7 +228,8 @@ class NexusReader {
 
   static std::string shown(const Token& t) {
     if (t.text.empty() && !t.quoted) return "the end of the input";
-    std::string cut = t.text.size() > 40 ? t.text.substr(0, 40) + "…" : t.text;
+    std::string cut(t.text.substr(0, 40));
+    if (t.text.size() > 40) cut += "…";
     return "\"" + cut + "\"";
   }
 
@@ -223,6 +237,8 @@ class NexusReader {
   std::string_view text;
   TreeAssembly& tree;
   NewickReader newick;
+  NewickReader::Translation translation;  // of the TREES block being read
+  TextKeeper kept;                        // decoded words the tokens view
   bool haveTree = false;
   std::size_t at = 0;
 };

@@ -10,7 +10,7 @@ RecordReader::RecordReader(SourceText& source, char delimiter, std::size_t start
 bool RecordReader::read(std::vector<Field>& fields) {
   fields.clear();
   decoded.clear();
-  while (at < text.size() && isLineEnd(at)) skipLineEnd();
+  skipLineEnds();
   if (at >= text.size()) return false;
   source.progressAt(at);
   for (;;) {

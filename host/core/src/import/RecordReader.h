@@ -29,6 +29,11 @@ class RecordReader {
   bool read(std::vector<Field>& fields);
   /// Where the next record starts (after the last one read).
   std::size_t position() const { return at; }
+  /// Skips the line ends (empty lines) before the next record, as read()
+  /// does first: position() is then where that record starts.
+  void skipLineEnds() {
+    while (at < text.size() && isLineEnd(at)) skipLineEnd();
+  }
   /// The one field that starts at offset (where an earlier read() found
   /// it); valid until the next call, as a field of read() is.
   Field fieldAt(std::size_t offset);

@@ -14,7 +14,7 @@ SourceText::SourceText(std::string_view text, const std::string& name, PluginPro
                        std::string* owner)
     : body(text),
       sourceName(name),
-      progress(progress),
+      reporter(progress),
       nextReport(progress ? 0 : static_cast<std::size_t>(-1)),
       owner(owner) {
   if (progress) progress->setComment("Importing " + name);
@@ -63,9 +63,16 @@ void SourceText::releaseText() {
   if (owner) std::string().swap(*owner);
 }
 
+std::string SourceText::takeText() {
+  body = std::string_view();
+  std::string taken;
+  if (owner) taken.swap(*owner);
+  return taken;
+}
+
 void SourceText::report(std::size_t offset) {
   nextReport = offset + REPORT_STEP;
-  if (progress->progress(offset, body.size()) != ProgressState::CONTINUE)
+  if (reporter->progress(offset, body.size()) != ProgressState::CONTINUE)
     throw ImportFailure(sourceName + ": import cancelled");
 }
 

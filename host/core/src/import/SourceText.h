@@ -23,6 +23,8 @@ class SourceText {
     return view.data() >= body.data() && view.data() + view.size() <= body.data() + body.size();
   }
   const std::string& name() const { return sourceName; }
+  /// The progress told of the reading (null: none).
+  PluginProgress* progress() const { return reporter; }
   /// The 1-based line of offset; "\n", "\r\n" and a bare "\r" each end a line.
   std::size_t lineOf(std::size_t offset) const;
   /// "name:line:column" of offset; the column counts characters (UTF-8
@@ -37,6 +39,9 @@ class SourceText {
   /// is done with it and can no longer fail at a position: a large import
   /// then builds its graph without the text alongside.
   void releaseText();
+  /// releaseText(), the owner's string handed to the caller to free
+  /// (empty without an owner).
+  std::string takeText();
 
   /// Tells the progress how far offset is; throws when it cancels. Cheap
   /// to call often: it reports once per 1 MiB.
@@ -50,7 +55,7 @@ class SourceText {
 
   std::string_view body;
   std::string sourceName;
-  PluginProgress* progress;
+  PluginProgress* reporter;
   std::size_t nextReport;
   std::string* owner;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/detail/ValueStore.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,19 +37,40 @@ class TableTree {
   /// The largest text whose offsets a row holds.
   static constexpr std::size_t MAX_TEXT = 0xffffffffu;
 
-  void reserve(std::size_t rows) { rows_.reserve(rows); }
+  TableTree() : parts(1) {}
+
+  void reserve(std::size_t rows) { parts.back().reserve(rows); }
+  /// Prepares the labels for rows (a dense store from the start).
+  void reserveLabels(std::size_t rows) {
+    labels.reserve(rows, static_cast<unsigned>(std::min<std::size_t>(rows, MAX_TEXT)));
+  }
+  /// Prepares the labels for bytes more characters; labelBytes() tells
+  /// how many they hold.
+  void reserveLabelText(std::size_t bytes) { labels.reserveText(bytes); }
+  std::size_t labelBytes() const { return labels.arenaBytes(); }
   void add(std::string_view id, std::string_view parent, std::string_view label,
            std::size_t idOffset, std::size_t parentOffset) {
-    labels.set(static_cast<unsigned>(rows_.size()), label);
-    rows_.push_back({id, parent, static_cast<std::uint32_t>(idOffset),
-                     static_cast<std::uint32_t>(parentOffset)});
+    labels.set(static_cast<unsigned>(count), label);
+    parts.back().push_back({id, parent, static_cast<std::uint32_t>(idOffset),
+                            static_cast<std::uint32_t>(parentOffset)});
+    ++count;
   }
-  std::size_t size() const { return rows_.size(); }
+  std::size_t size() const { return count; }
+  /// Row i; O(1) for a table read in one piece, O(log pieces) otherwise.
+  const Row& row(std::size_t i) const;
+  /// The rows in pieces, in row order (one piece but for appended tables).
+  const std::vector<std::vector<Row>>& pieces() const { return parts; }
+  /// Takes the rows, labels and decoded texts of part, a table read from a
+  /// later stretch of the same text, as its next rows (its attributes are
+  /// the caller's to merge). O(part's rows) for the labels; the rows move.
+  void append(TableTree&& part);
   /// Stores a decoded value for the lifetime of this table.
   std::string_view keep(std::string value) { return decoded.keep(std::move(value)); }
   TextKeeper& keeper() { return decoded; }
   /// The attributes of the rows, entry i being row i.
   AttributeSet attributes;
+  /// Threads for the checks of build() (1: the calling thread only).
+  unsigned threads = 1;
 
   /// The graph of the rows, in row order, with their attributes (listed in
   /// result). Throws ImportFailure for no rows, a duplicate id, an unknown
@@ -59,10 +81,14 @@ class TableTree {
 
  private:
   std::vector<unsigned> linkParents(const SourceText& source) const;
+  [[noreturn]] void failDuplicate(const SourceText& source, unsigned i, unsigned first) const;
+  [[noreturn]] void failUnknownParent(const SourceText& source, unsigned i) const;
   void checkSingleRoot(const SourceText& source, const std::vector<unsigned>& parents) const;
   void checkAcyclic(const SourceText& source, const std::vector<unsigned>& parents) const;
 
-  std::vector<Row> rows_;
+  std::vector<std::vector<Row>> parts;    // the rows, in pieces
+  std::vector<std::size_t> partFirst{0};  // the first row of each piece
+  std::size_t count = 0;
   TextKeeper decoded;
   ValueStore<std::string> labels;
 };

@@ -114,6 +114,28 @@ void ValueStore<std::string>::reserveText(std::size_t bytes) {
   arena.reserve(arena.size() + bytes);
 }
 
+void ValueStore<std::string>::append(const ValueStore& part, unsigned int first) {
+  if (dense && part.dense && part.defaultValue == defaultValue) {
+    if (arena.size() + part.arena.size() >= DEFAULT_OFFSET)
+      throw std::length_error("text store full (4 GiB)");
+    const std::uint32_t base = static_cast<std::uint32_t>(arena.size());
+    arena.insert(arena.end(), part.arena.begin(), part.arena.end());
+    garbage += part.garbage;
+    // Room reserved past part's last text is left out.
+    std::size_t used = part.denseSpans.size();
+    while (used > 0 && part.denseSpans[used - 1].offset == DEFAULT_OFFSET) --used;
+    const std::size_t end = std::size_t(first) + used;
+    if (denseSpans.size() < end) denseSpans.resize(end);
+    Span* to = denseSpans.data() + first;
+    for (std::size_t i = 0; i < used; ++i) {
+      const Span span = part.denseSpans[i];
+      *to++ = span.offset == DEFAULT_OFFSET ? span : Span{span.offset + base, span.length};
+    }
+    return;
+  }
+  for (unsigned int id : part.storedIds()) set(first + id, part.view(id));
+}
+
 void ValueStore<std::string>::shrinkToFit() {
   denseSpans.shrink_to_fit();
   arena.shrink_to_fit();

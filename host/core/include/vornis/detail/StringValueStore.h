@@ -50,6 +50,10 @@ class ValueStore<std::string> {
   void reserve(std::size_t count, unsigned int idBound);
   /// Prepares the arena for bytes more characters (bulk writes).
   void reserveText(std::size_t bytes);
+  /// Takes part's texts, id i of part becoming id first + i (the ids of
+  /// this store from first on must hold the default). Both dense with one
+  /// default: one copy of part's arena and its spans; else one set per text.
+  void append(const ValueStore& part, unsigned int first);
   /// Gives back the room that growth left unused (after a bulk fill).
   void shrinkToFit();
   /// Characters held, garbage included (for memory figures and tests).

@@ -81,6 +81,21 @@ void ValueStore<T>::reserve(std::size_t count, unsigned int idBound) {
 }
 
 template <typename T>
+void ValueStore<T>::append(const ValueStore& part, unsigned int first) {
+  if (dense && part.dense && part.defaultValue == defaultValue) {
+    // Room reserved past part's last value is left out.
+    std::size_t used = part.denseValues.size();
+    while (used > 0 && part.denseValues[used - 1].value == defaultValue) --used;
+    const std::size_t end = std::size_t(first) + used;
+    if (denseValues.size() < end) denseValues.resize(end, Slot<T>{defaultValue});
+    std::copy(part.denseValues.begin(), part.denseValues.begin() + used,
+              denseValues.begin() + first);
+    return;
+  }
+  for (unsigned int id : part.storedIds()) set(first + id, part.get(id));
+}
+
+template <typename T>
 void ValueStore<T>::densify(unsigned int idBound) {
   std::vector<Slot<T>> values(idBound, Slot<T>{defaultValue});
   sparseValues.forEach([&](unsigned int id, const T& v) {

@@ -54,6 +54,11 @@ class ValueStore {
   /// once when they would make it dense anyway (bulk writes); then
   /// O(idBound), otherwise O(1).
   void reserve(std::size_t count, unsigned int idBound);
+  /// Takes part's values, id i of part becoming id first + i (the ids of
+  /// this store from first on must hold the default): for stores put
+  /// together from pieces built apart. Both dense with one default: a copy
+  /// of part's slots, O(part's id range); else one set per value part holds.
+  void append(const ValueStore& part, unsigned int first);
 
   /// The dense values (null when sparse) and their number: lets whole-graph
   /// passes read values without a lookup per id. Valid until the next write.

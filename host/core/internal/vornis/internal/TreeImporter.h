@@ -37,8 +37,10 @@ class PluginProgress;
 /// - JSON: every scalar member but the name, label, children, id and parent
 ///   ones: numbers, true/false, strings; a member whose type differs
 ///   between nodes is kept as text;
-/// - Newick: "branchLength" (0 where none is given) and "support", the
-///   numeric label of an inner node (the label stays as well).
+/// - Newick and NEXUS: "branchLength" (0 where none is given) and
+///   "support", the numeric label of an inner node (the label stays as well);
+/// - phyloXML: "branchLength", "support" (the first <confidence>) and, from
+///   <taxonomy>, "taxonomyId", "scientificName", "commonName" and "rank".
 /// Missing values are the property's default (0, "", false). A name that is
 /// empty, taken already, or one of the view's own properties ("viewLabel",
 /// "viewColor", ..., "Depth", "DagLevel") is changed to a free one:
@@ -101,7 +103,9 @@ struct ImportResult {
 };
 
 /// The format of path: FOLDER for a directory, else from the extension
-/// (.json, .csv, .tsv/.tab, .nwk/.newick/.tre/.tree, .paths/.lst; a .json
+/// (.json, .csv, .tsv/.tab, .nwk/.newick/.tre/.tree, .nex/.nexus/.nxs,
+/// .xml/.phyloxml, .paths/.lst; content that starts "#NEXUS", a <phyloxml>
+/// document or an ncdu export wins over another format's extension; a .json
 /// file is a table when it starts with '[', an ncdu export when it starts
 /// like one, nested otherwise; a .txt file is what its content looks like,
 /// else a path list; ".zst" after the extension is looked through), else
@@ -109,7 +113,8 @@ struct ImportResult {
 /// fits no format. A pipe, FIFO or device is not read (its bytes would be
 /// lost): only its extension counts.
 TreeFormat detectFormat(const std::string& path);
-/// The text format that the content looks like: JSON_NESTED for '{',
+/// The text format that the content looks like: NEXUS for "#NEXUS",
+/// PHYLOXML for XML whose root element is <phyloxml>, JSON_NESTED for '{',
 /// JSON_TABLE for '[' (NCDU when it goes on as an ncdu export does,
 /// "[1,N,{", NEWICK when it opens a comment that a Newick tree follows),
 /// NEWICK for '(' or a single "label;", CSV or TSV when the first line
@@ -162,8 +167,20 @@ ImportResult importJsonTable(std::string_view text, const std::string& sourceNam
 /// and below 2^53 in magnitude, else the id is an error at its position.
 ImportResult importDelimited(std::string_view text, char delimiter, const std::string& sourceName,
                              PluginProgress* progress = nullptr);
+/// Newick, one tree; the input may end right after the tree without its
+/// final ';' (a warning says so).
 ImportResult importNewick(std::string_view text, const std::string& sourceName,
                           PluginProgress* progress = nullptr);
+/// NEXUS: the first TREE of the TREES block, its tokens translated by the
+/// block's TRANSLATE table; the names of the other trees go to the warnings.
+ImportResult importNexus(std::string_view text, const std::string& sourceName,
+                         PluginProgress* progress = nullptr);
+/// phyloXML: the first <phylogeny>, read with a streaming XML reader; each
+/// <clade> a node, labelled by its <name> or else its taxonomy's scientific
+/// name, common name or code. No DTD, external entity or network resource
+/// is loaded.
+ImportResult importPhyloXml(std::string_view text, const std::string& sourceName,
+                            PluginProgress* progress = nullptr);
 /// The JSON export of ncdu (ncdu -o FILE; format 1.x): folders are arrays
 /// whose first element describes them, other entries objects. The root
 /// keeps the path ncdu was run on as its label. Entries in export order.
