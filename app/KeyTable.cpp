@@ -5,7 +5,9 @@ namespace vornis {
 const std::vector<KeyTable::Row>& KeyTable::rows() {
   static const std::vector<Row> table = {
       {"pointer over a child", "highlight it: its name and figures in the status bar and tooltip"},
-      {"click", "re-centre on the highlighted child (the camera flies onto it)"},
+      {"pointer over another node",
+       "outline it in grey: its path and figures in the status bar and tooltip"},
+      {"click", "re-centre on the highlighted child or the outlined node (one flight)"},
       {"Tab, Shift+Tab", "highlight the next, previous child, left to right, as the pointer does"},
       {"Return", "re-centre on the highlighted child"},
       {"Backspace, Ctrl+click, Alt+Up", "up one level"},

@@ -575,7 +575,8 @@ void MainWindow::updateHovered() {
   }
   // Highlighted from the keyboard (Tab) or the children list, away from the
   // pointer: shown at once, at the node.
-  auto* layout = dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty("viewLayout"));
+  auto* layout =
+      dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
   QPoint place;
   GlMainWidget* view = viewer.widget();
   if (!layout || !view->worldToWidget(layout->getNodeValue(hovered), place)) return;

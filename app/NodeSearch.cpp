@@ -29,7 +29,7 @@ NodeSearch::NodeSearch(const Graph* graph) {
   ends.reserve(count);
   unsigned maxId = 0;
   forEach(graph->getNodes(), [&](node n) { maxId = std::max(maxId, n.id); });
-  byId.assign(std::size_t(maxId) + 1, NONE);
+  byId.assign(std::size_t(maxId) + 1, node::INVALID_ID);
   auto label = [&](node n) {
     if (groups && groups->getNodeValue(n)) return std::string_view();  // never matches
     if (clades && clades->getNodeValue(n)) return std::string_view();
@@ -53,21 +53,21 @@ NodeSearch::NodeSearch(const Graph* graph) {
         ends[byId[at.n.id]] = static_cast<unsigned>(nodes.size());
         continue;
       }
-      if (byId[at.n.id] != NONE) continue;  // reached before (not a tree)
+      if (byId[at.n.id] != node::INVALID_ID) continue;  // reached before (not a tree)
       byId[at.n.id] = static_cast<unsigned>(nodes.size());
       add(at.n, label(at.n), at.depth);
       stack.push_back({at.n, at.depth, true});
       children.clear();
       forEach(graph->getOutNodes(at.n), [&](node child) { children.push_back(child); });
       for (auto child = children.rbegin(); child != children.rend(); ++child)
-        if (byId[child->id] == NONE) stack.push_back({*child, at.depth + 1, false});
+        if (byId[child->id] == node::INVALID_ID) stack.push_back({*child, at.depth + 1, false});
     }
   };
   node root = graph->getSource();
   if (!root.isValid()) root = graph->getOneNode();
   walkFrom(root);
   forEach(graph->getNodes(), [&](node n) {
-    if (byId[n.id] == NONE) walkFrom(n);
+    if (byId[n.id] == node::INVALID_ID) walkFrom(n);
   });
 }
 
@@ -168,13 +168,13 @@ std::vector<unsigned> NodeSearch::ranked(const std::vector<unsigned>& matches,
 }
 
 unsigned NodeSearch::positionOf(node n) const {
-  return n.isValid() && n.id < byId.size() ? byId[n.id] : NONE;
+  return n.isValid() && n.id < byId.size() ? byId[n.id] : node::INVALID_ID;
 }
 
 std::pair<std::size_t, std::size_t> NodeSearch::range(const std::vector<unsigned>& matches,
                                                       node n) const {
   const unsigned at = positionOf(n);
-  if (at == NONE) return {0, 0};
+  if (at == node::INVALID_ID) return {0, 0};
   const auto first = std::lower_bound(matches.begin(), matches.end(), at);
   const auto last = std::lower_bound(first, matches.end(), ends[at]);
   return {static_cast<std::size_t>(first - matches.begin()),

@@ -22,8 +22,6 @@ class Graph;
 /// O(log m) each instead of a walk over every match's ancestors.
 class NodeSearch {
  public:
-  static constexpr unsigned NONE = node::INVALID_ID;
-
   struct Result {
     unsigned count = 0;       ///< every node that matches
     std::vector<node> first;  ///< the first matches in index order, at most `limit`
@@ -54,7 +52,7 @@ class NodeSearch {
   std::size_t size() const { return nodes.size(); }
   node nodeAt(unsigned position) const { return nodes[position]; }
   unsigned depthAt(unsigned position) const { return depths[position]; }
-  /// The position of n; NONE for a node not indexed.
+  /// The position of n; node::INVALID_ID for a node not indexed.
   unsigned positionOf(node n) const;
   /// How many of matches (ascending positions) lie in n's subtree, n included.
   unsigned countBelow(const std::vector<unsigned>& matches, node n) const;
@@ -75,7 +73,7 @@ class NodeSearch {
   std::vector<node> nodes;       // the node at position i
   std::vector<unsigned> depths;  // its depth
   std::vector<unsigned> ends;    // one past the last position of its subtree
-  std::vector<unsigned> byId;    // position of each node id (NONE: not indexed)
+  std::vector<unsigned> byId;    // position of each node id (node::INVALID_ID: not indexed)
 };
 
 }  // namespace vornis

@@ -498,12 +498,11 @@ node ScriptRunner::nodeUnderPointer(node meant) const {
   const TreeIndex& tree = viewer.shownTree();
   const NavigationState& navigation = viewer.widget()->navigation();
   const node centre = navigation.centre();
-  // A child of the centre is what a navigator highlights: what it reports
-  // hovered is what a press would re-centre on.
-  if (tree.contains(centre) && tree.parent(meant) == centre && meant != centre) {
-    if (navigation.hovered().isValid()) return navigation.hovered();
-  }
-  // Anything else (or nothing reported): the node the view draws there.
+  // A navigator reports what it highlights or outlines under the pointer,
+  // a child or any other node of the view: what a press would re-centre
+  // on (none over its depth bar, say). It never reports its centre.
+  if (tree.contains(centre) && meant != centre) return navigation.hovered();
+  // The centre, or the view without a navigator: the node drawn there.
   SelectedEntity picked;
   if (!viewer.widget()->pickNodesEdges(mouse.x(), mouse.y(), picked, nullptr, true, false))
     return node();

@@ -160,7 +160,8 @@ void SearchPanel::listRows() {
   int widest = search->width();
   for (unsigned position : best) {
     const node n = indexed->nodeAt(position);
-    const TreeIndex& tree = viewer.shownTree();
+    // The user's path, as search speaks of real nodes (groups hold no match).
+    const TreeIndex& tree = viewer.tree();
     const QString name = QString::fromStdString(tree.label(n));
     QStringList parts;
     for (const std::string& label : tree.pathLabels(n)) parts << QString::fromStdString(label);

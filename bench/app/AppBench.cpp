@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 
 #include <memory>
@@ -93,7 +94,7 @@ const vornis::NodeSearch& treeSearch() {
     ends.reserve(NODES - 1);
     for (unsigned i = 1; i < NODES; ++i) ends.emplace_back(added[random() % i], added[i]);
     g->addEdges(ends);
-    auto* property = g->getProperty<vornis::StringProperty>("viewLabel");
+    auto* property = g->getProperty<vornis::StringProperty>(names::VIEW_LABEL);
     for (unsigned i = 0; i < NODES; ++i) property->setNodeValue(added[i], labels()[i]);
     return g;
   }();

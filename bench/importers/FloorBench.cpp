@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vornis/Graph.h>
 #include <vornis/Iterator.h>
+#include <vornis/Names.h>
 #include <vornis/StringProperty.h>
 #include <vornis/internal/TreeImporter.h>
 #include <charconv>
@@ -192,7 +193,7 @@ void importOf(benchmark::State& state, const std::string& path, unsigned rows) {
 std::uint64_t fingerprint(Graph* graph) {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  StringProperty* labels = graph->getProperty<StringProperty>("viewLabel");
+  StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
   std::unique_ptr<Iterator<node>> nodes(graph->getNodes());
   while (nodes->hasNext()) {
     node n = nodes->next();

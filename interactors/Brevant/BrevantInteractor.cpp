@@ -101,7 +101,7 @@ const Color HIGHLIGHT_BORDER(0, 255, 0, 255);
 const Color CENTRE_BORDER(255, 0, 0, 255);
 // The thin outline of a hovered node that is not a child of the centre.
 const Color OTHER_OUTLINE(120, 120, 120, 255);
-const float OUTLINE_GAP = 2.f;
+const float OUTLINE_GAP = 3.f;
 const float OUTLINE_MIN = 9.f;
 
 // Whether the widget is shown with a dark palette (the desktop's): its base
@@ -1017,25 +1017,35 @@ BoundingBox Brevant::framingTarget(node root) {
   const SubtreeFraming framing(W, H, depthBarBand(H));
   const GlGraphComposite* shown = sceneComposite(glWidget);
   const double thickness = shown ? shown->getMaxNodeThickness() : 0.0;
-  double levelStep = 0;
-  const BoundingBox row = rowBoundingBox(root, levelStep);
-  return framing.target(row.isValid() ? row : subtree, subtree, levelStep, thickness,
-                        double(viewport.width) / viewport.height);
+  SubtreeFraming::Row row = framedRow(root);
+  if (!row.box.isValid()) row.box = subtree;
+  return framing.target(row, subtree, thickness, double(viewport.width) / viewport.height);
 }
 
-BoundingBox Brevant::rowBoundingBox(node root, double& levelStep) {
-  levelStep = 0;
-  if (!originalGraph || !originalGraph->isElement(root)) return BoundingBox();
+SubtreeFraming::Row Brevant::framedRow(node root) {
+  SubtreeFraming::Row framed;
+  if (!originalGraph || !originalGraph->isElement(root)) return framed;
   auto* rotation = originalGraph->getProperty<DoubleProperty>(names::VIEW_ROTATION);
   auto* size = originalGraph->getProperty<SizeProperty>(names::VIEW_SIZE);
   auto* layout = originalGraph->getProperty<LayoutProperty>(names::VIEW_LAYOUT);
-  if (!layout) return BoundingBox();
+  if (!layout) return framed;
   std::vector<node> row{root};
-  forEach(originalGraph->getOutNodes(root), [&](node child) { row.push_back(child); });
+  std::vector<float> xs;
+  forEach(originalGraph->getOutNodes(root), [&](node child) {
+    row.push_back(child);
+    xs.push_back(layout->getNodeValue(child).x);
+  });
   if (row.size() > 1)
-    levelStep =
+    framed.levelStep =
         std::fabs(double(layout->getNodeValue(root).y) - double(layout->getNodeValue(row[1]).y));
-  return computeBoundingBox(new VectorIterator<node>(row), nullptr, layout, size, rotation);
+  // The layouts place children in order: sorting is rarely needed.
+  if (!std::is_sorted(xs.begin(), xs.end())) std::sort(xs.begin(), xs.end());
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    const double gap = double(xs[i]) - double(xs[i - 1]);
+    if (i == 1 || gap < framed.closestGap) framed.closestGap = gap;
+  }
+  framed.box = computeBoundingBox(new VectorIterator<node>(row), nullptr, layout, size, rotation);
+  return framed;
 }
 
 BoundingBox Brevant::subTreeBoundingBox(node root) {
@@ -1129,15 +1139,20 @@ void Brevant::drawOtherOutline(const Camera& camera, Camera* camera2D) {
     return;
   // Plain lines: a 2D shape would keep the labels off its box, and the
   // hovered node's own label must stay.
+  // Crisp, on pixel centres: a thin line of the outline's own colour.
+  const float x0 = std::floor(midX - halfW) + 0.5f, x1 = std::floor(midX + halfW) + 0.5f;
+  const float y0 = std::floor(midY - halfH) + 0.5f, y1 = std::floor(midY + halfH) + 0.5f;
   camera2D->initGl();
+  glDisable(GL_LINE_SMOOTH);
   glLineWidth(1.0);
   glColor4ub(OTHER_OUTLINE.r, OTHER_OUTLINE.g, OTHER_OUTLINE.b, OTHER_OUTLINE.a);
   glBegin(GL_LINE_LOOP);
-  glVertex3f(midX - halfW, midY - halfH, 0.f);
-  glVertex3f(midX + halfW, midY - halfH, 0.f);
-  glVertex3f(midX + halfW, midY + halfH, 0.f);
-  glVertex3f(midX - halfW, midY + halfH, 0.f);
+  glVertex3f(x0, y0, 0.f);
+  glVertex3f(x1, y0, 0.f);
+  glVertex3f(x1, y1, 0.f);
+  glVertex3f(x0, y1, 0.f);
   glEnd();
+  glEnable(GL_LINE_SMOOTH);
 }
 
 void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {

@@ -13,6 +13,7 @@
 
 #include "ChildRow.h"
 #include "NodeNeighborhoodView.h"
+#include "SubtreeFraming.h"
 
 class QEvent;
 class QKeyEvent;
@@ -161,9 +162,10 @@ class Brevant : public GLInteractorComponent {
   /// The box the animator is given to frame a re-centring on root: its
   /// children's row readable above the depth bar (SubtreeFraming).
   BoundingBox framingTarget(node root);
-  /// The box of root and its children as drawn, and the distance from
-  /// root's y to its children's (0 for a leaf). O(children).
-  BoundingBox rowBoundingBox(node root, double& levelStep);
+  /// Root and its children as drawn: their box, the distance from root's y
+  /// to its children's and the closest two children. O(children), and the
+  /// children's sort where they are not in x order.
+  SubtreeFraming::Row framedRow(node root);
   bool bindDepthProperties();
   /// Keeps the depth bar's band free of labels and frames the tree above it.
   void frameOpeningView();

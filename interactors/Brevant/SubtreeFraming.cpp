@@ -31,37 +31,45 @@ bool SubtreeFraming::hasFreeArea() const {
   return width > 0 && height > 0 && freeTop() > freeBottom() && freeRight() > freeLeft();
 }
 
-double SubtreeFraming::scale(const BoundingBox& row, const BoundingBox& subtree, double levelStep,
+double SubtreeFraming::scale(const Row& given, const BoundingBox& subtree,
                              double maxThickness) const {
+  const BoundingBox& row = given.box;
   if (!row.isValid() || !subtree.isValid() || !hasFreeArea()) return 0;
   const double freeW = freeRight() - freeLeft(), freeH = freeTop() - freeBottom();
   const double forRow = std::min(scaleFor(freeW, row.width()), scaleFor(freeH, row.height()));
   // The first levels: the row's own and as many level steps below as fit
   // in the subtree (a step is measured between centres, as the row is).
-  const double steps = std::max(0.0, double(LEVELS_KEPT - 2));
-  const double kept =
-      std::min(double(subtree.height()), double(row.height()) + std::fabs(levelStep) * steps);
-  const double forLevels = scaleFor(freeH, kept);
+  auto forLevels = [&](int levels) {
+    const double steps = std::max(0.0, double(levels - 2));
+    return scaleFor(freeH, std::min(double(subtree.height()),
+                                    double(row.height()) + std::fabs(given.levelStep) * steps));
+  };
   const double forNodes = maxThickness > 0 && std::isfinite(maxThickness)
                               ? MAX_NODE_SHARE * std::min(width, height) / maxThickness
                               : UNBOUNDED;
+  auto readable = [&](double s) {
+    return row.width() * s >= ROW_SHARE * freeW || !(given.closestGap > 0) ||
+           given.closestGap * s >= READABLE_CHILD_PIXELS;
+  };
+  const double deep = std::min({forRow, forLevels(DEEP_LEVELS), forNodes});
   // A fit of the whole subtree that already gives the row most of the
   // width, or draws its nodes large, shows everything readably: it is kept.
   const double whole =
       std::min(scaleFor(freeW, subtree.width()), scaleFor(freeH, subtree.height()));
   const bool wide = row.width() * whole >= ROW_SHARE * freeW;
   const bool large = maxThickness > 0 && maxThickness * whole >= COMFORTABLE_NODE_PIXELS;
-  const double chosen = std::min({forRow, forLevels, forNodes});
+  const double chosen =
+      readable(deep) ? deep : std::min({forRow, forLevels(LEVELS_KEPT), forNodes});
   // Zooming in for little is not worth losing the rest of the subtree.
   const bool little = chosen < LEAST_GAIN * whole;
   if (std::isfinite(whole) && (wide || large || little) && whole <= forNodes) return whole;
   return std::isfinite(chosen) && chosen > 0 ? chosen : 0;
 }
 
-BoundingBox SubtreeFraming::target(const BoundingBox& row, const BoundingBox& subtree,
-                                   double levelStep, double maxThickness,
-                                   double viewportAspect) const {
-  const double s = scale(row, subtree, levelStep, maxThickness);
+BoundingBox SubtreeFraming::target(const Row& given, const BoundingBox& subtree,
+                                   double maxThickness, double viewportAspect) const {
+  const BoundingBox& row = given.box;
+  const double s = scale(given, subtree, maxThickness);
   if (!(s > 0) || !(viewportAspect > 0)) return subtree;
   // Half the free area's extents in world units.
   const double halfW = (freeRight() - freeLeft()) / s / 2;

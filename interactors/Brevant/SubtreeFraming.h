@@ -16,9 +16,11 @@ namespace vornis {
 /// stays whole. Otherwise the zoom is the largest at which
 /// - the row (the central node and its children, as drawn) fits the free
 ///   area: its width fills it unless its height does first;
-/// - the first LEVELS_KEPT levels of the subtree fit its height, so that a
-///   small subtree keeps its grandchildren in view (and is framed whole, as
-///   a fit of its box would, when that fits);
+/// - the first DEEP_LEVELS levels of the subtree fit its height, so that
+///   the levels below stay in view a dozen levels down, each a click away,
+///   as long as the row is readable there (it takes ROW_SHARE of the width,
+///   or neighbouring children lie READABLE_CHILD_PIXELS apart); where it is
+///   not, the first LEVELS_KEPT levels: the children's row comes first;
 /// - no node is magnified beyond the host's limit: its thinner side at most
 ///   a third of the widget's shorter side, as the zoom-and-pan animator
 ///   bounds it.
@@ -34,8 +36,14 @@ class SubtreeFraming {
   /// The share of the widget kept free on each side.
   static constexpr double MARGIN = 0.05;
   /// Levels of the subtree (the central node's included) kept in view when
-  /// it has them.
+  /// it has them and the row stays readable: with thirteen below the
+  /// centre, a click on the deepest one shown goes down a 63-level tree in five.
+  static constexpr int DEEP_LEVELS = 14;
+  /// Levels kept in view whatever the row needs: the centre, its children
+  /// and theirs.
   static constexpr int LEVELS_KEPT = 3;
+  /// Neighbouring children this many pixels apart can be told apart.
+  static constexpr double READABLE_CHILD_PIXELS = 12;
   /// The share of the free width a row takes in a fit of its whole subtree
   /// for that fit to be kept.
   static constexpr double ROW_SHARE = 0.6;
@@ -60,20 +68,25 @@ class SubtreeFraming {
   /// False when the widget is too small for the bar and the margins.
   bool hasFreeArea() const;
 
+  /// The row of a re-centring as drawn, in world units.
+  struct Row {
+    BoundingBox box;        ///< the central node and its children
+    double levelStep = 0;   ///< from the central node's y to its children's (0: a leaf)
+    double closestGap = 0;  ///< between neighbouring children's centres (0: under two)
+  };
+
   /// The scale (widget pixels per world unit) chosen for a row and its
-  /// subtree. levelStep is the distance from the central node's y to its
-  /// children's (0 for a leaf); maxThickness the largest thinner side of a
-  /// node of the view (0: no limit). 0 when nothing can be framed.
-  double scale(const BoundingBox& row, const BoundingBox& subtree, double levelStep,
-               double maxThickness) const;
+  /// subtree; maxThickness is the largest thinner side of a node of the
+  /// view (0: no limit). 0 when nothing can be framed.
+  double scale(const Row& row, const BoundingBox& subtree, double maxThickness) const;
 
   /// The world box that, fitted to the whole widget in its tighter
   /// dimension and centred (as the zoom-and-pan animator fits its box),
   /// gives that frame; viewportAspect is the viewport's width over its
   /// height. The subtree's box when nothing better can be framed (an
   /// invalid box, a widget too small).
-  BoundingBox target(const BoundingBox& row, const BoundingBox& subtree, double levelStep,
-                     double maxThickness, double viewportAspect) const;
+  BoundingBox target(const Row& row, const BoundingBox& subtree, double maxThickness,
+                     double viewportAspect) const;
 
   /// The same for a box that should fill the free area as a fit of it
   /// would: centred in it, filling it in its tighter dimension.

@@ -23,7 +23,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <iostream>
+#include <map>
 
+#include "GeneratedTrees.h"
 #include "MainWindow.h"
 #include "NodeSearch.h"
 #include "PluginDirectory.h"
@@ -275,6 +277,71 @@ TEST_F(ViewerSearch, TheListIsRankedWideAndCountsTheMatches) {
   press(Qt::Key_Down);
   press(Qt::Key_Return);
   EXPECT_EQ(centrePath(), (Path{"flare", "vis", "data"}));
+}
+
+// The find field's walk to targets spread over the depths of a generated
+// 200,000-entry folder and of Python's class hierarchy: each is typed, its
+// row chosen in the list, and the centre is then that node.
+class ViewerFindWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testApplication();
+    PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
+    QtGlSceneZoomAndPanAnimator::setDurationScale(0);
+  }
+  void walkTo(const QString& input, const std::vector<vornis::testing::TreeEntry>& targets) {
+    std::string error;
+    ASSERT_TRUE(viewer.open(input.toStdString(), error)) << error;
+    if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
+    MainWindow window(viewer);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SearchPanel& search = *window.searchPanel();
+    for (const auto& target : targets) {
+      SCOPED_TRACE(vornis::testing::gotoPath(target));
+      search.open();
+      window.searchField()->clear();
+      QTest::keyClicks(window.searchField(), QString::fromStdString(target.path.back()));
+      // The row whose path is the target's (the paths are the rows' tooltips).
+      QAbstractItemModel* listed = window.searchCompleter()->completionModel();
+      QStringList parts;
+      for (const std::string& label : target.path) parts << QString::fromStdString(label);
+      const QString path = parts.join(QString::fromUtf8(" \u203a "));
+      int row = -1;
+      for (int i = 0; i < listed->rowCount() && row < 0; ++i)
+        if (listed->index(i, 0).data(Qt::ToolTipRole).toString() == path) row = i;
+      ASSERT_GE(row, 0) << "not listed";
+      std::string why;
+      ASSERT_TRUE(window.walkToMatch(row, why)) << why;
+      EXPECT_EQ(viewer.tree().pathLabels(viewer.widget()->navigation().centre()), target.path);
+    }
+  }
+  QTemporaryDir dir;
+  Viewer viewer;
+};
+
+TEST_F(ViewerFindWalk, ReachesTwentyTargetsOverTheDepthsOfALargeUnbalancedFolder) {
+  const auto all = vornis::testing::writeUnbalancedFolder(dir.path(), "big", 200000);
+  ASSERT_EQ(all.size(), 200000u);
+  const auto targets = vornis::testing::spreadOverDepths(
+      all, 20, [](const vornis::testing::TreeEntry&) { return true; });
+  ASSERT_EQ(targets.size(), 20u);
+  walkTo(dir.filePath("big"), targets);
+}
+
+TEST_F(ViewerFindWalk, ReachesTwentyTargetsOverTheDepthsOfPythonsClassHierarchy) {
+  const QString tree = dir.filePath("classes.json");
+  std::string error;
+  ASSERT_TRUE(vornis::testing::writeClassTree(tree, error)) << error;
+  const auto all = vornis::testing::jsonTreeEntries(tree);
+  // Names the list shows among its ten: a label no other class has.
+  std::map<std::string, int> uses;
+  for (const auto& entry : all) ++uses[entry.path.back()];
+  const auto targets = vornis::testing::spreadOverDepths(
+      all, 20, [&](const vornis::testing::TreeEntry& e) { return uses[e.path.back()] == 1; });
+  ASSERT_EQ(targets.size(), 20u);
+  walkTo(tree, targets);
 }
 
 }  // namespace

@@ -14,15 +14,6 @@ using namespace vornis::testing;
 
 namespace {
 
-using Path = std::vector<std::string>;
-
-Path centrePath(const nlohmann::json& state) {
-  Path labels;
-  if (state["centre"].is_null()) return labels;
-  for (const auto& label : state["centre"]["path"]) labels.push_back(label);
-  return labels;
-}
-
 class ViewerStart : public ::testing::Test {
  protected:
   void SetUp() override {

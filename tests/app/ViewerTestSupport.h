@@ -21,6 +21,17 @@ inline std::vector<nlohmann::json> stateLines(const ViewerResult& result) {
   return states;
 }
 
+/// The labels from the root down to a node, as `state` gives them.
+using Path = std::vector<std::string>;
+
+/// The path of `state`'s centre; empty when it has none.
+inline Path centrePath(const nlohmann::json& state) {
+  Path labels;
+  if (state["centre"].is_null()) return labels;
+  for (const auto& label : state["centre"]["path"]) labels.push_back(label);
+  return labels;
+}
+
 /// How many distinct colours the image has, counting up to limit.
 inline size_t distinctColours(const QImage& image, size_t limit = 64) {
   std::set<QRgb> colours;

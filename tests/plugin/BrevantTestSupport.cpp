@@ -133,8 +133,9 @@ struct PixelBox {
   const double left = 0.05 * W, right = 0.95 * W, topEdge = 0.05 * H;
   const double band = H - (40 + widget().height() / 20);  // the bar's band starts below this
   const double bottom = band - 0.05 * H;
-  // The whole subtree, its row (top and its children) and its first three levels.
-  PixelBox subtree, row, levels;
+  // The whole subtree, its row (top and its children), its first three and
+  // its first fourteen levels.
+  PixelBox subtree, row, levels, deepLevels;
   std::vector<node> nodes;
   dfs(top, g, nodes);
   std::vector<node> children;
@@ -150,8 +151,9 @@ struct PixelBox {
     subtree.add(a.x(), a.y(), b.x(), b.y());
     node up = n;
     int depth = 0;
-    while (up != top && depth < 3) up = getRootNode(up, g), ++depth;
+    while (up != top && depth < 14) up = getRootNode(up, g), ++depth;
     if (depth < 3) levels.add(a.x(), a.y(), b.x(), b.y());
+    if (depth < 14) deepLevels.add(a.x(), a.y(), b.x(), b.y());
     if (n == top || std::find(children.begin(), children.end(), n) != children.end())
       row.add(a.x(), a.y(), b.x(), b.y());
   }
@@ -181,10 +183,13 @@ struct PixelBox {
     return ::testing::AssertionSuccess();
   }
   // Larger than the frame: zoomed for the row, which fills the width unless
-  // the first levels fill the height first or the host's cap stops it.
+  // the first levels (fourteen, or three where the row needs more room)
+  // fill the height first or the host's cap stops it.
   const bool rowFills = row.maxX - row.minX >= right - left - 2 * slack;
-  const bool levelsFill = levels.maxY - levels.minY >= bottom - topEdge - 2 * slack ||
-                          row.maxY - row.minY >= bottom - topEdge - 2 * slack;
+  const double freeHeight = bottom - topEdge - 2 * slack;
+  const bool levelsFill = levels.maxY - levels.minY >= freeHeight ||
+                          deepLevels.maxY - deepLevels.minY >= freeHeight ||
+                          row.maxY - row.minY >= freeHeight;
   if (!rowFills && !levelsFill && !capped)
     return ::testing::AssertionFailure() << "the row does not fill the view: " << where.str();
   // A subtree running out at the bottom keeps its top node at the top.

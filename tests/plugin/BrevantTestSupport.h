@@ -82,9 +82,9 @@ class NavigatorFixture {
   /// 40 + H/20 pixels, plus 5 %): top and its children's row always lie in
   /// it; a subtree that lies in it whole is centred and fills it in one
   /// dimension (unless the host caps the zoom on a large node); a larger
-  /// one is zoomed for the row, which fills the width unless the first three
-  /// levels fill the height first, with top at the top when the subtree
-  /// runs out at the bottom.
+  /// one is zoomed for the row, which fills the width unless the first
+  /// fourteen levels (or three) fill the height first, with top at the top
+  /// when the subtree runs out at the bottom.
   ::testing::AssertionResult framedForChildren(node top);
 
  private:
@@ -101,6 +101,7 @@ class BrevantTestAccess {
     return b.originalGlGraphComposite;
   }
   static node selectedNode(const Brevant& b) { return b.selectedNode; }
+  static node hoveredOther(const Brevant& b) { return b.hoveredOther; }
   static NodeNeighborhoodView* neighborhoodGraph(const Brevant& b) { return b.neighborhoodGraph; }
   static GlGraphComposite* glNeighborhoodGraph(const Brevant& b) { return b.glNeighborhoodGraph; }
   static node centralNode(const Brevant& b) { return b.neighborhoodGraphCentralNode; }

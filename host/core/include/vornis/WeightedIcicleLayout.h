@@ -19,12 +19,14 @@ class PluginProgress;
 /// Weights are the subtrees' (a folder's size, a summed attribute), given
 /// per index (setSubtreeWeights): a weight that is NaN is the sum of the
 /// node's children's (a "K others" group holds what its members hold); one
-/// that is negative or infinite counts as 0. Without weights a subtree
-/// weighs its number of nodes (descendants + 1). Where the children weigh
+/// that is negative or infinite counts as 0. Where the children weigh
 /// more than their parent (hard links counted once above them) they share
 /// the parent's span in proportion; where they weigh less, the rest of the
 /// span stays empty on the right (the parent's own share, as a folder's own
 /// bytes); where they weigh nothing at all, they share the span equally.
+/// Without weights (or when the ones given weigh nothing in all) a subtree
+/// weighs its number of nodes (descendants + 1) and children fill their
+/// parent's span, in proportion to their counts.
 /// Roots are side by side as if they were children of one invisible node.
 ///
 /// The forest is read as TidyTreeLayout reads it (forest(): its
@@ -86,7 +88,9 @@ class WeightedIcicleLayout {
 
   bool keepGoing(uint64_t step) const;
   /// Each position's subtree weight (position 0: the invisible root's).
-  std::vector<double> subtreeWeights() const;
+  /// counted: whether the weights are node counts (none were given, or
+  /// the ones given weigh nothing in all).
+  std::vector<double> subtreeWeights(bool& counted) const;
 
   TidyTreeLayout tidy;  // its breadth-first arrays only; never computed
   Spacing gaps;

@@ -60,11 +60,11 @@ double WeightedIcicleLayout::height() const {
 // Children come after their parent in breadth-first order, so one backward
 // scan finishes every subtree before its root. Without weights (or when the
 // ones given weigh nothing in all) each node counts one.
-std::vector<double> WeightedIcicleLayout::subtreeWeights() const {
+std::vector<double> WeightedIcicleLayout::subtreeWeights(bool& counted) const {
   const uint32_t n = tidy.numberOfNodes();
   std::vector<double> weight(std::size_t(n) + 1, 0.0), below(std::size_t(n) + 1, 0.0);
   const std::vector<uint32_t>& parent = tidy.bfsParent;
-  bool counted = weights.empty();
+  counted = weights.empty();
   for (int pass = 0; pass < 2; ++pass) {
     std::fill(below.begin(), below.end(), 0.0);
     for (uint32_t p = n; p >= 1; --p) {
@@ -88,7 +88,8 @@ bool WeightedIcicleLayout::compute() {
   const uint32_t total = n + 1;
   const uint64_t start = OURS * uint64_t(n);
   if (!keepGoing(start & ~(STEPS_PER_QUESTION - 1))) return false;
-  const std::vector<double> weight = subtreeWeights();
+  bool counted = false;
+  const std::vector<double> weight = subtreeWeights(counted);
   if (!keepGoing((start + n) & ~(STEPS_PER_QUESTION - 1))) return false;
   left.assign(total, 0.0);
   span.assign(total, 0.0);
@@ -105,11 +106,12 @@ bool WeightedIcicleLayout::compute() {
     if (first >= end) continue;
     double children = 0;
     for (uint32_t c = first; c < end; ++c) children += weight[c];
-    const double share = std::max(weight[v], children);
+    // Counted nodes fill their parent; weighed ones leave it its own share.
+    const double share = counted ? children : std::max(weight[v], children);
     double x = left[v];
     for (uint32_t c = first; c < end; ++c) {
       const double width =
-          share > 0 ? span[v] * (weight[c] / share) : span[v] / double(end - first);
+          children > 0 ? span[v] * (weight[c] / share) : span[v] / double(end - first);
       left[c] = x;
       span[c] = width;
       x += width;

@@ -29,11 +29,11 @@ constexpr unsigned HOST_MACHINE = EM_S390;
 #else
 constexpr unsigned HOST_MACHINE = EM_NONE;  // unknown: the machine is not checked
 #endif
-constexpr unsigned char hostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char HOST_CLASS = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr unsigned char hostByteOrder = ELFDATA2MSB;
+constexpr unsigned char HOST_BYTE_ORDER = ELFDATA2MSB;
 #else
-constexpr unsigned char hostByteOrder = ELFDATA2LSB;
+constexpr unsigned char HOST_BYTE_ORDER = ELFDATA2LSB;
 #endif
 
 std::string machineName(unsigned machine) {
@@ -180,7 +180,7 @@ bool builtForThisHost(const unsigned char* start, std::string& reason) {
   const unsigned machine =
       order == ELFDATA2MSB ? (start[18] << 8) | start[19] : start[18] | (start[19] << 8);
   const std::string thisHost = ", this is " + hostArchitectureName();
-  if (fileClass != hostClass) {
+  if (fileClass != HOST_CLASS) {
     const char* bits = fileClass == ELFCLASS32 ? "32-bit" : fileClass == ELFCLASS64 ? "64-bit" : "";
     reason = *bits ? std::string(bits) + " library built for " + machineName(machine) + thisHost
                    : "unknown ELF class " + std::to_string(fileClass);
@@ -190,7 +190,7 @@ bool builtForThisHost(const unsigned char* start, std::string& reason) {
     reason = "built for " + machineName(machine) + thisHost;
     return false;
   }
-  if (order != hostByteOrder) {
+  if (order != HOST_BYTE_ORDER) {
     reason =
         std::string(order == ELFDATA2MSB ? "big-endian" : "little-endian") + " library" + thisHost;
     return false;
@@ -203,7 +203,7 @@ bool elfFileIsLoadable(int fd, unsigned long long size, std::string& reason) {
   if (!readAt(fd, start, sizeof start, 0)) return true;  // too short: the loader says so
   if (std::memcmp(start, ELFMAG, SELFMAG) != 0) return true;
   if (!builtForThisHost(start, reason)) return false;
-  if (hostClass == ELFCLASS64)
+  if (HOST_CLASS == ELFCLASS64)
     return segmentsWithinFile<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(fd, size, reason);
   return segmentsWithinFile<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(fd, size, reason);
 }
