@@ -104,6 +104,7 @@ void readRowsInPieces(SourceText& source, char delimiter, std::size_t begin, std
       piece.cells.back().reserve(rows);
       piece.columns->add(field, &piece.cells.back());
     }
+    piece.table.setText(text.text());
     piece.table.reserve(rows);
     piece.table.reserveLabels(rows);
     RecordReader reader(text, delimiter, from);
@@ -165,6 +166,7 @@ void readTable(SourceText& source, char delimiter, TableTree& table, const Impor
   if (layout.parent < 0)
     source.fail(header.front().offset,
                 "expected a header naming a parent column (parent, parent_id or parentId)");
+  table.setText(source.text());
   const unsigned threads = PieceReading::threadsOf(context.plan);
   const std::size_t begin = reader.position();
   const std::size_t pieces =

@@ -15,9 +15,9 @@ bool smallInteger(std::string_view text, std::uint32_t& value) {
 IdIndex::IdIndex(const TableTree& rows) : rows(rows) {
   std::uint32_t largest = 0, value = 0;
   direct = true;
-  for (const std::vector<TableTree::Row>& piece : rows.pieces()) {
-    for (const TableTree::Row& row : piece) {
-      if (!smallInteger(row.id, value)) {
+  for (const TableTree::Piece& piece : rows.pieces()) {
+    for (const TableTree::Row& row : piece.rows) {
+      if (!smallInteger(rows.textOf(piece, row.id), value)) {
         direct = false;
         break;
       }

@@ -10,10 +10,10 @@ namespace vornis {
 IntegerIdLinks::Outcome IntegerIdLinks::link(const TableTree& table, unsigned threads,
                                              std::vector<unsigned>& parents) {
   Outcome outcome;
-  const std::vector<std::vector<TableTree::Row>>& pieces = table.pieces();
+  const std::vector<TableTree::Piece>& pieces = table.pieces();
   const std::size_t rows = table.size();
   std::vector<std::size_t> first(pieces.size() + 1, 0);
-  for (std::size_t p = 0; p < pieces.size(); ++p) first[p + 1] = first[p] + pieces[p].size();
+  for (std::size_t p = 0; p < pieces.size(); ++p) first[p + 1] = first[p] + pieces[p].rows.size();
   // The common case first: the ids are the row numbers, so each parent's
   // value is its row. One pass, no table by value.
   std::atomic<bool> rowNumbers{true}, integers{true};
@@ -21,16 +21,17 @@ IntegerIdLinks::Outcome IntegerIdLinks::link(const TableTree& table, unsigned th
   parents.assign(rows, node::INVALID_ID);
   WorkerThreads::run(pieces.size(), threads, [&](std::size_t p) {
     std::size_t i = first[p];
-    for (const TableTree::Row& row : pieces[p]) {
+    for (const TableTree::Row& row : pieces[p].rows) {
       std::uint32_t value = 0;
-      if (!smallInteger(row.id, value) || value != i) {
+      const std::string_view id = table.textOf(pieces[p], row.id);
+      if (!smallInteger(id, value) || value != i) {
         rowNumbers = false;
-        integers = integers && smallInteger(row.id, value);
+        integers = integers && smallInteger(id, value);
         return;
       }
-      if (!row.parent.empty()) {
-        unsigned parent =
-            smallInteger(row.parent, value) && value < rows ? value : node::INVALID_ID;
+      const std::string_view parentId = table.textOf(pieces[p], row.parent);
+      if (!parentId.empty()) {
+        unsigned parent = smallInteger(parentId, value) && value < rows ? value : node::INVALID_ID;
         if (parent == node::INVALID_ID && unknown[p] == node::INVALID_ID)
           unknown[p] = static_cast<unsigned>(i);
         parents[i] = parent;
@@ -52,8 +53,8 @@ IntegerIdLinks::Outcome IntegerIdLinks::link(const TableTree& table, unsigned th
   WorkerThreads::run(pieces.size(), threads, [&](std::size_t p) {
     std::uint32_t* value = values.data() + first[p];
     std::uint32_t most = 0;
-    for (const TableTree::Row& row : pieces[p]) {
-      if (!smallInteger(row.id, *value)) {
+    for (const TableTree::Row& row : pieces[p].rows) {
+      if (!smallInteger(table.textOf(pieces[p], row.id), *value)) {
         integers = false;
         return;
       }
@@ -85,13 +86,14 @@ IntegerIdLinks::Outcome IntegerIdLinks::link(const TableTree& table, unsigned th
   parents.assign(rows, node::INVALID_ID);
   WorkerThreads::run(pieces.size(), threads, [&](std::size_t p) {
     std::size_t i = first[p];
-    for (const TableTree::Row& row : pieces[p]) {
+    for (const TableTree::Row& row : pieces[p].rows) {
       const unsigned at = static_cast<unsigned>(i);
       if (duplicate[p] == node::INVALID_ID && rowOf[values[i]] != at) duplicate[p] = at;
-      if (!row.parent.empty()) {
+      const std::string_view parentId = table.textOf(pieces[p], row.parent);
+      if (!parentId.empty()) {
         std::uint32_t value = 0;
         unsigned parent =
-            smallInteger(row.parent, value) && value <= most ? rowOf[value] : node::INVALID_ID;
+            smallInteger(parentId, value) && value <= most ? rowOf[value] : node::INVALID_ID;
         if (parent == node::INVALID_ID && unknown[p] == node::INVALID_ID) unknown[p] = at;
         parents[i] = parent;
       }

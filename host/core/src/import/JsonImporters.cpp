@@ -241,6 +241,7 @@ bool readRowsInPieces(SourceText& source, std::size_t begin, std::size_t count, 
                       TableTree& table, bool keepAttributes) {
   auto read = [&](JsonPiece& piece, std::size_t from, std::size_t end, SourceText& text) {
     const std::size_t rows = (end > from ? end - from : 0) / 32 + 16;
+    piece.table.setText(text.text());
     piece.table.reserve(rows);
     piece.table.reserveLabels(rows);
     piece.start = piece.stop = from;
@@ -318,6 +319,7 @@ void readTable(JsonReader& reader, SourceText& source, TableTree& table, JsonMem
   if (token != JsonReader::BEGIN_ARRAY)
     source.fail(reader.offset(), std::string("expected an array of objects at the top, found ") +
                                      JsonReader::describe(token));
+  table.setText(source.text());
   const unsigned threads = PieceReading::threadsOf(context.plan);
   table.threads = threads;
   const std::size_t begin = reader.offset() + 1;  // after the '['

@@ -20,26 +20,34 @@ constexpr std::size_t MAX_CYCLE_IDS_SHOWN = 8;
 constexpr std::size_t BACKGROUND_RELEASE_ROWS = 100000;
 }  // namespace
 
-const TableTree::Row& TableTree::row(std::size_t i) const {
-  if (parts.size() == 1) return parts[0][i];
+TableTree::RowView TableTree::viewOf(const Piece& piece, const Row& r) const {
+  auto offsetOf = [&](Text t) -> std::size_t {
+    if (t.length & KEPT) return piece.kept[t.at].offset;
+    return t.at - ((t.length & QUOTED) ? 1 : 0);
+  };
+  return {textOf(piece, r.id), textOf(piece, r.parent), offsetOf(r.id), offsetOf(r.parent)};
+}
+
+TableTree::RowView TableTree::row(std::size_t i) const {
+  if (parts.size() == 1) return viewOf(parts[0], parts[0].rows[i]);
   std::size_t piece =
       std::size_t(std::upper_bound(partFirst.begin(), partFirst.end(), i) - partFirst.begin()) - 1;
-  return parts[piece][i - partFirst[piece]];
+  return viewOf(parts[piece], parts[piece].rows[i - partFirst[piece]]);
 }
 
 void TableTree::append(TableTree&& part) {
   labels.append(part.labels, static_cast<unsigned>(count));
   part.labels = ValueStore<std::string>();
   decoded.absorb(std::move(part.decoded));
-  if (parts.size() == 1 && parts[0].empty()) {
+  if (parts.size() == 1 && parts[0].rows.empty()) {
     parts.clear();
     partFirst.clear();
   }
-  for (std::vector<Row>& rows : part.parts) {
-    if (rows.empty()) continue;
+  for (Piece& piece : part.parts) {
+    if (piece.rows.empty()) continue;
     partFirst.push_back(count);
-    count += rows.size();
-    parts.push_back(std::move(rows));
+    count += piece.rows.size();
+    parts.push_back(std::move(piece));
   }
   if (parts.empty()) {
     parts.emplace_back();
@@ -62,7 +70,7 @@ Graph* TableTree::build(SourceText& source, const ImportContext& context, Import
   // Nothing can fail at a position any more: the rows and the text go
   // before the graph is built, so the peak holds one of them, not both.
   // A large table's rows and text are freed on another thread meanwhile.
-  std::vector<std::vector<Row>> rows(1);
+  std::vector<Piece> rows(1);
   rows.swap(parts);
   partFirst.assign(1, 0);
   const bool large = count >= BACKGROUND_RELEASE_ROWS;
@@ -86,7 +94,7 @@ void TableTree::failDuplicate(const SourceText& source, unsigned i, unsigned fir
 }
 
 void TableTree::failUnknownParent(const SourceText& source, unsigned i) const {
-  const Row& at = row(i);
+  const RowView at = row(i);
   source.fail(at.parentOffset, "unknown parent " + quoteId(at.parent) + " of id " + quoteId(at.id) +
                                    "; expected the id of another row");
 }
@@ -108,10 +116,11 @@ std::vector<unsigned> TableTree::linkParents(const SourceText& source) const {
   }
   parents.assign(count, node::INVALID_ID);
   unsigned i = 0;
-  for (const std::vector<Row>& piece : parts) {
-    for (const Row& at : piece) {
-      if (!at.parent.empty()) {
-        unsigned parent = index.find(at.parent);
+  for (const Piece& piece : parts) {
+    for (const Row& at : piece.rows) {
+      std::string_view parentId = textOf(piece, at.parent);
+      if (!parentId.empty()) {
+        unsigned parent = index.find(parentId);
         if (parent == node::INVALID_ID) failUnknownParent(source, i);
         parents[i] = parent;
       }
