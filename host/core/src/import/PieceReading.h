@@ -51,8 +51,12 @@ class PieceReading {
     const std::size_t size = source.text().size();
     std::vector<std::size_t> from(count + 1, size);
     from[0] = begin;
-    for (std::size_t k = 1; k < count; ++k)
-      from[k] = std::max(from[k - 1], guess(begin + (size - begin) / count * k));
+    // Each guess searches from its cut or from the guess before, whichever
+    // is further: the text is searched once at most.
+    for (std::size_t k = 1; k < count; ++k) {
+      const std::size_t cut = begin + (size - begin) / count * k;
+      from[k] = from[k - 1] >= cut ? from[k - 1] : guess(cut);
+    }
     std::vector<Piece> pieces(count);
     std::atomic<std::size_t> done{0};
     // Told at the start and at the end, and every few milliseconds between.
