@@ -149,7 +149,7 @@ TEST(FolderScan, ACancelStopsTheScan) {
   const std::string root = makeForest(temp.path() + "/forest");
   const unsigned before = openDescriptors();
   for (unsigned threads : {1u, 8u}) {
-    CancelAt cancel(3);
+    CancelAt cancel(2);  // after the root, at the latest at the end
     ImportResult result = scan(root, threads, &cancel);
     EXPECT_EQ(result.graph, nullptr);
     EXPECT_EQ(result.error, root + ": import cancelled");

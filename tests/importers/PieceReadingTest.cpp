@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
+#include <algorithm>
+
 #include "ImportContext.h"
 #include "ImportDump.h"
+#include "TestFiles.h"
 #include "TextImport.h"
 
 using namespace vornis;
@@ -108,6 +113,31 @@ TEST(PieceReadingLarge, ManyPiecesOfATableWithAttributes) {
   const std::string whole = imported(text, TreeFormat::CSV, 0, 1);
   for (std::size_t bytes : {4096u, 10007u, 65536u})
     EXPECT_EQ(imported(text, TreeFormat::CSV, bytes, 4), whole) << bytes;
+}
+
+// Every input of the fuzz corpora of the table formats, cut into pieces of
+// a few bytes on four threads, gives what one reader gives.
+TEST(PieceReadingCorpus, EveryCorpusTableGivesWhatOneReaderGives) {
+  const std::pair<const char*, TreeFormat> corpora[] = {
+      {"csv", TreeFormat::CSV}, {"tsv", TreeFormat::TSV}, {"json_table", TreeFormat::JSON_TABLE}};
+  for (const auto& [folder, format] : corpora) {
+    std::vector<std::string> files;
+    const std::string path = std::string(VORNIS_FUZZ_CORPUS) + "/" + folder;
+    if (DIR* dir = opendir(path.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') files.push_back(path + "/" + entry->d_name);
+      closedir(dir);
+    }
+    ASSERT_FALSE(files.empty()) << path;
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      const std::string text = testsupport::contentOf(file);
+      const std::string whole = imported(text, format, 0, 1);
+      for (std::size_t bytes : {3u, 16u})
+        ASSERT_EQ(imported(text, format, bytes, 4), whole) << "pieces of " << bytes << " bytes";
+    }
+  }
 }
 
 }  // namespace

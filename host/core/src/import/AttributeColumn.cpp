@@ -112,9 +112,8 @@ void AttributeColumn::convertToText() {
 }
 
 TreeAttribute AttributeColumn::moveInto(Graph* graph, const std::vector<node>& entries,
-                                        bool byEntry) {
+                                        bool byEntry, unsigned count) {
   std::vector<unsigned>().swap(defaultEntries);
-  const std::size_t count = entries.size();
   switch (columnKind) {
     case Kind::NUMBER:
       if (reserved == 0) fitDense(numbers, count);

@@ -66,10 +66,12 @@ class AttributeColumn {
   std::string_view text(unsigned entry) const { return texts.view(entry); }
 
   /// Adds the values to graph as a node property (a column without values
-  /// is text), entries[i] being the node of entry i; the stores move into
-  /// the property when the nodes are numbered as the entries. Returns what
+  /// is text), entries[i] being the node of entry i (byEntry: node i is
+  /// entry i, entries unused), of count entries; the stores move into the
+  /// property when the nodes are numbered as the entries. Returns what
   /// the import reports. The column is empty afterwards.
-  TreeAttribute moveInto(Graph* graph, const std::vector<node>& entries, bool byEntry);
+  TreeAttribute moveInto(Graph* graph, const std::vector<node>& entries, bool byEntry,
+                         unsigned count);
 
  private:
   void begin(Kind kind);

@@ -62,8 +62,17 @@ AttributeColumn* AttributeSet::member(std::string_view wanted, AttributeColumn*&
 void AttributeSet::moveInto(Graph* graph, const std::vector<node>& entries, ImportResult& result) {
   bool byEntry = true;
   for (std::size_t i = 0; i < entries.size() && byEntry; ++i) byEntry = entries[i].id == i;
+  moveInto(graph, entries, byEntry, static_cast<unsigned>(entries.size()), result);
+}
+
+void AttributeSet::moveInto(Graph* graph, unsigned count, ImportResult& result) {
+  moveInto(graph, {}, true, count, result);
+}
+
+void AttributeSet::moveInto(Graph* graph, const std::vector<node>& entries, bool byEntry,
+                            unsigned count, ImportResult& result) {
   for (AttributeColumn& column : columns)
-    result.attributes.push_back(column.moveInto(graph, entries, byEntry));
+    result.attributes.push_back(column.moveInto(graph, entries, byEntry, count));
   if (leftOut > 0) {
     std::string names;
     for (const std::string& name : firstLeftOut)

@@ -43,12 +43,16 @@ class AttributeSet {
   /// node of entry i) and lists them in result.attributes, with a warning
   /// for the names left out. The set is empty afterwards.
   void moveInto(Graph* graph, const std::vector<node>& entries, ImportResult& result);
+  /// The same for a graph whose node i is entry i, of count entries.
+  void moveInto(Graph* graph, unsigned count, ImportResult& result);
 
   /// Whether name is one of the view's own properties.
   static bool reserved(std::string_view name);
 
  private:
   std::string freeName(std::string_view wanted, std::size_t position);
+  void moveInto(Graph* graph, const std::vector<node>& entries, bool byEntry, unsigned count,
+                ImportResult& result);
 
   std::deque<AttributeColumn> columns;
   std::unordered_set<std::string> taken;

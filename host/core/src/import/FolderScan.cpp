@@ -59,7 +59,8 @@ bool FolderScan::run(PluginProgress* progress) {
   for (std::thread& helper : helpers) helper.join();
   helpers.clear();
   if (failure) std::rethrow_exception(failure);
-  return !cancelled;
+  // Told at the end too: the helpers may have read everything meanwhile.
+  return !cancelled && tell(progress);
 }
 
 bool FolderScan::tell(PluginProgress* progress) {

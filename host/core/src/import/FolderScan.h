@@ -82,8 +82,8 @@ class FolderScan {
   FolderScan& operator=(const FolderScan&) = delete;
 
   /// Reads everything below the root; progress (when given) is told the
-  /// entries read so far, from the calling thread, and may cancel: then
-  /// false. Rethrows what a thread threw (out of memory).
+  /// entries read so far, from the calling thread, between its folders,
+  /// while it waits and at the end, and may cancel: then false. Rethrows what a thread threw (out of memory).
   bool run(PluginProgress* progress);
   Folder& root() { return *top; }
 
