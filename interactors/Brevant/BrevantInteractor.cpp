@@ -749,7 +749,6 @@ bool Brevant::handleMouseMove(int x, int y) {
       child = n;
   }
   if (child.isValid()) {
-    hoveredOther = node();  // the highlight's redraw takes the outline away
     highlight(child);
   } else {
     hoverOther(otherNodeAt(x, y));
@@ -813,6 +812,7 @@ void Brevant::highlight(node child) {
   if (originalBorderColors) *glNeighborhoodGraphBorderColors = *originalBorderColors;
   selectedNode = child;
   lastHighlighted = child;
+  hoveredOther = node();  // the redraw below takes the outline away
   glNeighborhoodGraphColors->setNodeValue(child, HIGHLIGHT_FILL);
   glNeighborhoodGraphBorderColors->setNodeValue(child, HIGHLIGHT_BORDER);
   glNeighborhoodGraphBorderColors->setNodeValue(neighborhoodGraph->getSource(), CENTRE_BORDER);
@@ -919,6 +919,7 @@ void Brevant::serveHighlightRequest(node target) {
   if (!target.isValid()) {
     // As a move off the children: nothing selected, the colours stay.
     selectedNode = node();
+    hoverOther(node());
     navigation.acceptRequest();
     navigation.setHovered(node());
     return;

@@ -249,6 +249,13 @@ TEST_F(BrevantReach, ANodeThatIsNotAChildIsOutlinedAndAPressAway) {
   EXPECT_EQ(A::hoveredOther(b), tree.nodes[4]);
   EXPECT_EQ(navigation.hovered(), tree.nodes[4]);
   EXPECT_GT(grey(4), before + 8) << "a grey outline around the grandchild";
+  // Tab moves the highlight to a child: the outline goes with the pointer's node.
+  f.key(Qt::Key_Tab);
+  EXPECT_TRUE(A::selectedNode(b).isValid());
+  EXPECT_FALSE(A::hoveredOther(b).isValid());
+  EXPECT_LE(grey(4), before + 2);
+  ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(tree.nodes[4])));
+  EXPECT_EQ(A::hoveredOther(b), tree.nodes[4]);
   // Onto a child: the green highlight, the outline gone.
   ASSERT_TRUE(f.mouse(QEvent::MouseMove, f.screenPoint(tree.nodes[2])));
   EXPECT_EQ(A::selectedNode(b), tree.nodes[2]);
