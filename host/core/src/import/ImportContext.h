@@ -11,7 +11,7 @@ struct ChunkPlan {
   /// Threads to use; 0: as many as the machine has (up to a cap).
   unsigned threads = 0;
   /// The size of the pieces; 0: chosen from the size and the threads, one
-  /// piece (the calling thread alone) below about a megabyte.
+  /// piece (the calling thread alone) below 8 MiB.
   std::size_t chunkBytes = 0;
 };
 

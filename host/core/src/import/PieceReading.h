@@ -91,8 +91,10 @@ class PieceReading {
   }
 
  private:
-  static constexpr std::size_t PARALLEL_MIN_BYTES = std::size_t(1) << 20;
-  static constexpr std::size_t MIN_PIECE_BYTES = std::size_t(1) << 18;
+  // Below 8 MiB one thread parses in a few tens of milliseconds, and tells
+  // the progress every MiB as it goes.
+  static constexpr std::size_t PARALLEL_MIN_BYTES = std::size_t(8) << 20;
+  static constexpr std::size_t MIN_PIECE_BYTES = std::size_t(1) << 20;
   static constexpr std::size_t PIECES_PER_THREAD = 4;
 
   /// A piece's progress: adds what it read to the shared count and
