@@ -221,11 +221,20 @@ inline StoreSpec storeOfGraph(Graph* graph, const std::string& weight = std::str
     spec.x.push_back(x);
     spec.width.push_back(width);
   });
+  // The forest's parents by node (its own breadth-first arrays are not laid out here).
+  std::vector<std::uint64_t> idOfNode;
+  for (std::size_t id = 0; id < indexOfId.size(); ++id) {
+    const unsigned nodeId = icicle.nodeAt(indexOfId[id]).id;
+    if (nodeId >= idOfNode.size()) idOfNode.resize(nodeId + 1, StoreSpec::NO_PARENT);
+    idOfNode[nodeId] = id;
+  }
   auto* labels = dynamic_cast<StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   for (uint32_t i : indexOfId) {
-    const uint32_t parent = icicle.forest().parentOf(i);
-    spec.parent.push_back(parent < n ? idOfIndex[parent] : StoreSpec::NO_PARENT);
-    spec.label.push_back(labels ? labels->getNodeValue(icicle.nodeAt(i)) : std::string());
+    const node n = icicle.nodeAt(i);
+    std::uint64_t parent = StoreSpec::NO_PARENT;
+    forEach(graph->getInNodes(n), [&](node p) { parent = idOfNode[p.id]; });
+    spec.parent.push_back(parent);
+    spec.label.push_back(labels ? labels->getNodeValue(n) : std::string());
   }
   for (const std::string& name : numbers) {
     auto* values = dynamic_cast<DoubleProperty*>(graph->getProperty(name));
