@@ -33,7 +33,8 @@ TEST_P(PathList, GivesTheTree) {
   EXPECT_EQ(treeText(graph.get(), c.sized ? "size" : ""), c.tree);
   EXPECT_EQ(result.weight, c.sized ? "size" : "");
   std::string attributes = c.sized ? "size:number+" : "";
-  if (!c.rootPath.empty()) attributes += (attributes.empty() ? "" : " ") + std::string("path:string");
+  if (!c.rootPath.empty())
+    attributes += (attributes.empty() ? "" : " ") + std::string("path:string");
   EXPECT_EQ(attributeList(result), attributes);
   if (!c.rootPath.empty()) {
     EXPECT_EQ(graph->getProperty<StringProperty>("path")->getNodeValue(graph->getSource()),
@@ -53,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // last of them as a folder read directly is, the whole as its path.
         PathCase{"common_prefix", "/usr/share/doc/a/copyright\n/usr/share/doc/b\n",
                  "doc(a(copyright),b)", false, 0, "/usr/share/doc"},
-        PathCase{"relative_prefix", "4\tsrc/lib/a.c\n5\tsrc/lib/b.c\n", "lib:9(a.c:4,b.c:5)",
-                 true, 0, "src/lib"},
+        PathCase{"relative_prefix", "4\tsrc/lib/a.c\n5\tsrc/lib/b.c\n", "lib:9(a.c:4,b.c:5)", true,
+                 0, "src/lib"},
         PathCase{"whole_file_system", "/etc/x\n/usr/y\n", "/(etc(x),usr(y))", false, 0},
         PathCase{"dot_slash_and_doubled_slashes", "./a//b\n./a/./c\n", "a(b,c)", false, 0},
         // find -printf '%s\t%P\n': the start's own line has an empty path;
