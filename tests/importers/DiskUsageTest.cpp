@@ -206,7 +206,9 @@ TEST_F(DiskUsage, DusListsAreTakenAsDuCountedThem) {
     EXPECT_EQ(value(graph.get(), "size", graph->getSource()),
               firstNumber(run("du -sb " + shellQuoted(top))));
     StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
-    EXPECT_EQ(labels->getNodeValue(graph->getSource()), top);
+    // Labelled as the folder read directly is, the whole path kept beside.
+    EXPECT_EQ(labels->getNodeValue(graph->getSource()), "top");
+    EXPECT_EQ(graph->getProperty<StringProperty>("path")->getNodeValue(graph->getSource()), top);
   }
 }
 
