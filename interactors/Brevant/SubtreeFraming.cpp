@@ -44,8 +44,10 @@ double SubtreeFraming::scale(const Row& given, const BoundingBox& subtree,
                               : UNBOUNDED;
   // The row's width fills the free width (its marks' height permitting),
   // or a few children get a label's room each and marks of ROW_MARK_PIXELS.
-  const double enough = std::max(scaleFor(given.children * LABEL_PITCH, row.width()),
-                                 scaleFor(ROW_MARK_PIXELS, marksH));
+  const double enough = given.children < 1
+                            ? UNBOUNDED
+                            : std::max(scaleFor(given.children * LABEL_PITCH, row.width()),
+                                       scaleFor(ROW_MARK_PIXELS, marksH));
   const double fill =
       std::min({scaleFor(freeW, row.width()), scaleFor(freeH, marksH), forNodes, enough});
   // The first levels: the row's own and as many level steps below as fit
@@ -89,7 +91,8 @@ BoundingBox SubtreeFraming::target(const Row& given, const BoundingBox& subtree,
   // the centre and its children in the middle of the view.
   const double cx = subtree.width() <= 2 * halfW ? subtree.center().x : double(row.center().x);
   double cy;
-  if (row.height() <= 2 * halfH) {
+  // (A row that fills the height exactly fits, rounding aside.)
+  if (row.height() <= 2 * halfH * (1 + 1e-6)) {
     // The whole row in view, as close to the subtree's centre as that
     // allows: a taller subtree keeps the central node at the top.
     cy = clampInto(subtree.center().y, row.max.y - halfH, row.min.y + halfH);
