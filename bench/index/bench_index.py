@@ -77,7 +77,7 @@ def run_job(inputs, output, workers):
 
     options = argparse.Namespace(inputs=[inputs], output=output, weight=None, chunk=None, buckets=None,
                                  format=None, workers=workers, scheduler=None, quiet=True)
-    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None,
+    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0",
                       silence_logs=40, memory_limit=0) as cluster, Client(cluster) as client:
         client.wait_for_workers(workers)
         start = time.monotonic()

@@ -19,7 +19,7 @@ import numpy as np
 from . import FORMAT, FORMAT_VERSION, figures, hashing, inputs, levels, pathlist, tablefile, writer
 from .tables import concat
 
-CHUNK = 1 << 20
+CHUNK = 1 << 18
 LAYOUT_WIDTH = 1000.0
 ROW_HEIGHT = 20.0
 ROW_GAP = 4.0
