@@ -24,6 +24,7 @@
 #include <vornis/SubtreeExtents.h>
 #include <vornis/internal/CladeNames.h>
 #include <vornis/internal/TreeImporter.h>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -217,11 +218,12 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
                             const ImportOptions& options) {
   QElapsedTimer timer;
   timer.start();
+  Import input;
+  input.startedMs = QDateTime::currentMSecsSinceEpoch();
   // A folder is read entry by entry; a file is read, then parsed.
   const bool folder =
       !path.empty() && path != "-" && QFileInfo(QString::fromStdString(path)).isDir();
   if (progress) progress->phase(folder ? "reading the folder" : "reading");
-  Import input;
   if (path.empty()) {
     input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
@@ -265,6 +267,7 @@ void Viewer::swapTree(TreeState& other) {
   std::swap(firstSkipped, other.firstSkipped);
   std::swap(join, other.join);
   std::swap(importWarnings, other.importWarnings);
+  std::swap(readStarted, other.readStarted);
 }
 
 // Made in the members, which the functions that make it use, with the shown
@@ -303,6 +306,7 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   Incoming incoming;
   if (progress && groupSetting != GROUP_OFF) progress->phase("grouping");
   prepareTree(result, path, incoming.tree);
+  incoming.tree.readStarted = input.startedMs;
   if (progress && progress->poll() != ProgressState::CONTINUE) return cancelled("grouping");
   if (!layOut(incoming, progress)) return cancelled("laying out");
   if (!bind(incoming, progress)) return cancelled("binding");

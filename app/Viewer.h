@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/LayoutChoice.h>
 #include <vornis/internal/TreeImporter.h>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -61,6 +62,8 @@ class Viewer {
   struct Import {
     ImportResult result;
     double ms = 0;
+    /// When the reading began, in milliseconds since the epoch.
+    std::int64_t startedMs = 0;
   };
   /// The first half of open(): imports path. Touches no viewer, widget or
   /// event loop, so it may run on another thread (progress, when given, is
@@ -181,6 +184,9 @@ class Viewer {
   ViewKeys& keys() const { return *viewKeys; }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
+  /// When the reading of what is shown began, in milliseconds since the
+  /// epoch: a file or folder changed after it may differ from the tree.
+  std::int64_t readStartedMs() const { return readStarted; }
   /// Milliseconds spent in the last import; in the view's binding of the
   /// tree shown (properties, positions stored, renderer arrays, scene) and
   /// its layout (the tidy layout and the tree's shape); and in the last
@@ -232,6 +238,7 @@ class Viewer {
     std::vector<SkippedEntry> firstSkipped;
     AttributeJoin join;
     std::vector<std::string> importWarnings;
+    std::int64_t readStarted = 0;
   };
   /// A tree on its way in: its state and the view's set-up for it.
   struct Incoming {
@@ -285,6 +292,7 @@ class Viewer {
   std::vector<SkippedEntry> firstSkipped;
   AttributeJoin join;
   std::vector<std::string> importWarnings;
+  std::int64_t readStarted = 0;  // ms since the epoch
   std::string shownPath;
   double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
   std::vector<std::unique_ptr<Abandoned>> abandoned;
