@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,10 @@ TEST_F(ViewerWindowPolish, SearchListsTheShallowerMatchesFirstThoughTheyAreInGro
 TEST_F(ViewerWindowPolish, TheStatusBarShowsAHoveredNodesLineWholeWhileItHasTheRoom) {
   const node heavy = at("docs/heavy0");
   ASSERT_TRUE(heavy.isValid());
+  // The pointer out of the window's way, which its resizes would bring
+  // under it (a move there takes the highlight away).
+  QCursor::setPos(window->screen()->geometry().bottomRight() - QPoint(2, 2));
+  QApplication::processEvents();
   // The centre's figures first take the bar's middle; the hovered node's
   // line takes their place.
   ASSERT_FALSE(window->figuresLabel()->text().isEmpty());
@@ -155,6 +161,7 @@ TEST_F(ViewerWindowPolish, TheStatusBarShowsAHoveredNodesLineWholeWhileItHasTheR
   EXPECT_NE(window->whereLabel()->text(), line);
   window->resize(1200, 800);
   QApplication::processEvents();
+  ASSERT_EQ(window->whereText(), line) << "the highlight stayed";
   EXPECT_EQ(window->whereLabel()->text(), line);
 }
 
