@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 
 namespace vornis {
 
@@ -51,6 +52,8 @@ constexpr double FIT_MARGIN = 1.05;
 constexpr double LABEL_ROOM_PX = 20.0;
 // Between the rows of groups nested in groups (node boxes are 1 high).
 constexpr double NESTED_GROUP_GAP = 0.35;
+// A phylogram's inner nodes, as a share of the node size.
+constexpr double PHYLOGRAM_INNER_SIZE = 0.5;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {
@@ -118,6 +121,13 @@ struct CoravelSetup::Work {
   LayoutChoice choice;
   const DoubleProperty* lengths = nullptr;
   std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
+  // A phylogram's branches are elbows: one bend per edge, at the child's x
+  // and the parent's y, stored as the edges' "viewLayout" values.
+  std::vector<edge> bentEdges;
+  std::vector<std::vector<Coord>> bends;
+  // A phylogram's inner nodes are smaller marks than its tips: a clade's
+  // node sits midway over tips that may be at nearly its depth.
+  std::vector<node> innerNodes;
   double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
@@ -196,6 +206,58 @@ struct CoravelSetup::Work {
     if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
   }
   std::vector<uint32_t> groupIndices;
+
+  // The bends of every edge of the graph from the positions just computed
+  // (at: a node's place). O(edges).
+  template <typename At>
+  void computeBends(const Graph* graph, At&& at) {
+    bentEdges.clear();
+    bends.clear();
+    const std::vector<edge>* list = graph->edgeList();
+    std::vector<edge> all;
+    if (!list) {
+      forEach(graph->getEdges(), [&](edge e) { all.push_back(e); });
+      list = &all;
+    }
+    std::vector<std::pair<node, node>> ends(list->size());
+    graph->endsOf(list->data(), list->size(), ends.data());
+    bentEdges.reserve(list->size());
+    bends.reserve(list->size());
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      const Coord from = at(ends[k].first), to = at(ends[k].second);
+      bentEdges.push_back((*list)[k]);
+      bends.push_back({Coord(to.getX(), from.getY(), 0.f)});
+    }
+  }
+  void findInnerNodes(const TidyTreeLayout& tidy) {
+    const uint32_t n = tidy.numberOfNodes();
+    std::vector<char> inner(n, 0);
+    for (uint32_t i = 0; i < n; ++i)
+      if (tidy.parentOf(i) < n) inner[tidy.parentOf(i)] = 1;
+    innerNodes.clear();
+    for (uint32_t i = 0; i < n; ++i)
+      if (inner[i]) innerNodes.push_back(tidy.nodeAt(i));
+  }
+  void storeInnerSizes() {
+    if (!size || innerNodes.empty()) return;
+    const Size common = size->getNodeDefaultValue();
+    const float side = float(PHYLOGRAM_INNER_SIZE);
+    size->setNodeValues(innerNodes, std::vector<Size>(innerNodes.size(),
+                                                      Size(common.getW() * side,
+                                                           common.getH() * side, common.getD())));
+    innerNodes.clear();
+  }
+
+  // Bends stored, or those of an earlier phylogram taken away.
+  void storeBends() {
+    if (!bentEdges.empty()) {
+      layout->setEdgeValues(bentEdges, bends);
+    } else if (layout->edgeStore().storedCount() != 0 || !layout->getEdgeDefaultValue().empty()) {
+      layout->setAllEdgeValue(std::vector<Coord>());
+    }
+    bentEdges.clear();
+    bends.clear();
+  }
 
   // Bars laid out ahead of time, when every node has one.
   void readGivenSpans(Graph* graph, const LayoutChoice& choice) {
@@ -302,7 +364,9 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
       w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
       if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
       tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+        w.positions.set(tidy.nodeAt(i).id, phylogram
+                                               ? placement(phylogram->xOf(i), phylogram->yOf(i))
+                                               : placement(x, y));
       });
     });
   PartProgress shapePart(progress, 0.8, 1.0);
@@ -314,6 +378,21 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
                                        progress ? &shapePart : nullptr);
   if (positions.joinable()) positions.join();
   if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
+  w.bentEdges.clear();
+  w.bends.clear();
+  w.innerNodes.clear();
+  if (phylogram) w.findInnerNodes(tidy);
+  if (phylogram && rootGraph) {
+    w.computeBends(target, [&w](node v) { return w.positions.get(v.id); });
+  } else if (phylogram) {
+    std::unordered_map<unsigned, Coord> at;
+    for (uint32_t i = 0; i < n; ++i)
+      at[tidy.nodeAt(i).id] = placement(phylogram->xOf(i), phylogram->yOf(i));
+    w.computeBends(target, [&at](node v) {
+      auto found = at.find(v.id);
+      return found == at.end() ? Coord() : found->second;
+    });
+  }
   w.shape = std::move(shape);
   if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
     w.tidy.reset();
@@ -399,7 +478,8 @@ void CoravelSetup::storeLayout() {
     const PhylogramLayout* phylogram = w.phylogram.get();
     tidy.forEachPlacement([&](uint32_t i, double x, double y) {
       nodes.push_back(tidy.nodeAt(i));
-      coords.push_back(placement(x, phylogram ? phylogram->yOf(i) : y));
+      coords.push_back(phylogram ? placement(phylogram->xOf(i), phylogram->yOf(i))
+                                 : placement(x, y));
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();
@@ -421,6 +501,8 @@ void CoravelSetup::storeLayout() {
     w.layout->adoptNodeValues(std::move(w.positions));
     if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
+  w.storeBends();
+  w.storeInnerSizes();
   target->keepShape(std::move(w.shape));
   w.laidOut = false;
 }
