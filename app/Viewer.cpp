@@ -73,6 +73,10 @@ double elapsedMs(const QElapsedTimer& timer) {
 constexpr double READABLE_CHILD_PX = 12;
 // The share of the view's width the opening fit leaves to the drawing.
 constexpr double FITTED_SHARE = 0.9;
+// The labels of a crowded row share lines above and under it, each leaning
+// on its node's leader: about this many lines' width of labels fit among the
+// free room at the opening fit and at a re-centring on the node.
+constexpr double LABEL_LINES = 3.2;
 
 }  // namespace
 
@@ -167,6 +171,12 @@ void Viewer::group(LoadProgress* progress) {
   DisplayTree::Options options;
   options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
                                             : static_cast<unsigned>(std::max(0, groupSetting));
+  // By default a node shows only the children it can label.
+  if (groupSetting == GROUP_AUTO) {
+    options.labelWidth = GlLabelBoard::sharedLineMeasure();
+    options.labelRoom = LABEL_LINES * FITTED_SHARE * std::max(0, groupPixels);
+    options.maxLabelWidth = options.labelWidth(std::string(64, 'W'));
+  }
   // The weight's subtree totals rank the children; without one, the descendants.
   if (const TreeAttributes::Attribute* weight = treeAttributes.weight())
     options.weight = [this, weight](node n) { return treeAttributes.total(n, *weight); };
@@ -487,9 +497,9 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   // whose tips agree.
   const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
   if (attribute && attribute->type != AttributeType::NUMBER)
-    CladeColoring::spread(shown.get(),
-                          dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
-                          NodeColoring::emptyText());
+    CladeColoring::spread(
+        shown.get(), dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
+        NodeColoring::emptyText());
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
@@ -578,9 +588,8 @@ bool Viewer::setLayout(const LayoutChoice& asked, std::string& error) {
 
 void Viewer::updateForeground() {
   GlLayer* main = widget()->getScene()->getLayer(names::MAIN_LAYER);
-  const double scale = coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM
-                           ? coravel->lengthScale()
-                           : 0.0;
+  const double scale =
+      coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM ? coravel->lengthScale() : 0.0;
   lengthBar->setMeasure(main ? &main->getCamera() : nullptr, main ? scale : 0.0);
   std::vector<GlSimpleEntity*> parts;
   if (!coloring->attribute().empty()) parts.push_back(legend.get());

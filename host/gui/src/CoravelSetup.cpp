@@ -170,6 +170,7 @@ struct CoravelSetup::Work {
     }
     groupIndices = indices;
     tidy->setOverLastChild(std::move(indices));
+    tidy->setGapsFollowWidths(true);  // the nested groups' rows are drawn smaller
   }
 
   // Groups nested in groups: their rows matter less than the rows of the
@@ -208,8 +209,7 @@ struct CoravelSetup::Work {
   }
 };
 
-CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
-                           const LayoutChoice& choice)
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight, const LayoutChoice& choice)
     : target(graph), work(std::make_unique<Work>()) {
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;

@@ -33,6 +33,23 @@ double LabelCandidates::roomAbove(const LevelIndex& index, std::size_t r, const 
   return (over.y - over.reachH) * m.sy + m.ty - rowTop;
 }
 
+double LabelCandidates::roomWithin(const LevelIndex& index, std::size_t r, const AxisMapping& m,
+                                   int side, double left, double right) {
+  const LevelIndex::Row& row = index.rows[r];
+  const double lo = (left - m.tx) / m.sx, hi = (right - m.tx) / m.sx;
+  const double edge =
+      side > 0 ? (row.y + row.reachH) * m.sy + m.ty : (row.y - row.reachH) * m.sy + m.ty;
+  for (std::size_t q = r;;) {
+    if (side > 0 ? ++q == index.rows.size() : q-- == 0) break;
+    const LevelIndex::Row& other = index.rows[q];
+    const unsigned int k = index.firstInRow(other, float(lo - other.reachW));
+    if (k < other.last && double(index.rowX[k]) <= hi + other.reachW)
+      return side > 0 ? (other.y - other.reachH) * m.sy + m.ty - edge
+                      : edge - ((other.y + other.reachH) * m.sy + m.ty);
+  }
+  return side > 0 ? (m.y1 * m.sy + m.ty) - edge : edge - (m.y0 * m.sy + m.ty);
+}
+
 void LabelCandidates::keepHeaviest(std::size_t cap) {
   if (scratch.size() <= cap) return;
   std::nth_element(scratch.begin(), scratch.begin() + cap, scratch.end(),
@@ -105,7 +122,7 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
   const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
   unsigned int k = index.firstInRow(row, float(left));
   while (k < row.last && double(rowX[k]) <= right) {
-    consider(frame, row, k, below, above);
+    consider(frame, r, k, below, above);
     const float boundary = float((rowX[k] * m.sx + m.tx + step - m.tx) / m.sx);
     k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
   }
@@ -115,9 +132,10 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
 // smallest size inside the node or between its neighbours (the overlay's
 // labels may also go on lines further down, where a node without room of
 // its own still gets one), and text.
-void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k,
-                               double below, double above) {
+void LabelCandidates::consider(const Frame& frame, std::size_t r, unsigned int k, double below,
+                               double above) {
   const LevelIndex& index = frame.index;
+  const LevelIndex::Row& row = index.rows[r];
   const NodeArrays& nodes = index.nodes;
   const AxisMapping& m = frame.m;
   const std::vector<float>& rowX = index.rowX;
@@ -133,11 +151,18 @@ void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, u
   const unsigned int id = nodes.ids.idOf(slot);
   const std::string& text = frame.labels.getNodeValue(node(id));
   if (text.empty()) return;
+  const double cx = rowX[k] * m.sx + m.tx;
+  // The overlay's labels hang from leaders on lines as far as nothing is
+  // drawn around their node: the room there, not only the row's.
+  if (frame.overlay) {
+    const double reach = GlLabelBoard::SPREAD_SIZES * GlLabelBoard::OVERLAY_MIN_PIXELS;
+    below = std::max(below, roomWithin(index, r, m, -1, cx - reach, cx + reach));
+    above = std::max(above, roomWithin(index, r, m, +1, cx - reach, cx + reach));
+  }
   GlLabelBoard::Candidate c;
   const double span = std::max({nodeW, roomL + roomR, below});
   const std::size_t characters =
       std::clamp<std::size_t>(std::size_t(std::min(span, 4096.0) / 3.0), 4, MAX_LABEL_CHARACTERS);
-  const double cx = rowX[k] * m.sx + m.tx;
   c.text = GlLabelBoard::clipText(text, characters);
   c.left = float(cx - w * m.sx);
   c.right = float(cx + w * m.sx);
