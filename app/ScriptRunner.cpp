@@ -27,6 +27,7 @@
 #include "Snapshot.h"
 #include "TreeIndex.h"
 #include "Viewer.h"
+#include "ViewerActions.h"
 #include "ViewerState.h"
 
 namespace vornis {
@@ -293,13 +294,9 @@ bool ScriptRunner::goTo(const Line& line, std::string& error) {
     error = "goto expects a PATH (labels from the root joined by \"/\")";
     return false;
   }
-  std::vector<std::string> labels;
-  std::string rest = line.rest;
-  for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
-    labels.push_back(rest.substr(0, slash));
-  labels.push_back(rest);
+  // As --goto takes it: labels from the root, or a path on disk of a folder shown.
   std::string why;
-  const node target = viewer.tree().find(labels, why);
+  const node target = ViewerActions::find(viewer, line.rest, why);
   if (!target.isValid()) {
     error = "no node at \"" + line.rest + "\": " + why;
     return false;
@@ -317,13 +314,8 @@ bool ScriptRunner::where(const Line& line, std::string& error) {
   }
   node target;
   if (line.rest.find('/') != std::string::npos) {
-    std::vector<std::string> labels;
-    std::string rest = line.rest;
-    for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
-      labels.push_back(rest.substr(0, slash));
-    labels.push_back(rest);
     std::string why;
-    target = viewer.tree().find(labels, why);
+    target = ViewerActions::find(viewer, line.rest, why);
     if (!target.isValid()) {
       error = "no node at \"" + line.rest + "\": " + why;
       return false;

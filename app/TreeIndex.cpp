@@ -10,6 +10,9 @@
 namespace vornis {
 namespace {
 
+// The text attribute that holds the full path of a file-system tree's root.
+constexpr const char* ROOT_PATH_ATTRIBUTE = "path";
+
 // The first in-neighbour of n: its parent in a tree.
 node firstInNode(const Graph* graph, node n) {
   Iterator<node>* in = graph->getInNodes(n);
@@ -115,7 +118,36 @@ std::vector<std::string> TreeIndex::pathLabels(node n) const {
   return names;
 }
 
-node TreeIndex::find(const std::vector<std::string>& path, std::string& error) const {
+// The labels of a path that starts with the root's full path (its "path"
+// text, as the ncdu and path-list importers keep it): the root's label,
+// then the rest; path itself otherwise.
+std::vector<std::string> TreeIndex::fromRootPath(const std::vector<std::string>& path) const {
+  const auto* full =
+      graph && rootNode.isValid() && graph->existProperty(ROOT_PATH_ATTRIBUTE)
+          ? dynamic_cast<const StringProperty*>(graph->getProperty(ROOT_PATH_ATTRIBUTE))
+          : nullptr;
+  std::string prefix = full ? full->getNodeValue(rootNode) : std::string();
+  if (prefix.empty() && label(rootNode) == "/") prefix = "/";  // a whole file system
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  if (prefix.empty() || path.empty() || path[0] == label(rootNode)) return path;
+  std::string joined;
+  for (size_t i = 0; i < path.size(); ++i) joined += (i ? "/" : "") + path[i];
+  const bool under = joined.size() > prefix.size() &&
+                     joined.compare(0, prefix.size(), prefix) == 0 &&
+                     (prefix.back() == '/' || joined[prefix.size()] == '/');
+  if (joined != prefix && !under) return path;
+  std::vector<std::string> labels{label(rootNode)};
+  size_t at = prefix.size();
+  while (at < joined.size()) {
+    const size_t slash = std::min(joined.find('/', at), joined.size());
+    if (slash > at) labels.push_back(joined.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return labels;
+}
+
+node TreeIndex::find(const std::vector<std::string>& wanted, std::string& error) const {
+  const std::vector<std::string> path = fromRootPath(wanted);
   if (path.empty() || !rootNode.isValid() || label(rootNode) != path[0]) {
     error =
         "the root is \"" + label(rootNode) + "\", not \"" + (path.empty() ? "" : path[0]) + "\"";

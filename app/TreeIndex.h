@@ -49,13 +49,17 @@ class TreeIndex {
   std::vector<std::string> pathLabels(node n) const;
   /// The node reached from the root by following labels (the first is the
   /// root's own); at each level the first child in child order with the next
-  /// label. Invalid with a message naming the first label not found.
+  /// label. Where the root keeps its full path (the text "path" of an ncdu
+  /// export or a path list, "/usr/share/doc" for a root labelled "doc"),
+  /// the labels may start with that path's parts instead. Invalid with a
+  /// message naming the first label not found.
   node find(const std::vector<std::string>& labels, std::string& error) const;
   /// The deepest node that is on both paths (invalid when one is not indexed).
   node commonAncestor(node a, node b) const;
 
  private:
   bool isTree() const;
+  std::vector<std::string> fromRootPath(const std::vector<std::string>& path) const;
   void index() const;
   unsigned depth(node n) const;
 

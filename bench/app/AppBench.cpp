@@ -94,7 +94,7 @@ const vornis::NodeSearch& treeSearch() {
     ends.reserve(NODES - 1);
     for (unsigned i = 1; i < NODES; ++i) ends.emplace_back(added[random() % i], added[i]);
     g->addEdges(ends);
-    auto* property = g->getProperty<vornis::StringProperty>(names::VIEW_LABEL);
+    auto* property = g->getProperty<vornis::StringProperty>(vornis::names::VIEW_LABEL);
     for (unsigned i = 0; i < NODES; ++i) property->setNodeValue(added[i], labels()[i]);
     return g;
   }();

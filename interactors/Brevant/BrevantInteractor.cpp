@@ -1036,6 +1036,7 @@ SubtreeFraming::Row Brevant::framedRow(node root) {
     row.push_back(child);
     xs.push_back(layout->getNodeValue(child).x);
   });
+  framed.children = int(row.size()) - 1;
   if (row.size() > 1)
     framed.levelStep =
         std::fabs(double(layout->getNodeValue(root).y) - double(layout->getNodeValue(row[1]).y));

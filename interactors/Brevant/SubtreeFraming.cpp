@@ -36,33 +36,46 @@ double SubtreeFraming::scale(const Row& given, const BoundingBox& subtree,
   const BoundingBox& row = given.box;
   if (!row.isValid() || !subtree.isValid() || !hasFreeArea()) return 0;
   const double freeW = freeRight() - freeLeft(), freeH = freeTop() - freeBottom();
-  const double forRow = std::min(scaleFor(freeW, row.width()), scaleFor(freeH, row.height()));
+  const double step = std::fabs(given.levelStep);
+  // The children's marks alone: the row's box less the step up to the centre.
+  const double marksH = std::max(double(row.height()) - step, 0.0);
+  const double forNodes = maxThickness > 0 && std::isfinite(maxThickness)
+                              ? MAX_NODE_SHARE * std::min(width, height) / maxThickness
+                              : UNBOUNDED;
+  // The row's width fills the free width (its marks' height permitting),
+  // or a few children get a label's room each and marks of ROW_MARK_PIXELS.
+  const double enough = given.children < 1
+                            ? UNBOUNDED
+                            : std::max(scaleFor(given.children * LABEL_PITCH, row.width()),
+                                       scaleFor(ROW_MARK_PIXELS, marksH));
+  const double fill =
+      std::min({scaleFor(freeW, row.width()), scaleFor(freeH, marksH), forNodes, enough});
   // The first levels: the row's own and as many level steps below as fit
   // in the subtree (a step is measured between centres, as the row is).
   auto forLevels = [&](int levels) {
     const double steps = std::max(0.0, double(levels - 2));
-    return scaleFor(freeH, std::min(double(subtree.height()),
-                                    double(row.height()) + std::fabs(given.levelStep) * steps));
+    return scaleFor(freeH, std::min(double(subtree.height()), double(row.height()) + step * steps));
   };
-  const double forNodes = maxThickness > 0 && std::isfinite(maxThickness)
-                              ? MAX_NODE_SHARE * std::min(width, height) / maxThickness
-                              : UNBOUNDED;
+  const double inner = std::max(0, given.children - 2);
   auto readable = [&](double s) {
-    return row.width() * s >= ROW_SHARE * freeW || !(given.closestGap > 0) ||
-           given.closestGap * s >= READABLE_CHILD_PIXELS;
+    const double rowPixels = row.width() * s;
+    if (rowPixels >= ROW_SHARE * freeW - 1e-9 || given.children < 2) return true;
+    return given.closestGap * s >= READABLE_CHILD_PIXELS && rowPixels >= inner * LABEL_PITCH;
   };
-  const double deep = std::min({forRow, forLevels(DEEP_LEVELS), forNodes});
-  // A fit of the whole subtree that already gives the row most of the
-  // width, or draws its nodes large, shows everything readably: it is kept.
+  // Levels below first, then the centre with its children, as long as the
+  // row stays readable; the row's own zoom otherwise.
+  const double deep = std::min(fill, forLevels(DEEP_LEVELS));
+  const double withCentre = std::min(fill, forLevels(2));
+  const double chosen = readable(deep) ? deep : readable(withCentre) ? withCentre : fill;
+  // A fit of the whole subtree that already shows the row readably, and
+  // most of the width or nearly the zoom the row needs, is kept: a small
+  // subtree stays whole.
   const double whole =
       std::min(scaleFor(freeW, subtree.width()), scaleFor(freeH, subtree.height()));
   const bool wide = row.width() * whole >= ROW_SHARE * freeW;
-  const bool large = maxThickness > 0 && maxThickness * whole >= COMFORTABLE_NODE_PIXELS;
-  const double chosen =
-      readable(deep) ? deep : std::min({forRow, forLevels(LEVELS_KEPT), forNodes});
-  // Zooming in for little is not worth losing the rest of the subtree.
   const bool little = chosen < LEAST_GAIN * whole;
-  if (std::isfinite(whole) && (wide || large || little) && whole <= forNodes) return whole;
+  if (std::isfinite(whole) && whole <= forNodes && readable(whole) && (wide || little))
+    return whole;
   return std::isfinite(chosen) && chosen > 0 ? chosen : 0;
 }
 
@@ -74,11 +87,21 @@ BoundingBox SubtreeFraming::target(const Row& given, const BoundingBox& subtree,
   // Half the free area's extents in world units.
   const double halfW = (freeRight() - freeLeft()) / s / 2;
   const double halfH = (freeTop() - freeBottom()) / s / 2;
-  // The free area's centre keeps the whole row in view and comes as close
-  // to the subtree's centre as that allows.
-  const Coord centre = subtree.center();
-  const double cx = clampInto(centre.x, row.max.x - halfW, row.min.x + halfW);
-  const double cy = clampInto(centre.y, row.max.y - halfH, row.min.y + halfH);
+  // A subtree that fits the width is centred whole; otherwise the row is,
+  // the centre and its children in the middle of the view.
+  const double cx = subtree.width() <= 2 * halfW ? subtree.center().x : double(row.center().x);
+  double cy;
+  // (A row that fills the height exactly fits, rounding aside.)
+  if (row.height() <= 2 * halfH * (1 + 1e-6)) {
+    // The whole row in view, as close to the subtree's centre as that
+    // allows: a taller subtree keeps the central node at the top.
+    cy = clampInto(subtree.center().y, row.max.y - halfH, row.min.y + halfH);
+  } else {
+    // The centre is a level step above the view: the children's row a
+    // share of the free height below its top, the levels below under it.
+    const double marksTop = row.max.y - std::fabs(given.levelStep);
+    cy = marksTop - halfH + 2 * halfH * ROW_DROP;
+  }
   return widgetBox(cx, cy, s, subtree.min.z, subtree.max.z, viewportAspect);
 }
 

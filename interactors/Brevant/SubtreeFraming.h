@@ -9,26 +9,32 @@ namespace vornis {
 ///
 /// The view's free area is the widget less a margin of MARGIN of its size on
 /// each side and, at the bottom, the depth bar's band plus the same margin.
-/// A fit of the whole subtree (what a fit of its box gives) is kept where
-/// it gives the row at least ROW_SHARE of the free area's width, draws the
-/// thickest node at COMFORTABLE_NODE_PIXELS or more, or would magnify less
-/// than LEAST_GAIN times less than the zoom for the row: a small subtree
-/// stays whole. Otherwise the zoom is the largest at which
-/// - the row (the central node and its children, as drawn) fits the free
-///   area: its width fills it unless its height does first;
-/// - the first DEEP_LEVELS levels of the subtree fit its height, so that
-///   the levels below stay in view a dozen levels down, each a click away,
-///   as long as the row is readable there (it takes ROW_SHARE of the width,
-///   or neighbouring children lie READABLE_CHILD_PIXELS apart); where it is
-///   not, the first LEVELS_KEPT levels: the children's row comes first;
-/// - no node is magnified beyond the host's limit: its thinner side at most
-///   a third of the widget's shorter side, as the zoom-and-pan animator
-///   bounds it.
-/// The frame then holds the whole row and, where the subtree is larger
-/// than the frame, as much of it as lies nearest its centre on the row's
-/// side: a subtree taller than the free area keeps the central node at the
-/// top and its lower levels run out at the bottom; a wider one stays
-/// centred on its own centre as far as the row allows.
+/// The zoom is the row's: its width (the centre and its children, as drawn)
+/// fills the free width, as far as the children's marks fit its height (a
+/// row of a few children stops at LABEL_PITCH per child and marks of
+/// ROW_MARK_PIXELS: nothing gains from more) and
+/// no node is magnified beyond the host's limit (its thinner side at most a
+/// third of the widget's shorter side, as the zoom-and-pan animator bounds
+/// it). Two exceptions show more of the subtree:
+/// - where the first DEEP_LEVELS levels fit the height with the row still
+///   readable (it takes ROW_SHARE of the free width, or neighbouring
+///   children lie READABLE_CHILD_PIXELS apart with LABEL_PITCH for each
+///   child between the two outer ones), that zoom is taken: the levels
+///   below stay in view a dozen levels down, each a click away; failing
+///   that, the zoom at which the central node fits above its row, where the
+///   row is readable there;
+/// - a fit of the whole subtree (what a fit of its box gives) is kept where
+///   it shows the row readably and gives it ROW_SHARE of the width, or
+///   magnifies less than LEAST_GAIN times less than the zoom chosen: a small
+///   subtree stays whole.
+/// A subtree that fits the width is centred; a wider one keeps the row in
+/// the middle. Vertically the frame holds the whole row where it fits and,
+/// where the subtree is taller, keeps the central node at the top with the
+/// lower levels running out at the bottom. Where the level step from the
+/// centre to its children is taller than the free area at the row's zoom
+/// (tiny siblings under a deep tidy layout), the children's row comes first:
+/// it lies ROW_DROP of the free height below the top and the centre above
+/// the view (the depth bar names it).
 ///
 /// Pure geometry on world boxes (y up) and widget pixels; no GL. O(1).
 class SubtreeFraming {
@@ -39,17 +45,20 @@ class SubtreeFraming {
   /// it has them and the row stays readable: with thirteen below the
   /// centre, a click on the deepest one shown goes down a 63-level tree in five.
   static constexpr int DEEP_LEVELS = 14;
-  /// Levels kept in view whatever the row needs: the centre, its children
-  /// and theirs.
-  static constexpr int LEVELS_KEPT = 3;
+  /// Room for one child's label on a row that is not wide: the children
+  /// between the two outer ones (whose labels may spread outward) need it.
+  static constexpr double LABEL_PITCH = 60;
+  /// Marks of the children this many pixels high are large enough: a row of
+  /// a few children is not magnified beyond them and a label's room each.
+  static constexpr double ROW_MARK_PIXELS = 32;
+  /// Where the children's row lies when the centre cannot be shown with it:
+  /// this share of the free height below the free area's top.
+  static constexpr double ROW_DROP = 0.25;
   /// Neighbouring children this many pixels apart can be told apart.
   static constexpr double READABLE_CHILD_PIXELS = 12;
   /// The share of the free width a row takes in a fit of its whole subtree
   /// for that fit to be kept.
   static constexpr double ROW_SHARE = 0.6;
-  /// A node this many pixels thick (or more) in a fit of the whole subtree
-  /// is large enough for that fit to be kept.
-  static constexpr double COMFORTABLE_NODE_PIXELS = 20;
   /// A zoom for the row that magnifies less than this many times a fit of
   /// the whole subtree leaves the fit as it is.
   static constexpr double LEAST_GAIN = 1.5;
@@ -73,6 +82,7 @@ class SubtreeFraming {
     BoundingBox box;        ///< the central node and its children
     double levelStep = 0;   ///< from the central node's y to its children's (0: a leaf)
     double closestGap = 0;  ///< between neighbouring children's centres (0: under two)
+    int children = 0;       ///< how many children the row holds
   };
 
   /// The scale (widget pixels per world unit) chosen for a row and its

@@ -5,6 +5,7 @@
 // mouse's forward button walk the sample; a press on the depth bar climbs.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -88,7 +89,11 @@ class Desktop {
     return QString();
   }
   QImage picture() {
-    const QString file = QDir::temp().filePath("vornis-desktop-" + id + ".png");
+    // Named by process too: window ids repeat across the private displays of
+    // test runs that share the machine.
+    const QString file = QDir::temp().filePath("vornis-desktop-" +
+                                               QString::number(QCoreApplication::applicationPid()) +
+                                               "-" + id + ".png");
     run("import", {"-window", id, file});
     QImage image(file);
     QFile::remove(file);

@@ -46,6 +46,15 @@ TEST(CladeNames, NamesTheUnnamedInnerNodesOnly) {
   EXPECT_TRUE(marks->getNodeValue(node(0)));
   EXPECT_FALSE(marks->getNodeValue(node(4)));
   EXPECT_FALSE(marks->getNodeValue(node(2)));
+  // The one unnamed inner node comes last in id order.
+  std::unique_ptr<Graph> late = newick("((a,b)x,(c,d))y;");
+  EXPECT_EQ(CladeNames::apply(late.get(), false), 1u);
+  EXPECT_EQ(label(late.get(), 4), "c \u2026 d, 2 tips");
+  EXPECT_EQ(label(late.get(), 0), "y");
+  // Every node named: nothing changes, no marks.
+  std::unique_ptr<Graph> named = newick("((a,b)x,(c,d)z)y;");
+  EXPECT_EQ(CladeNames::apply(named.get(), false), 0u);
+  EXPECT_FALSE(named->existProperty(names::VIEW_CLADE_NAME));
 }
 
 TEST(CladeNames, SupportValuesAreNoNamesWhenAsked) {

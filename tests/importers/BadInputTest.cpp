@@ -174,9 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.nwk:1:4: expected a branch length (a number) after ':', found 'x'"},
         BadCase{"missing_length", NEWICK, "(a:,b);",
                 "bad.nwk:1:4: expected a branch length (a number) after ':', found ','"},
-        BadCase{"two_trees", NEWICK, "(a,b);\n(c,d);",
-                "bad.nwk:2:1: expected the end of the input after ';' (one tree per file), found "
-                "'('"},
+        BadCase{"blank_between_two_trees", NEWICK, "(a,b) (c,d);",
+                "bad.nwk:1:7: expected ';' at the end of the tree, found '('"},
         BadCase{"unterminated_quote", NEWICK, "('a,b);",
                 "bad.nwk:1:2: unterminated quoted label; expected a closing \"'\""},
         BadCase{"unterminated_comment", NEWICK, "(a,b)[c;",

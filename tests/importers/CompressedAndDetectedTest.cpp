@@ -54,7 +54,7 @@ TEST(Compressed, FilesOfAnyFormatAreReadThroughZstd) {
     const char* tree;
   } cases[] = {
       {"t.csv.zst", "id,parent\nr,\nc,r\n", TreeFormat::CSV, "r(c)"},
-      {"export.zst", NCDU, TreeFormat::NCDU, "/r(f,d(g))"},
+      {"export.zst", NCDU, TreeFormat::NCDU, "r(f,d(g))"},  // the root by its last part
       {"list.txt.zst", "a/b\na/c\n", TreeFormat::PATHS, "a(b,c)"},
       {"noext", "(x,y)z;", TreeFormat::NEWICK, "z(x,y)"},  // told by the magic number
   };

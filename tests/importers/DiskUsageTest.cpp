@@ -152,9 +152,14 @@ TEST_F(DiskUsage, NcduExportsPlainAndCompressedGiveTheSameFigures) {
     EXPECT_EQ(result.weight, "size");
     bool extended = file == packed;  // -e records the times
     EXPECT_EQ(attributeList(result), extended ? "size:number+ diskUsage:number+ files:number+ "
-                                                "modified:number kind:string"
+                                                "modified:number kind:string path:string"
                                               : "size:number+ diskUsage:number+ files:number+ "
-                                                "kind:string");
+                                                "kind:string path:string");
+    // ncdu names the root by the path it was given: the root is labelled
+    // "top" as the folder read directly is, the path kept on it alone.
+    const std::string paths = attributeValues(graph.get(), "path");
+    EXPECT_EQ(paths.substr(0, paths.find(' ')), "top=" + top);
+    EXPECT_EQ(paths.find('/', paths.find(' ')), std::string::npos);
     expectDuFigures(graph.get(), extended);
   }
 }
@@ -201,7 +206,9 @@ TEST_F(DiskUsage, DusListsAreTakenAsDuCountedThem) {
     EXPECT_EQ(value(graph.get(), "size", graph->getSource()),
               firstNumber(run("du -sb " + shellQuoted(top))));
     StringProperty* labels = graph->getProperty<StringProperty>(names::VIEW_LABEL);
-    EXPECT_EQ(labels->getNodeValue(graph->getSource()), top);
+    // Labelled as the folder read directly is, the whole path kept beside.
+    EXPECT_EQ(labels->getNodeValue(graph->getSource()), "top");
+    EXPECT_EQ(graph->getProperty<StringProperty>("path")->getNodeValue(graph->getSource()), top);
   }
 }
 

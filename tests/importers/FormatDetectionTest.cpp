@@ -65,3 +65,29 @@ TEST(FormatDetection, Names) {
 }
 
 }  // namespace
+
+namespace {
+
+// Binary data whose first line happens to hold a comma or a tab is told as
+// binary data, whatever its extension, not read as a table with a bad header.
+TEST(FormatDetection, BinaryDataIsToldAsSuch) {
+  TempFolder temp;
+  std::string junk("a,b\x01\x7f\xfe\x02,c\n\x03\t\x04", 14);
+  for (const char* name : {"junk.bin", "junk.csv", "junk.txt", "junk.nwk", "noext"}) {
+    SCOPED_TRACE(name);
+    const std::string path = temp.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << junk;
+    EXPECT_EQ(detectFormat(path), TreeFormat::UNKNOWN);
+    ImportResult result = importTree(path);
+    EXPECT_EQ(result.graph, nullptr);
+    EXPECT_EQ(result.error, path +
+                                ": cannot tell the format of binary data; expected JSON, CSV, "
+                                "TSV, Newick, NEXUS, phyloXML, an ncdu export or a path list");
+  }
+  EXPECT_EQ(detectFormatFromContent(junk), TreeFormat::UNKNOWN);
+  // A requested format is read as asked, and fails as that format.
+  ImportResult asked = importTreeFromString(junk, TreeFormat::CSV, "junk");
+  EXPECT_EQ(asked.error, "junk:1:1: expected a header naming an id column (id, node_id or key)");
+}
+
+}  // namespace

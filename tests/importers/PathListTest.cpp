@@ -2,6 +2,8 @@
 // starts with, sizes summed as find lists them or taken as du counted them.
 #include <gtest/gtest.h>
 
+#include <vornis/Graph.h>
+#include <vornis/StringProperty.h>
 #include <vornis/internal/TreeImporter.h>
 #include <memory>
 
@@ -18,6 +20,7 @@ struct PathCase {
   std::string tree;  // treeText() with sizes when sized
   bool sized;
   unsigned skipped;
+  std::string rootPath = "";  // the root's "path" when it is named by several parts
 };
 
 class PathList : public ::testing::TestWithParam<PathCase> {};
@@ -29,7 +32,14 @@ TEST_P(PathList, GivesTheTree) {
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(treeText(graph.get(), c.sized ? "size" : ""), c.tree);
   EXPECT_EQ(result.weight, c.sized ? "size" : "");
-  EXPECT_EQ(attributeList(result), c.sized ? "size:number+" : "");
+  std::string attributes = c.sized ? "size:number+" : "";
+  if (!c.rootPath.empty())
+    attributes += (attributes.empty() ? "" : " ") + std::string("path:string");
+  EXPECT_EQ(attributeList(result), attributes);
+  if (!c.rootPath.empty()) {
+    EXPECT_EQ(graph->getProperty<StringProperty>("path")->getNodeValue(graph->getSource()),
+              c.rootPath);
+  }
   EXPECT_EQ(result.skippedEntries, c.skipped);
 }
 
@@ -40,9 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         // the list; folders made from the paths, in order of appearance.
         PathCase{"git_ls_files", "README.md\nsrc/main.c\nsrc/lib/a.c\ndocs/x.md\nsrc/b.c\n",
                  "list(README.md,src(main.c,lib(a.c),b.c),docs(x.md))", false, 0},
-        // The names every path starts with are the root, named by them all.
+        // The names every path starts with are the root, labelled by the
+        // last of them as a folder read directly is, the whole as its path.
         PathCase{"common_prefix", "/usr/share/doc/a/copyright\n/usr/share/doc/b\n",
-                 "/usr/share/doc(a(copyright),b)", false, 0},
+                 "doc(a(copyright),b)", false, 0, "/usr/share/doc"},
+        PathCase{"relative_prefix", "4\tsrc/lib/a.c\n5\tsrc/lib/b.c\n", "lib:9(a.c:4,b.c:5)", true,
+                 0, "src/lib"},
+        PathCase{"whole_file_system", "/etc/x\n/usr/y\n", "/(etc(x),usr(y))", false, 0},
         PathCase{"dot_slash_and_doubled_slashes", "./a//b\n./a/./c\n", "a(b,c)", false, 0},
         // find -printf '%s\t%P\n': the start's own line has an empty path;
         // a folder's size is its own line's plus what is below.

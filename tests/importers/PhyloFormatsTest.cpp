@@ -59,6 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "t: the tree does not end with ';'; it was read to the end"},
         GoodCase{"newick_without_semicolon_after_comment", NEWICK, "(a,b)[end]  ", ":0(a:0,b:0)",
                  "t: the tree does not end with ';'; it was read to the end"},
+        // Bootstrap and consensus files: one tree after another.
+        GoodCase{"newick_several_trees", NEWICK, "(a:1,b:2);\n(b,a);\n\n[x](c,(a,b));\n",
+                 ":0(a:1,b:2)", "t: 3 trees; showing the first; the others start on lines 2, 4"},
+        GoodCase{"newick_two_trees_the_last_without_semicolon", NEWICK, "(a,b);(c,d)",
+                 ":0(a:0,b:0)", "t: 2 trees; showing the first; the other starts on line 1"},
+        GoodCase{"newick_a_later_tree_unreadable", NEWICK, "(a,b);\n(c,d);\n(e,(f);\n(g,h);",
+                 ":0(a:0,b:0)",
+                 "t: 2 trees; showing the first; the other starts on line 2\nt:3:7: expected ',' "
+                 "or ')' (1 '(' still open), found ';' (tree 3 and after are not listed)"},
+        // Trees wrapped at a fixed width: a line break inside a name or a
+        // length below the root joins its parts.
+        GoodCase{"newick_wrapped_label_and_length", NEWICK,
+                 "((Gink\ngo:27\r\n5,Taxus:1.\n5)Pin\naceae:2,c\n:3)root;",
+                 "root:0(Pinaceae:2(Ginkgo:275,Taxus:1.5),c:3)", ""},
+        // PHYLIP and PAML write counts (taxa, trees) on the first line.
+        GoodCase{"newick_after_a_counts_line", NEWICK, "  5  1\n\n((a,b)$1,c);\n",
+                 ":0($1:0(a:0,b:0),c:0)",
+                 "t:1:1: the first line \"5  1\" holds counts (taxa and trees, as PHYLIP and PAML "
+                 "write them), not a tree; it was skipped"},
+        GoodCase{"newick_a_number_tree_is_no_counts_line", NEWICK, "5\n;", "5:0", ""},
         GoodCase{"nexus_translate_and_comments", NEXUS,
                  "#NEXUS\n[written by hand]\nBEGIN TAXA;\n DIMENSIONS NTAX=3;\n TAXLABELS "
                  "Homo_sapiens 'Pan troglodytes' Gorilla;\nEND;\nBEGIN TREES;\n TRANSLATE\n  1 "

@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::ofstream(folder + "/zeros.csv") << std::string(1 << 20, '\0');
                                  return folder + "/zeros.csv";
                                },
-                               ":1:1: expected a header naming an id column (id, node_id or key)"},
+                               ": cannot tell the format of binary data; expected JSON, CSV, TSV, "
+                               "Newick, NEXUS, phyloXML, an ncdu export or a path list"},
                       FileCase{"missing",
                                [](const std::string& folder) { return folder + "/none.csv"; },
                                ": cannot read: No such file or directory"}),

@@ -116,6 +116,9 @@ const Case CASES[] = {
     {"upsideDown", 3000, upsideDown},
     {"levelByLevel", 3000, nullptr, levelByLevel},
     {"nearlyCoincident", 3000, nullptr, nearlyCoincident},
+    // Enough elements to be numbered and sorted on several threads.
+    {"layeredLarge", 300000, nullptr},
+    {"notLayeredLarge", 300000, everyNodeItsOwnRow},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {

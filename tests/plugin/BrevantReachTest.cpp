@@ -287,9 +287,9 @@ TEST_F(BrevantReach, ANodeThatIsNotAChildIsOutlinedAndAPressAway) {
   EXPECT_EQ(A::centralNode(b), centre);
 }
 
-// Twelve levels of narrow chains under ten children: the flight shows the
-// subtree whole (its twelve levels are kept in view), the children's row
-// spanning its full width, above the bar.
+// Twelve levels of narrow chains under ten children: the flight gives the
+// children's row the view's width (a fit of the whole subtree would leave
+// ten labels a few pixels each), the children in view above the bar.
 TEST_F(BrevantReach, ADeepNarrowSubtreeShowsItsChildrenAcrossItsWidth) {
   std::vector<int> parents{-1, 0};  // 0 root, 1 the subtree's top
   for (int chain = 0; chain < 10; ++chain) {
@@ -317,7 +317,8 @@ TEST_F(BrevantReach, ADeepNarrowSubtreeShowsItsChildrenAcrossItsWidth) {
     const QPoint p = f.screenPoint(n);
     subtreeLeft = std::min(subtreeLeft, p.x());
     subtreeRight = std::max(subtreeRight, p.x());
-    EXPECT_TRUE(f.widget().rect().contains(p)) << "the whole subtree is in view";
+    if (getRootNode(n, tree.graph.get()) == tree.nodes[1])
+      EXPECT_TRUE(f.widget().rect().contains(p)) << "every child is in view";
   }
   EXPECT_TRUE(right - left >= 0.6 * f.widget().width() ||
               (left <= subtreeLeft + 1 && right >= subtreeRight - 1))

@@ -92,11 +92,13 @@ TEST_F(BrevantRequests, ACentreRequestReCentresDirectlyWithOneFlight) {
   EXPECT_EQ(centreChanges, 0);
 }
 
-// One large sibling takes the row's width: the two small ones beside it end
-// up on the same pixel, where the pointer can reach only one of them.
+// A row of a thousand leaves beside one large sibling: filling the width
+// still leaves two neighbours on the same pixel, where the pointer can
+// reach only one of them.
 TEST_F(BrevantRequests, ACentreRequestReachesANodeThePointerCannotTellApart) {
   std::vector<int> parents{-1, 0, 0, 0};  // 1 large, 2 and 3 leaves
   for (int i = 0; i < 3000; ++i) parents.push_back(1);
+  for (int i = 0; i < 1000; ++i) parents.push_back(0);
   show(parents);
   const QPoint at2 = f->screenPoint(n(2)), at3 = f->screenPoint(n(3));
   ASSERT_LE((at2 - at3).manhattanLength(), 1) << "the case needs two leaves on one pixel";

@@ -135,7 +135,7 @@ struct PixelBox {
   const double bottom = band - 0.05 * H;
   // The whole subtree, its row (top and its children), its first three and
   // its first fourteen levels.
-  PixelBox subtree, row, levels, deepLevels;
+  PixelBox subtree, row, levels, deepLevels, kids, centre;
   std::vector<node> nodes;
   dfs(top, g, nodes);
   std::vector<node> children;
@@ -154,9 +154,16 @@ struct PixelBox {
     while (up != top && depth < 14) up = getRootNode(up, g), ++depth;
     if (depth < 3) levels.add(a.x(), a.y(), b.x(), b.y());
     if (depth < 14) deepLevels.add(a.x(), a.y(), b.x(), b.y());
-    if (n == top || std::find(children.begin(), children.end(), n) != children.end())
-      row.add(a.x(), a.y(), b.x(), b.y());
+    const bool child = std::find(children.begin(), children.end(), n) != children.end();
+    if (n == top || child) row.add(a.x(), a.y(), b.x(), b.y());
+    if (child) kids.add(a.x(), a.y(), b.x(), b.y());
+    if (n == top) centre.add(a.x(), a.y(), b.x(), b.y());
   }
+  // A level step from top to its children taller than the free area leaves
+  // top above it: the children's row comes first.
+  const bool topAbove =
+      !children.empty() && kids.minY - centre.minY > bottom - topEdge && centre.maxY < topEdge;
+  if (topAbove) row = kids;
   std::ostringstream where;
   where << "subtree of " << nodes.size() << " nodes at " << subtree.text() << ", row at "
         << row.text() << "; free area x " << left << ".." << right << ", y " << topEdge << ".."
@@ -183,17 +190,20 @@ struct PixelBox {
     return ::testing::AssertionSuccess();
   }
   // Larger than the frame: zoomed for the row, which fills the width unless
-  // the first levels (fourteen, or three where the row needs more room)
-  // fill the height first or the host's cap stops it.
+  // the first levels (fourteen, or the row itself) fill the height first or
+  // the host's cap stops it.
   const bool rowFills = row.maxX - row.minX >= right - left - 2 * slack;
   const double freeHeight = bottom - topEdge - 2 * slack;
   const bool levelsFill = levels.maxY - levels.minY >= freeHeight ||
                           deepLevels.maxY - deepLevels.minY >= freeHeight ||
                           row.maxY - row.minY >= freeHeight;
-  if (!rowFills && !levelsFill && !capped)
+  // A row of a few children stops at a label's room each or marks 32 px high.
+  const bool roomy = !children.empty() && (row.maxX - row.minX >= 60.0 * children.size() - slack ||
+                                           kids.maxY - kids.minY >= 32 - slack);
+  if (!rowFills && !levelsFill && !capped && !roomy)
     return ::testing::AssertionFailure() << "the row does not fill the view: " << where.str();
   // A subtree running out at the bottom keeps its top node at the top.
-  if (subtree.maxY > bottom + slack && std::abs(row.minY - topEdge) > slack)
+  if (!topAbove && subtree.maxY > bottom + slack && std::abs(row.minY - topEdge) > slack)
     return ::testing::AssertionFailure() << "the centre is not at the top: " << where.str();
   return ::testing::AssertionSuccess();
 }

@@ -80,10 +80,11 @@ class NavigatorFixture {
   /// top does, in the part of the widget that a flight keeps free (5 % of
   /// the widget on each side; at the bottom the depth bar's band, up to
   /// 40 + H/20 pixels, plus 5 %): top and its children's row always lie in
-  /// it; a subtree that lies in it whole is centred and fills it in one
+  /// it (the children alone, top above the view, where the level step
+  /// between them is taller than the free area); a subtree that lies in it whole is centred and fills it in one
   /// dimension (unless the host caps the zoom on a large node); a larger
   /// one is zoomed for the row, which fills the width unless the first
-  /// fourteen levels (or three) fill the height first, with top at the top
+  /// fourteen levels (or the row) fill the height first, with top at the top
   /// when the subtree runs out at the bottom.
   ::testing::AssertionResult framedForChildren(node top);
 

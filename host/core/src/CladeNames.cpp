@@ -37,6 +37,17 @@ unsigned CladeNames::apply(Graph* graph, bool numbersAreUnnamed) {
   if (!labels) return 0;
   const GraphAccess g(graph);
   const unsigned bound = g.size();
+  // Most tables and folders name every node: one pass in id order finds
+  // that without the walk, whose reads jump across the whole tree.
+  auto unnamed = [&](unsigned at) {
+    const std::string_view own = labels->getNodeView(g.toNode(at));
+    double number;
+    return own.empty() || (numbersAreUnnamed && parseNumberCell(own, number));
+  };
+  bool anyUnnamed = false;
+  for (unsigned i = 0; i < bound && !anyUnnamed; ++i)
+    anyUnnamed = g.has(i) && g.outdeg(i) > 0 && unnamed(i);
+  if (!anyUnnamed) return 0;
   // Preorder from the one source, children in their order; a node reached
   // twice, or a second source, is no tree.
   std::vector<unsigned> preorder, stack;
@@ -83,10 +94,8 @@ unsigned CladeNames::apply(Graph* graph, bool numbersAreUnnamed) {
   unsigned named = 0;
   for (const unsigned at : preorder) {
     if (g.outdeg(at) == 0) continue;
+    if (!unnamed(at)) continue;
     const node n = g.toNode(at);
-    const std::string_view own = labels->getNodeView(n);
-    double number;
-    if (!own.empty() && !(numbersAreUnnamed && parseNumberCell(own, number))) continue;
     const std::string shown = name(labels->getNodeView(g.toNode(firstTip[at])),
                                    labels->getNodeView(g.toNode(lastTip[at])), tips[at]);
     labels->setNodeValue(n, shown);

@@ -126,6 +126,7 @@ struct CoravelSetup::Work {
   // bars by node id.
   bool weighted = false;
   std::vector<double> weightById;
+  std::vector<double> givenLeftById, givenWidthById;  // empty: computed
   std::unique_ptr<WeightedIcicleLayout> icicle;
   ValueStore<Size> bars;
   bool laidOut = false;
@@ -197,10 +198,31 @@ struct CoravelSetup::Work {
   }
   std::vector<uint32_t> groupIndices;
 
+  // Bars laid out ahead of time, when every node has one.
+  void readGivenSpans(Graph* graph, const LayoutChoice& choice) {
+    givenLeftById.clear();
+    givenWidthById.clear();
+    if (!choice.givenSpan) return;
+    bool all = true;
+    forEach(graph->getNodes(), [&](node n) {
+      if (!all) return;
+      if (n.id >= givenLeftById.size()) {
+        givenLeftById.resize(std::size_t(n.id) + 1, 0.0);
+        givenWidthById.resize(std::size_t(n.id) + 1, 0.0);
+      }
+      all = choice.givenSpan(n, givenLeftById[n.id], givenWidthById[n.id]);
+    });
+    if (!all) {
+      givenLeftById.clear();
+      givenWidthById.clear();
+    }
+  }
+
   // The subtree weights a weighted layout draws, read on the GUI thread.
   void readWeights(Graph* graph, const LayoutChoice& choice) {
     weighted = true;
     weightById.clear();
+    readGivenSpans(graph, choice);
     if (!choice.subtreeWeight) return;
     forEach(graph->getNodes(), [&](node n) {
       if (n.id >= weightById.size()) weightById.resize(std::size_t(n.id) + 1, std::nan(""));
@@ -319,6 +341,16 @@ bool CoravelSetup::layOutIcicle(PluginProgress* progress) {
       if (id < w.weightById.size()) byIndex[i] = w.weightById[id];
     }
     icicle.setSubtreeWeights(std::move(byIndex));
+  }
+  if (!w.givenLeftById.empty()) {
+    std::vector<double> left(n, 0.0), width(n, 0.0);
+    for (uint32_t i = 0; i < n; ++i) {
+      const unsigned id = icicle.nodeAt(i).id;
+      if (id >= w.givenLeftById.size()) continue;
+      left[i] = w.givenLeftById[id];
+      width[i] = w.givenWidthById[id];
+    }
+    icicle.setGivenSpans(std::move(left), std::move(width));
   }
   icicle.setSpacing(icicleSpacing(icicle.numberOfLevels(), w.viewWidth, w.viewHeight));
   if (!icicle.compute()) return false;

@@ -6,8 +6,10 @@
 // its keys are out of order, and then as (key, item) pairs, not through
 // comparisons that look the items up.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,6 +66,22 @@ struct GroupNumbers {
   }
 };
 
+/// From this many items on, the groups are numbered and sorted on several
+/// threads, at most MAX_THREADS.
+constexpr unsigned int THREADS_FROM = 1u << 18;
+constexpr unsigned int MAX_THREADS = 8;
+inline unsigned int threadsFor(unsigned int count, unsigned int most) {
+  if (count < THREADS_FROM) return 1;
+  return std::max(1u, std::min({MAX_THREADS, std::thread::hardware_concurrency(), most}));
+}
+/// Runs work(0) .. work(count - 1), work(0) on the calling thread.
+template <typename Work>
+void onThreads(unsigned int count, Work work) {
+  std::vector<std::thread> helpers;
+  for (unsigned int t = 1; t < count; ++t) helpers.emplace_back(work, t);
+  work(0u);
+  for (std::thread& helper : helpers) helper.join();
+}
 /// Numbers the groups of items 0..count-1; false if there are more than maxGroups.
 template <typename Group>
 bool numberGroups(unsigned int count, unsigned int maxGroups, Group group, GroupNumbers& out) {
@@ -92,6 +110,66 @@ bool numberGroups(unsigned int count, unsigned int maxGroups, Group group, Group
   return true;
 }
 
+/// numberGroups on threads parts of the items, each numbering the groups
+/// it meets; the parts' numbers then become the ones numberGroups gives
+/// (first seen in item order), item by item.
+template <typename Group>
+bool numberGroupsInParts(unsigned int count, unsigned int maxGroups, unsigned int threads,
+                         Group group, GroupNumbers& out) {
+  out.seen.resize(count);
+  const unsigned int step = (count + threads - 1) / threads;
+  std::vector<std::vector<std::uint64_t>> partValues(threads);
+  std::vector<char> tooMany(threads, 0);
+  onThreads(threads, [&](unsigned int p) {
+    std::unordered_map<std::uint64_t, std::uint16_t> number;
+    std::vector<std::uint64_t>& values = partValues[p];
+    const unsigned int first = std::min(count, p * step), end = std::min(count, first + step);
+    std::uint64_t last = 0;
+    std::uint16_t lastNumber = 0;
+    for (unsigned int i = first; i < end; ++i) {
+      const std::uint64_t g = group(i);
+      if (i == first || g != last) {
+        auto found = number.find(g);
+        if (found == number.end()) {
+          if (values.size() >= maxGroups) {
+            tooMany[p] = 1;
+            return;
+          }
+          found = number.emplace(g, std::uint16_t(values.size())).first;
+          values.push_back(g);
+        }
+        last = g;
+        lastNumber = found->second;
+      }
+      out.seen[i] = lastNumber;
+    }
+  });
+  if (std::find(tooMany.begin(), tooMany.end(), 1) != tooMany.end()) return false;
+  std::unordered_map<std::uint64_t, std::uint16_t> number;
+  std::vector<std::vector<std::uint16_t>> renumber(threads);
+  for (unsigned int p = 0; p < threads; ++p)
+    for (std::uint64_t g : partValues[p]) {
+      auto found = number.find(g);
+      if (found == number.end()) {
+        if (out.values.size() >= maxGroups) return false;
+        found = number.emplace(g, std::uint16_t(out.values.size())).first;
+        out.values.push_back(g);
+      }
+      renumber[p].push_back(found->second);
+    }
+  std::vector<std::vector<unsigned int>> partSizes(threads);
+  onThreads(threads, [&](unsigned int p) {
+    std::vector<unsigned int>& sizes = partSizes[p];
+    sizes.assign(out.values.size(), 0u);
+    const std::vector<std::uint16_t>& to = renumber[p];
+    const unsigned int first = std::min(count, p * step), end = std::min(count, first + step);
+    for (unsigned int i = first; i < end; ++i) ++sizes[out.seen[i] = to[out.seen[i]]];
+  });
+  out.sizes.assign(out.values.size(), 0u);
+  for (const std::vector<unsigned int>& sizes : partSizes)
+    for (std::size_t g = 0; g < sizes.size(); ++g) out.sizes[g] += sizes[g];
+  return true;
+}
 /// The groups in value order with where each ends (into groups), and where
 /// each group's items start (by group number, into next).
 inline void orderGroups(const GroupNumbers& numbers, std::vector<OrderGroup>& groups,
@@ -152,55 +230,85 @@ inline void radixSort(std::vector<std::pair<std::uint64_t, unsigned int>>& pairs
 /// Groups from this size on are sorted by radix, smaller ones by comparison.
 constexpr unsigned int RADIX_FROM = 256;
 
-/// Within each group by key, items of equal key in item order: a group
-/// already in key order is only read; another is sorted as (key, item) pairs.
+/// Sorts the items of one group, order[first, end), by key and calls emit
+/// for each place: a group already in key order is only read; another is
+/// sorted as (key, item) pairs in scratch (spare for the radix sort).
+template <typename Key, typename Emit>
+void sortGroup(unsigned int first, unsigned int end, Key& key, Emit& emit,
+               std::vector<unsigned int>& order,
+               std::vector<std::pair<std::uint64_t, unsigned int>>& scratch,
+               std::vector<std::pair<std::uint64_t, unsigned int>>& spare) {
+  bool sorted = true;
+  std::uint64_t previous = 0;
+  for (unsigned int k = first; k < end && sorted; ++k) {
+    const std::uint64_t v = key(order[k]);
+    if (k > first && v < previous)
+      sorted = false;
+    else
+      emit(k, order[k], v);
+    previous = v;
+  }
+  if (sorted) return;
+  scratch.clear();
+  scratch.reserve(end - first);
+  for (unsigned int k = first; k < end; ++k) scratch.emplace_back(key(order[k]), order[k]);
+  if (end - first >= RADIX_FROM)
+    radixSort(scratch, spare);
+  else
+    std::sort(scratch.begin(), scratch.end());
+  for (unsigned int k = first; k < end; ++k) {
+    order[k] = scratch[k - first].second;
+    emit(k, order[k], scratch[k - first].first);
+  }
+}
+/// Within each group by key, items of equal key in item order. Groups touch
+/// disjoint places of order (and emit is called for disjoint places), so
+/// many items are sorted a group per thread, largest groups first; key and
+/// emit are then called from those threads.
 template <typename Key, typename Emit>
 void sortGroups(const std::vector<OrderGroup>& groups, Key key, Emit emit,
                 std::vector<unsigned int>& order) {
-  std::vector<std::pair<std::uint64_t, unsigned int>> scratch, spare;
-  unsigned int first = 0;
-  for (const OrderGroup& g : groups) {
-    bool sorted = true;
-    std::uint64_t previous = 0;
-    for (unsigned int k = first; k < g.end && sorted; ++k) {
-      const std::uint64_t v = key(order[k]);
-      if (k > first && v < previous)
-        sorted = false;
-      else
-        emit(k, order[k], v);
-      previous = v;
+  const unsigned int total = groups.empty() ? 0 : groups.back().end;
+  const unsigned int threads = threadsFor(total, unsigned(groups.size()));
+  std::vector<unsigned int> firsts(groups.size());
+  for (std::size_t g = 1; g < groups.size(); ++g) firsts[g] = groups[g - 1].end;
+  std::vector<unsigned int> bySize(groups.size());
+  for (unsigned int g = 0; g < bySize.size(); ++g) bySize[g] = g;
+  if (threads > 1)
+    std::sort(bySize.begin(), bySize.end(), [&](unsigned int a, unsigned int b) {
+      return groups[a].end - firsts[a] > groups[b].end - firsts[b];
+    });
+  std::atomic<std::size_t> next{0};
+  onThreads(threads, [&](unsigned int) {
+    std::vector<std::pair<std::uint64_t, unsigned int>> scratch, spare;
+    for (std::size_t i = next++; i < bySize.size(); i = next++) {
+      const unsigned int g = bySize[i];
+      sortGroup(firsts[g], groups[g].end, key, emit, order, scratch, spare);
     }
-    if (!sorted) {
-      scratch.clear();
-      scratch.reserve(g.end - first);
-      for (unsigned int k = first; k < g.end; ++k) scratch.emplace_back(key(order[k]), order[k]);
-      if (g.end - first >= RADIX_FROM)
-        radixSort(scratch, spare);
-      else
-        std::sort(scratch.begin(), scratch.end());
-      for (unsigned int k = first; k < g.end; ++k) {
-        order[k] = scratch[k - first].second;
-        emit(k, order[k], scratch[k - first].first);
-      }
-    }
-    first = g.end;
-  }
+  });
 }
-
 }  // namespace grouped
 
 /// Writes the items 0..count-1 to order by (group(i), key(i), i) and the
 /// groups, in order, to groups; calls emit(place, item, key) for every
 /// place (again for the places of a group that needed sorting). Returns
 /// false, leaving order and groups empty, if there are more than maxGroups
-/// groups (at most 65535).
+/// groups (at most 65535). Many items are numbered and sorted on several
+/// threads: group, key and emit are then called from them, each place's
+/// emit once on one thread.
 template <typename Group, typename Key, typename Emit>
 bool groupedOrder(unsigned int count, unsigned int maxGroups, Group group, Key key, Emit emit,
                   std::vector<unsigned int>& order, std::vector<OrderGroup>& groups) {
   order.clear();
   groups.clear();
   grouped::GroupNumbers numbers;
-  if (!grouped::numberGroups(count, std::min(maxGroups, 65535u), group, numbers)) return false;
+  const unsigned int most = std::min(maxGroups, 65535u);
+  const unsigned int threads = grouped::threadsFor(count, count / (grouped::THREADS_FROM / 4));
+  if (!(threads > 1 ? grouped::numberGroupsInParts(count, most, threads, group, numbers)
+                    : grouped::numberGroups(count, most, group, numbers))) {
+    groups.clear();
+    return false;
+  }
   std::vector<unsigned int> next;
   grouped::orderGroups(numbers, groups, next);
   grouped::distribute(count, numbers, next, order);

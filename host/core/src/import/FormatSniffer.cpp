@@ -18,9 +18,21 @@ namespace vornis {
 namespace {
 
 constexpr std::size_t PATH_SNIFF_BYTES = 4096;
+constexpr std::size_t BINARY_SNIFF_BYTES = 4096;
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A NUL or another control byte than the blanks among the first bytes:
+// no text format this reads holds one, so the content is binary data, told
+// as such rather than as a table whose header is wrong.
+bool looksBinary(std::string_view text) {
+  text = text.substr(0, BINARY_SNIFF_BYTES);
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 && !isBlank(c);
+  });
 }
 
 // The first line of text, ended by "\n", "\r\n" or a bare "\r".
@@ -163,6 +175,7 @@ TreeFormat resolveRequested(TreeFormat requested, std::string_view head) {
 
 TreeFormat formatFromNameAndContent(const std::string& name, std::string_view head,
                                     std::string* note) {
+  if (looksBinary(withoutBom(head))) return TreeFormat::UNKNOWN;
   TreeFormat byExtension = formatFromExtension(name);
   if (byExtension != TreeFormat::UNKNOWN) {
     const TreeFormat byContent = detectFormatFromContent(head);
@@ -284,10 +297,7 @@ std::string unknownFormatMessage(std::string_view head) {
   } else if (!rest.empty() && rest[0] == '<') {
     const std::string root = xmlRoot(rest);
     looks = root.empty() ? std::string("XML") : "XML whose root is <" + root + ">";
-  } else if (std::any_of(head.begin(), head.end(), [](char c) {
-               const unsigned char u = static_cast<unsigned char>(c);
-               return u == 0 || (u < 0x20 && !isBlank(c));
-             })) {
+  } else if (looksBinary(head)) {
     looks = "binary data";
   } else {
     std::string start(firstLine(rest).substr(0, 40));
@@ -315,6 +325,7 @@ bool treeFormatFromName(std::string_view name, TreeFormat& format) {
 
 TreeFormat detectFormatFromContent(std::string_view text) {
   text = withoutBom(text);
+  if (looksBinary(text)) return TreeFormat::UNKNOWN;
   std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return TreeFormat::UNKNOWN;
   if (text[first] != '[') return formatAfterBlanks(text, first);

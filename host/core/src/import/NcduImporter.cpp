@@ -13,6 +13,7 @@
 #include "DiskUsage.h"
 #include "ImportRun.h"
 #include "JsonReader.h"
+#include "RootPath.h"
 #include "SourceText.h"
 #include "TextImport.h"
 #include "TreeAssembly.h"
@@ -207,6 +208,7 @@ ImportResult importNcduText(std::string_view text, const std::string& sourceName
       usage.addTo(tree.attributes, tree.parents);
       result.weight = "size";
     }
+    labelRootByLastPart(tree, context.keepAttributes);
     if (context.table)
       context.table->join(
           tree.size(), [&](unsigned i) { return std::string_view(tree.labels[i]); }, false,

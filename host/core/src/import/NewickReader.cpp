@@ -51,7 +51,7 @@ std::size_t NewickReader::read(std::size_t from, bool semicolonOptional) {
       ++at;
       const unsigned closed = open.back();
       open.pop_back();
-      readLabelAndLength(closed, true);
+      readLabelAndLength(closed, true, !open.empty());
     } else if (c == ';' && open.empty()) {
       return at + 1;
     } else if (open.empty() && at >= text.size() && semicolonOptional) {
@@ -75,24 +75,20 @@ void NewickReader::startSubtree(std::vector<unsigned>& open) {
       open.push_back(tree.addNode(parent));
       continue;
     }
-    readLabelAndLength(tree.addNode(parent), false);
+    readLabelAndLength(tree.addNode(parent), false, !open.empty());
     return;
   }
 }
 
-void NewickReader::readLabelAndLength(unsigned n, bool inner) {
+void NewickReader::readLabelAndLength(unsigned n, bool inner, bool inside) {
   skipFiller();
   if (at < text.size() && text[at] == '\'') {
     std::string label = readQuotedLabel();
     if (!inner) translate(label, label);
     tree.labels[n] = std::move(label);
   } else {
-    const std::size_t start = at;
-    while (at < text.size() && !endsUnquotedLabel(text[at])) {
-      if (isControl(text[at])) fail("a printable character in a label");
-      ++at;
-    }
-    const std::string_view written = text.substr(start, at - start);
+    std::string joined;
+    const std::string_view written = readUnquoted(inside, true, joined);
     std::string& label = tree.labels[n];
     label.assign(written);
     // In unquoted labels an underscore stands for a blank.
@@ -109,9 +105,36 @@ void NewickReader::readLabelAndLength(unsigned n, bool inner) {
   if (at < text.size() && text[at] == ':') {
     ++at;
     skipFiller();
-    const double length = readLength();
+    const double length = readLength(inside);
     if (lengths) lengths->setNumber(n, length);
   }
+}
+
+// Tools that wrap a tree at a fixed width break lines anywhere, inside a
+// name or a number too: within a tree (not after the root, where the tree
+// must end) a line break between two characters of a token joins them.
+std::string_view NewickReader::readUnquoted(bool inside, bool label, std::string& joined) {
+  const std::size_t start = at;
+  std::size_t pieceStart = start;
+  bool wrapped = false;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == '\n' || c == '\r') {
+      std::size_t next = at;
+      while (next < text.size() && (text[next] == '\n' || text[next] == '\r')) ++next;
+      if (!inside || at == start || next >= text.size() || endsUnquotedLabel(text[next])) break;
+      joined.append(text.substr(pieceStart, at - pieceStart));
+      wrapped = true;
+      at = pieceStart = next;
+      continue;
+    }
+    if (endsUnquotedLabel(c)) break;
+    if (label && isControl(c)) fail("a printable character in a label");
+    ++at;
+  }
+  if (!wrapped) return text.substr(start, at - start);
+  joined.append(text.substr(pieceStart, at - pieceStart));
+  return joined;
 }
 
 void NewickReader::translate(std::string& label, std::string_view written) const {
@@ -137,10 +160,10 @@ std::string NewickReader::readQuotedLabel() {
   }
 }
 
-double NewickReader::readLength() {
+double NewickReader::readLength(bool inside) {
   const std::size_t start = at;
-  while (at < text.size() && !endsUnquotedLabel(text[at])) ++at;
-  const std::string_view literal = text.substr(start, at - start);
+  std::string joined;
+  const std::string_view literal = readUnquoted(inside, false, joined);
   double value = 0;
   const char* first = literal.data();
   if (!literal.empty() && literal[0] == '+') ++first;

@@ -19,7 +19,8 @@ struct TreeAssembly;
 /// with '' for a quote, are taken as written), "branchLength" (0 where none
 /// is given) and "support", the numeric label of an inner node (the label
 /// stays). Blanks and [comments] (nesting) are skipped anywhere between
-/// tokens. The open inner nodes sit on an explicit stack: any depth.
+/// tokens; a line break inside a token below the root joins its two parts
+/// (trees wrapped at a fixed width). The open inner nodes sit on an explicit stack: any depth.
 /// Errors throw ImportFailure at their position in the source.
 ///
 /// The same reader serves NEXUS, whose TREE commands hold Newick with
@@ -45,9 +46,13 @@ class NewickReader {
 
  private:
   void startSubtree(std::vector<unsigned>& open);
-  void readLabelAndLength(unsigned n, bool inner);
+  /// inside: the node has a parent (a line break may wrap its tokens).
+  void readLabelAndLength(unsigned n, bool inner, bool inside);
   std::string readQuotedLabel();
-  double readLength();
+  /// An unquoted token from at (a label: no control bytes); a wrapped one
+  /// is joined into joined.
+  std::string_view readUnquoted(bool inside, bool label, std::string& joined);
+  double readLength(bool inside);
   void skipFiller() { at = skipFiller(at); }
   void translate(std::string& label, std::string_view written) const;
   [[noreturn]] void fail(const std::string& expected) const;

@@ -1,6 +1,7 @@
 // A path list: one path per line, optionally after a size (du -ab, find
 // -printf '%s\t%p\n', git ls-files). The folders are made from the paths;
-// the names every path starts with become the root.
+// the names every path starts with become the root, labelled by the last
+// of them (the whole path stays as its "path").
 #include <vornis/internal/TreeImporter.h>
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "AttributeTable.h"
 #include "ImportRun.h"
 #include "PathLine.h"
+#include "RootPath.h"
 #include "SourceText.h"
 #include "TextImport.h"
 #include "TreeAssembly.h"
@@ -325,6 +327,7 @@ ImportResult importPathListText(std::string_view text, const std::string& source
     SourceText source(withoutBom(text), sourceName, progress);
     TreeAssembly tree;
     if (PathListReader(source, tree, result).read(context.keepAttributes)) result.weight = "size";
+    labelRootByLastPart(tree, context.keepAttributes);
     if (context.table)
       context.table->join(
           tree.size(), [&](unsigned i) { return std::string_view(tree.labels[i]); }, false,
