@@ -84,6 +84,26 @@ struct LabelCandidates::Frame {
   float wholeOutdeg(node n) const {
     return whole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
   }
+
+  // The overlay's room around a node, by row, side and ROOM_BUCKET pixels
+  // of x (NaN until asked): a frame asks each at most once, however many
+  // candidates a row has.
+  static constexpr double ROOM_BUCKET = 16.0;
+  const int buckets = std::max(1, int(std::ceil((m.x1 - m.x0) * m.sx / ROOM_BUCKET)) + 1);
+  mutable std::vector<float> rooms;
+
+  double roomAround(std::size_t r, int side, double cx) const {
+    if (rooms.empty()) rooms.assign(index.rows.size() * std::size_t(buckets) * 2, NAN);
+    const double left = m.x0 * m.sx + m.tx;
+    const int b = std::clamp(int((cx - left) / ROOM_BUCKET), 0, buckets - 1);
+    float& room = rooms[(r * std::size_t(buckets) + std::size_t(b)) * 2 + (side > 0)];
+    if (std::isnan(room)) {
+      const double reach = GlLabelBoard::SPREAD_SIZES * GlLabelBoard::OVERLAY_MIN_PIXELS;
+      const double from = left + b * ROOM_BUCKET;
+      room = float(roomWithin(index, r, m, side, from - reach, from + ROOM_BUCKET + reach));
+    }
+    return room;
+  }
 };
 
 const std::vector<GlLabelBoard::Candidate>& LabelCandidates::collect(
@@ -155,9 +175,8 @@ void LabelCandidates::consider(const Frame& frame, std::size_t r, unsigned int k
   // The overlay's labels hang from leaders on lines as far as nothing is
   // drawn around their node: the room there, not only the row's.
   if (frame.overlay) {
-    const double reach = GlLabelBoard::SPREAD_SIZES * GlLabelBoard::OVERLAY_MIN_PIXELS;
-    below = std::max(below, roomWithin(index, r, m, -1, cx - reach, cx + reach));
-    above = std::max(above, roomWithin(index, r, m, +1, cx - reach, cx + reach));
+    below = std::max(below, frame.roomAround(r, -1, cx));
+    above = std::max(above, frame.roomAround(r, +1, cx));
   }
   GlLabelBoard::Candidate c;
   const double span = std::max({nodeW, roomL + roomR, below});
