@@ -23,7 +23,9 @@
 #include <vornis/StringProperty.h>
 #include <vornis/SubtreeExtents.h>
 #include <vornis/internal/CladeNames.h>
+#include <vornis/internal/StoreImport.h>
 #include <vornis/internal/TreeImporter.h>
+#include <vornis/internal/TreeStore.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -220,8 +222,21 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
   // A folder is read entry by entry; a file is read, then parsed.
   const bool folder =
       !path.empty() && path != "-" && QFileInfo(QString::fromStdString(path)).isDir();
-  if (progress) progress->phase(folder ? "reading the folder" : "reading");
   Import input;
+  if (folder && TreeStore::isStore(path)) {
+    if (progress) progress->phase("reading the store");
+    std::string error;
+    std::shared_ptr<const TreeStore> store = TreeStore::open(path, error);
+    if (store) {
+      input.result = importStore(*store, progress);
+      if (input.result.ok()) input.store = std::move(store);
+    } else {
+      input.result.error = error;
+    }
+    input.ms = elapsedMs(timer);
+    return input;
+  }
+  if (progress) progress->phase(folder ? "reading the folder" : "reading");
   if (path.empty()) {
     input.result = importSample();
   } else {  // the importer names the reason: missing, permission denied, a link loop
@@ -302,7 +317,21 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   };
   Incoming incoming;
   if (progress && groupSetting != GROUP_OFF) progress->phase("grouping");
+  // A load that fails or is cancelled leaves the layout as it was.
+  struct LayoutKept {
+    CoravelView& view;
+    LayoutChoice before;
+    bool kept = false;
+    ~LayoutKept() {
+      if (!kept) view.setLayoutChoice(before);
+    }
+  } layoutKept{*coravel, coravel->layoutChoice()};
+  chooseLayoutFor(input);
+  // A store's bars are drawn where it placed them: nothing is grouped.
+  const int grouping = groupSetting;
+  if (input.store) groupSetting = GROUP_OFF;
   prepareTree(result, path, incoming.tree);
+  groupSetting = grouping;
   if (progress && progress->poll() != ProgressState::CONTINUE) return cancelled("grouping");
   if (!layOut(incoming, progress)) return cancelled("laying out");
   if (!bind(incoming, progress)) return cancelled("binding");
@@ -340,6 +369,8 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   }
   replaced = CoravelView::Replaced();  // the old composite goes before its graph
   incoming.tree = TreeState();
+  shownStore = std::move(input.store);
+  layoutKept.kept = true;
   lastLoadMs = input.ms;
   lastBindMs = incoming.bindMs + swapMs;
   lastLayoutMs = incoming.layoutMs;
@@ -487,9 +518,9 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   // whose tips agree.
   const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
   if (attribute && attribute->type != AttributeType::NUMBER)
-    CladeColoring::spread(shown.get(),
-                          dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
-                          NodeColoring::emptyText());
+    CladeColoring::spread(
+        shown.get(), dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
+        NodeColoring::emptyText());
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
@@ -576,11 +607,29 @@ bool Viewer::setLayout(const LayoutChoice& asked, std::string& error) {
   return true;
 }
 
+void Viewer::chooseLayoutFor(const Import& input) {
+  LayoutChoice choice = coravel->layoutChoice();
+  if (!input.store && !choice.givenSpan) return;
+  choice.givenSpan = nullptr;
+  if (input.store) {
+    choice.kind = LayoutChoice::Kind::WEIGHTED;
+    if (!choice.subtreeWeight) choice.subtreeWeight = weightReader();
+    // Node i is store id i; x is the bar's centre in the store's units.
+    choice.givenSpan = [store = input.store](node n, double& left, double& width) {
+      if (n.id >= store->size()) return false;
+      const double unit = store->layoutWidth();
+      width = store->width(n.id) / unit;
+      left = store->x(n.id) / unit - width / 2;
+      return true;
+    };
+  }
+  coravel->setLayoutChoice(choice);
+}
+
 void Viewer::updateForeground() {
   GlLayer* main = widget()->getScene()->getLayer(names::MAIN_LAYER);
-  const double scale = coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM
-                           ? coravel->lengthScale()
-                           : 0.0;
+  const double scale =
+      coravel->layoutChoice().kind == LayoutChoice::Kind::PHYLOGRAM ? coravel->lengthScale() : 0.0;
   lengthBar->setMeasure(main ? &main->getCamera() : nullptr, main ? scale : 0.0);
   std::vector<GlSimpleEntity*> parts;
   if (!coloring->attribute().empty()) parts.push_back(legend.get());

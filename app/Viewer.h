@@ -15,6 +15,7 @@ class QTimer;
 namespace vornis {
 
 class BackgroundTask;
+class TreeStore;
 class CoravelSetup;
 class CoravelView;
 class DisplayTree;
@@ -61,8 +62,12 @@ class Viewer {
   struct Import {
     ImportResult result;
     double ms = 0;
+    /// A store (a folder holding manifest.json) the tree was loaded from
+    /// whole: its bars are drawn where it placed them. Null for an import.
+    std::shared_ptr<const TreeStore> store;
   };
-  /// The first half of open(): imports path. Touches no viewer, widget or
+  /// The first half of open(): imports path (a folder that holds a
+  /// manifest.json is a store, loaded whole: importStore). Touches no viewer, widget or
   /// event loop, so it may run on another thread (progress, when given, is
   /// then told on that thread).
   /// options: the format and an attribute table to join (the defaults detect
@@ -179,6 +184,8 @@ class Viewer {
   NavigationHistory& history() const { return *navigationHistory; }
   /// The viewer's own keys on the view (history, copy, refresh).
   ViewKeys& keys() const { return *viewKeys; }
+  /// The store shown, when the tree came from one; null otherwise.
+  const TreeStore* store() const { return shownStore.get(); }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
   /// Milliseconds spent in the last import; in the view's binding of the
@@ -286,6 +293,9 @@ class Viewer {
   AttributeJoin join;
   std::vector<std::string> importWarnings;
   std::string shownPath;
+  std::shared_ptr<const TreeStore> shownStore;
+  /// Before a load: the layout draws a store's bars, or leaves a store's.
+  void chooseLayoutFor(const Import& input);
   double lastLoadMs = 0, lastBindMs = 0, lastLayoutMs = 0, lastActivateMs = 0;
   std::vector<std::unique_ptr<Abandoned>> abandoned;
   std::unique_ptr<QTimer> abandonedCheck;  // releases them once their steps end

@@ -126,6 +126,7 @@ struct CoravelSetup::Work {
   // bars by node id.
   bool weighted = false;
   std::vector<double> weightById;
+  std::vector<double> givenLeftById, givenWidthById;  // empty: computed
   std::unique_ptr<WeightedIcicleLayout> icicle;
   ValueStore<Size> bars;
   bool laidOut = false;
@@ -196,10 +197,31 @@ struct CoravelSetup::Work {
   }
   std::vector<uint32_t> groupIndices;
 
+  // Bars laid out ahead of time, when every node has one.
+  void readGivenSpans(Graph* graph, const LayoutChoice& choice) {
+    givenLeftById.clear();
+    givenWidthById.clear();
+    if (!choice.givenSpan) return;
+    bool all = true;
+    forEach(graph->getNodes(), [&](node n) {
+      if (!all) return;
+      if (n.id >= givenLeftById.size()) {
+        givenLeftById.resize(std::size_t(n.id) + 1, 0.0);
+        givenWidthById.resize(std::size_t(n.id) + 1, 0.0);
+      }
+      all = choice.givenSpan(n, givenLeftById[n.id], givenWidthById[n.id]);
+    });
+    if (!all) {
+      givenLeftById.clear();
+      givenWidthById.clear();
+    }
+  }
+
   // The subtree weights a weighted layout draws, read on the GUI thread.
   void readWeights(Graph* graph, const LayoutChoice& choice) {
     weighted = true;
     weightById.clear();
+    readGivenSpans(graph, choice);
     if (!choice.subtreeWeight) return;
     forEach(graph->getNodes(), [&](node n) {
       if (n.id >= weightById.size()) weightById.resize(std::size_t(n.id) + 1, std::nan(""));
@@ -208,8 +230,7 @@ struct CoravelSetup::Work {
   }
 };
 
-CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight,
-                           const LayoutChoice& choice)
+CoravelSetup::CoravelSetup(Graph* graph, int viewWidth, int viewHeight, const LayoutChoice& choice)
     : target(graph), work(std::make_unique<Work>()) {
   work->viewWidth = viewWidth;
   work->viewHeight = viewHeight;
@@ -319,6 +340,16 @@ bool CoravelSetup::layOutIcicle(PluginProgress* progress) {
       if (id < w.weightById.size()) byIndex[i] = w.weightById[id];
     }
     icicle.setSubtreeWeights(std::move(byIndex));
+  }
+  if (!w.givenLeftById.empty()) {
+    std::vector<double> left(n, 0.0), width(n, 0.0);
+    for (uint32_t i = 0; i < n; ++i) {
+      const unsigned id = icicle.nodeAt(i).id;
+      if (id >= w.givenLeftById.size()) continue;
+      left[i] = w.givenLeftById[id];
+      width[i] = w.givenWidthById[id];
+    }
+    icicle.setGivenSpans(std::move(left), std::move(width));
   }
   icicle.setSpacing(icicleSpacing(icicle.numberOfLevels(), w.viewWidth, w.viewHeight));
   if (!icicle.compute()) return false;

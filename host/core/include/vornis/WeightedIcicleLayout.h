@@ -59,6 +59,14 @@ class WeightedIcicleLayout {
   /// The weight of each index's subtree; an index beyond the vector weighs
   /// as NaN does (the sum of its children's). Empty: descendants + 1.
   void setSubtreeWeights(std::vector<double> byIndex) { weights = std::move(byIndex); }
+  /// Bars given instead of computed (a store's, laid out ahead of time):
+  /// per index the left edge and the width as shares of the whole width
+  /// (0 .. 1). compute() then places each bar there and reads no weights.
+  /// Both empty: computed from the weights.
+  void setGivenSpans(std::vector<double> leftByIndex, std::vector<double> widthByIndex) {
+    givenLeft = std::move(leftByIndex);
+    givenWidth = std::move(widthByIndex);
+  }
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
   const Spacing& spacing() const { return gaps; }
   void setProgress(PluginProgress* watcher);
@@ -87,6 +95,8 @@ class WeightedIcicleLayout {
   friend class TreeShape;  // reads the spans by position
 
   bool keepGoing(uint64_t step) const;
+  /// compute() with the given spans.
+  void placeGiven();
   /// Each position's subtree weight (position 0: the invisible root's).
   /// counted: whether the weights are node counts (none were given, or
   /// the ones given weigh nothing in all).
@@ -95,6 +105,7 @@ class WeightedIcicleLayout {
   TidyTreeLayout tidy;  // its breadth-first arrays only; never computed
   Spacing gaps;
   std::vector<double> weights;
+  std::vector<double> givenLeft, givenWidth;
   PluginProgress* progress = nullptr;
   bool computed = false;
   // By breadth-first position (0: the invisible root): the span's left edge and width.

@@ -88,6 +88,10 @@ bool WeightedIcicleLayout::compute() {
   const uint32_t total = n + 1;
   const uint64_t start = OURS * uint64_t(n);
   if (!keepGoing(start & ~(STEPS_PER_QUESTION - 1))) return false;
+  if (!givenLeft.empty()) {
+    placeGiven();
+    return true;
+  }
   bool counted = false;
   const std::vector<double> weight = subtreeWeights(counted);
   if (!keepGoing((start + n) & ~(STEPS_PER_QUESTION - 1))) return false;
@@ -119,6 +123,20 @@ bool WeightedIcicleLayout::compute() {
   }
   computed = true;
   return true;
+}
+
+void WeightedIcicleLayout::placeGiven() {
+  const uint32_t n = tidy.numberOfNodes();
+  left.assign(n + 1, 0.0);
+  span.assign(n + 1, 0.0);
+  span[0] = std::max(0.0, gaps.width);
+  for (uint32_t p = 1; p <= n; ++p) {
+    const uint32_t i = tidy.order[p - 1];
+    if (i >= givenLeft.size() || i >= givenWidth.size()) continue;
+    left[p] = givenLeft[i] * gaps.width;
+    span[p] = givenWidth[i] * gaps.width;
+  }
+  computed = true;
 }
 
 }  // namespace vornis

@@ -28,6 +28,13 @@ struct LayoutChoice {
   /// caller's reading of its tree, not part of the choice: comparisons
   /// leave it out.
   std::function<double(node)> subtreeWeight;
+  /// Weighted: bars laid out ahead of time (a store's), used instead of
+  /// computing them from the weights: a node's left edge and width as
+  /// shares of the whole width. Called on the GUI thread, once per node;
+  /// when it answers false for a node (one the store does not hold, a
+  /// "K others" group) the bars are computed after all. The caller's, as
+  /// subtreeWeight: comparisons leave it out.
+  std::function<bool(node, double& left, double& width)> givenSpan;
 
   bool operator==(const LayoutChoice& o) const {
     return kind == o.kind && alignTips == o.alignTips && lengths == o.lengths;
