@@ -2,7 +2,10 @@
 
 #include <vornis/ColorProperty.h>
 #include <vornis/Graph.h>
+#include <algorithm>
 #include <vector>
+
+#include "HumanUnits.h"
 
 namespace vornis {
 
@@ -60,6 +63,33 @@ unsigned CladeColoring::spread(const Graph* tree, ColorProperty* colours, const 
     }
   }
   return coloured;
+}
+
+void CladeColoring::recount(GlLegend::Content& legend, const Graph* tree,
+                            const ColorProperty* colours) {
+  if (!tree || !colours || legend.entries.empty()) return;
+  std::vector<std::size_t> painted(legend.entries.size(), 0);
+  forEach(tree->getNodes(), [&](node n) {
+    const Color c = colours->getNodeValue(n);
+    for (std::size_t i = 0; i < legend.entries.size(); ++i)
+      if (legend.entries[i].color == c) {
+        ++painted[i];
+        break;
+      }
+  });
+  std::vector<GlLegend::Entry> kept;
+  for (std::size_t i = 0; i < legend.entries.size(); ++i) {
+    GlLegend::Entry entry = legend.entries[i];
+    const std::size_t open = entry.text.rfind(" (");
+    if (open == std::string::npos || entry.text.back() != ')') {
+      kept.push_back(entry);  // not a counted entry: left as it is
+      continue;
+    }
+    if (painted[i] == 0) continue;
+    entry.text = entry.text.substr(0, open) + " (" + HumanUnits::count(double(painted[i])) + ")";
+    kept.push_back(entry);
+  }
+  legend.entries = std::move(kept);
 }
 
 }  // namespace vornis

@@ -1,5 +1,6 @@
 #pragma once
 #include <vornis/Color.h>
+#include <vornis/GlLegend.h>
 
 namespace vornis {
 
@@ -18,6 +19,13 @@ class CladeColoring {
   /// the graph shown for it, with the same node ids. Returns the number of
   /// inner nodes coloured. O(n), 8 bytes per node while it runs.
   static unsigned spread(const Graph* tree, ColorProperty* colours, const Color& none);
+
+  /// After spread: each legend entry ("Mammalia (21)") gets the number of
+  /// the tree's nodes its colour paints now, clades included, so that the
+  /// legend counts what the picture shows; an entry that paints nothing
+  /// any more goes. The entries' texts end with their count in
+  /// parentheses, as NodeColoring writes them. O(n).
+  static void recount(GlLegend::Content& legend, const Graph* tree, const ColorProperty* colours);
 };
 
 }  // namespace vornis

@@ -517,16 +517,18 @@ bool Viewer::colorBy(const std::string& name, std::string& error) {
   // Values given to tips (a sample table joined by label) colour the clades
   // whose tips agree.
   const TreeAttributes::Attribute* attribute = treeAttributes.find(name);
-  if (attribute && attribute->type != AttributeType::NUMBER)
-    CladeColoring::spread(
-        shown.get(), dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)),
-        NodeColoring::emptyText());
+  GlLegend::Content key = coloring->legend();
+  if (attribute && attribute->type != AttributeType::NUMBER) {
+    auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR));
+    if (CladeColoring::spread(shown.get(), colours, NodeColoring::emptyText()) > 0)
+      CladeColoring::recount(key, shown.get(), colours);  // the legend counts what is painted
+  }
   // A group stands for many values: it takes the colour of "other".
   if (displayed && displayed->grouping() && !coloring->attribute().empty())
     if (auto* colours = dynamic_cast<ColorProperty*>(shownGraph()->getProperty(names::VIEW_COLOR)))
       for (std::size_t k = 0; k < displayed->groupCount(); ++k)
         colours->setNodeValue(displayed->groupAt(k), NodeColoring::other());
-  legend->setContent(coloring->legend());
+  legend->setContent(key);
   updateForeground();
   refreshInteractor();
   widget()->draw();

@@ -40,4 +40,22 @@ TEST(CladeColoring, CladesWhoseTipsAgreeTakeTheirColour) {
   EXPECT_EQ(colours->getNodeValue(nodes[7]), none);
 }
 
+// The legend counts the nodes each colour paints after the spread; an
+// entry left without nodes goes, one without a count stays as it is.
+TEST(CladeColoring, TheLegendCountsWhatIsPainted) {
+  std::vector<node> nodes;
+  std::unique_ptr<Graph> g = testsupport::treeFromParents({-1, 0, 1, 1, 0}, &nodes);
+  const Color none(215, 215, 215, 255), red(200, 0, 0, 255), blue(0, 0, 200, 255);
+  auto* colours = g->getProperty<ColorProperty>(names::VIEW_COLOR);
+  colours->setAllNodeValue(none);
+  for (int tip : {2, 3, 4}) colours->setNodeValue(nodes[tip], red);
+  GlLegend::Content legend;
+  legend.entries = {{red, "a (b) (3)"}, {blue, "never (0)"}, {blue, "note"}, {none, "(empty) (2)"}};
+  EXPECT_EQ(CladeColoring::spread(g.get(), colours, none), 2u);
+  CladeColoring::recount(legend, g.get(), colours);
+  ASSERT_EQ(legend.entries.size(), 2u);
+  EXPECT_EQ(legend.entries[0].text, "a (b) (5)");
+  EXPECT_EQ(legend.entries[1].text, "note");
+}
+
 }  // namespace

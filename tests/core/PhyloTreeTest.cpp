@@ -120,4 +120,32 @@ TEST(PhylogramLayout, WithoutLengthsTheTidyDepthsStay) {
   for (unsigned i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(phylogram.yOf(i), tidy.yOf(i)) << i;
 }
 
+// Each tip a column of its own, in child order, TIP_SPACING apart; an
+// inner node midway between its first and last child, whatever the depths.
+TEST(PhylogramLayout, TipsHaveColumnsAndInnerNodesSitMidway) {
+  const struct {
+    const char* newick;
+    std::vector<double> columns;  // by preorder id, in tip spacings
+  } cases[] = {
+      {"((a:1,b:2.5)c:0.5,d:3,(e:-1)f:0.25)r;", {1.75, 0.5, 0, 1, 2, 3, 3}},
+      {"(((a,b),c),d);", {2.125, 1.25, 0.5, 0, 1, 2, 3}},
+      {"(a:0,(b:0,c:0):0);", {0.75, 0, 1.5, 1, 2}},  // no lengths: tidy depths
+      {"x;", {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newick);
+    std::unique_ptr<Graph> g = newick(c.newick);
+    TidyTreeLayout tidy;
+    ASSERT_TRUE(tidy.setGraph(g.get()));
+    ASSERT_TRUE(tidy.compute());
+    for (bool aligned : {false, true}) {
+      PhylogramLayout phylogram;
+      phylogram.compute(tidy, g->getProperty<DoubleProperty>("branchLength"), aligned);
+      ASSERT_EQ(tidy.numberOfNodes(), c.columns.size());
+      for (unsigned i = 0; i < c.columns.size(); ++i)
+        EXPECT_DOUBLE_EQ(phylogram.xOf(i), c.columns[i] * PhylogramLayout::TIP_SPACING) << i;
+    }
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 
 namespace vornis {
 
@@ -118,6 +119,10 @@ struct CoravelSetup::Work {
   LayoutChoice choice;
   const DoubleProperty* lengths = nullptr;
   std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
+  // A phylogram's branches are elbows: one bend per edge, at the child's x
+  // and the parent's y, stored as the edges' "viewLayout" values.
+  std::vector<edge> bentEdges;
+  std::vector<std::vector<Coord>> bends;
   double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
@@ -196,6 +201,39 @@ struct CoravelSetup::Work {
     if (!depths.empty()) tidy->setCompactLevels(std::move(depths), NESTED_GROUP_GAP);
   }
   std::vector<uint32_t> groupIndices;
+
+  // The bends of every edge of the graph from the positions just computed
+  // (at: a node's place). O(edges).
+  template <typename At>
+  void computeBends(const Graph* graph, At&& at) {
+    bentEdges.clear();
+    bends.clear();
+    const std::vector<edge>* list = graph->edgeList();
+    std::vector<edge> all;
+    if (!list) {
+      forEach(graph->getEdges(), [&](edge e) { all.push_back(e); });
+      list = &all;
+    }
+    std::vector<std::pair<node, node>> ends(list->size());
+    graph->endsOf(list->data(), list->size(), ends.data());
+    bentEdges.reserve(list->size());
+    bends.reserve(list->size());
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      const Coord from = at(ends[k].first), to = at(ends[k].second);
+      bentEdges.push_back((*list)[k]);
+      bends.push_back({Coord(to.getX(), from.getY(), 0.f)});
+    }
+  }
+  // Bends stored, or those of an earlier phylogram taken away.
+  void storeBends() {
+    if (!bentEdges.empty()) {
+      layout->setEdgeValues(bentEdges, bends);
+    } else if (layout->edgeStore().storedCount() != 0 || !layout->getEdgeDefaultValue().empty()) {
+      layout->setAllEdgeValue(std::vector<Coord>());
+    }
+    bentEdges.clear();
+    bends.clear();
+  }
 
   // Bars laid out ahead of time, when every node has one.
   void readGivenSpans(Graph* graph, const LayoutChoice& choice) {
@@ -302,7 +340,9 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
       w.positions = ValueStore<Coord>(w.layout->getNodeDefaultValue());
       if (n) w.positions.reserve(n, tidy.nodeAt(n - 1).id + 1);  // indices follow the ids
       tidy.forEachPlacement([&](uint32_t i, double x, double y) {
-        w.positions.set(tidy.nodeAt(i).id, placement(x, phylogram ? phylogram->yOf(i) : y));
+        w.positions.set(tidy.nodeAt(i).id, phylogram
+                                               ? placement(phylogram->xOf(i), phylogram->yOf(i))
+                                               : placement(x, y));
       });
     });
   PartProgress shapePart(progress, 0.8, 1.0);
@@ -314,6 +354,19 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
                                        progress ? &shapePart : nullptr);
   if (positions.joinable()) positions.join();
   if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
+  w.bentEdges.clear();
+  w.bends.clear();
+  if (phylogram && rootGraph) {
+    w.computeBends(target, [&w](node v) { return w.positions.get(v.id); });
+  } else if (phylogram) {
+    std::unordered_map<unsigned, Coord> at;
+    for (uint32_t i = 0; i < n; ++i)
+      at[tidy.nodeAt(i).id] = placement(phylogram->xOf(i), phylogram->yOf(i));
+    w.computeBends(target, [&at](node v) {
+      auto found = at.find(v.id);
+      return found == at.end() ? Coord() : found->second;
+    });
+  }
   w.shape = std::move(shape);
   if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
     w.tidy.reset();
@@ -399,7 +452,8 @@ void CoravelSetup::storeLayout() {
     const PhylogramLayout* phylogram = w.phylogram.get();
     tidy.forEachPlacement([&](uint32_t i, double x, double y) {
       nodes.push_back(tidy.nodeAt(i));
-      coords.push_back(placement(x, phylogram ? phylogram->yOf(i) : y));
+      coords.push_back(phylogram ? placement(phylogram->xOf(i), phylogram->yOf(i))
+                                 : placement(x, y));
     });
     w.layout->setNodeValues(nodes, coords);
     w.tidy.reset();
@@ -421,6 +475,7 @@ void CoravelSetup::storeLayout() {
     w.layout->adoptNodeValues(std::move(w.positions));
     if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
+  w.storeBends();
   target->keepShape(std::move(w.shape));
   w.laidOut = false;
 }

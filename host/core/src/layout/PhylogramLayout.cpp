@@ -4,6 +4,7 @@
 #include <vornis/TidyTreeLayout.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vornis {
 
@@ -13,6 +14,7 @@ void PhylogramLayout::compute(const TidyTreeLayout& tidy, const DoubleProperty* 
   depth.assign(n, 0.0);
   longestLength = 0;
   worldPerUnit = 0;
+  placeColumns(tidy);
   std::vector<char> leaf(n, 1);
   // Breadth-first order: every parent is done before its children.
   tidy.forEachPlacement([&](uint32_t i, double, double) {
@@ -41,6 +43,40 @@ void PhylogramLayout::compute(const TidyTreeLayout& tidy, const DoubleProperty* 
   });
   const double span = std::max(top - bottom, 1.0);
   worldPerUnit = span / longestLength;
+}
+
+// Tips are counted bottom-up, then each node's first column top-down (the
+// children of a node come together in the breadth-first order, in child
+// order), then an inner node's x bottom-up from its first and last child.
+void PhylogramLayout::placeColumns(const TidyTreeLayout& tidy) {
+  const uint32_t n = tidy.numberOfNodes();
+  const std::vector<uint32_t>& order = tidy.bfsOrder();
+  std::vector<uint32_t> tips(n, 0), next(n, 0);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (tips[*it] == 0) tips[*it] = 1;  // no child counted: a tip
+    const uint32_t parent = tidy.parentOf(*it);
+    if (parent < n) tips[parent] += tips[*it];
+  }
+  uint32_t roots = 0;
+  for (uint32_t i : order) {
+    const uint32_t parent = tidy.parentOf(i);
+    const uint32_t first = parent < n ? next[parent] : roots;
+    if (parent < n)
+      next[parent] += tips[i];
+    else
+      roots += tips[i];
+    next[i] = first;
+  }
+  column.assign(n, 0.0);
+  std::vector<double> low(n, std::numeric_limits<double>::infinity()), high(n, -low[0]);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const uint32_t i = *it;
+    column[i] = low[i] <= high[i] ? (low[i] + high[i]) / 2 : next[i] * TIP_SPACING;
+    const uint32_t parent = tidy.parentOf(i);
+    if (parent >= n) continue;
+    low[parent] = std::min(low[parent], column[i]);
+    high[parent] = std::max(high[parent], column[i]);
+  }
 }
 
 }  // namespace vornis

@@ -8,7 +8,8 @@ namespace vornis {
 
 /// How the hierarchy view "Coravel" places a tree: the tidy layout (levels
 /// by depth), a phylogram (each node at its cumulative branch length from
-/// the root, x as in the tidy layout; see PhylogramLayout), or an icicle by
+/// the root, each tip a column of its own, the branches drawn as elbows; see
+/// PhylogramLayout), or an icicle by
 /// weight (levels as rows, each node a bar as wide as its subtree's weight;
 /// see WeightedIcicleLayout). They are interchangeable producers of
 /// "viewLayout" and "viewSize": what is drawn over them (the navigator,
