@@ -132,6 +132,8 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"one node", [](std::mt19937& r) { return tree(r, 1); }},
       {"random tree", [](std::mt19937& r) { return tree(r, 3000); }},
+      // Large enough for the values to be written on several threads.
+      {"large random tree", [](std::mt19937& r) { return tree(r, 300000); }},
       {"path",
        [](std::mt19937&) {
          std::vector<int> parents(500);
@@ -328,7 +330,9 @@ TEST(TreeShape, SubtreeBoxesAreThoseOfTheWalkForEveryDrawing) {
   };
   std::mt19937 random(11);
   for (const auto& [name, draw] : drawings) {
-    for (unsigned count : {1u, 2u, 2500u}) {
+    for (unsigned count : {1u, 2u, 2500u, 300000u}) {
+      // Many nodes, whose boxes are written on several threads, once.
+      if (count > 2500 && std::string(name) != "default sizes") continue;
       std::unique_ptr<Graph> g = tree(random, count);
       draw(*g, random);
       layOutAndKeep(*g);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "NodeExtent.h"
 
@@ -40,6 +41,41 @@ class StopFlag : public PluginProgress {
  private:
   const std::atomic<bool>& stop;
 };
+
+// From this many nodes on, the values found by position are written by id
+// (at random places) on several threads.
+constexpr uint32_t PARTS_FROM = 1u << 18;
+constexpr uint32_t PARTS = 4;
+
+// Calls write(p) for every position p in [1, n], in parts side by side when
+// n is large. The calling thread's part asks the progress (as steps from
+// `done` of `total`), the others stop when it says to.
+template <typename Write>
+bool writeByPosition(uint32_t n, PluginProgress* progress, uint64_t done, uint64_t total,
+                     Write write) {
+  const uint32_t parts = n >= PARTS_FROM ? PARTS : 1;
+  const uint32_t step = (n + parts - 1) / parts;
+  std::atomic<bool> stop{false};
+  auto part = [&](uint32_t first, uint32_t end) {
+    for (uint32_t p = first; p < end; ++p) {
+      if ((p & (STEPS_PER_QUESTION - 1)) == 0 && stop.load()) return;
+      write(p);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (uint32_t k = 1; k < parts; ++k)
+    helpers.emplace_back(part, 1 + k * step, 1 + std::min(n, (k + 1) * step));
+  for (uint32_t p = 1; p <= std::min(n, step) && !stop.load(); ++p) {
+    if (progress && (p & (STEPS_PER_QUESTION - 1)) == 0 &&
+        progress->progress(static_cast<unsigned long>(done + uint64_t(p) * parts),
+                           static_cast<unsigned long>(std::max<uint64_t>(total, 1))) !=
+            ProgressState::CONTINUE)
+      stop.store(true);
+    write(p);
+  }
+  for (std::thread& helper : helpers) helper.join();
+  return !stop.load();
+}
 
 bool finite(float x) {
   return std::isfinite(x);
@@ -123,14 +159,16 @@ bool TreeShape::addLevels(const TidyTreeLayout& tidy, const Ids& ids, PluginProg
   levelById.assign(ids.bound, NO_LEVEL);
   heightById.assign(ids.bound, NO_LEVEL);
   descendantsById.assign(ids.bound, NO_LEVEL);
+  // The level of each position, then every value by id.
+  std::vector<uint32_t> levelOf(std::size_t(n) + 1, 0);
   for (std::size_t d = 1; d + 1 < levelBegin.size(); ++d)
-    for (uint32_t p = levelBegin[d]; p < levelBegin[d + 1]; ++p) {
-      if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return false;
-      levelById[idOf[p]] = static_cast<uint32_t>(d - 1);
-      heightById[idOf[p]] = height[p];
-      descendantsById[idOf[p]] = below[p];
-    }
-  return true;
+    std::fill(levelOf.begin() + levelBegin[d], levelOf.begin() + levelBegin[d + 1],
+              static_cast<uint32_t>(d - 1));
+  return writeByPosition(n, progress, n, 2 * uint64_t(n), [&](uint32_t p) {
+    levelById[idOf[p]] = levelOf[p];
+    heightById[idOf[p]] = height[p];
+    descendantsById[idOf[p]] = below[p];
+  });
 }
 
 ValueStore<double> TreeShape::valuesOf(const std::vector<uint32_t>& values,
@@ -213,11 +251,11 @@ bool TreeShape::addUniformExtents(const TidyTreeLayout& tidy, const Ids& ids, fl
   }
   minX.assign(ids.bound, 0.f);
   maxX.assign(ids.bound, 0.f);
-  for (uint32_t p = 1; p <= n; ++p) {
-    if (!keepGoing(progress, uint64_t(n) + p, 2 * uint64_t(n))) return false;
+  const bool written = writeByPosition(n, progress, n, 2 * uint64_t(n), [&](uint32_t p) {
     minX[ids.ofPosition[p]] = low[p];
     maxX[ids.ofPosition[p]] = high[p];
-  }
+  });
+  if (!written) return false;
   levelY.swap(levels);
   halfX = hx;
   halfY = hy;

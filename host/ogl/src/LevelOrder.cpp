@@ -85,11 +85,18 @@ void buildBands(LevelIndex& index) {
     bandB[k] = fromOrderedBits(std::uint32_t(x));
   };
   // Bands by the y of their two ends, each by the x of the lower end, then
-  // of the upper end (edges alike in place order).
+  // of the upper end (edges alike in place order). The ends' centres are
+  // read at random: those of a few edges ahead are fetched early.
+  constexpr unsigned int AHEAD = 16;
   std::vector<OrderGroup> groups;
   const bool layered = groupedOrder(
       bandCount, MAX_BANDS,
       [&](unsigned int j) {
+        if (j + AHEAD < bandCount) {
+          const unsigned int ahead = edgeAt(j + AHEAD);
+          __builtin_prefetch(&index.nodes.centre[edges.from(ahead)]);
+          __builtin_prefetch(&index.nodes.centre[edges.to(ahead)]);
+        }
         auto e = ends(j);
         return std::uint64_t(orderedBits(e.first->y)) << 32 | orderedBits(e.second->y);
       },

@@ -6,6 +6,8 @@ namespace vornis {
 
 namespace {
 
+constexpr int PREFETCH_AHEAD = 8;
+
 // Adds each child's weight to its parent's, along parent edges ordered from
 // the leaves up. Consecutive edges of one parent (a fan) add up in a local
 // sum, in the same order, so the result is the same.
@@ -15,7 +17,26 @@ void weighInOrder(LevelIndex& index, const std::vector<bool>& parentEdge, EdgeIt
   std::vector<float>& weight = index.nodes.weight;
   unsigned int parent = node::INVALID_ID;
   float sum = 0.f;
+  // The places come in band order, their ends and weights at random: the
+  // ends of a few places ahead, and their weights a few places later, are
+  // fetched early.
+  const std::vector<unsigned int>& ends = index.edges.ends;
+  EdgeIterator endsAhead = first, weightsAhead = first;
+  for (int k = 0; k < 2 * PREFETCH_AHEAD && endsAhead != last; ++k) {
+    __builtin_prefetch(&ends[2 * std::size_t(*endsAhead)]);
+    ++endsAhead;
+  }
+  for (int k = 0; k < PREFETCH_AHEAD && weightsAhead != last; ++k) ++weightsAhead;
   for (; first != last; ++first) {
+    if (endsAhead != last) {
+      __builtin_prefetch(&ends[2 * std::size_t(*endsAhead)]);
+      ++endsAhead;
+    }
+    if (weightsAhead != last) {
+      __builtin_prefetch(&weight[index.edges.to(*weightsAhead)]);
+      __builtin_prefetch(&weight[index.edges.from(*weightsAhead)]);
+      ++weightsAhead;
+    }
     const unsigned int i = *first;
     if (!parentEdge[i]) continue;
     const unsigned int from = index.edges.from(i), to = index.edges.to(i);
