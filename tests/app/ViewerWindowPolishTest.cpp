@@ -139,8 +139,12 @@ TEST_F(ViewerWindowPolish, TheStatusBarShowsAHoveredNodesLineWholeWhileItHasTheR
   ASSERT_TRUE(heavy.isValid());
   // The pointer out of the window's way, which its resizes would bring
   // under it (a move there takes the highlight away).
-  QCursor::setPos(window->screen()->geometry().bottomRight() - QPoint(2, 2));
-  QApplication::processEvents();
+  // The X server moves it in its own time: the events of the move are
+  // awaited before the highlight, which they would take away.
+  const QPoint away = window->screen()->geometry().bottomRight() - QPoint(2, 2);
+  QCursor::setPos(away);
+  for (int i = 0; i < 100 && QCursor::pos() != away; ++i) QTest::qWait(10);
+  QTest::qWait(100);
   // The centre's figures first take the bar's middle; the hovered node's
   // line takes their place.
   ASSERT_FALSE(window->figuresLabel()->text().isEmpty());
