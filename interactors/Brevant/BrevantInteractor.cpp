@@ -193,19 +193,6 @@ struct DepthBarGeometry {
   }
 };
 
-// Draws the outline of a polygon without area `times` times, in one polygon
-// whose outline runs through the points that many times.
-void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* camera2D) {
-  std::vector<Coord> outline;
-  outline.reserve(points.size() * times);
-  for (std::size_t k = 0; k < times; ++k)
-    outline.insert(outline.end(), points.begin(), points.end());
-  GlComplexPolygon box(outline, ANCESTOR_LEVEL_COLOR, 0, "");
-  box.setOutlineMode(true);
-  box.setOutlineColor(BLACK);
-  box.draw(0, camera2D);
-}
-
 // Level i's number under its box, two thirds of the level's width wide, in
 // colour; laid out in widget pixels, drawn at scale (device pixels). Where
 // two thirds cannot show the number at the smallest readable size, it takes
@@ -251,67 +238,6 @@ GlLabel depthCaption(const DepthBarGeometry& bar, float scale, const Color& colo
   int pixels = 0;
   if (caption.fit(width, height, shown, pixels) && shown != CAPTION) caption.setText(CAPTION_WORD);
   return caption;
-}
-
-// The framebuffer being drawn, as floats (exact for any channel depth), in
-// the rectangle of widget pixels [x0, x1] x [y0, y1] (y up) of a W x H widget.
-std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const double sx = double(viewport[2]) / W, sy = double(viewport[3]) / H;
-  const int left = std::max(0, int(std::floor(x0 * sx)));
-  const int right = std::min(viewport[2] - 1, int(std::ceil(x1 * sx)));
-  const int bottom = std::max(0, int(std::floor(y0 * sy)));
-  const int top = std::min(viewport[3] - 1, int(std::ceil(y1 * sy)));
-  if (right < left || top < bottom) return {};
-  std::vector<float> pixels(std::size_t(right - left + 1) * (top - bottom + 1) * 4);
-  GLint drawBuffer = GL_BACK, readBuffer = GL_BACK;
-  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
-  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-  glReadBuffer(static_cast<GLenum>(drawBuffer));
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  glReadPixels(viewport[0] + left, viewport[1] + bottom, right - left + 1, top - bottom + 1,
-               GL_RGBA, GL_FLOAT, pixels.data());
-  glPopClientAttrib();
-  glReadBuffer(static_cast<GLenum>(readBuffer));
-  return pixels;
-}
-
-// With more levels than pixels (W / levels == 0) every box is the same
-// vertical segment at the same x: the polygons have no area, so their fill
-// colours draw nothing, and labels and numbers get no width. What the levels
-// leave is the same black outline blended `levels` times onto the same
-// pixels. Each repetition maps every channel of a pixel through the same
-// non-decreasing function (blending), so the channel's values after k
-// repetitions form a monotone sequence: when the pixels after k and after 2k
-// repetitions are equal, every repetition in between changed nothing and no
-// later one will. The outlines are drawn in doubling batches until that
-// happens (or all levels are drawn), reading back the few pixels around the
-// segment after each batch; a smoothed line's blending settles within a few
-// repetitions, so a bar of any depth costs a handful of draws.
-void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H, float scale,
-                           Camera* camera2D) {
-  const std::vector<Coord> segment = bar.box(0, scale);
-  // The segment's pixels and those its smoothing reaches.
-  const int x = bar.startOffset;
-  auto around = [&] {
-    return readBack(x - 4, x + 4, BAR_BOTTOM - 4, BAR_BOTTOM + bar.boxHeight + 4, W, H);
-  };
-  drawOutlines(segment, 1, camera2D);
-  std::size_t drawn = 1;
-  std::vector<float> before = around();
-  while (drawn < static_cast<std::size_t>(levels)) {
-    const std::size_t batch = std::min(drawn, static_cast<std::size_t>(levels) - drawn);
-    drawOutlines(segment, batch, camera2D);
-    drawn += batch;
-    std::vector<float> after = around();
-    if (after == before) break;
-    before.swap(after);
-  }
 }
 
 // Even-odd crossing test of a point against a closed polygon.
@@ -1202,10 +1128,8 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   GlLabel caption = depthCaption(bar, s, onBackground);
   caption.draw(0, camera2D);
 
-  if (W / slots.count() == 0) {
-    drawCollapsedDepthBar(bar, slots.count(), W, H, s, camera2D);
-    return;
-  }
+  // A widget narrower than a pixel per box has no room for the boxes.
+  if (W / slots.count() == 0) return;
 
   const std::vector<std::string>& notes = glMainWidget->navigation().levelNotes();
   // The central node and its ancestors, collected in one upward walk.

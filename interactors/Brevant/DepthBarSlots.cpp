@@ -6,7 +6,10 @@ namespace vornis {
 
 DepthBarSlots::DepthBarSlots(int width, int levelCount, int centreLevel)
     : levels(std::max(1, levelCount)), lo(0), hi(levels - 1) {
-  const int most = std::max(FEWEST_SLOTS, std::max(0, width) / MIN_SLOT_PIXELS);
+  int digits = 1;
+  for (int last = levels - 1; last >= 10; last /= 10) ++digits;
+  const int slotPixels = std::max(MIN_SLOT_PIXELS, DIGIT_PIXELS * digits);
+  const int most = std::max(FEWEST_SLOTS, std::max(0, width) / slotPixels);
   if (levels <= most) return;
   const int centre = std::min(std::max(centreLevel, 0), levels - 1);
   lo = hi = centre;

@@ -3,8 +3,9 @@
 namespace vornis {
 
 /// Which levels the depth bar shows, one per box ("slot"), for a widget of a
-/// given width. While every level gets MIN_SLOT_PIXELS of the width, every
-/// level has its box, in order: slot i shows level i. Beyond that the bar
+/// given width. While every level gets DIGIT_PIXELS of the width per digit
+/// of the last level's number (MIN_SLOT_PIXELS at least), every level has
+/// its box, in order: slot i shows level i. Beyond that the bar
 /// keeps its boxes readable and elides the middle: it shows the root's
 /// level, the levels nearest the central node's (above and below it, the
 /// ancestors first) and the last level, and an elided run of levels takes
@@ -14,9 +15,10 @@ namespace vornis {
 /// Pure arithmetic; O(1) per question, O(1) to make.
 class DepthBarSlots {
  public:
-  /// The width one box needs, its point included, for its number and a
-  /// short label to be read.
-  static constexpr int MIN_SLOT_PIXELS = 40;
+  /// The width one box needs, its point included, per digit of the last
+  /// level's number, and at least: the numbers are read whole.
+  static constexpr int DIGIT_PIXELS = 10;
+  static constexpr int MIN_SLOT_PIXELS = 20;
   /// Boxes kept whatever the width: the root, a run, the centre, a run, the last.
   static constexpr int FEWEST_SLOTS = 5;
   /// level() of a slot that stands for an elided run of levels.

@@ -137,8 +137,9 @@ TEST(DepthBarSlots, EveryLevelWhileBoxesFitThenTheRootTheCentresNeighboursAndThe
        1500,
        1499,
        {0, E, 1492, 1493, 1494, 1495, 1496, 1497, 1498, 1499}},
-      {"level 1 needs no run", 400, 30, 3, {0, 1, 2, 3, 4, 5, 6, 7, E, 29}},
-      {"one level too many", 400, 11, 5, {0, 1, 2, 3, 4, 5, 6, 7, E, 10}},
+      {"two digits take 20 px", 400, 30, 3, {0,  1,  2,  3,  4,  5,  6,  7,  8, 9,
+                                             10, 11, 12, 13, 14, 15, 16, 17, E, 29}},
+      {"one level too many", 200, 11, 5, {0, 1, 2, 3, 4, 5, 6, 7, E, 10}},
       {"a narrow widget keeps five", 60, 50, 20, {0, E, 20, E, 49}},
   };
   for (const Case& c : cases) {
