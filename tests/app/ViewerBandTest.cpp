@@ -214,11 +214,6 @@ TEST_F(ViewerBand, EveryLeaderRunsFromItsNodesMarkToItsOwnLabel) {
     }
   }
   EXPECT_GT(leaders, 5) << "a crowded root's labels hang from leaders";
-  // The dimmed context (the drawing under the navigator's labels) names a
-  // node only inside or beside it: no text turned down through the rows
-  // and fans below, which cannot be read.
-  for (const GlLabelBoard::Placed& p : placed)
-    EXPECT_FALSE(p.vertical && p.color == GlLabelBoard::dimmed()) << p.text << " turned";
 }
 
 }  // namespace

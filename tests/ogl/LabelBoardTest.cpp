@@ -152,26 +152,6 @@ TEST(LabelBoard, RoomyShortNamesAreWholeAndCrowdedOnesElidedOrTurned) {
   }
 }
 
-TEST(LabelBoard, UnderAnOverlayTheDimmedContextIsNeverTurnedNorCutToARemainder) {
-  // The crowded context row above, with and without an overlay row over it.
-  const RowSpec context{
-      spaced(100, 30, 10), 300, 4, {"A name too long for thirty pixels"}, {}, false};
-  const RowSpec overlay{spaced(100, 200, 2), 500, 10, {"Here"}, {}, true};
-  GlLabelBoard alone(&fakeWidth);
-  place(alone, {context});
-  std::size_t turned = 0;
-  for (const auto& p : alone.getPlaced()) turned += p.vertical;
-  ASSERT_GT(turned, 0u) << "alone, the crowded context turns its labels";
-
-  GlLabelBoard under(&fakeWidth);
-  place(under, {context, overlay});
-  for (const auto& p : under.getPlaced()) {
-    if (p.color != GlLabelBoard::dimmed()) continue;
-    EXPECT_FALSE(p.vertical) << p.text;
-    EXPECT_GT(p.text.size(), 6u) << "no short remainder: " << p.text;
-  }
-}
-
 TEST(LabelBoard, BigNodesHoldTheirLabelInside) {
   GlLabelBoard board(&fakeWidth);
   place(board, {{spaced(100, 200, 3), 300, 80, {"Box"}, {}, true}});
@@ -247,7 +227,6 @@ TEST(LabelBoard, NoTwoLabelsOverlapInAnyCellOfTheWindow) {
                               Viewport(37, 11, 250, 70), Viewport(0, 0, 40, 40)};
   std::mt19937 random(2024);
   for (const Viewport& window : windows) {
-    int roundsPlacing = 0;
     for (int round = 0; round < 20; ++round) {
       SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", round " +
                    std::to_string(round));
@@ -278,7 +257,7 @@ TEST(LabelBoard, NoTwoLabelsOverlapInAnyCellOfTheWindow) {
       board.reserve(reservedLeft, float(window.y), float(window.x + window.width),
                     float(window.y + window.height));
       const auto& placed = board.place(window);
-      roundsPlacing += !placed.empty();
+      EXPECT_FALSE(placed.empty());
       for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j)
           EXPECT_FALSE(overlap(placed[i], placed[j]))
@@ -290,8 +269,6 @@ TEST(LabelBoard, NoTwoLabelsOverlapInAnyCellOfTheWindow) {
             << placed[i].text << " on the reserved box";
       }
     }
-    // Labels are placed (a tiny window may have a round without any).
-    EXPECT_GE(roundsPlacing, 15) << window.width << "x" << window.height;
   }
 }
 

@@ -405,14 +405,10 @@ struct GlLabelBoard::Placement {
   }
 };
 
-// The dimmed context under an overlay names a node inside it or on a line
-// beside it only: turned text running down through the rows and fans
-// below, and short remainders among them, cannot be read in grey.
 bool GlLabelBoard::tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
-                            bool nearbyWholeOnly, bool dimmedContext) {
+                            bool nearbyWholeOnly) {
   Placement placement(*this, c, pixels, roomLeft, roomRight);
   if (nearbyWholeOnly) return placement.inside() || placement.besideNearbyWhole();
-  if (dimmedContext) return placement.inside() || placement.besideAnyLine();
   return placement.inside() || placement.besideAnyLine() || placement.turned() ||
          placement.remainder();
 }
@@ -513,8 +509,7 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
         if (tryPlace(decorated, pixels, roomLeft[i], roomRight[i], true)) continue;
       }
     }
-    if (tryPlace(c, pixels, roomLeft[i], roomRight[i], false, dim && !c.overlay) && dim &&
-        !c.overlay)
+    if (tryPlace(c, pixels, roomLeft[i], roomRight[i]) && dim && !c.overlay)
       placed.back().color = dimmed();
   }
   return placed;

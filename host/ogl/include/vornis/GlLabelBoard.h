@@ -162,7 +162,7 @@ class GlLabelBoard {
   /// nearbyWholeOnly: only inside the node or on the two lines next to it,
   /// and only whole (the decorated form of a label).
   bool tryPlace(const Candidate& c, int pixels, float roomLeft, float roomRight,
-                bool nearbyWholeOnly = false, bool dimmedContext = false);
+                bool nearbyWholeOnly = false);
   bool isFree(const Box& box) const;
   /// Narrows [lo, hi] to the free stretch around x of the band between
   /// bottom and top; false when x itself is taken or nothing is left.
