@@ -55,11 +55,19 @@ void AttributeMenus::rebuild() {
   sortChoice(tr("Name (Z to A)"), "-name");
   for (const TreeAttributes::Attribute& a : attributes.list()) {
     const QString name = QString::fromStdString(a.name);
-    const bool numeric = a.type == AttributeType::NUMBER;
     sort->addSeparator();
-    sortChoice(numeric ? tr("%1 (largest first)").arg(name) : tr("%1 (Z to A)").arg(name),
-               "-" + a.name);
-    sortChoice(numeric ? tr("%1 (smallest first)").arg(name) : tr("%1 (A to Z)").arg(name), a.name);
+    // Each pair in the order a user reads it: texts A to Z first, numbers
+    // the largest first, dates the newest first.
+    if (a.type != AttributeType::NUMBER) {
+      sortChoice(tr("%1 (A to Z)").arg(name), a.name);
+      sortChoice(tr("%1 (Z to A)").arg(name), "-" + a.name);
+    } else if (a.unit == TreeAttributes::Unit::DATE) {
+      sortChoice(tr("%1 (newest first)").arg(name), "-" + a.name);
+      sortChoice(tr("%1 (oldest first)").arg(name), a.name);
+    } else {
+      sortChoice(tr("%1 (largest first)").arg(name), "-" + a.name);
+      sortChoice(tr("%1 (smallest first)").arg(name), a.name);
+    }
   }
 }
 

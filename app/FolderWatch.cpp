@@ -4,6 +4,7 @@
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
 #include <vornis/NavigationState.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -44,9 +45,10 @@ void FolderWatch::follow() {
     // The folders from the root down to the centre.
     for (node at : viewer.tree().path(centre))
       wanted << QString::fromStdString(ViewerActions::pathText(viewer, at));
-    // And the centre's subfolders, whose entries the view shows below it.
+    // And the centre's subfolders, whose entries the view shows below it:
+    // the empty ones too, which is where a new file shows first.
     forEach(viewer.graph()->getOutNodes(centre), [&](node child) {
-      if (wanted.size() >= MAX_FOLDERS || viewer.tree().children(child) == 0) return;
+      if (wanted.size() >= MAX_FOLDERS) return;
       wanted << QString::fromStdString(ViewerActions::pathText(viewer, child));
     });
     // A leaf centre may be a file: only folders are watched.
@@ -65,6 +67,23 @@ void FolderWatch::follow() {
   if (!gone.isEmpty()) watcher.removePaths(gone);
   // A path that cannot be watched (vanished, no inotify left) is left out.
   if (!added.isEmpty()) watcher.addPaths(added);
+  // A folder watched from now on may have changed while it was not (the
+  // user moved there after the change): read again if it changed since the
+  // tree was read.
+  if (std::any_of(added.begin(), added.end(),
+                  [this](const QString& path) { return changedSinceRead(path); }))
+    noticed();
+}
+
+bool FolderWatch::changedSinceRead(const QString& path) const {
+  const QFileInfo info(path);
+  if (!info.exists()) return true;  // gone since
+  // Entries added, removed or renamed change a folder's modification time;
+  // a file's changes when written. The file system's clock runs a tick
+  // behind the system's and may be coarse: a change up to SLACK_MS before
+  // the reading began counts too (at worst a refresh too many).
+  const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+  return modified >= viewer.readStartedMs() - SLACK_MS;
 }
 
 }  // namespace vornis

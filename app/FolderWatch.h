@@ -13,12 +13,17 @@ class Viewer;
 /// part the user is looking at; at most MAX_FOLDERS of them); for a file,
 /// when it is written or replaced. Bursts (a build, an unpacked archive)
 /// are gathered: changed() comes DEBOUNCE_MS after the last change seen.
-/// The watched folders follow the centre. Costs one inotify watch a folder.
+/// The watched folders follow the centre; a folder watched anew that
+/// changed since the tree was read (while it was not watched, or while it
+/// was being read) asks for a refresh too, so that a folder the user moves
+/// to shows what is on disk. Costs one inotify watch and one stat a folder.
 class FolderWatch : public QObject {
   Q_OBJECT
  public:
   static constexpr int DEBOUNCE_MS = 300;
   static constexpr int MAX_FOLDERS = 256;
+  /// How far before the reading began a change still counts as after it.
+  static constexpr qint64 SLACK_MS = 1000;
 
   explicit FolderWatch(const Viewer& viewer, QObject* parent = nullptr);
 
@@ -33,6 +38,8 @@ class FolderWatch : public QObject {
 
  private:
   void noticed();
+  /// Whether path changed since the tree shown was read (or is gone).
+  bool changedSinceRead(const QString& path) const;
 
   const Viewer& viewer;
   QFileSystemWatcher watcher;

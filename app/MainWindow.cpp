@@ -14,6 +14,8 @@
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -25,22 +27,27 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <iostream>
 
 #include "AttributeMenus.h"
 #include "ChildrenList.h"
+#include "ElidedLabel.h"
 #include "GroupSummary.h"
 #include "HumanUnits.h"
 #include "InteractorCatalog.h"
 #include "KeyTable.h"
-#include "LoadProgress.h"
 #include "LayoutMenu.h"
+#include "LoadProgress.h"
 #include "MenuBar.h"
 #include "NavigationHistory.h"
 #include "NodeMenu.h"
@@ -60,6 +67,9 @@ namespace vornis {
 namespace {
 
 const QString SEPARATOR = QStringLiteral(" \u203a ");  // "›"
+// The keys' dialog: its width and the room around its list.
+constexpr int KEYS_WIDTH = 720;
+constexpr int KEYS_MARGIN = 24;
 
 // "1 child", "2 children": the viewer ships no translations, so plurals are ours.
 QString counted(unsigned count, const char* one, const char* many) {
@@ -86,11 +96,12 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   buildAttributeMenus();
   buildChildrenList();
   buildViewMenu();
-  where = new QLabel(this);
+  // Where the user is takes the room left; each label elides what does not
+  // fit in the room it has now, and shows it whole once it has more.
+  where = new ElidedLabel(Qt::ElideMiddle, this);
   where->setMinimumWidth(50);
-  where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  info = new QLabel(this);
-  figures = new QLabel(this);
+  info = new ElidedLabel(Qt::ElideRight, this);
+  figures = new ElidedLabel(Qt::ElideRight, this);
   statusBar()->addWidget(where, 1);
   statusBar()->addWidget(figures);
   statusBar()->addPermanentWidget(info);
@@ -310,10 +321,27 @@ void MainWindow::showKeys() {
     rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
                 .arg(QString::fromUtf8(row.keys).toHtmlEscaped(),
                      QString::fromUtf8(row.action).toHtmlEscaped());
-  QMessageBox box(QMessageBox::NoIcon, tr("Keys"),
-                  QStringLiteral("<table cellspacing=\"6\">%1</table>").arg(rows),
-                  QMessageBox::Close, this);
-  box.setTextFormat(Qt::RichText);
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("keys"));
+  box.setWindowTitle(tr("Keys"));
+  // A list that scrolls where the screen is shorter than it.
+  auto* list = new QTextBrowser(&box);
+  list->setHtml(QStringLiteral("<table cellspacing=\"6\">%1</table>").arg(rows));
+  list->setFrameShape(QFrame::NoFrame);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+  connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 800, 600);
+  // As wide as a line of the table needs (at most most of the screen), as
+  // tall as the table unless the screen is shorter: then it scrolls.
+  const int width = std::min(KEYS_WIDTH, screen.width() * 9 / 10);
+  QTextDocument* text = list->document();
+  text->setTextWidth(width - 2 * KEYS_MARGIN);
+  const int height =
+      static_cast<int>(text->size().height()) + buttons->sizeHint().height() + 3 * KEYS_MARGIN;
+  box.resize(width, std::min(height, screen.height() * 3 / 4));
   box.exec();
 }
 
@@ -355,6 +383,18 @@ void MainWindow::buildAttributeMenus() {
 
 bool MainWindow::walkToMatch(int i, std::string& error) {
   return finder->walkToListed(i, error);
+}
+
+QLabel* MainWindow::whereLabel() const {
+  return where;
+}
+
+QLabel* MainWindow::infoLabel() const {
+  return info;
+}
+
+QLabel* MainWindow::figuresLabel() const {
+  return figures;
 }
 
 QLineEdit* MainWindow::searchField() const {
@@ -450,12 +490,31 @@ QString MainWindow::exportPath(const QString& chosen, const QString& filter) {
   return chosen + filter.mid(star + 1, end < 0 ? -1 : end - star - 1);
 }
 
+QString MainWindow::exportName(const Viewer& viewer) {
+  // The centre's name (a group: its owner's); at the root, the input's.
+  node centre = viewer.widget()->navigation().centre();
+  const DisplayTree* display = viewer.display();
+  if (display && display->isGroup(centre)) centre = display->groupOwner(centre);
+  const TreeIndex& tree = viewer.tree();
+  QString name = tree.contains(centre) && centre != tree.root()
+                     ? QString::fromStdString(tree.label(centre))
+                     : QFileInfo(QString::fromStdString(viewer.fileName())).completeBaseName();
+  // A name from the data is made a plain file name: no folder, no hidden
+  // file, no control character, not too long.
+  for (QChar& c : name)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+      c = QLatin1Char('_');
+  while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+  name = name.left(100).trimmed();
+  return (name.isEmpty() ? QStringLiteral("vornis") : name) + QStringLiteral(".png");
+}
+
 void MainWindow::exportImage() {
   QString filter;
-  const QString path = exportPath(
-      QFileDialog::getSaveFileName(this, tr("Export the view"), QStringLiteral("vornis.png"),
-                                   tr("PNG (*.png);;JPEG (*.jpg *.jpeg)"), &filter),
-      filter);
+  const QString path =
+      exportPath(QFileDialog::getSaveFileName(this, tr("Export the view"), exportName(viewer),
+                                              tr("PNG (*.png);;JPEG (*.jpg *.jpeg)"), &filter),
+                 filter);
   if (path.isEmpty()) return;
   std::string error;
   if (!Snapshot::save(viewer.widget(), path.toStdString(), error))
@@ -503,7 +562,7 @@ void MainWindow::updateInfo() {
     for (const UnmatchedRow& row : join.unmatched)
       skipped << QString::fromStdString(row.where + ": \"" + row.key + "\"");
   }
-  info->setText(text);
+  info->setFullText(text);
   info->setToolTip(skipped.join('\n'));
 }
 
@@ -555,12 +614,11 @@ void MainWindow::updateWhere() {
   // node's take the place.
   const std::string centreFigures =
       groups.isGroup(centre) ? groups.figures(centre) : summary.figures(centre);
-  figures->setText(hovering ? QString() : QString::fromStdString(centreFigures));
+  figures->setFullText(hovering ? QString() : QString::fromStdString(centreFigures));
   where->setToolTip(
       hovering ? text : text + QLatin1Char('\n') + QString::fromStdString(nodeDetails(centre)));
   // A long path keeps its root and its end: the middle gives way.
-  where->setText(
-      where->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(where->width() - 4, 40)));
+  where->setFullText(text);
 }
 
 void MainWindow::updateHovered() {

@@ -16,6 +16,7 @@ class QToolBar;
 namespace vornis {
 
 class AttributeMenus;
+class ElidedLabel;
 class ChildrenList;
 class MenuBar;
 class NodeMenu;
@@ -46,11 +47,12 @@ class MainWindow : public QMainWindow {
   QLineEdit* searchField() const;
   QLabel* searchCount() const;
   QCompleter* searchCompleter() const;
-  /// The status bar's left part (where the user is) and right part (what is shown).
-  QLabel* whereLabel() const { return where; }
-  QLabel* infoLabel() const { return info; }
+  /// The status bar's left part (where the user is) and right part (what
+  /// is shown); each shows its text elided to the room it has.
+  QLabel* whereLabel() const;
+  QLabel* infoLabel() const;
   /// The central node's figures (empty while a node is hovered).
-  QLabel* figuresLabel() const { return figures; }
+  QLabel* figuresLabel() const;
   /// The colour and sort menus.
   AttributeMenus* attributeMenus() const { return menus; }
   /// The menu bar's menus and actions (File, Edit, View, Go, Help); parts
@@ -73,6 +75,10 @@ class MainWindow : public QMainWindow {
   /// filter added when it has none ("view" and "JPEG (*.jpg *.jpeg)" give
   /// "view.jpg"); a name with an extension stays as it is.
   static QString exportPath(const QString& chosen, const QString& filter);
+  /// The name Export offers: the centre's name, or at the root the input's
+  /// ("vis.png", "flare.png"), made a plain file name; "vornis.png" when
+  /// neither has one.
+  static QString exportName(const Viewer& viewer);
   /// Reads the input again keeping the user's place (F5, the tool button,
   /// --watch); the status bar says what changed ("12 added, 3 removed").
   void refresh();
@@ -122,9 +128,9 @@ class MainWindow : public QMainWindow {
   QActionGroup* interactors = nullptr;
   QActionGroup* groupings = nullptr;
   ChildrenList* children = nullptr;
-  QLabel* where = nullptr;
-  QLabel* info = nullptr;
-  QLabel* figures = nullptr;
+  ElidedLabel* where = nullptr;
+  ElidedLabel* info = nullptr;
+  ElidedLabel* figures = nullptr;
   AttributeMenus* menus = nullptr;
   MenuBar* menu = nullptr;
   SearchPanel* finder = nullptr;

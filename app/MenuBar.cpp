@@ -29,7 +29,9 @@ MenuBar::MenuBar(QMainWindow* window) : QObject(window), window(window) {
   openFile = add(file, tr("&Open file…"), QKeySequence(tr("Ctrl+O")));
   openFile->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
   openFolder = add(file, tr("Open &folder…"), QKeySequence(tr("Ctrl+Shift+O")));
-  openFolder->setIcon(style->standardIcon(QStyle::SP_DirOpenIcon));
+  // The closed folder: the style's open one may come at 16 px only, drawn
+  // small and high among the tool bar's 32-px icons.
+  openFolder->setIcon(style->standardIcon(QStyle::SP_DirIcon));
   file->addSeparator();
   exportImage = add(file, tr("&Export image…"), QKeySequence(tr("Ctrl+E")));
   exportImage->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));

@@ -14,21 +14,33 @@ NavigationHistory::NavigationHistory(const Viewer& viewer) : viewer(viewer) {
           &NavigationHistory::record);
 }
 
-void NavigationHistory::record() {
-  if (paused > 0) return;
+NavigationHistory::Step NavigationHistory::here() const {
+  Step step;
   const node centre = viewer.widget()->navigation().centre();
-  if (!viewer.shownTree().contains(centre)) return;  // the navigator let go
+  if (!viewer.shownTree().contains(centre)) return step;  // the navigator let go
   // Kept in the user's tree, so that a regrouping or a refresh, which make
   // new groups, leave the step where it was.
   const DisplayTree* display = viewer.display();
-  const bool group = display && display->isGroup(centre);
-  const node user = group ? display->groupOwner(centre) : centre;
-  Step here{NodePath::of(viewer.graph(), viewer.tree(), user), group};
-  if (here.path.empty()) return;
-  if (!steps.empty() && steps[position] == here) return;
+  step.group = display && display->isGroup(centre);
+  const node user = step.group ? display->groupOwner(centre) : centre;
+  step.path = NodePath::of(viewer.graph(), viewer.tree(), user);
+  if (step.group) {
+    const DisplayTree::Members held = display->members(centre);
+    step.members = held.size();
+    if (held.size() > 0)
+      step.firstMember = NodePath::of(viewer.graph(), viewer.tree(), *held.begin());
+  }
+  return step;
+}
+
+void NavigationHistory::record() {
+  if (paused > 0) return;
+  Step step = here();
+  if (step.path.empty()) return;
+  if (!steps.empty() && steps[position] == step) return;
   if (!steps.empty())
     steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(position) + 1, steps.end());
-  steps.push_back(std::move(here));
+  steps.push_back(std::move(step));
   if (steps.size() > MAX_STEPS) steps.erase(steps.begin());
   position = steps.size() - 1;
   Q_EMIT changed();
@@ -44,14 +56,31 @@ bool NavigationHistory::forward() {
 
 node NavigationHistory::resolve(const Step& step) const {
   const node user = step.path.resolve(viewer.graph(), viewer.tree());
-  const DisplayTree* display = viewer.display();
-  if (!user.isValid() || !step.group || !display) return user;
-  // The owner's group, where it still has one.
-  node group;
-  forEach(viewer.shownGraph()->getOutNodes(user), [&](node child) {
-    if (!group.isValid() && display->isGroup(child)) group = child;
-  });
+  if (!user.isValid() || !step.group || !viewer.display()) return user;
+  const node group = resolveGroup(step, user);
   return group.isValid() ? group : user;
+}
+
+node NavigationHistory::resolveGroup(const Step& step, node owner) const {
+  const DisplayTree& display = *viewer.display();
+  node outermost;
+  forEach(viewer.shownGraph()->getOutNodes(owner), [&](node child) {
+    if (!outermost.isValid() && display.isGroup(child)) outermost = child;
+  });
+  bool exact = false;
+  const node first = step.firstMember.empty()
+                         ? node()
+                         : step.firstMember.resolve(viewer.graph(), viewer.tree(), &exact);
+  if (!exact || viewer.tree().parent(first) != owner) return outermost;
+  // Down through the groups that hold the first member, outermost first.
+  node smallest;
+  for (node at = display.shownChildHolding(first, owner); display.isGroup(at);
+       at = display.shownChildHolding(first, at)) {
+    const DisplayTree::Members held = display.members(at);
+    if (held.size() == step.members && *held.begin() == first) return at;
+    if (held.size() >= step.members) smallest = at;
+  }
+  return smallest.isValid() ? smallest : outermost;
 }
 
 bool NavigationHistory::go(std::size_t to) {

@@ -64,18 +64,31 @@ class NavigationHistory : public QObject {
   void changed();
 
  private:
-  // A node of the user's tree, or the "K others" group of one (which the
-  // view shows in place of some of its children).
+  // A node of the user's tree, or a "K others" group of one (which the
+  // view shows in place of some of its children). Groups may nest: a group
+  // is told from the others of its owner by its first member and its size,
+  // which outlive the ids a regrouping or a refresh gives the groups.
   struct Step {
     NodePath path;
     bool group = false;
-    bool operator==(const Step& other) const { return path == other.path && group == other.group; }
+    NodePath firstMember;     // a group's: the first node it holds
+    std::size_t members = 0;  // a group's: how many it holds
+    bool operator==(const Step& other) const {
+      return path == other.path && group == other.group && firstMember == other.firstMember &&
+             members == other.members;
+    }
   };
 
   void record();
   bool go(std::size_t to);
+  /// The step the view is at now (an empty path when there is none).
+  Step here() const;
   /// The node of the tree shown now that a step names (invalid for none).
   node resolve(const Step& step) const;
+  /// The group of owner that a group step names: the one holding the same
+  /// first member and as many nodes, else the smallest holding that member
+  /// and at least as many, else owner's outermost group.
+  node resolveGroup(const Step& step, node owner) const;
 
   const Viewer& viewer;
   std::vector<Step> steps;

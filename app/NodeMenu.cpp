@@ -1,5 +1,8 @@
 #include "NodeMenu.h"
 
+#include <vornis/DisplayTree.h>
+#include <vornis/GlMainWidget.h>
+#include <vornis/NavigationState.h>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,6 +23,14 @@ void copy(const std::string& text) {
     clipboard->setText(QString::fromStdString(text), QClipboard::Selection);
 }
 
+// The user's node at the centre (a group: its owner).
+node centreOf(const Viewer& viewer) {
+  node centre = viewer.widget()->navigation().centre();
+  const DisplayTree* display = viewer.display();
+  if (display && display->isGroup(centre)) centre = display->groupOwner(centre);
+  return centre;
+}
+
 }  // namespace
 
 NodeMenu::NodeMenu(Viewer& viewer, QWidget* parent) : QObject(parent), viewer(viewer) {}
@@ -29,6 +40,13 @@ QMenu* NodeMenu::build(node n, QWidget* parent) const {
   if (!viewer.tree().contains(n)) return menu;
   const std::string path = ViewerActions::pathText(viewer, n);
   const std::string name = viewer.tree().label(n);
+  // Its title names the node it acts on, which is the centre when the
+  // pointer is on no node.
+  const QString title = QString::fromStdString(name);
+  const QString elided = menu->fontMetrics().elidedText(title, Qt::ElideMiddle, 360);
+  menu->addSection(viewer.tree().contains(n) && n == centreOf(viewer)
+                       ? tr("%1 (the centre)").arg(elided)
+                       : elided);
   menu->addAction(tr("Copy &path"), [path] { copy(path); });
   menu->addAction(tr("Copy &name"), [name] { copy(name); });
   if (!ViewerActions::showsFolder(viewer)) return menu;

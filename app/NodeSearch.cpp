@@ -59,8 +59,12 @@ NodeSearch::NodeSearch(const Graph* graph) {
       stack.push_back({at.n, at.depth, true});
       children.clear();
       forEach(graph->getOutNodes(at.n), [&](node child) { children.push_back(child); });
+      // A group's members are its owner's children: at the group's own depth,
+      // so that depths are the user's tree's however the groups nest.
+      const bool group = groups && groups->getNodeValue(at.n);
+      const unsigned below = group ? at.depth : at.depth + 1;
       for (auto child = children.rbegin(); child != children.rend(); ++child)
-        if (byId[child->id] == node::INVALID_ID) stack.push_back({*child, at.depth + 1, false});
+        if (byId[child->id] == node::INVALID_ID) stack.push_back({*child, below, false});
     }
   };
   node root = graph->getSource();
@@ -171,7 +175,7 @@ unsigned NodeSearch::positionOf(node n) const {
   return n.isValid() && n.id < byId.size() ? byId[n.id] : node::INVALID_ID;
 }
 
-std::pair<std::size_t, std::size_t> NodeSearch::range(const std::vector<unsigned>& matches,
+std::pair<std::size_t, std::size_t> NodeSearch::below(const std::vector<unsigned>& matches,
                                                       node n) const {
   const unsigned at = positionOf(n);
   if (at == node::INVALID_ID) return {0, 0};
@@ -182,14 +186,14 @@ std::pair<std::size_t, std::size_t> NodeSearch::range(const std::vector<unsigned
 }
 
 unsigned NodeSearch::countBelow(const std::vector<unsigned>& matches, node n) const {
-  const auto [first, last] = range(matches, n);
+  const auto [first, last] = below(matches, n);
   return static_cast<unsigned>(last - first);
 }
 
 std::vector<unsigned> NodeSearch::countPerLevel(const std::vector<unsigned>& matches,
                                                 node n) const {
   std::vector<unsigned> levels;
-  const auto [first, last] = range(matches, n);
+  const auto [first, last] = below(matches, n);
   if (first == last) return levels;
   const unsigned top = depths[positionOf(n)];
   for (std::size_t i = first; i < last; ++i) {

@@ -2,6 +2,7 @@
 #include <vornis/Node.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vornis {
@@ -32,7 +33,9 @@ class NodeSearch {
   /// graph that is not a tree is walked from its first source, each node
   /// once, then the nodes not reached. Nodes marked by the boolean property
   /// "viewGroup" (groups of crowded nodes, labelled "K others") are in the
-  /// order but never match.
+  /// order but never match, and count as no level: a group and the nodes
+  /// it holds have the depth its owner's children have, so that depths
+  /// (and the ranking by them) are those of the user's tree.
   explicit NodeSearch(const Graph* graph);
   /// The same over labels given directly (node i has labels[i], at
   /// position i, all at depth 0); for tests and benchmarks.
@@ -59,19 +62,20 @@ class NodeSearch {
   /// How many of matches lie at each level of n's subtree: [0] is n itself,
   /// [1] its children's level, and so on; empty when none does.
   std::vector<unsigned> countPerLevel(const std::vector<unsigned>& matches, node n) const;
+  /// Where the matches of n's subtree start and end in matches (indices
+  /// into it; equal when none). O(log m).
+  std::pair<std::size_t, std::size_t> below(const std::vector<unsigned>& matches, node n) const;
 
   /// text folded as labels are: Unicode simple case folding.
   static std::string fold(std::string_view text);
 
  private:
   void add(node n, std::string_view label, unsigned depth);
-  /// Where the matches of n's subtree start and end in matches.
-  std::pair<std::size_t, std::size_t> range(const std::vector<unsigned>& matches, node n) const;
 
   std::string folded;            // every folded label followed by '\0'
   std::vector<size_t> starts;    // where the label at position i begins in folded
   std::vector<node> nodes;       // the node at position i
-  std::vector<unsigned> depths;  // its depth
+  std::vector<unsigned> depths;  // its depth in the user's tree (groups not counted)
   std::vector<unsigned> ends;    // one past the last position of its subtree
   std::vector<unsigned> byId;    // position of each node id (node::INVALID_ID: not indexed)
 };

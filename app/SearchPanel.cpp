@@ -1,7 +1,9 @@
 #include "SearchPanel.h"
 
+#include <vornis/DoubleProperty.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/Graph.h>
+#include <vornis/Names.h>
 #include <vornis/NavigationState.h>
 #include <QAbstractItemView>
 #include <QAction>
@@ -193,14 +195,35 @@ void SearchPanel::showNotes() {
   std::vector<std::string> notes;
   const node centre = navigation.centre();
   if (indexed && !matches.empty() && viewer.shownTree().contains(centre)) {
-    const std::vector<unsigned> levels = indexed->countPerLevel(matches, centre);
-    const unsigned top = indexed->depthAt(indexed->positionOf(centre));
-    // Levels below the centre only: its own is named by the centre's label.
-    for (size_t below = 1; below < levels.size(); ++below) {
-      if (levels[below] == 0) continue;
-      if (notes.size() <= top + below) notes.resize(top + below + 1);
-      notes[top + below] = std::to_string(levels[below]);
+    // The depth bar's boxes are the levels of the graph shown ("DagLevel"),
+    // where groups may stand between a node and its children: each match
+    // is counted at its box, whatever the groups add.
+    const Graph* shownGraph = viewer.shownGraph();
+    const auto* levels =
+        shownGraph->existProperty(names::DAG_LEVEL)
+            ? dynamic_cast<const DoubleProperty*>(shownGraph->getProperty(names::DAG_LEVEL))
+            : nullptr;
+    auto levelOf = [&](unsigned position) -> std::size_t {
+      if (levels)
+        return static_cast<std::size_t>(
+            std::max(0.0, levels->getNodeValue(indexed->nodeAt(position))));
+      return indexed->depthAt(position);
+    };
+    const auto [first, last] = indexed->below(matches, centre);
+    const std::size_t top =
+        levels ? static_cast<std::size_t>(std::max(0.0, levels->getNodeValue(centre)))
+               : indexed->depthAt(indexed->positionOf(centre));
+    std::vector<unsigned> counts;
+    for (std::size_t i = first; i < last; ++i) {
+      const std::size_t level = levelOf(matches[i]);
+      // Levels below the centre only: its own is named by the centre's label.
+      if (level <= top) continue;
+      if (counts.size() <= level) counts.resize(level + 1, 0);
+      ++counts[level];
     }
+    notes.resize(counts.size());
+    for (std::size_t level = 0; level < counts.size(); ++level)
+      if (counts[level] > 0) notes[level] = std::to_string(counts[level]);
   }
   navigation.setLevelNotes(std::move(notes));
   viewer.widget()->redraw();

@@ -26,6 +26,7 @@
 #include <vornis/internal/StoreImport.h>
 #include <vornis/internal/TreeImporter.h>
 #include <vornis/internal/TreeStore.h>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -219,10 +220,11 @@ Viewer::Import Viewer::read(const std::string& path, LoadProgress* progress,
                             const ImportOptions& options) {
   QElapsedTimer timer;
   timer.start();
+  Import input;
+  input.startedMs = QDateTime::currentMSecsSinceEpoch();
   // A folder is read entry by entry; a file is read, then parsed.
   const bool folder =
       !path.empty() && path != "-" && QFileInfo(QString::fromStdString(path)).isDir();
-  Import input;
   if (folder && TreeStore::isStore(path)) {
     if (progress) progress->phase("reading the store");
     std::string error;
@@ -280,6 +282,7 @@ void Viewer::swapTree(TreeState& other) {
   std::swap(firstSkipped, other.firstSkipped);
   std::swap(join, other.join);
   std::swap(importWarnings, other.importWarnings);
+  std::swap(readStarted, other.readStarted);
 }
 
 // Made in the members, which the functions that make it use, with the shown
@@ -331,6 +334,7 @@ bool Viewer::show(Import input, const std::string& path, std::string& error,
   const int grouping = groupSetting;
   if (input.store) groupSetting = GROUP_OFF;
   prepareTree(result, path, incoming.tree);
+  incoming.tree.readStarted = input.startedMs;
   groupSetting = grouping;
   if (progress && progress->poll() != ProgressState::CONTINUE) return cancelled("grouping");
   if (!layOut(incoming, progress)) return cancelled("laying out");

@@ -1,6 +1,7 @@
 #pragma once
 #include <vornis/LayoutChoice.h>
 #include <vornis/internal/TreeImporter.h>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -62,6 +63,8 @@ class Viewer {
   struct Import {
     ImportResult result;
     double ms = 0;
+    /// When the reading began, in milliseconds since the epoch.
+    std::int64_t startedMs = 0;
     /// A store (a folder holding manifest.json) the tree was loaded from
     /// whole: its bars are drawn where it placed them. Null for an import.
     std::shared_ptr<const TreeStore> store;
@@ -188,6 +191,9 @@ class Viewer {
   const TreeStore* store() const { return shownStore.get(); }
   /// The path given to open() last ("" for the sample, "-" for standard input).
   const std::string& inputPath() const { return shownPath; }
+  /// When the reading of what is shown began, in milliseconds since the
+  /// epoch: a file or folder changed after it may differ from the tree.
+  std::int64_t readStartedMs() const { return readStarted; }
   /// Milliseconds spent in the last import; in the view's binding of the
   /// tree shown (properties, positions stored, renderer arrays, scene) and
   /// its layout (the tidy layout and the tree's shape); and in the last
@@ -239,6 +245,7 @@ class Viewer {
     std::vector<SkippedEntry> firstSkipped;
     AttributeJoin join;
     std::vector<std::string> importWarnings;
+    std::int64_t readStarted = 0;
   };
   /// A tree on its way in: its state and the view's set-up for it.
   struct Incoming {
@@ -292,6 +299,7 @@ class Viewer {
   std::vector<SkippedEntry> firstSkipped;
   AttributeJoin join;
   std::vector<std::string> importWarnings;
+  std::int64_t readStarted = 0;  // ms since the epoch
   std::string shownPath;
   std::shared_ptr<const TreeStore> shownStore;
   /// Before a load: the layout draws a store's bars, or leaves a store's.

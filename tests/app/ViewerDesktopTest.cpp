@@ -58,7 +58,10 @@ QProcessEnvironment onPrivateDisplay() {
 
 QString run(const QString& program, const QStringList& arguments) {
   QProcess process;
-  process.setProcessEnvironment(onPrivateDisplay());
+  QProcessEnvironment environment = onPrivateDisplay();
+  // One thread: tesseract's own threads make it far slower on a loaded machine.
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  process.setProcessEnvironment(environment);
   process.start(program, arguments);
   if (!process.waitForFinished(30000)) return QString();
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();

@@ -7,6 +7,7 @@
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
+#include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,14 @@ float yOf(Viewer& viewer, const std::string& label) {
   return y;
 }
 
+// How many nodes have a size of their own and edges bends: a phylogram's
+// smaller clade marks and elbows, which another layout does not keep.
+std::pair<std::size_t, std::size_t> ownSizesAndBends(Viewer& viewer) {
+  Graph* g = viewer.shownGraph();
+  return {g->getProperty<SizeProperty>(names::VIEW_SIZE)->nodeStore().storedCount(),
+          g->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->edgeStore().storedCount()};
+}
+
 TEST(ViewerLayoutMenu, PhylogramAndBack) {
   testsupport::testApplication();
   PluginDirectory::load(VORNIS_PLUGIN_BUILD_DIR, std::cerr);
@@ -78,6 +87,8 @@ TEST(ViewerLayoutMenu, PhylogramAndBack) {
   EXPECT_TRUE(phylogram->isChecked());
   EXPECT_TRUE(align->isEnabled());
   EXPECT_NE(yOf(viewer, "human"), tidyHuman);
+  // 24 clades of 25 tips, 48 branches.
+  EXPECT_EQ(ownSizesAndBends(viewer), std::make_pair(std::size_t(24), std::size_t(48)));
   EXPECT_NE(viewer.widget()->getForeground(), nullptr) << "the scale bar is drawn";
   viewer.widget()->draw();
   QApplication::processEvents();
@@ -86,6 +97,7 @@ TEST(ViewerLayoutMenu, PhylogramAndBack) {
   EXPECT_FLOAT_EQ(yOf(viewer, "human"), yOf(viewer, "fugu"));
   tidy->trigger();
   EXPECT_FLOAT_EQ(yOf(viewer, "human"), tidyHuman);
+  EXPECT_EQ(ownSizesAndBends(viewer), std::make_pair(std::size_t(0), std::size_t(0)));
   EXPECT_EQ(viewer.widget()->getForeground(), nullptr);
 
   // A tree without lengths: drawn by levels, said in the status bar.

@@ -19,8 +19,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <iostream>
@@ -192,20 +195,30 @@ TEST_F(ViewerMenu, CtrlLGoesToATypedPathAndF11FillsTheScreen) {
   EXPECT_FALSE(window->isFullScreen());
 }
 
-TEST_F(ViewerMenu, F1ListsEveryKeyOfTheTable) {
+TEST_F(ViewerMenu, F1ListsEveryKeyOfTheTableInAListThatFitsTheScreen) {
   QString shown;
-  whenModal([&shown](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->accept();
+  QRect frame;
+  bool scrolls = false;  // or fits
+  whenModal([&](QWidget* dialog) {
+    auto* list = dialog->findChild<QTextBrowser*>();
+    ASSERT_NE(list, nullptr);
+    shown = list->toPlainText();
+    frame = dialog->frameGeometry();
+    // Either the whole list is in view, or it scrolls.
+    scrolls = list->verticalScrollBar()->maximum() > 0 ||
+              list->document()->size().height() <= list->viewport()->height() + 1;
+    static_cast<QDialog*>(dialog)->reject();
   });
   press(QKeySequence(Qt::Key_F1));
   ASSERT_FALSE(shown.isEmpty());
   for (const KeyTable::Row& row : KeyTable::rows()) {
-    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.keys).toHtmlEscaped())) << row.keys;
-    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.action).toHtmlEscaped())) << row.action;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.keys))) << row.keys;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(row.action))) << row.action;
   }
+  // Never taller than the screen: what does not fit scrolls.
+  const QRect screen = window->screen()->availableGeometry();
+  EXPECT_LE(frame.height(), screen.height());
+  EXPECT_TRUE(scrolls) << "a list cut off at " << frame.height() << " px";
 }
 
 TEST_F(ViewerMenu, ExportAddsTheChosenFiltersExtensionToANameWithout) {

@@ -88,6 +88,7 @@ class ViewerNodeMenu : public ::testing::Test {
   // chooses the entry `choose` when not empty.
   QStringList menu(const QString& choose = QString()) {
     QStringList entries;
+    title.clear();
     QTimer::singleShot(0, [&] {
       for (int i = 0; i < 500 && !qobject_cast<QMenu*>(QApplication::activePopupWidget()); ++i)
         QTest::qWait(10);
@@ -95,6 +96,8 @@ class ViewerNodeMenu : public ::testing::Test {
       if (!shown) return;
       QAction* chosen = nullptr;
       for (QAction* action : shown->actions()) {
+        // The title (a section: a separator with a text) names the node.
+        if (action->isSeparator() && !action->text().isEmpty()) title = action->text();
         if (action->isSeparator()) continue;
         entries << action->text().remove('&');
         if (action->text().remove('&') == choose) chosen = action;
@@ -123,6 +126,7 @@ class ViewerNodeMenu : public ::testing::Test {
   }
 
   QTemporaryDir bin, dir;
+  QString title;  // of the last menu
   QString record;
   QByteArray path, bus;
   Viewer viewer;
@@ -146,6 +150,7 @@ TEST_F(ViewerNodeMenu, AFoldersNodeIsOpenedAndShownByItsPathAsOneArgument) {
   };
   EXPECT_EQ(menuOfTarget(QString()),
             QStringList({"Copy path", "Copy name", "Open", "Show in the file manager"}));
+  EXPECT_EQ(title, hostile) << "the menu names the node it acts on";
   menuOfTarget("Copy path");
   EXPECT_EQ(QApplication::clipboard()->text(), QDir(root).absoluteFilePath(hostile));
   menuOfTarget("Copy name");
@@ -164,6 +169,7 @@ TEST_F(ViewerNodeMenu, AFoldersNodeIsOpenedAndShownByItsPathAsOneArgument) {
 TEST_F(ViewerNodeMenu, OtherInputsOfferCopyingOnlyAndRunNothing) {
   show(VORNIS_APP_FIXTURES "/flare.json");
   EXPECT_EQ(menu(), QStringList({"Copy path", "Copy name"}));
+  EXPECT_EQ(title, "flare (the centre)") << "on no node, the menu says it acts on the centre";
   menu("Copy path");
   EXPECT_EQ(QApplication::clipboard()->text(), "flare");
   EXPECT_TRUE(handed(300).isEmpty()) << "nothing was run";

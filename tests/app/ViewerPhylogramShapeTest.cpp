@@ -1,6 +1,7 @@
 // The shape of a phylogram on the 25-species tree Debian's phast ships, read
-// off the real viewer: every tip a column of its own, evenly spaced, and
-// elbow branches (down from the parent's bar to the child) in the picture.
+// off the real viewer: every tip a column of its own, evenly spaced, elbow
+// branches (down from the parent's bar to the child) and clades drawn as
+// smaller marks than tips, in the picture.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -23,6 +24,15 @@ const char* const TIPS[] = {"human",    "chimp",   "orangutan", "baboon",    "ma
 bool inked(const QImage& shot, double x, double y) {
   const QRgb p = shot.pixel(int(x), int(y));
   return std::min({qRed(p), qGreen(p), qBlue(p)}) < 235;
+}
+
+// The height of the inked run through (x, y), a little right of a node's
+// centre (clear of the branch that comes down into it).
+int markHeight(const QImage& shot, double x, double y) {
+  int top = int(y), bottom = int(y);
+  while (top > 0 && inked(shot, x + 3, top - 1)) --top;
+  while (bottom + 1 < shot.height() && inked(shot, x + 3, bottom + 1)) ++bottom;
+  return bottom - top + 1;
 }
 
 TEST(ViewerPhylogramShape, TipsHaveColumnsAndBranchesAreElbows) {
@@ -74,6 +84,11 @@ TEST(ViewerPhylogramShape, TipsHaveColumnsAndBranchesAreElbows) {
       EXPECT_TRUE(inked(shot, fx, py + (fy - py) * t)) << "down at fugu's x, " << t;
     EXPECT_TRUE(inked(shot, fx - 2, py)) << "across at the parent's depth";
     EXPECT_FALSE(inked(shot, (fx + px) / 2, (fy + py) / 2)) << "no diagonal";
+    // A clade's node is a smaller mark than a tip: it sits over tips that
+    // may be at nearly its depth.
+    const int tip = markHeight(shot, fx, fy), clade = markHeight(shot, px, py);
+    EXPECT_GE(tip, 12);
+    EXPECT_LT(clade, tip * 0.7) << "tip " << tip << " px, clade " << clade << " px";
   }
 }
 

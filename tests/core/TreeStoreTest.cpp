@@ -92,7 +92,18 @@ TEST_F(StoreTest, AnswersByIdAcrossChunks) {
     EXPECT_EQ(store->label(r.id), r.label);
     EXPECT_EQ(store->x(r.id), smallSpec().x[r.id]);
     EXPECT_EQ(store->width(r.id), smallSpec().width[r.id]);
+    TreeStore::Record record;
+    ASSERT_TRUE(store->read(r.id, record));
+    EXPECT_EQ(record.parent, r.parent);
+    EXPECT_EQ(record.firstChild, r.firstChild);
+    EXPECT_EQ(record.children, r.children);
+    EXPECT_EQ(record.descendants, r.descendants);
+    EXPECT_EQ(record.level, r.level);
+    EXPECT_EQ(record.label, r.label);
+    EXPECT_EQ(record.x, smallSpec().x[r.id]);
   }
+  TreeStore::Record beyond;
+  EXPECT_FALSE(store->read(8, beyond));
   const int size = store->attributeIndex("size"), score = store->attributeIndex("score"),
             kind = store->attributeIndex("kind");
   ASSERT_GE(size, 0);
@@ -213,7 +224,8 @@ const BadCase BAD_CASES[] = {
     {"another type",
      [](const std::string& f) { replaceIn(f + "/levels/2/parent.0.npy", "<i8", "<i4"); },
      "levels/2/parent.0.npy", "'<i4'"},
-    {"objects", [](const std::string& f) { replaceIn(f + "/levels/2/labels.0.npy", "'|u1'", "'|O' "); },
+    {"objects",
+     [](const std::string& f) { replaceIn(f + "/levels/2/labels.0.npy", "'|u1'", "'|O' "); },
      "levels/2/labels.0.npy", "'|O'"},
     {"big-endian", [](const std::string& f) { replaceIn(f + "/levels/2/x.0.npy", "<f8", ">f8"); },
      "levels/2/x.0.npy", "'>f8'"},

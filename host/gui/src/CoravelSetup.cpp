@@ -52,6 +52,8 @@ constexpr double FIT_MARGIN = 1.05;
 constexpr double LABEL_ROOM_PX = 20.0;
 // Between the rows of groups nested in groups (node boxes are 1 high).
 constexpr double NESTED_GROUP_GAP = 0.35;
+// A phylogram's inner nodes, as a share of the node size.
+constexpr double PHYLOGRAM_INNER_SIZE = 0.5;
 
 double openingLevelGap(const TidyTreeLayout& tidy, double defaultGap, double viewWidth,
                        double viewHeight) {
@@ -123,6 +125,9 @@ struct CoravelSetup::Work {
   // and the parent's y, stored as the edges' "viewLayout" values.
   std::vector<edge> bentEdges;
   std::vector<std::vector<Coord>> bends;
+  // A phylogram's inner nodes are smaller marks than its tips: a clade's
+  // node sits midway over tips that may be at nearly its depth.
+  std::vector<node> innerNodes;
   double lengthScale = 0;
   std::unique_ptr<TidyTreeLayout> tidy;  // kept to store a sub-graph's positions
   ValueStore<Coord> positions;           // a root graph's, by node id
@@ -224,6 +229,25 @@ struct CoravelSetup::Work {
       bends.push_back({Coord(to.getX(), from.getY(), 0.f)});
     }
   }
+  void findInnerNodes(const TidyTreeLayout& tidy) {
+    const uint32_t n = tidy.numberOfNodes();
+    std::vector<char> inner(n, 0);
+    for (uint32_t i = 0; i < n; ++i)
+      if (tidy.parentOf(i) < n) inner[tidy.parentOf(i)] = 1;
+    innerNodes.clear();
+    for (uint32_t i = 0; i < n; ++i)
+      if (inner[i]) innerNodes.push_back(tidy.nodeAt(i));
+  }
+  void storeInnerSizes() {
+    if (!size || innerNodes.empty()) return;
+    const Size common = size->getNodeDefaultValue();
+    const float side = float(PHYLOGRAM_INNER_SIZE);
+    size->setNodeValues(innerNodes, std::vector<Size>(innerNodes.size(),
+                                                      Size(common.getW() * side,
+                                                           common.getH() * side, common.getD())));
+    innerNodes.clear();
+  }
+
   // Bends stored, or those of an earlier phylogram taken away.
   void storeBends() {
     if (!bentEdges.empty()) {
@@ -356,6 +380,8 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
   if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
   w.bentEdges.clear();
   w.bends.clear();
+  w.innerNodes.clear();
+  if (phylogram) w.findInnerNodes(tidy);
   if (phylogram && rootGraph) {
     w.computeBends(target, [&w](node v) { return w.positions.get(v.id); });
   } else if (phylogram) {
@@ -476,6 +502,7 @@ void CoravelSetup::storeLayout() {
     if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
   w.storeBends();
+  w.storeInnerSizes();
   target->keepShape(std::move(w.shape));
   w.laidOut = false;
 }

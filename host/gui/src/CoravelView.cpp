@@ -127,8 +127,11 @@ void CoravelView::layoutGraph() {
 }
 
 void CoravelView::setLayoutChoice(const LayoutChoice& choice) {
+  // The icicle's bars and the phylogram's smaller inner nodes are sizes
+  // of their own, which another layout does not keep.
   const bool leavingBars =
-      chosen.kind == LayoutChoice::Kind::WEIGHTED && choice.kind != LayoutChoice::Kind::WEIGHTED;
+      chosen.kind != choice.kind &&
+      (chosen.kind == LayoutChoice::Kind::WEIGHTED || chosen.kind == LayoutChoice::Kind::PHYLOGRAM);
   chosen = choice;
   if (leavingBars && shown && shown->existProperty(names::VIEW_SIZE))
     if (auto* size = dynamic_cast<SizeProperty*>(shown->getProperty(names::VIEW_SIZE)))

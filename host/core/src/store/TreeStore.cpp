@@ -264,6 +264,23 @@ std::string_view TreeStore::label(std::uint64_t id) const {
   return c ? c->label(k) : std::string_view();
 }
 
+bool TreeStore::read(std::uint64_t id, Record& record) const {
+  std::uint64_t k = 0;
+  const StoreChunk* c = data->at(id, k);
+  if (!c) return false;
+  const std::uint32_t level = data->levelOf(id);
+  record.level = level;
+  record.parent = level == 0 ? NONE : data->levelStarts[level - 1] + std::uint64_t(c->parent(k));
+  record.firstChild = data->levelStarts[level + 1] + std::uint64_t(c->firstChild(k));
+  record.children = c->children(k);
+  record.descendants = c->descendants(k);
+  record.height = c->height(k);
+  record.x = c->x(k);
+  record.width = c->width(k);
+  record.label = c->label(k);
+  return true;
+}
+
 double TreeStore::number(std::uint64_t id, int attribute) const {
   std::uint64_t k = 0;
   const StoreChunk* c = data->at(id, k);

@@ -24,7 +24,8 @@ class PluginProgress;
 ///    (LayoutChoice) then moves each node to the depth of its branch
 ///    lengths and its tips to columns (PhylogramLayout), and bends each edge
 ///    at the child's x and the parent's depth (the edges' "viewLayout"
-///    values, one point each), its subtree boxes left to SubtreeExtents;
+///    values, one point each) and gives its inner nodes marks half the
+///    node size ("viewSize"), its subtree boxes left to SubtreeExtents;
 /// 3. store (GUI thread) writes the positions into "viewLayout" (and the
 ///    icicle's bars into "viewSize"), keeps the
 ///    shape with the graph (Graph::keepShape) and makes the composite that

@@ -88,6 +88,16 @@ class TreeStore {
   double width(std::uint64_t id) const;
   /// The label's UTF-8 bytes, valid while the store lives.
   std::string_view label(std::uint64_t id) const;
+  /// Everything the walk and a frame read of one node, in one look-up.
+  struct Record {
+    std::uint64_t parent = NONE, firstChild = NONE, descendants = 0;
+    std::uint32_t children = 0, height = 0, level = 0;
+    double x = 0, width = 0;
+    std::string_view label;
+  };
+  /// False (and record untouched) for an id beyond the store or in a chunk
+  /// that failed its check.
+  bool read(std::uint64_t id, Record& record) const;
   /// A number attribute's value (NaN where absent or for a text attribute).
   double number(std::uint64_t id, int attribute) const;
   /// A text attribute's bytes (empty where absent or for a number attribute).
