@@ -76,6 +76,10 @@ double elapsedMs(const QElapsedTimer& timer) {
 constexpr double READABLE_CHILD_PX = 12;
 // The share of the view's width the opening fit leaves to the drawing.
 constexpr double FITTED_SHARE = 0.9;
+// The labels of a crowded row share lines above and under it, each leaning
+// on its node's leader: about this many lines' width of labels fit among the
+// free room at the opening fit and at a re-centring on the node.
+constexpr double LABEL_LINES = 3.2;
 
 }  // namespace
 
@@ -170,6 +174,12 @@ void Viewer::group(LoadProgress* progress) {
   DisplayTree::Options options;
   options.keep = groupSetting == GROUP_AUTO ? readableChildren(groupPixels)
                                             : static_cast<unsigned>(std::max(0, groupSetting));
+  // By default a node shows only the children it can label.
+  if (groupSetting == GROUP_AUTO) {
+    options.labelWidth = GlLabelBoard::sharedLineMeasure();
+    options.labelRoom = LABEL_LINES * FITTED_SHARE * std::max(0, groupPixels);
+    options.maxLabelWidth = options.labelWidth(std::string(64, 'W'));
+  }
   // The weight's subtree totals rank the children; without one, the descendants.
   if (const TreeAttributes::Attribute* weight = treeAttributes.weight())
     options.weight = [this, weight](node n) { return treeAttributes.total(n, *weight); };

@@ -178,6 +178,8 @@ TEST_F(ViewerBand, EveryLeaderRunsFromItsNodesMarkToItsOwnLabel) {
   const double toWidget = double(widget().height()) / viewport.height;
   auto* layout =
       dynamic_cast<LayoutProperty*>(viewer.shownGraph()->getProperty(names::VIEW_LAYOUT));
+  auto* sizes = dynamic_cast<SizeProperty*>(viewer.shownGraph()->getProperty(names::VIEW_SIZE));
+  ASSERT_NE(sizes, nullptr);
   const std::vector<GlLabelBoard::Placed>& placed = scene.getLabelBoard().getPlaced();
   int leaders = 0;
   for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -189,12 +191,16 @@ TEST_F(ViewerBand, EveryLeaderRunsFromItsNodesMarkToItsOwnLabel) {
           << "meets " << placed[j].text;
     if (!p.leader) continue;
     ++leaders;
-    // The mark: the node's place, a few pixels across.
-    QPoint mark;
-    ASSERT_TRUE(widget().worldToWidget(layout->getNodeValue(node(p.id)), mark));
+    // The mark: the node's box; the leader starts at its edge.
+    const Coord at = layout->getNodeValue(node(p.id));
+    const float half = sizes->getNodeValue(node(p.id)).getH() / 2;
+    QPoint mark, edge;
+    ASSERT_TRUE(widget().worldToWidget(at, mark));
+    ASSERT_TRUE(widget().worldToWidget(Coord(at.getX(), at.getY() + half, at.getZ()), edge));
     const double x = p.leaderX * toWidget, from = widget().height() - p.leaderFrom * toWidget;
     EXPECT_NEAR(x, mark.x() + 0.5, 4.0) << "the leader starts on the mark";
-    EXPECT_NEAR(from, mark.y() + 0.5, 8.0);
+    EXPECT_NEAR(std::fabs(from - (mark.y() + 0.5)), std::abs(edge.y() - mark.y()), 2.0)
+        << "at the edge of the mark";
     EXPECT_TRUE(p.leaderTo == p.bottom || p.leaderTo == p.top) << "it ends on its own label";
     EXPECT_GT(p.leaderX, p.left);
     EXPECT_LT(p.leaderX, p.right);

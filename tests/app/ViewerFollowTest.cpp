@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -91,10 +92,15 @@ bool hasLabel(const nlohmann::json& state, const std::string& label) {
   return std::find(all.begin(), all.end(), label) != all.end();
 }
 
-// The label of the centre's "K others" child; empty when it has none.
+// The label of a "K others" child of the centre that no sibling shares (a
+// group's nested groups hold equal shares, so most read alike); empty when
+// it has none.
 std::string groupChild(const nlohmann::json& state) {
-  for (const std::string& label : labels(state))
-    if (label.size() > 7 && label.compare(label.size() - 7, 7, " others") == 0) return label;
+  const std::vector<std::string> all = labels(state);
+  for (const std::string& label : all)
+    if (label.size() > 7 && label.compare(label.size() - 7, 7, " others") == 0 &&
+        std::count(all.begin(), all.end(), label) == 1)
+      return label;
   return std::string();
 }
 

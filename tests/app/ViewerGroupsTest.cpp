@@ -92,14 +92,14 @@ TEST_F(ViewerGroups, TwoThousandFilesOpenWithAFewChildrenAndAGroupThatLeadsToEve
       std::size_t(std::min_element(sizes.begin(), sizes.end()) - sizes.begin());
   const std::string smallestName = QString::asprintf("f%04zu", smallest).toStdString();
 
-  const ViewerResult result = run(top,
-                                  "state\n"
-                                  "click 1941 others\n"
-                                  "state\n"
-                                  "climb\n"
-                                  "state\n"
-                                  "goto top/" +
-                                      QByteArray::fromStdString(smallestName) + "\nstate\n");
+  // The group's label comes from the opening state: the root keeps what it can label.
+  const ViewerResult opening = run(top, "state\n");
+  ASSERT_EQ(opening.exitCode, 0) << opening.err;
+  ASSERT_EQ(stateLines(opening).size(), 1u) << opening.out;
+  const std::string groupLabel = labels(stateLines(opening)[0]).back();
+  const ViewerResult result = run(top, "state\nclick " + QByteArray::fromStdString(groupLabel) +
+                                           "\nstate\nclimb\nstate\ngoto top/" +
+                                           QByteArray::fromStdString(smallestName) + "\nstate\n");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<nlohmann::json> states = stateLines(result);
   ASSERT_EQ(states.size(), 4u) << result.out;
@@ -108,7 +108,7 @@ TEST_F(ViewerGroups, TwoThousandFilesOpenWithAFewChildrenAndAGroupThatLeadsToEve
   const std::vector<std::string> root = labels(states[0]);
   ASSERT_GE(root.size(), 21u);
   ASSERT_LE(root.size(), 101u);
-  EXPECT_EQ(root.back(), "1941 others");
+  EXPECT_EQ(groupLabel, std::to_string(2000 - (root.size() - 1)) + " others");
   EXPECT_EQ(states[0]["nodes"], 2001);
   // The kept files are the largest, in name order.
   std::vector<qint64> sorted = sizes;
@@ -120,15 +120,31 @@ TEST_F(ViewerGroups, TwoThousandFilesOpenWithAFewChildrenAndAGroupThatLeadsToEve
     if (i > 0) EXPECT_LT(root[i - 1], root[i]);
   }
 
-  // Inside the group: the next largest, and a group of the rest.
-  EXPECT_EQ(states[1]["centre"]["label"], "1941 others");
+  // Inside the group: the next largest files, then a few groups of about
+  // equal counts that hold the rest (not one group of all but a row).
+  EXPECT_EQ(states[1]["centre"]["label"], groupLabel);
   EXPECT_EQ(states[1]["centre"]["path"], nlohmann::json::array({"top"}));
   EXPECT_EQ(states[1]["centre"]["group"], true);
   const std::vector<std::string> inside = labels(states[1]);
-  EXPECT_EQ(inside.size(), root.size());
-  EXPECT_EQ(inside.back(), "1882 others");
-  for (const std::string& name : inside)
+  ASSERT_LE(inside.size(), 101u);
+  std::size_t files = 0, grouped = 0, groups = 0, largest = 0, least = 2000;
+  for (const std::string& name : inside) {
     EXPECT_EQ(std::count(root.begin(), root.end(), name), 0) << name << " is shown twice";
+    const auto others = name.find(" others");
+    if (others == std::string::npos) {
+      ++files;
+      EXPECT_EQ(groups, 0u) << name << ": the groups come last";
+      continue;
+    }
+    const std::size_t count = std::stoul(name.substr(0, others));
+    ++groups, grouped += count;
+    largest = std::max(largest, count), least = std::min(least, count);
+  }
+  EXPECT_GE(files, 10u);
+  EXPECT_GE(groups, 2u);
+  EXPECT_EQ(files + grouped, 2000 - (root.size() - 1));
+  EXPECT_LE(largest - least, 1u) << "the nested groups hold equal shares";
+  EXPECT_LE(largest, 2000 / 8) << "each a small part of the whole";
 
   // Back at the root, as before.
   EXPECT_EQ(states[2]["centre"]["label"], "top");

@@ -1,14 +1,17 @@
 // Crowded trees nobody here wrote, read off the built viewer's pictures by
-// tesseract: a folder named after this system's /usr/share/doc (files of
-// random sizes) and Python's class hierarchy with a few large packages.
-// At 800 x 600 the navigator labels what it can name unambiguously, groups
-// the rest, and what it labels reads.
+// tesseract: a folder of 945 real Debian names (this system's
+// /usr/share/doc, files of random sizes) and Python's class hierarchy with
+// a few large packages. At 800 x 600 the navigator keeps the children it
+// can label, labels every one of them, groups the rest, and what it labels
+// reads.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <iostream>
 #include <random>
+#include <set>
 
 #include "GeneratedTrees.h"
 #include "LabelReading.h"
@@ -45,6 +48,38 @@ int childLabels(const nlohmann::json& state) {
   return count;
 }
 
+// The number of names of the documentation folder's test: a Debian
+// system's /usr/share/doc holds about that many.
+constexpr int DOCUMENTATION_NAMES = 945;
+
+// DOCUMENTATION_NAMES real Debian names, the same on any machine with the
+// same packages: /usr/share/doc's entries, sorted, evenly sampled when
+// there are more; on a smaller system completed by the names of the
+// installed packages (sorted, the first ones not there yet). Empty when
+// there are not enough.
+QStringList documentationNames() {
+  QStringList names =
+      QDir("/usr/share/doc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+  if (names.size() > DOCUMENTATION_NAMES) {
+    QStringList sampled;
+    for (int i = 0; i < DOCUMENTATION_NAMES; ++i)
+      sampled << names[int(qint64(i) * names.size() / DOCUMENTATION_NAMES)];
+    return sampled;
+  }
+  std::set<QString> have(names.begin(), names.end());
+  QProcess query;
+  query.start("dpkg-query", {"-W", "-f=${Package}\\n"});
+  query.waitForFinished(30000);
+  QStringList packages = QString::fromUtf8(query.readAllStandardOutput()).split('\n');
+  packages.sort();
+  for (const QString& package : packages) {
+    if (names.size() == DOCUMENTATION_NAMES) break;
+    if (!package.isEmpty() && have.insert(package).second) names << package;
+  }
+  names.sort();
+  return names.size() == DOCUMENTATION_NAMES ? names : QStringList();
+}
+
 bool drawsGroup(const nlohmann::json& state) {
   for (const auto& label : state["drawn"])
     if (label["node"] == state["labels"].back()) return true;
@@ -52,9 +87,8 @@ bool drawsGroup(const nlohmann::json& state) {
 }
 
 TEST_F(ViewerReading, AFolderOfTheSystemsDocumentationNamesReadsAtItsRoot) {
-  const QStringList names =
-      QDir("/usr/share/doc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-  if (names.size() < 200) GTEST_SKIP() << "/usr/share/doc holds too few entries";
+  const QStringList names = documentationNames();
+  ASSERT_EQ(names.size(), DOCUMENTATION_NAMES) << "Debian's names: /usr/share/doc and dpkg";
   const QString top = dir.filePath("doc");
   ASSERT_TRUE(QDir().mkpath(top));
   std::mt19937 random(945);
@@ -72,6 +106,9 @@ TEST_F(ViewerReading, AFolderOfTheSystemsDocumentationNamesReadsAtItsRoot) {
   EXPECT_EQ(group, std::to_string(names.size() - (state["labels"].size() - 1)) + " others");
   EXPECT_TRUE(drawsGroup(state)) << "the group is labelled";
   EXPECT_GE(childLabels(state), 20);
+  const int kept = int(state["labels"].size()) - 1;
+  EXPECT_GE(childLabels(state), 0.9 * kept)
+      << "the kept children are the ones that can be labelled";
   const Reading reading = readLabels(QImage(dir.filePath("root.png")), state["drawn"], "doc");
   std::cout << "doc: " << names.size() << " entries, " << childLabels(state)
             << " children labelled; tesseract read " << reading.read << " of " << reading.labels

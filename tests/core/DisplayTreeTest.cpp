@@ -220,26 +220,52 @@ TEST(DisplayTree, IdsTheUsersGraphLostStayDeadAndTheRestKeepTheirIds) {
   EXPECT_EQ(childLabels(tree, node(0)), names({1, 2, -4}));
 }
 
-TEST(DisplayTree, AWideStarNestsItsGroupsUntilEveryNodeIsReachable) {
-  auto g = star(2000);
-  const DisplayTree tree(g.get(), keeping(100));
-  Graph* shown = tree.shown();
-  EXPECT_TRUE(TreeTest::isTree(shown));
-  unsigned reached = 0, levels = 0;
-  for (node at(0); at.isValid(); ++levels) {
-    const std::vector<node> children = collect(shown->getOutNodes(at));
-    EXPECT_LE(children.size(), 101u);
-    node next;
-    for (node child : children) {
-      if (tree.isGroup(child))
-        next = child;
-      else
-        ++reached;
+TEST(DisplayTree, AWideStarSplitsItsGroupsIntoABalancedTreeOfGroups) {
+  // Each row: the star's children, the keep, and the most group levels
+  // between the root and any child (a chain of one group per row would
+  // need children / keep of them).
+  struct Case {
+    int children;
+    unsigned keep;
+    unsigned groupLevels;
+  };
+  for (Case c : {Case{2000, 100, 2}, Case{2000, 10, 5}, Case{50000, 59, 3}, Case{12, 3, 2}}) {
+    SCOPED_TRACE(std::to_string(c.children) + " children, keep " + std::to_string(c.keep));
+    auto g = star(c.children);
+    const DisplayTree tree(g.get(), keeping(c.keep));
+    Graph* shown = tree.shown();
+    ASSERT_TRUE(TreeTest::isTree(shown));
+    // Breadth first from the root: every child once, at most keep + 1 in
+    // a row, a group's label its members' count, nested groups' members
+    // among their group's.
+    auto* labels = shown->getProperty<StringProperty>(names::VIEW_LABEL);
+    std::vector<std::pair<node, unsigned>> todo{{node(0), 0}};
+    std::vector<int> seen(std::size_t(c.children) + 1, 0);
+    unsigned deepest = 0;
+    for (std::size_t head = 0; head < todo.size(); ++head) {
+      const auto [at, depth] = todo[head];
+      const std::vector<node> children = collect(shown->getOutNodes(at));
+      EXPECT_LE(children.size(), c.keep + 1);
+      for (node child : children) {
+        if (!tree.isGroup(child)) {
+          ++seen[child.id];
+          deepest = std::max(deepest, depth);
+          continue;
+        }
+        EXPECT_EQ(labels->getNodeValue(child), DisplayTree::groupLabel(tree.members(child).size()));
+        EXPECT_GE(tree.members(child).size(), 2u) << "no group of one";
+        if (tree.isGroup(at)) {
+          const DisplayTree::Members outer = tree.members(at), inner = tree.members(child);
+          EXPECT_TRUE(inner.begin() >= outer.begin() && inner.end() <= outer.end());
+        }
+        todo.push_back({child, depth + 1});
+      }
     }
-    at = next;
+    for (int i = 1; i <= c.children; ++i) ASSERT_EQ(seen[std::size_t(i)], 1) << "child " << i;
+    EXPECT_LE(deepest, c.groupLevels);
+    EXPECT_EQ(tree.members(lastChild(shown, node(0))).size(),
+              std::size_t(c.children) - (collect(shown->getOutNodes(node(0))).size() - 1));
   }
-  EXPECT_EQ(reached, 2000u);
-  EXPECT_EQ(levels, 20u);  // 100 at the root, 18 groups of 100, a last one of 100
 }
 
 }  // namespace

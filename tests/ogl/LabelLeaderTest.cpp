@@ -162,24 +162,24 @@ TEST(LabelLeaders, ALeaderKeepsTheLabelsPlacedAfterItOffIt) {
   GlLabelBoard board(&fakeWidth);
   board.beginScene();
   board.beginOverlay();
-  struct Spec {
+  struct LeaderCase {
     float x;
     const char* text;
     double weight;
   };
-  const Spec specs[] = {{100, "left-neighbour-label", 9},
-                        {320, "right-neighbour-label", 8},
-                        {200, "a-name-too-long-for-the-gap", 7},
-                        {196, "b", 1}};
+  const LeaderCase cases[] = {{100, "left-neighbour-label", 9},
+                              {320, "right-neighbour-label", 8},
+                              {200, "a-name-too-long-for-the-gap", 7},
+                              {196, "b", 1}};
   for (unsigned i = 0; i < 4; ++i) {
     GlLabelBoard::Candidate c;
-    c.text = specs[i].text;
-    c.left = specs[i].x - 1.5f;
-    c.right = specs[i].x + 1.5f;
+    c.text = cases[i].text;
+    c.left = cases[i].x - 1.5f;
+    c.right = cases[i].x + 1.5f;
     c.bottom = 582;  // at the window's top: every label goes under the row
     c.top = 588;
     c.row = 585;
-    c.weight = specs[i].weight;
+    c.weight = cases[i].weight;
     c.roomBelow = 200;
     c.id = i;
     board.submit(c);

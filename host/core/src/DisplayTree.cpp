@@ -19,6 +19,10 @@ namespace vornis {
 
 namespace {
 
+// The width, in nodes of its owner's row, that a first group's own row is
+// drawn in: the tree of groups stays about this wide under the group.
+constexpr double INTERIOR_SLOTS = 3.0;
+
 // A keep so large that keep + 1 would overflow groups nothing anyway.
 constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
 
@@ -74,18 +78,105 @@ DisplayTree::DisplayTree(Graph* user, const Options& options)
 
 DisplayTree::~DisplayTree() = default;
 
+// How one crowded node's children are shown: which it keeps, and the tree
+// of groups that holds the others. Children are named by their place j
+// among the node's children; a sequence of places is kept in rank order
+// (heaviest first) until a group sorts the ones it shows into the user's
+// order.
+class DisplayTree::Split {
+ public:
+  Split(const Options& options, const StringProperty* labels, unsigned slots)
+      : options(options), labels(labels), slots(slots) {}
+
+  /// Starts on the children of one node.
+  void reset(const std::vector<unsigned>& children) {
+    kids = &children;
+    width.assign(children.size(), -1.0);
+    groupWidth = measuring() ? labelWidth(groupLabel(children.size())) : 0.0;
+  }
+  bool measuring() const { return bool(options.labelWidth) && options.labelRoom > 0; }
+
+  /// Whether the places seq[from, to) can all be shown beside each other.
+  bool fitsAll(const std::vector<unsigned>& seq, std::size_t from, std::size_t to) {
+    if (to - from > slots) return false;
+    if (!measuring()) return true;
+    double sum = 0;
+    for (std::size_t t = from; t < to; ++t)
+      if ((sum += widthOf(seq[t])) > options.labelRoom) return false;
+    return true;
+  }
+  /// How many of seq[from, to), heaviest first, can be shown beside
+  /// groups more groups.
+  std::size_t fit(const std::vector<unsigned>& seq, std::size_t from, std::size_t to,
+                  std::size_t groups) {
+    const std::size_t most = std::min(to - from, slots > groups ? slots - groups : 0);
+    if (!measuring()) return most;
+    double sum = double(groups) * groupWidth;
+    std::size_t count = 0;
+    while (count < most && (sum += widthOf(seq[from + count])) <= options.labelRoom) ++count;
+    return count;
+  }
+  /// The most nested groups one group shows: half its row, and half the
+  /// label room.
+  std::size_t mostNested() const {
+    std::size_t most = std::max<std::size_t>(1, slots / 2);
+    if (measuring() && groupWidth > 0)
+      most =
+          std::min(most, std::max<std::size_t>(1, std::size_t(options.labelRoom / 2 / groupWidth)));
+    return most;
+  }
+
+ private:
+  double labelWidth(const std::string& text) const {
+    const double w = options.labelWidth(text);
+    return options.maxLabelWidth > 0 ? std::min(w, options.maxLabelWidth) : w;
+  }
+  double widthOf(unsigned place) {
+    double& w = width[place];
+    if (w < 0) w = labelWidth(labels ? labels->getNodeValue(node((*kids)[place])) : std::string());
+    return w;
+  }
+
+  const Options& options;
+  const StringProperty* labels;
+  const std::size_t slots;
+  const std::vector<unsigned>* kids = nullptr;
+  std::vector<double> width;  // by place, measured when first asked (-1 before)
+  double groupWidth = 0;      // of the widest group label of this node
+};
+
 // One pass over the nodes in id order writes the edges of the shown graph
 // source by source, so that each source's out-list is one run of edge ids
 // (the compact form of the bulk build): a plain node's children as they
-// are; a crowded node's kept children in their order and then its first
-// group. The groups' own edges follow, group by group.
+// are; a crowded node's kept children in their order and then its group.
+// The groups' own edges follow, group by group.
 void DisplayTree::build(const Options& options) {
   const GraphAccess g(userGraph);
   const unsigned bound = g.size();
-  const unsigned keep = kept;
-  std::vector<unsigned> crowded;
-  for (unsigned i = 0; i < bound; ++i)
-    if (g.has(i) && g.outdeg(i) > keep + 1) crowded.push_back(i);
+  const unsigned slots = kept + 1;
+  const StringProperty* labels =
+      userGraph->existProperty(names::VIEW_LABEL)
+          ? dynamic_cast<const StringProperty*>(userGraph->getProperty(names::VIEW_LABEL))
+          : nullptr;
+  Split split(options, labels, slots);
+  // A node with fewer children than the room holds labels of the widest
+  // width is not crowded by its labels: only the others are measured.
+  const double widest = options.maxLabelWidth > 0 ? options.maxLabelWidth : 1.0;
+  std::vector<unsigned> crowded, kids, places;
+  for (unsigned i = 0; i < bound; ++i) {
+    if (!g.has(i)) continue;
+    const unsigned degree = g.outdeg(i);
+    bool tooMany = degree > slots;
+    if (!tooMany && split.measuring() && degree > 1 && degree * widest > options.labelRoom) {
+      kids.clear();
+      g.forOut(i, [&](unsigned, unsigned child) { kids.push_back(child); });
+      places.resize(kids.size());
+      std::iota(places.begin(), places.end(), 0u);
+      split.reset(kids);
+      tooMany = !split.fitsAll(places, 0, places.size());
+    }
+    if (tooMany) crowded.push_back(i);
+  }
   // The tree test only when something would be grouped.
   if (crowded.empty() || !TreeTest::isTree(userGraph)) return;
 
@@ -101,7 +192,6 @@ void DisplayTree::build(const Options& options) {
   firstGroup = bound;
   std::vector<std::pair<node, node>> ends;
   ends.reserve(g.nodeCount() + crowded.size());
-  std::vector<unsigned> kids, rank, level, levelStart;
   std::vector<double> weights;
   std::size_t next = 0;  // the next crowded node, in id order
   for (unsigned i = 0; i < bound; ++i) {
@@ -113,51 +203,66 @@ void DisplayTree::build(const Options& options) {
     ++next;
     kids.clear();
     g.forOut(i, [&](unsigned, unsigned child) { kids.push_back(child); });
-    const unsigned m = static_cast<unsigned>(kids.size());
+    const std::size_t m = kids.size();
     // Rank by weight, heaviest first; a stable sort keeps the user's order between equals.
     weights.resize(m);
-    for (unsigned j = 0; j < m; ++j) weights[j] = weightOf(kids[j]);
-    rank.resize(m);
-    std::iota(rank.begin(), rank.end(), 0u);
-    std::stable_sort(rank.begin(), rank.end(),
+    for (std::size_t j = 0; j < m; ++j) weights[j] = weightOf(kids[j]);
+    places.resize(m);
+    std::iota(places.begin(), places.end(), 0u);
+    std::stable_sort(places.begin(), places.end(),
                      [&](unsigned a, unsigned b) { return weights[a] > weights[b]; });
-    // Group k (1 ..) holds the ranks from k * keep on; it shows keep of them
-    // and a further group while more than keep + 1 remain.
-    unsigned count = 1;
-    while (m - std::size_t(count) * keep > std::size_t(keep) + 1) ++count;
-    level.resize(m);
-    for (unsigned r = 0; r < m; ++r) level[rank[r]] = std::min(r / keep, count);
-    // The members of each level in the user's order: a counting sort by level.
-    levelStart.assign(count + 2, 0);
-    for (unsigned j = 0; j < m; ++j) ++levelStart[level[j] + 1];
-    for (unsigned k = 1; k <= count + 1; ++k) levelStart[k] += levelStart[k - 1];
-    // Level 0 holds the keep kept children; the members of the groups take
-    // the positions from keep on, in level order.
+    split.reset(kids);
+    std::size_t keep = split.fit(places, 0, m, 1);
+    if (m - keep < 2) keep = m - 2;  // no group of one
+    std::sort(places.begin(), places.begin() + std::ptrdiff_t(keep));
+    for (std::size_t t = 0; t < keep; ++t) ends.emplace_back(node(i), node(kids[places[t]]));
+    // The others, in rank order, become the members of the first group;
+    // each group in turn shows what fits and splits the rest.
     const unsigned base = static_cast<unsigned>(memberList.size());
-    memberList.resize(base + m - keep);
-    for (unsigned j = 0; j < m; ++j) {
-      const unsigned at = levelStart[level[j]]++;
-      if (level[j] == 0)
-        ends.emplace_back(node(i), node(kids[j]));
-      else
-        memberList[base + at - keep] = node(kids[j]);
+    const unsigned first = static_cast<unsigned>(groups.size());
+    ends.emplace_back(node(i), node(firstGroup + first));
+    groups.push_back({i, i, base, base, base + unsigned(m - keep)});
+    for (unsigned k = first; k < groups.size(); ++k) {
+      // Local places: seq[t] is places[keep + t].
+      const std::size_t from = keep + (groups[k].begin - base), to = keep + (groups[k].end - base);
+      std::size_t shownCount, nested = 0;
+      if (split.fitsAll(places, from, to)) {
+        shownCount = to - from;
+      } else {
+        const std::size_t count = to - from, most = split.mostNested();
+        for (nested = 1;; ++nested) {
+          shownCount = split.fit(places, from, to, nested);
+          const std::size_t rest = count - shownCount;
+          if (nested >= most || (rest + nested - 1) / nested <= shownCount + nested) break;
+        }
+        if (count - shownCount < 2) shownCount = count - 2;  // no group of one
+        nested = std::min(nested, (count - shownCount) / 2);
+      }
+      std::sort(places.begin() + std::ptrdiff_t(from),
+                places.begin() + std::ptrdiff_t(from + shownCount));
+      groups[k].shownEnd = groups[k].begin + unsigned(shownCount);
+      if (nested == 0) continue;
+      groups[k].firstNested = static_cast<unsigned>(groups.size());
+      groups[k].nestedCount = static_cast<unsigned>(nested);
+      const unsigned rest = groups[k].end - groups[k].shownEnd, parent = firstGroup + k;
+      unsigned at = groups[k].shownEnd;
+      for (unsigned q = 0; q < nested; ++q) {
+        const unsigned size = rest / unsigned(nested) + (q < rest % unsigned(nested) ? 1 : 0);
+        groups.push_back({i, parent, at, at, at + size});
+        at += size;
+      }
     }
-    // levelStart[k] now ends level k, so level k (1 ..) begins at levelStart[k - 1].
-    const unsigned firstOwn = firstGroup + static_cast<unsigned>(groups.size());
-    ends.emplace_back(node(i), node(firstOwn));
-    for (unsigned k = 1; k <= count; ++k)
-      groups.push_back(
-          {i, k == 1 ? i : firstOwn + k - 2, base + levelStart[k - 1] - keep, base + m - keep});
+    memberList.resize(base + (m - keep));
+    for (std::size_t t = keep; t < m; ++t) memberList[base + (t - keep)] = node(kids[places[t]]);
   }
-  // Each group's own level, then the group after it.
+  // Each group's own members, then its nested groups.
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const Group& group = groups[k];
     const unsigned id = firstGroup + static_cast<unsigned>(k);
-    const bool nested = k + 1 < groups.size() && groups[k + 1].parent == id;
-    const unsigned shownEnd = nested ? groups[k + 1].begin : group.end;
-    for (unsigned at = group.begin; at < shownEnd; ++at)
+    for (unsigned at = group.begin; at < group.shownEnd; ++at)
       ends.emplace_back(node(id), memberList[at]);
-    if (nested) ends.emplace_back(node(id), node(id + 1));
+    for (unsigned q = 0; q < group.nestedCount; ++q)
+      ends.emplace_back(node(id), node(firstGroup + group.firstNested + q));
   }
 
   own.reset(newGraph());
@@ -195,6 +300,55 @@ void DisplayTree::copyViewProperties() {
     const node group(firstGroup + static_cast<unsigned>(k));
     if (labels) labels->setNodeValue(group, groupLabel(groups[k].end - groups[k].begin));
     if (flags) flags->setNodeValue(group, true);
+  }
+  shrinkInteriors();
+}
+
+// A group shows its own row at the size of its owner's row; a nested
+// group's row is drawn smaller, so that it takes about the room its group
+// has in the row above (its share of the enclosing group's row), and
+// everything below a node drawn smaller is drawn as small. Then the tree
+// of groups, however wide, takes about one row's width under its owner.
+void DisplayTree::shrinkInteriors() {
+  auto* sizes = own->getLocalProperty<SizeProperty>(names::VIEW_SIZE);
+  if (!sizes) return;
+  auto shownChildren = [&](const Group& group) {
+    return double(group.shownEnd - group.begin) + double(group.nestedCount);
+  };
+  // How much smaller than itself each group draws its children: a first
+  // group's row about INTERIOR_SLOTS nodes wide, a nested group's as wide
+  // as its share of the row above.
+  std::vector<float> factor(groups.size(), 1.f);
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const Group& group = groups[k];
+    double share = INTERIOR_SLOTS;
+    if (group.parent != group.owner) {
+      const Group& outer = groups[group.parent - firstGroup];
+      share = shownChildren(outer) / double(outer.nestedCount);
+    }
+    factor[k] = float(std::min(1.0, share / std::max(1.0, shownChildren(group))));
+  }
+  // Top down, breadth first: a node takes its parent's scale, times the
+  // parent's factor when that is a group.
+  const GraphAccess shown(own.get());
+  std::vector<float> scale(shown.size(), 1.f);
+  std::vector<unsigned> order;
+  order.reserve(shown.nodeCount());
+  for (unsigned i = 0; i < shown.size(); ++i)
+    if (shown.has(i) && shown.indeg(i) == 0) order.push_back(i);
+  for (std::size_t head = 0; head < order.size(); ++head) {
+    const unsigned v = order[head];
+    const unsigned k = groupIndex(node(v));
+    const float childScale = scale[v] * (k == node::INVALID_ID ? 1.f : factor[k]);
+    shown.forOut(v, [&](unsigned, unsigned child) {
+      scale[child] = childScale;
+      order.push_back(child);
+    });
+  }
+  for (unsigned v : order) {
+    if (scale[v] >= 1.f) continue;
+    const Size size = sizes->getNodeValue(node(v));
+    sizes->setNodeValue(node(v), Size(size.getW() * scale[v], size.getH() * scale[v], size.getD()));
   }
 }
 

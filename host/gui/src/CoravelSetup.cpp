@@ -181,6 +181,7 @@ struct CoravelSetup::Work {
     }
     groupIndices = indices;
     tidy->setOverLastChild(std::move(indices));
+    tidy->setGapsFollowWidths(true);  // the nested groups' rows are drawn smaller
   }
 
   // Groups nested in groups: their rows matter less than the rows of the

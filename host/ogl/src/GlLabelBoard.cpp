@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 
 namespace vornis {
@@ -19,14 +20,11 @@ const char* const ELLIPSIS = "\xE2\x80\xA6";     // "…"
 constexpr float GAP = 2.f;                       // pixels between neighbouring labels
 constexpr float INSIDE_SHARE = 0.9f;             // of the node box a label inside may use
 constexpr std::size_t MIN_SHOWN_CHARACTERS = 3;  // fewer before "…" reads as nothing
-constexpr float WORD_GAP = 7.f;                  // between the labels of a crowded row
 // A leader: its shortest length, the pixels kept free on each side of it,
 // and how far in from a label's ends it may meet the label.
 constexpr float LEADER_LENGTH = 3.f;
 constexpr float LEADER_CLEARANCE = 1.5f;
 constexpr float LEADER_INSET = 2.f;
-// The navigator's labels are the ones read: never smaller than this.
-constexpr int OVERLAY_MIN_PIXELS = 14;
 const Color LEADER_COLOUR(140, 140, 140, 255);
 const Color BACKGROUND_COLOUR(255, 255, 255, 245);
 constexpr float BACKGROUND_PADDING = 2.f;  // pixels around the text
@@ -60,6 +58,20 @@ int GlLabelBoard::qtWidth(const std::string& text, int pixels) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(std::max(1, pixels));
   return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text))));
+}
+
+std::function<double(const std::string&)> GlLabelBoard::sharedLineMeasure() {
+  constexpr int pixels = OVERLAY_MIN_PIXELS;
+  const double widest = 2.0 * SPREAD_SIZES * pixels;
+  auto finish = [widest](double text) { return std::min(text + 2.0, widest) + WORD_GAP; };
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return [finish](const std::string& text) { return finish(qtWidth(text, pixels)); };
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  auto metrics = std::make_shared<QFontMetricsF>(font);
+  return [finish, metrics](const std::string& text) {
+    return finish(std::ceil(metrics->horizontalAdvance(QString::fromStdString(text))));
+  };
 }
 
 int GlLabelBoard::rowPixels(float nodePixels) {
@@ -274,7 +286,7 @@ struct GlLabelBoard::Placement {
     if (roomLeft + roomRight - GAP >= float(pixels))
       for (int side : {first, -first}) lines.push_back({at(side, 0.f), 0.f, 0, side});
     if (!c.overlay) return lines;
-    const float spread = 6.f * pixels;
+    const float spread = SPREAD_SIZES * pixels;
     auto room = [&](int side) { return side > 0 ? c.roomAbove : c.roomBelow; };
     for (int side : {first, -first})
       if (room(side) >= LEADER_LENGTH + line)
@@ -292,7 +304,7 @@ struct GlLabelBoard::Placement {
   /// On line l, as wide as the free room around the node's centre (at
   /// least its spread each side), up to the neighbouring nodes of its row,
   /// over the node's centre; only the whole text when wholeOnly.
-  bool beside(const Line& l, bool wholeOnly) {
+  bool beside(const Line& l, bool wholeOnly, bool endingAtNode = false) {
     const Viewport& window = board.gridViewport;
     if (l.bottom < float(window.y) || l.bottom + line > float(window.y + window.height))
       return false;
@@ -316,7 +328,10 @@ struct GlLabelBoard::Placement {
     const float from = std::max(lo, cx - w + LEADER_INSET),
                 to = std::min(hi - w, cx - LEADER_INSET);
     if (from > to) return false;
-    const float left = std::clamp(cx - w / 2.f, from, to);
+    // Away from the node a label ends just past it: the nodes to its right,
+    // placed after it, keep their leaders free through its line.
+    const float left = l.spread > 0.f ? from : std::clamp(cx - w / 2.f, from, to);
+    if (endingAtNode && left + w > cx + LEADER_INSET + 0.5f) return false;
     const Box box{left, l.bottom, left + w, l.bottom + line};
     const bool ownShare = box.left >= cx - roomLeft && box.right <= cx + roomRight;
     if (l.spread == 0.f) return ownShare && accept(text, box, false);
@@ -354,11 +369,15 @@ struct GlLabelBoard::Placement {
 
   /// The whole text on any line beside is better than an elided one next to
   /// the node.
+  /// Away from the node, a line where the label can end at the node comes
+  /// first: it leaves the leaders of the nodes to its right free.
   bool besideAnyLine() {
     const std::vector<Line> lines = besideLines();
     for (bool wholeOnly : {true, false})
-      for (const Line& l : lines)
-        if (beside(l, wholeOnly)) return true;
+      for (bool endingAtNode : {true, false})
+        for (const Line& l : lines)
+          if ((l.spread > 0.f || !endingAtNode) && beside(l, wholeOnly, endingAtNode && c.overlay))
+            return true;
     return false;
   }
 
@@ -461,10 +480,16 @@ const std::vector<GlLabelBoard::Placed>& GlLabelBoard::place(const Viewport& vie
   }
   std::vector<float> roomLeft, roomRight;
   roomsInRows(candidates, order, viewport, roomLeft, roomRight);
-  // Overlay first, then the heavier nodes.
+  // Overlay first, then the heavier nodes; the overlay's rows from left to
+  // right (a parent's first), so that labels hanging from leaders stack
+  // as stairs: each on the nearest line its left neighbours leave free.
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const Candidate &x = candidates[a], &y = candidates[b];
     if (x.overlay != y.overlay) return x.overlay;
+    if (x.overlay) {
+      if (x.above != y.above) return x.above;
+      return x.left + x.right < y.left + y.right;
+    }
     return x.weight > y.weight;
   });
   const bool dim = sceneCount < candidates.size();

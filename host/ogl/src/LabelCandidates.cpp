@@ -33,6 +33,23 @@ double LabelCandidates::roomAbove(const LevelIndex& index, std::size_t r, const 
   return (over.y - over.reachH) * m.sy + m.ty - rowTop;
 }
 
+double LabelCandidates::roomWithin(const LevelIndex& index, std::size_t r, const AxisMapping& m,
+                                   int side, double left, double right) {
+  const LevelIndex::Row& row = index.rows[r];
+  const double lo = (left - m.tx) / m.sx, hi = (right - m.tx) / m.sx;
+  const double edge =
+      side > 0 ? (row.y + row.reachH) * m.sy + m.ty : (row.y - row.reachH) * m.sy + m.ty;
+  for (std::size_t q = r;;) {
+    if (side > 0 ? ++q == index.rows.size() : q-- == 0) break;
+    const LevelIndex::Row& other = index.rows[q];
+    const unsigned int k = index.firstInRow(other, float(lo - other.reachW));
+    if (k < other.last && double(index.rowX[k]) <= hi + other.reachW)
+      return side > 0 ? (other.y - other.reachH) * m.sy + m.ty - edge
+                      : edge - ((other.y + other.reachH) * m.sy + m.ty);
+  }
+  return side > 0 ? (m.y1 * m.sy + m.ty) - edge : edge - (m.y0 * m.sy + m.ty);
+}
+
 void LabelCandidates::keepHeaviest(std::size_t cap) {
   if (scratch.size() <= cap) return;
   std::nth_element(scratch.begin(), scratch.begin() + cap, scratch.end(),
@@ -66,6 +83,26 @@ struct LabelCandidates::Frame {
 
   float wholeOutdeg(node n) const {
     return whole && whole->isElement(n) ? float(whole->outdeg(n)) : 0.f;
+  }
+
+  // The overlay's room around a node, by row, side and ROOM_BUCKET pixels
+  // of x (NaN until asked): a frame asks each at most once, however many
+  // candidates a row has.
+  static constexpr double ROOM_BUCKET = 16.0;
+  const int buckets = std::max(1, int(std::ceil((m.x1 - m.x0) * m.sx / ROOM_BUCKET)) + 1);
+  mutable std::vector<float> rooms;
+
+  double roomAround(std::size_t r, int side, double cx) const {
+    if (rooms.empty()) rooms.assign(index.rows.size() * std::size_t(buckets) * 2, NAN);
+    const double left = m.x0 * m.sx + m.tx;
+    const int b = std::clamp(int((cx - left) / ROOM_BUCKET), 0, buckets - 1);
+    float& room = rooms[(r * std::size_t(buckets) + std::size_t(b)) * 2 + (side > 0)];
+    if (std::isnan(room)) {
+      const double reach = GlLabelBoard::SPREAD_SIZES * GlLabelBoard::OVERLAY_MIN_PIXELS;
+      const double from = left + b * ROOM_BUCKET;
+      room = float(roomWithin(index, r, m, side, from - reach, from + ROOM_BUCKET + reach));
+    }
+    return room;
   }
 };
 
@@ -105,7 +142,7 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
   const double left = m.x0 - row.reachW, right = m.x1 + row.reachW;
   unsigned int k = index.firstInRow(row, float(left));
   while (k < row.last && double(rowX[k]) <= right) {
-    consider(frame, row, k, below, above);
+    consider(frame, r, k, below, above);
     const float boundary = float((rowX[k] * m.sx + m.tx + step - m.tx) / m.sx);
     k = gallop(k + 1, row.last, [&](unsigned int i) { return rowX[i] >= boundary; });
   }
@@ -115,9 +152,10 @@ void LabelCandidates::collectRow(const Frame& frame, std::size_t r) {
 // smallest size inside the node or between its neighbours (the overlay's
 // labels may also go on lines further down, where a node without room of
 // its own still gets one), and text.
-void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k,
-                               double below, double above) {
+void LabelCandidates::consider(const Frame& frame, std::size_t r, unsigned int k, double below,
+                               double above) {
   const LevelIndex& index = frame.index;
+  const LevelIndex::Row& row = index.rows[r];
   const NodeArrays& nodes = index.nodes;
   const AxisMapping& m = frame.m;
   const std::vector<float>& rowX = index.rowX;
@@ -133,11 +171,17 @@ void LabelCandidates::consider(const Frame& frame, const LevelIndex::Row& row, u
   const unsigned int id = nodes.ids.idOf(slot);
   const std::string& text = frame.labels.getNodeValue(node(id));
   if (text.empty()) return;
+  const double cx = rowX[k] * m.sx + m.tx;
+  // The overlay's labels hang from leaders on lines as far as nothing is
+  // drawn around their node: the room there, not only the row's.
+  if (frame.overlay) {
+    below = std::max(below, frame.roomAround(r, -1, cx));
+    above = std::max(above, frame.roomAround(r, +1, cx));
+  }
   GlLabelBoard::Candidate c;
   const double span = std::max({nodeW, roomL + roomR, below});
   const std::size_t characters =
       std::clamp<std::size_t>(std::size_t(std::min(span, 4096.0) / 3.0), 4, MAX_LABEL_CHARACTERS);
-  const double cx = rowX[k] * m.sx + m.tx;
   c.text = GlLabelBoard::clipText(text, characters);
   c.left = float(cx - w * m.sx);
   c.right = float(cx + w * m.sx);

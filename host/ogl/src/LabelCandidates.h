@@ -42,10 +42,14 @@ class LabelCandidates {
   static double roomBelow(const LevelIndex& index, std::size_t r, const AxisMapping& m);
   /// Free pixels over row r: to the next row up, or to the window's edge.
   static double roomAbove(const LevelIndex& index, std::size_t r, const AxisMapping& m);
+  /// Free pixels under (side -1) or over (+1) row r where window pixels
+  /// [left, right] are: to the nearest row that has a node there (its
+  /// extent included), or to the window's edge; at least the row's room.
+  static double roomWithin(const LevelIndex& index, std::size_t r, const AxisMapping& m, int side,
+                           double left, double right);
   struct Frame;
   void collectRow(const Frame& frame, std::size_t r);
-  void consider(const Frame& frame, const LevelIndex::Row& row, unsigned int k, double below,
-                double above);
+  void consider(const Frame& frame, std::size_t r, unsigned int k, double below, double above);
   /// Keeps the cap heaviest of the candidates.
   void keepHeaviest(std::size_t cap);
 

@@ -13,14 +13,23 @@ class Graph;
 /// The tree a view shows for a user's tree, where crowded nodes have their
 /// smallest children gathered into "K others" groups.
 ///
-/// A node with more than keep + 1 children keeps its keep heaviest ones, in
-/// their own order, and gets one more child, placed last: a group node
-/// labelled "K others" (K the number of children it holds) whose children
-/// are the others. A group holding more than keep + 1 is split the same
-/// way: its keep heaviest members, then a group of the rest. Heavier means
-/// a larger weight (a subtree total such as a folder's size) when one is
-/// given, else more descendants; between equals the earlier child in the
+/// A node is crowded when it has more than keep + 1 children, or (with a
+/// label measure) when its children's labels do not fit the label room
+/// together. It keeps its heaviest children, as many as fit (at most keep,
+/// their labels and the group's within the room), in their own order, and
+/// gets one more child, placed last: a group node labelled "K others" (K
+/// the number of children it holds) whose members are the others. Heavier
+/// means a larger weight (a subtree total such as a folder's size) when one
+/// is given, else more descendants; between equals the earlier child in the
 /// user's order is kept. No group of a single node is made.
+///
+/// A group that cannot show all its members readably shows the heaviest of
+/// them, as many as fit beside its nested groups, and splits the rest, by
+/// weight, into a few nested groups of about equal counts (the heavier ones
+/// in the first), each split again while it is crowded. So the groups form
+/// a balanced tree: every member is a few clicks away (depth about the
+/// logarithm of the count to the base of the groups per row), never a
+/// chain of one group per row.
 ///
 /// The user's graph is never changed. When no node is crowded, or the
 /// graph is not a tree, shown() is the user's graph itself and nothing is
@@ -30,27 +39,42 @@ class Graph;
 /// under the ids after them; every edge is new. It carries copies of the
 /// user's view properties ("viewLabel", "viewColor", "viewBorderColor",
 /// "viewSize"), the groups' labels in "viewLabel", and the BooleanProperty
-/// "viewGroup", true on the group nodes only (a layout places a group over
-/// its last child, so that nested groups stack instead of drifting).
+/// "viewGroup", true on the group nodes only. A nested group's row is drawn
+/// smaller ("viewSize" scaled down), about as wide as its group's share of
+/// the row above, and so is everything under it: the whole tree of groups
+/// takes about one row's width under its owner.
 ///
 /// Costs: building is O(n) plus, for each crowded node of c children,
-/// O(c log c) to rank them; with no crowded node it is one pass over the
-/// nodes' degrees (plus the tree test). The shown graph costs about what
-/// the user's structure and labels cost. Queries are O(1) unless said.
-/// The tree is a snapshot: a later change of the user's graph is not
-/// followed (make a new one).
+/// O(c log c) to rank them and a measure of the labels it keeps (with a
+/// measure, the labels of a node with more children than the room holds
+/// labels of the widest width are summed until they overflow); with no
+/// crowded node it is one pass over the nodes' degrees (plus the tree
+/// test). The shown graph costs about what the user's structure and labels
+/// cost. Queries are O(1) unless said. The tree is a snapshot: a later
+/// change of the user's graph is not followed (make a new one).
 class DisplayTree {
  public:
   /// Subtree totals by user node; empty: descendants count.
   using Weight = std::function<double(node)>;
+  /// The pixels a label of that text takes on a line it shares with
+  /// others (its gap to the next included).
+  using LabelWidth = std::function<double(const std::string&)>;
   struct Options {
-    /// Children kept before the others are grouped; 0 groups nothing.
+    /// Children shown at most (a group counts as one more); 0 groups nothing.
     unsigned keep = 0;
     Weight weight;
+    /// With a measure, a node shows only the children whose labels fit
+    /// labelRoom together (the groups' labels included); a label is taken
+    /// as at most maxLabelWidth wide (the longest the view shows before
+    /// eliding it). Empty: the keep alone decides.
+    LabelWidth labelWidth;
+    double labelRoom = 0;
+    double maxLabelWidth = 0;
   };
 
-  /// The user's nodes a group holds (its nested groups' members included),
-  /// level by level as the groups show them, each level in the user's order.
+  /// The user's nodes a group holds (its nested groups' members included):
+  /// the ones it shows, in the user's order, then each nested group's
+  /// members in turn, in the same form.
   struct Members {
     const node* first = nullptr;
     std::size_t count = 0;
@@ -73,6 +97,8 @@ class DisplayTree {
   Graph* shown() const { return own ? own.get() : userGraph; }
   /// Whether shown() is a graph of its own (some node is grouped).
   bool grouping() const { return own != nullptr; }
+  /// The most children a node shows before grouping (fewer where their
+  /// labels do not fit the room).
   unsigned keep() const { return kept; }
   /// The number of group nodes.
   std::size_t groupCount() const { return groups.size(); }
@@ -105,17 +131,22 @@ class DisplayTree {
 
  private:
   struct Group {
-    unsigned owner;   // the user's node whose children it holds
-    unsigned parent;  // its parent in shown(): the owner or the enclosing group
-    unsigned begin;   // its members: memberList[begin, end)
+    unsigned owner;     // the user's node whose children it holds
+    unsigned parent;    // its parent in shown(): the owner or the enclosing group
+    unsigned begin;     // its members: memberList[begin, end), the ones it
+    unsigned shownEnd;  // shows in [begin, shownEnd), then its nested groups'
     unsigned end;
+    unsigned firstNested = 0;  // its nested groups: groups[firstNested, + nestedCount)
+    unsigned nestedCount = 0;
   };
+  class Split;
 
   unsigned groupIndex(node n) const {
     return own && n.id >= firstGroup && n.id - firstGroup < groups.size() ? n.id - firstGroup
                                                                           : node::INVALID_ID;
   }
   void build(const Options& options);
+  void shrinkInteriors();
 
   Graph* userGraph;
   std::unique_ptr<Graph> own;

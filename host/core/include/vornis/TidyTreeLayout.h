@@ -67,6 +67,11 @@ class TidyTreeLayout {
   void setNodeSizes(std::vector<float> widths, std::vector<float> heights);
   void setDefaultNodeSize(float width, float height);
   void setSpacing(const Spacing& spacing) { gaps = spacing; }
+  /// With true, the gaps beside two nodes narrower than the default width
+  /// shrink with the wider of them (nodes drawn smaller, such as a display
+  /// tree's nested groups, keep their neighbours as close in proportion).
+  /// Off by default.
+  void setGapsFollowWidths(bool follow) { gapsFollowWidths = follow; }
   /// Indices placed over their last child instead of the middle of their
   /// children, so that their children spread to the left (where a row of
   /// leaves leaves room below itself). A chain of such nodes, each the last
@@ -157,6 +162,7 @@ class TidyTreeLayout {
   std::vector<uint32_t> overLastChild;
   std::vector<char> compactAbove;  // by depth: the level keeps compactGap to the one above
   double compactGap = 0.0;
+  bool gapsFollowWidths = false;
   std::vector<float> widthById, heightById;
   float defaultWidth = 1.f, defaultHeight = 1.f;
   // By index after setGraph; empty while index i is node i (a root graph

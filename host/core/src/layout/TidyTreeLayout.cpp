@@ -256,8 +256,11 @@ float TidyTreeLayout::widthAt(uint32_t position) const {
 }
 
 double TidyTreeLayout::separation(uint32_t left, uint32_t right) const {
-  const double gap = bfsParent[left] == bfsParent[right] ? gaps.siblingGap : gaps.subtreeGap;
-  return 0.5 * (widthAt(left) + widthAt(right)) + gap;
+  double gap = bfsParent[left] == bfsParent[right] ? gaps.siblingGap : gaps.subtreeGap;
+  const float wl = widthAt(left), wr = widthAt(right);
+  if (gapsFollowWidths && defaultWidth > 0.f)
+    gap *= std::min(1.0, double(std::max(wl, wr)) / double(defaultWidth));
+  return 0.5 * (wl + wr) + gap;
 }
 
 bool TidyTreeLayout::compute() {

@@ -38,6 +38,13 @@ class GlLabelBoard {
   static constexpr int MAX_PIXELS = 20;
   /// At most this many labels are drawn in one frame.
   static constexpr int MAX_LABELS = 600;
+  /// The navigator's (the overlay's) labels are never smaller than this.
+  static constexpr int OVERLAY_MIN_PIXELS = 14;
+  /// Between the labels sharing a line of a crowded row.
+  static constexpr float WORD_GAP = 7.f;
+  /// How far an overlay's label on a line away from its node may spread
+  /// each side of it, in label pixel sizes: a longer text is elided.
+  static constexpr float SPREAD_SIZES = 6.f;
 
   struct Candidate {
     std::string text;  // already cut to what can be shown (see clipText)
@@ -136,6 +143,11 @@ class GlLabelBoard {
   /// Qt's measure of the label font (DejaVu Sans); a rough estimate without
   /// a QGuiApplication.
   static int qtWidth(const std::string& text, int pixels);
+  /// The pixels an overlay label of text takes on a crowded row's line at
+  /// OVERLAY_MIN_PIXELS, its word gap included, at most as wide as a label
+  /// there can be (longer ones are elided). One font is made per call of
+  /// sharedLineMeasure; each call of the function returned measures once.
+  static std::function<double(const std::string&)> sharedLineMeasure();
   /// The measure, cached by text and size.
   int width(const std::string& text, int pixels);
 
