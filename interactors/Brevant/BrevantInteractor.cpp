@@ -1047,6 +1047,7 @@ SubtreeFraming::Row Brevant::framedRow(node root) {
     if (i == 1 || gap < framed.closestGap) framed.closestGap = gap;
   }
   framed.box = computeBoundingBox(new VectorIterator<node>(row), nullptr, layout, size, rotation);
+  framed.centreWidth = std::fabs(double(size ? size->getNodeValue(root).getW() : 0.f));
   return framed;
 }
 
@@ -1174,6 +1175,19 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // Level bounds in 64 bits: stale values near the int range must not overflow.
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
+
+  // The band stands on the view's empty background: the dimmed drawing of
+  // deep levels passing under it would cross its boxes and texts.
+  const float bandTop = float(depthBarBand(H)) / float(std::max(1, H));
+  Gl2DRect backing(bandTop, 0, 0, 1, "", true);
+  const GlScene* scene = glMainWidget->getScene();
+  Color background = scene ? scene->getBackgroundColor() : Color(255, 255, 255, 255);
+  background.a = 255;
+  backing.setFillColor(background);
+  backing.draw(0, camera2D);
+  Gl2DRect veil(bandTop, 0, 0, 1, "", true);
+  veil.setFillColor(veilColor(glMainWidget));
+  veil.draw(0, camera2D);
 
   GlLabel caption = depthCaption(bar, s, onBackground);
   caption.draw(0, camera2D);

@@ -44,7 +44,9 @@ double SubtreeFraming::scale(const Row& given, const BoundingBox& subtree,
                               : UNBOUNDED;
   // The row's width fills the free width (its marks' height permitting),
   // or a few children get a label's room each and marks of ROW_MARK_PIXELS.
-  const double enough = given.children < 1
+  // A central bar as wide as its row (the icicle) fills the width whatever.
+  const bool bar = given.centreWidth >= BAR_SHARE * row.width();
+  const double enough = given.children < 1 || bar
                             ? UNBOUNDED
                             : std::max(scaleFor(given.children * LABEL_PITCH, row.width()),
                                        scaleFor(ROW_MARK_PIXELS, marksH));
@@ -63,9 +65,10 @@ double SubtreeFraming::scale(const Row& given, const BoundingBox& subtree,
     return given.closestGap * s >= READABLE_CHILD_PIXELS && rowPixels >= inner * LABEL_PITCH;
   };
   // Levels below first, then the centre with its children, as long as the
-  // row stays readable; the row's own zoom otherwise.
+  // row stays readable; the row's own zoom otherwise, and always for a bar.
   const double deep = std::min(fill, forLevels(DEEP_LEVELS));
   const double withCentre = std::min(fill, forLevels(2));
+  if (bar) return std::isfinite(fill) && fill > 0 ? fill : 0;
   const double chosen = readable(deep) ? deep : readable(withCentre) ? withCentre : fill;
   // A fit of the whole subtree that already shows the row readably, and
   // most of the width or nearly the zoom the row needs, is kept: a small

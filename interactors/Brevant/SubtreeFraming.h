@@ -12,10 +12,13 @@ namespace vornis {
 /// The zoom is the row's: its width (the centre and its children, as drawn)
 /// fills the free width, as far as the children's marks fit its height (a
 /// row of a few children stops at LABEL_PITCH per child and marks of
-/// ROW_MARK_PIXELS: nothing gains from more) and
+/// ROW_MARK_PIXELS: nothing gains from more, unless the central node spans
+/// the row itself, as a bar of the weighted layout does: a bar always fills
+/// the width, as in every zoomable icicle) and
 /// no node is magnified beyond the host's limit (its thinner side at most a
 /// third of the widget's shorter side, as the zoom-and-pan animator bounds
-/// it). Two exceptions show more of the subtree:
+/// it). Two exceptions show more of the subtree, where the central node is
+/// not a bar:
 /// - where the first DEEP_LEVELS levels fit the height with the row still
 ///   readable (it takes ROW_SHARE of the free width, or neighbouring
 ///   children lie READABLE_CHILD_PIXELS apart with LABEL_PITCH for each
@@ -51,6 +54,9 @@ class SubtreeFraming {
   /// Marks of the children this many pixels high are large enough: a row of
   /// a few children is not magnified beyond them and a label's room each.
   static constexpr double ROW_MARK_PIXELS = 32;
+  /// A central node this share of its row's width wide or wider is a bar
+  /// above its children (the weighted layout's).
+  static constexpr double BAR_SHARE = 0.9;
   /// Where the children's row lies when the centre cannot be shown with it:
   /// this share of the free height below the free area's top.
   static constexpr double ROW_DROP = 0.25;
@@ -79,10 +85,11 @@ class SubtreeFraming {
 
   /// The row of a re-centring as drawn, in world units.
   struct Row {
-    BoundingBox box;        ///< the central node and its children
-    double levelStep = 0;   ///< from the central node's y to its children's (0: a leaf)
-    double closestGap = 0;  ///< between neighbouring children's centres (0: under two)
-    int children = 0;       ///< how many children the row holds
+    BoundingBox box;         ///< the central node and its children
+    double levelStep = 0;    ///< from the central node's y to its children's (0: a leaf)
+    double closestGap = 0;   ///< between neighbouring children's centres (0: under two)
+    int children = 0;        ///< how many children the row holds
+    double centreWidth = 0;  ///< the central node's own width, as drawn
   };
 
   /// The scale (widget pixels per world unit) chosen for a row and its

@@ -1,8 +1,10 @@
 // View > Layout in a window: the phylogram and back, its scale bar, and a
 // tree without lengths said in the status bar.
 #include <gtest/gtest.h>
+#include <vornis/GlGraphComposite.h>
 #include <vornis/GlMainWidget.h>
 #include <vornis/GlScaleBar.h>
+#include <vornis/GlScene.h>
 #include <vornis/Graph.h>
 #include <vornis/LayoutProperty.h>
 #include <vornis/Names.h>
@@ -54,12 +56,14 @@ float yOf(Viewer& viewer, const std::string& label) {
   return y;
 }
 
-// How many nodes have a size of their own and edges bends: a phylogram's
-// smaller clade marks and elbows, which another layout does not keep.
-std::pair<std::size_t, std::size_t> ownSizesAndBends(Viewer& viewer) {
+// How many nodes have a size of their own (a phylogram's smaller clade
+// marks) and whether the edges are drawn as elbows, which another layout
+// does not keep.
+std::pair<std::size_t, bool> ownSizesAndElbows(Viewer& viewer) {
   Graph* g = viewer.shownGraph();
+  const GlGraphComposite* composite = viewer.widget()->getScene()->getGlGraphComposite();
   return {g->getProperty<SizeProperty>(names::VIEW_SIZE)->nodeStore().storedCount(),
-          g->getProperty<LayoutProperty>(names::VIEW_LAYOUT)->edgeStore().storedCount()};
+          composite && composite->getRenderingParameters().isElbowEdges()};
 }
 
 TEST(ViewerLayoutMenu, PhylogramAndBack) {
@@ -87,8 +91,8 @@ TEST(ViewerLayoutMenu, PhylogramAndBack) {
   EXPECT_TRUE(phylogram->isChecked());
   EXPECT_TRUE(align->isEnabled());
   EXPECT_NE(yOf(viewer, "human"), tidyHuman);
-  // 24 clades of 25 tips, 48 branches.
-  EXPECT_EQ(ownSizesAndBends(viewer), std::make_pair(std::size_t(24), std::size_t(48)));
+  // 24 clades of 25 tips.
+  EXPECT_EQ(ownSizesAndElbows(viewer), std::make_pair(std::size_t(24), true));
   EXPECT_NE(viewer.widget()->getForeground(), nullptr) << "the scale bar is drawn";
   viewer.widget()->draw();
   QApplication::processEvents();
@@ -97,7 +101,7 @@ TEST(ViewerLayoutMenu, PhylogramAndBack) {
   EXPECT_FLOAT_EQ(yOf(viewer, "human"), yOf(viewer, "fugu"));
   tidy->trigger();
   EXPECT_FLOAT_EQ(yOf(viewer, "human"), tidyHuman);
-  EXPECT_EQ(ownSizesAndBends(viewer), std::make_pair(std::size_t(0), std::size_t(0)));
+  EXPECT_EQ(ownSizesAndElbows(viewer), std::make_pair(std::size_t(0), false));
   EXPECT_EQ(viewer.widget()->getForeground(), nullptr);
 
   // A tree without lengths: drawn by levels, said in the status bar.

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
-#include <unordered_map>
 
 namespace vornis {
 
@@ -121,10 +120,6 @@ struct CoravelSetup::Work {
   LayoutChoice choice;
   const DoubleProperty* lengths = nullptr;
   std::unique_ptr<PhylogramLayout> phylogram;  // a phylogram's depths, by tidy index
-  // A phylogram's branches are elbows: one bend per edge, at the child's x
-  // and the parent's y, stored as the edges' "viewLayout" values.
-  std::vector<edge> bentEdges;
-  std::vector<std::vector<Coord>> bends;
   // A phylogram's inner nodes are smaller marks than its tips: a clade's
   // node sits midway over tips that may be at nearly its depth.
   std::vector<node> innerNodes;
@@ -208,28 +203,6 @@ struct CoravelSetup::Work {
   }
   std::vector<uint32_t> groupIndices;
 
-  // The bends of every edge of the graph from the positions just computed
-  // (at: a node's place). O(edges).
-  template <typename At>
-  void computeBends(const Graph* graph, At&& at) {
-    bentEdges.clear();
-    bends.clear();
-    const std::vector<edge>* list = graph->edgeList();
-    std::vector<edge> all;
-    if (!list) {
-      forEach(graph->getEdges(), [&](edge e) { all.push_back(e); });
-      list = &all;
-    }
-    std::vector<std::pair<node, node>> ends(list->size());
-    graph->endsOf(list->data(), list->size(), ends.data());
-    bentEdges.reserve(list->size());
-    bends.reserve(list->size());
-    for (std::size_t k = 0; k < list->size(); ++k) {
-      const Coord from = at(ends[k].first), to = at(ends[k].second);
-      bentEdges.push_back((*list)[k]);
-      bends.push_back({Coord(to.getX(), from.getY(), 0.f)});
-    }
-  }
   void findInnerNodes(const TidyTreeLayout& tidy) {
     const uint32_t n = tidy.numberOfNodes();
     std::vector<char> inner(n, 0);
@@ -247,17 +220,6 @@ struct CoravelSetup::Work {
                                                       Size(common.getW() * side,
                                                            common.getH() * side, common.getD())));
     innerNodes.clear();
-  }
-
-  // Bends stored, or those of an earlier phylogram taken away.
-  void storeBends() {
-    if (!bentEdges.empty()) {
-      layout->setEdgeValues(bentEdges, bends);
-    } else if (layout->edgeStore().storedCount() != 0 || !layout->getEdgeDefaultValue().empty()) {
-      layout->setAllEdgeValue(std::vector<Coord>());
-    }
-    bentEdges.clear();
-    bends.clear();
   }
 
   // Bars laid out ahead of time, when every node has one.
@@ -379,21 +341,8 @@ bool CoravelSetup::layOut(PluginProgress* progress) {
                                        progress ? &shapePart : nullptr);
   if (positions.joinable()) positions.join();
   if (!shape || (progress && progress->state() != ProgressState::CONTINUE)) return false;
-  w.bentEdges.clear();
-  w.bends.clear();
   w.innerNodes.clear();
   if (phylogram) w.findInnerNodes(tidy);
-  if (phylogram && rootGraph) {
-    w.computeBends(target, [&w](node v) { return w.positions.get(v.id); });
-  } else if (phylogram) {
-    std::unordered_map<unsigned, Coord> at;
-    for (uint32_t i = 0; i < n; ++i)
-      at[tidy.nodeAt(i).id] = placement(phylogram->xOf(i), phylogram->yOf(i));
-    w.computeBends(target, [&at](node v) {
-      auto found = at.find(v.id);
-      return found == at.end() ? Coord() : found->second;
-    });
-  }
   w.shape = std::move(shape);
   if (rootGraph) {  // about 20 (and a phylogram's 8) bytes per node, not needed any more
     w.tidy.reset();
@@ -502,7 +451,6 @@ void CoravelSetup::storeLayout() {
     w.layout->adoptNodeValues(std::move(w.positions));
     if (w.weighted && w.size) w.size->adoptNodeValues(std::move(w.bars));
   }
-  w.storeBends();
   w.storeInnerSizes();
   target->keepShape(std::move(w.shape));
   w.laidOut = false;

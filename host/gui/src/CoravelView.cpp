@@ -138,10 +138,12 @@ void CoravelView::setLayoutChoice(const LayoutChoice& choice) {
       size->setAllNodeValue(size->getNodeDefaultValue());
 }
 
+// The icicle's bars need no edges; a phylogram's branches are elbows.
 void CoravelView::showEdgesAsTheLayoutDoes() {
-  if (composite)
-    composite->getRenderingParametersPointer()->setDisplayEdges(chosen.kind !=
-                                                                LayoutChoice::Kind::WEIGHTED);
+  if (!composite) return;
+  GlGraphRenderingParameters* parameters = composite->getRenderingParametersPointer();
+  parameters->setDisplayEdges(chosen.kind != LayoutChoice::Kind::WEIGHTED);
+  parameters->setElbowEdges(chosen.kind == LayoutChoice::Kind::PHYLOGRAM);
 }
 
 void CoravelView::buildScene() {

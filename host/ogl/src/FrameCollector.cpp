@@ -29,9 +29,10 @@ void FrameCollector::collectAll(const LevelIndex& levels, bool nodes, bool edges
 }
 
 void FrameCollector::collect(const LevelIndex& levels, const AxisMapping& mapping,
-                             const Viewport& vp, bool nodes, bool edges) {
+                             const Viewport& vp, bool nodes, bool edges, bool elbowEdges) {
   index = &levels;
   m = mapping;
+  elbows = elbowEdges;
   result.clear();
   if (nodes) collectNodes(vp);
   if (edges) collectEdges();
@@ -156,6 +157,12 @@ void FrameCollector::collectEdges() {
   for (auto band = index->firstBandFrom(y0 - index->maxBandSpan);
        band != bands.end() && double(band->low) <= y1; ++band) {
     const std::size_t before = result.edges.size();
+    if (elbows) {
+      result.edgeMarks += collectElbowBand(*band, x0, x1, y0, y1);
+      if (result.edges.size() > before)
+        result.edgeBands.push_back({unsigned(band - bands.begin()), unsigned(result.edges.size())});
+      continue;
+    }
     const double lowRow = std::floor(band->low * m.sy + m.ty);
     const double highRow = std::floor(band->high * m.sy + m.ty);
     const bool thin = oneColour && band->monotone && band->high >= y0 && band->low <= y1 &&
@@ -194,6 +201,46 @@ std::size_t FrameCollector::collectBand(const LevelIndex::Band& band, double x0,
   BandRunWalk walk(*index, band, unsigned(&band - index->bands.data()), m, crossing,
                    BandRunWalk::Box{x0, x1, y0, y1}, result);
   return walk.walk();
+}
+
+// An elbow shows where its part down (at the lower end's x, over the band's
+// height) or its part across (at the upper end's height, between the two
+// x) is in the box. In a monotone band both ends come in x order, so the
+// edges whose x extent meets [x0, x1] are one range, found by binary search.
+std::size_t FrameCollector::collectElbowBand(const LevelIndex::Band& band, double x0, double x1,
+                                             double y0, double y1) {
+  if (double(band.high) < y0 || double(band.low) > y1) return 0;
+  const bool acrossInView = double(band.high) <= y1;
+  auto ends = [&](unsigned int k) {
+    Coord low, high;
+    index->bandEnds(band, k, low, high);
+    return std::make_pair(double(low.x), double(high.x));
+  };
+  unsigned int from = band.first, to = band.last;
+  if (band.monotone) {
+    auto firstWhere = [&](unsigned int lo, unsigned int hi, auto&& beyond) {
+      while (lo < hi) {
+        const unsigned int mid = lo + (hi - lo) / 2;
+        if (beyond(ends(mid)))
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      return lo;
+    };
+    from = firstWhere(band.first, band.last,
+                      [&](const auto& e) { return std::max(e.first, e.second) >= x0; });
+    to = firstWhere(from, band.last,
+                    [&](const auto& e) { return std::min(e.first, e.second) > x1; });
+  }
+  const std::size_t before = result.edges.size();
+  for (unsigned int k = from; k < to; ++k) {
+    const auto [lowX, highX] = ends(k);
+    const bool down = lowX >= x0 && lowX <= x1;
+    const bool across = acrossInView && std::max(lowX, highX) >= x0 && std::min(lowX, highX) <= x1;
+    if (down || across) result.edges.push_back(k);
+  }
+  return result.edges.size() - before;
 }
 
 // A band within one pixel row (or its part in one), its edges in one opaque

@@ -21,9 +21,12 @@ namespace vornis {
 class FrameCollector {
  public:
   /// Collects what index shows through the axis-aligned mapping m in
-  /// viewport vp: its nodes, its edges, or both.
+  /// viewport vp: its nodes, its edges, or both. With elbows, an edge is
+  /// taken where its elbow (across at its upper end's height, then down to
+  /// its lower end) is in view, each edge of a band for itself (no runs):
+  /// in x order, by binary search, as many as are in view.
   void collect(const LevelIndex& index, const AxisMapping& m, const Viewport& vp, bool nodes,
-               bool edges);
+               bool edges, bool elbows = false);
   /// Collects every element (for a camera that is not axis-aligned).
   void collectAll(const LevelIndex& index, bool nodes, bool edges);
   /// The last collected frame (valid until the next collect or index change).
@@ -53,6 +56,9 @@ class FrameCollector {
   /// The marks of a band crossing the box, as places, runs and covers;
   /// returns the places taken.
   std::size_t collectBand(const LevelIndex::Band& band, double x0, double x1, double y0, double y1);
+  /// The edges of a band whose elbows cross the box, as places.
+  std::size_t collectElbowBand(const LevelIndex::Band& band, double x0, double x1, double y0,
+                               double y1);
   std::size_t collectLevelBand(const LevelIndex::Band& band, double x0, double x1, double pixelRow,
                                double sFrom, double sTo);
   std::size_t spanLevelBand(const LevelIndex::Band& band, double x0, double x1, double sFrom,
@@ -61,6 +67,7 @@ class FrameCollector {
   void mergeCover(std::vector<CoverSpan>& cover);
 
   const LevelIndex* index = nullptr;  // during a collect
+  bool elbows = false;                // of the frame being collected
   AxisMapping m;
   Frame result;
   std::vector<unsigned int> columnStamp;

@@ -77,11 +77,12 @@ void GlVertexArrayGraphRenderer::draw(const GlGraphInputData& data,
     m = mapping.axes();
   }
   const bool nodes = parameters.isDisplayNodes(), edges = parameters.isDisplayEdges();
+  const bool elbows = parameters.isElbowEdges();
   if (m.aligned)
-    p.collector.collect(p.index, m, vp, nodes, edges);
+    p.collector.collect(p.index, m, vp, nodes, edges, elbows);
   else
     p.collector.collectAll(p.index, nodes, edges);
-  p.buffers.fill(p.collector.frame(), p.index, m);
+  p.buffers.fill(p.collector.frame(), p.index, m, elbows);
   p.lastPrimitives = p.buffers.primitiveCount();
   p.buffers.submit(parameters);
 

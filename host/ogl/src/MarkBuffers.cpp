@@ -6,12 +6,13 @@
 
 namespace vornis {
 
-void MarkBuffers::fill(const Frame& frame, const LevelIndex& index, const AxisMapping& m) {
+void MarkBuffers::fill(const Frame& frame, const LevelIndex& index, const AxisMapping& m,
+                       bool elbows) {
   areaQuads.clear();
   areaColors.clear();
   lines.clear();
   lineColors.clear();
-  if (frame.withEdges) fillEdges(frame, index);
+  if (frame.withEdges) fillEdges(frame, index, elbows);
   fillQuads.clear();
   fillColors.clear();
   markQuads.clear();
@@ -43,15 +44,23 @@ void MarkBuffers::line(const Coord& a, const Coord& b, const Color& c) {
 
 // --- Edges -------------------------------------------------------------------
 
-void MarkBuffers::fillEdges(const Frame& frame, const LevelIndex& index) {
-  lines.reserve(2 * (frame.edges.size() + 4 * frame.runs.size() + frame.strokes.size()));
+void MarkBuffers::fillEdges(const Frame& frame, const LevelIndex& index, bool elbows) {
+  lines.reserve(
+      2 * ((elbows ? 2 : 1) * frame.edges.size() + 4 * frame.runs.size() + frame.strokes.size()));
   unsigned int k = 0;
   for (const Frame::Span& s : frame.edgeBands) {
     const LevelIndex::Band& band = index.bands[s.group];
     for (; k < s.end; ++k) {
       Coord low, high;
       index.bandEnds(band, frame.edges[k], low, high);
-      line(low, high, index.edges.colour[index.bandOrder[frame.edges[k]]]);
+      const Color& c = index.edges.colour[index.bandOrder[frame.edges[k]]];
+      if (!elbows) {
+        line(low, high, c);
+        continue;
+      }
+      const Coord corner(low.x, high.y, high.z);
+      line(high, corner, c);
+      line(corner, low, c);
     }
   }
   for (const Frame::Run& run : frame.runs) fillRun(run, index);

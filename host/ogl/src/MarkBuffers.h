@@ -23,8 +23,10 @@ class GlGraphRenderingParameters;
 class MarkBuffers {
  public:
   /// Fills the arrays with the marks of frame (as collected from index
-  /// through m; m.aligned false when everything was collected).
-  void fill(const Frame& frame, const LevelIndex& index, const AxisMapping& m);
+  /// through m; m.aligned false when everything was collected); with
+  /// elbows, each band edge as two lines, across at its upper end's height
+  /// and down to its lower end.
+  void fill(const Frame& frame, const LevelIndex& index, const AxisMapping& m, bool elbows = false);
   /// Draws them with the current GL matrices, as parameters say (line
   /// width, borders); saves and restores the GL state it changes.
   void submit(const GlGraphRenderingParameters& parameters) const;
@@ -43,7 +45,7 @@ class MarkBuffers {
   const std::vector<Coord>& borders() const { return borderQuads; }
 
  private:
-  void fillEdges(const Frame& frame, const LevelIndex& index);
+  void fillEdges(const Frame& frame, const LevelIndex& index, bool elbows);
   void fillRun(const Frame::Run& run, const LevelIndex& index);
   void fillLooseEdges(const LevelIndex& index);
   void fillNodesBySlot(const Frame& frame, const LevelIndex& index, float markW, float markH);

@@ -22,10 +22,9 @@ class PluginProgress;
 ///    the layout's breadth-first pass makes the graph's TreeShape (levels,
 ///    heights, subtree boxes): O(n), the bulk of the work; a phylogram
 ///    (LayoutChoice) then moves each node to the depth of its branch
-///    lengths and its tips to columns (PhylogramLayout), and bends each edge
-///    at the child's x and the parent's depth (the edges' "viewLayout"
-///    values, one point each) and gives its inner nodes marks half the
-///    node size ("viewSize"), its subtree boxes left to SubtreeExtents;
+///    lengths and its tips to columns (PhylogramLayout) and gives its inner
+///    nodes marks half the node size ("viewSize"; the view draws its edges
+///    as elbows), its subtree boxes left to SubtreeExtents;
 /// 3. store (GUI thread) writes the positions into "viewLayout" (and the
 ///    icicle's bars into "viewSize"), keeps the
 ///    shape with the graph (Graph::keepShape) and makes the composite that

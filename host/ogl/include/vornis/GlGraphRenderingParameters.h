@@ -16,6 +16,11 @@ class GlGraphRenderingParameters {
   void setDisplayNodeBorders(bool display) { displayNodeBorders = display; }
   bool isViewNodeLabel() const { return viewNodeLabel; }
   void setViewNodeLabel(bool view) { viewNodeLabel = view; }
+  /// Edges drawn as elbows: across at the height of their upper end, then
+  /// straight down to the lower end (a phylogram's rectangular branches).
+  /// Off: straight from end to end. Bent edges keep their bends.
+  bool isElbowEdges() const { return elbowEdges; }
+  void setElbowEdges(bool elbows) { elbowEdges = elbows; }
 
   /// A label is offered only for nodes at least this many pixels high on
   /// screen (0: any node; its label then goes beside it where it has room).
@@ -37,6 +42,7 @@ class GlGraphRenderingParameters {
   bool displayEdges = true;
   bool displayNodeBorders = true;
   bool viewNodeLabel = true;
+  bool elbowEdges = false;
   int minLabelPixelHeight = 0;
   int maxLabelsPerFrame = 4000;
   Color labelColor{0, 0, 0, 255};
