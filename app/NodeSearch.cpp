@@ -10,7 +10,31 @@
 
 namespace vornis {
 
-NodeSearch::NodeSearch(const Graph* graph) {
+namespace {
+
+// The preorder number of each node id of a tree walked from its source,
+// children in the graph's order; node::INVALID_ID for an id not reached.
+std::vector<unsigned> preorder(const Graph* tree, std::size_t ids) {
+  std::vector<unsigned> number(ids, node::INVALID_ID);
+  node root = tree->getSource();
+  if (!root.isValid()) return number;
+  std::vector<node> stack{root}, children;
+  unsigned next = 0;
+  while (!stack.empty()) {
+    const node at = stack.back();
+    stack.pop_back();
+    if (at.id >= ids || number[at.id] != node::INVALID_ID) continue;
+    number[at.id] = next++;
+    children.clear();
+    forEach(tree->getOutNodes(at), [&](node child) { children.push_back(child); });
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  return number;
+}
+
+}  // namespace
+
+NodeSearch::NodeSearch(const Graph* graph, const Graph* order) {
   if (!graph || graph->numberOfNodes() == 0) return;
   auto* labels = dynamic_cast<const StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   const auto* groups =
@@ -73,6 +97,15 @@ NodeSearch::NodeSearch(const Graph* graph) {
   forEach(graph->getNodes(), [&](node n) {
     if (byId[n.id] == node::INVALID_ID) walkFrom(n);
   });
+  if (order && order != graph) {
+    // Nodes the user's tree lacks (groups) or does not reach rank after the others.
+    const std::vector<unsigned> number = preorder(order, byId.size());
+    ranks.resize(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const unsigned n = number[nodes[i].id];
+      ranks[i] = n == node::INVALID_ID ? static_cast<unsigned>(nodes.size() + i) : n;
+    }
+  }
 }
 
 NodeSearch::NodeSearch(const std::vector<std::string>& labels) {
@@ -148,11 +181,11 @@ std::vector<unsigned> NodeSearch::ranked(const std::vector<unsigned>& matches,
   const std::string needle = fold(text);
   // Kind 0: the whole label; 1: its start; 2: anywhere in it.
   struct Key {
-    unsigned kind, depth, position;
+    unsigned kind, depth, rank, position;
     bool operator<(const Key& other) const {
       if (kind != other.kind) return kind < other.kind;
       if (depth != other.depth) return depth < other.depth;
-      return position < other.position;
+      return rank < other.rank;
     }
   };
   std::vector<Key> keys;
@@ -161,7 +194,8 @@ std::vector<unsigned> NodeSearch::ranked(const std::vector<unsigned>& matches,
     const char* label = folded.data() + starts[position];
     const bool prefix = std::strncmp(label, needle.c_str(), needle.size()) == 0;
     const bool whole = prefix && label[needle.size()] == '\0';
-    keys.push_back({whole ? 0u : prefix ? 1u : 2u, depths[position], position});
+    const unsigned rank = ranks.empty() ? position : ranks[position];
+    keys.push_back({whole ? 0u : prefix ? 1u : 2u, depths[position], rank, position});
   }
   const size_t kept = std::min<size_t>(limit, keys.size());
   std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());

@@ -36,7 +36,13 @@ class NodeSearch {
   /// order but never match, and count as no level: a group and the nodes
   /// it holds have the depth its owner's children have, so that depths
   /// (and the ranking by them) are those of the user's tree.
-  explicit NodeSearch(const Graph* graph);
+  ///
+  /// order, when given, is the user's tree behind graph (the same ids for
+  /// the same nodes, as a display tree keeps them): matches of one kind and
+  /// depth are then ranked in its tree order rather than graph's, where
+  /// groups put the kept children before the others. One more walk, 4
+  /// bytes a node.
+  explicit NodeSearch(const Graph* graph, const Graph* order = nullptr);
   /// The same over labels given directly (node i has labels[i], at
   /// position i, all at depth 0); for tests and benchmarks.
   explicit NodeSearch(const std::vector<std::string>& labels);
@@ -47,7 +53,8 @@ class NodeSearch {
   std::vector<unsigned> findAll(const std::string& text) const;
   /// The best `limit` of matches (positions from findAll of text): a label
   /// equal to text first, then one starting with it, then one containing
-  /// it; within each, shallower before deeper, then tree order. O(m) for m
+  /// it; within each, shallower before deeper, then tree order (the user's
+  /// tree's when the search was given it). O(m) for m
   /// matches plus O(limit log limit).
   std::vector<unsigned> ranked(const std::vector<unsigned>& matches, const std::string& text,
                                unsigned limit) const;
@@ -78,6 +85,7 @@ class NodeSearch {
   std::vector<unsigned> depths;  // its depth in the user's tree (groups not counted)
   std::vector<unsigned> ends;    // one past the last position of its subtree
   std::vector<unsigned> byId;    // position of each node id (node::INVALID_ID: not indexed)
+  std::vector<unsigned> ranks;   // the place of position i in the user's tree order (empty: i)
 };
 
 }  // namespace vornis

@@ -135,7 +135,7 @@ const NodeSearch& SearchPanel::index() {
   // Another graph (opened, refreshed, regrouped): index it anew.
   if (!indexed || indexedGraph != viewer.shownGraph()) {
     indexedGraph = viewer.shownGraph();
-    indexed = std::make_unique<NodeSearch>(indexedGraph);
+    indexed = std::make_unique<NodeSearch>(indexedGraph, viewer.graph());
     current = -1;
   }
   return *indexed;

@@ -79,6 +79,10 @@ class ClusterTest(unittest.TestCase):
         for _ in range(2):
             self.start([program("dask-worker"), address, "--nthreads", "1", "--no-dashboard",
                         "--host", "127.0.0.1", "--local-directory", self.folder])
+        from distributed import Client
+
+        with Client(address, timeout="30s") as client:  # both workers in before the job counts them
+            client.wait_for_workers(2, timeout=120)
         lines = subprocess.run(["find", "python3", "-printf", "%s\t%p\n"], cwd="/usr/share/doc", check=True,
                                stdout=subprocess.PIPE).stdout.splitlines(True)
         folder = os.path.join(self.folder, "in")

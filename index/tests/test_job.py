@@ -25,7 +25,7 @@ def setUpModule():
     global CLIENT, CLUSTER
     from distributed import Client, LocalCluster
 
-    CLUSTER = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+    CLUSTER = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
                            silence_logs=40)
     CLIENT = Client(CLUSTER)
 

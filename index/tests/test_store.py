@@ -28,7 +28,7 @@ def setUpModule():
     with open(os.path.join(FOLDER, "t.csv"), "w") as f:
         f.write(TEXT)
     STORE = os.path.join(FOLDER, "store")
-    with LocalCluster(n_workers=1, threads_per_worker=1, processes=False, dashboard_address=None) as cluster, \
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=False, dashboard_address=":0") as cluster, \
             Client(cluster) as client:
         options = argparse.Namespace(inputs=[os.path.join(FOLDER, "t.csv")], output=STORE, weight="size",
                                      chunk=2, buckets=2, format=None)

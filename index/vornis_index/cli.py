@@ -41,7 +41,7 @@ def parse(argv):
 
 def connect(options):
     """A client of the given scheduler, or of a new local cluster (processes,
-    one thread each, no dashboard); with the number of workers."""
+    one thread each, the dashboard on a free port); with the number of workers."""
     from distributed import Client, LocalCluster
 
     if options.scheduler:
@@ -54,7 +54,7 @@ def connect(options):
         return client, None, workers
     workers = options.workers or min(8, os.cpu_count() or 1)
     cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                           dashboard_address=None, silence_logs=40)
+                           dashboard_address=":0", silence_logs=40)
     return Client(cluster), cluster, workers
 
 

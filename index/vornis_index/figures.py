@@ -150,3 +150,18 @@ def lay_out(chunk, mode, width, counted, earlier, *parents):
     out["left"] = left
     out["span"] = widths
     return out
+
+
+def project(table, columns):
+    """Only the columns a task on another worker needs of a chunk (of a
+    bottom-up result: of its table)."""
+    if isinstance(table, tuple):
+        table = table[0]
+    return {c: table[c] for c in columns}
+
+
+def without_sums(result):
+    """A chunk's figures without the du/find sums its parents needed (they
+    travel in the projection made before this drops them)."""
+    out, _ = result
+    return {k: v for k, v in out.items() if k not in ("below", "sum", "lastBelow")}

@@ -19,7 +19,7 @@ import numpy as np
 from . import FORMAT, FORMAT_VERSION, figures, hashing, inputs, levels, pathlist, tablefile, writer
 from .tables import concat
 
-CHUNK = 1 << 20
+CHUNK = 1 << 18
 LAYOUT_WIDTH = 1000.0
 ROW_HEIGHT = 20.0
 ROW_GAP = 4.0
@@ -255,6 +255,7 @@ class Job:
         pieces = [self.pieces(r, B) for r in rows]
         self.children = [self.submit(levels.children_of, self.nodes[b], *[pieces[j][b] for j in range(B)])
                          for b in range(B)]
+        self.nodes = [self.submit(levels.slim, n) for n in self.nodes]
         self.settle(self.nodes, self.children)
         self.parts = None
 
@@ -418,20 +419,27 @@ class Job:
                   "suffixed": getattr(self, "suffixed", False)}
         depth = len(self.counts)
         results = [None] * depth
+        projected = [None] * depth
         facts = []
+        # What a level's chunk needs of its children's: only these columns travel.
+        wanted = ["pos", "descendants", "height"] + ["total:" + n for n in summed] + ["w:" + m for m in modes]
+        if self.sized:
+            wanted += ["sum", "below", "lastBelow", "listed", "size"]
         for level in reversed(range(depth)):
-            row = []
+            row, outs = [], []
             los, his = self.child_ranges[level]
             below_starts, below_ends = self.bounds(level + 1) if level + 1 < depth else ([], [])
             for c, chunk in enumerate(self.chunks[level]):
                 args = []
                 for j in overlapping(below_starts, below_ends, los[c], his[c]):
-                    args += [below_starts[j], results[level + 1][j]]
+                    args += [below_starts[j], projected[level + 1][j]]
                 out = self.submit(figures.bottom_up, chunk, params, *args)
-                row.append(self.submit(levels.getitem, out, 0))
+                row.append(self.submit(figures.without_sums, out))
+                outs.append(out)
                 if self.sized:
                     facts.append(self.submit(levels.getitem, out, 1))
             results[level] = row
+            projected[level] = [self.submit(figures.project, out, wanted) for out in outs]
         self.figures = results
         self.facts = self.client.gather(facts)
         self.settle(self.figures)
@@ -492,10 +500,12 @@ class Job:
             los, his = self.child_ranges[level - 1]
             parent_starts, _ = self.bounds(level - 1)
             starts, ends = self.bounds(level)
+            wanted = ["pos", "left", "span", "w:" + mode, "kidsW:" + mode, "children", "firstChild"]
+            parents = [self.submit(figures.project, p, wanted) for p in laid[level - 1]]
             for c, chunk in enumerate(self.figures[level]):
                 args = []
                 for j in overlapping(los, his, starts[c], ends[c]):
-                    args += [parent_starts[j], laid[level - 1][j]]
+                    args += [parent_starts[j], parents[j]]
                 row.append(self.submit(figures.lay_out, chunk, mode, LAYOUT_WIDTH, self.counted,
                                        self.earlier(tails[level], c), *args))
             laid.append(row)

@@ -88,10 +88,16 @@ def children_of(nodes, *pieces):
     order = np.lexsort((kept["row"], kept["bucket"], kept["sort"], parent_row))
     counts = np.bincount(parent_row, minlength=n).astype(np.int64)
     return {
-        "parentRow": parent_row[order], "bucket": kept["bucket"][order],
+        "bucket": kept["bucket"][order],
         "row": kept["row"][order], "count": counts, "start": np.cumsum(counts) - counts,
         "orphans": orphans,
     }
+
+
+def slim(nodes):
+    """The bucket's nodes without what only the tree's building needed
+    (parents' keys, the names' hashes, depths)."""
+    return {k: v for k, v in nodes.items() if k not in ("p1", "p2", "depth", "h64", "hp")}
 
 
 def orphans_of(children):

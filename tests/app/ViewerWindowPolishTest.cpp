@@ -48,9 +48,9 @@ using vornis::testsupport::testApplication;
 
 using Path = std::vector<std::string>;
 
-constexpr int HEAVY = 6;   // folders with many files, kept beside the groups
-constexpr int LIGHT = 40;  // folders with one file, grouped
-constexpr unsigned KEEP = 6;
+constexpr int HEAVY = 6;              // folders with many files, kept beside the groups
+constexpr int LIGHT = 40;             // folders with one file, grouped
+constexpr unsigned KEEP = HEAVY + 1;  // the heavy ones and the last light one
 
 void write(const QString& path, int bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -67,7 +67,8 @@ class ViewerWindowPolish : public ::testing::Test {
     QtGlSceneZoomAndPanAnimator::setDurationScale(0);
   }
   // docs/heavyN/deep/README (three levels down) in the folders the view
-  // keeps, docs/lightN/README (two levels down) in those it groups.
+  // keeps, docs/lightN/README (two levels down) in those it groups but
+  // the last.
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     root = dir.filePath("docs");
@@ -78,6 +79,9 @@ class ViewerWindowPolish : public ::testing::Test {
     }
     for (int i = 0; i < LIGHT; ++i)
       write(root + QString("/light%1/README").arg(i, 2, 10, QChar('0')), 10);
+    // The last light one a little heavier: kept beside the heavy ones,
+    // shown before the grouped ones, though last of them in the folder.
+    write(root + QString("/light%1/more").arg(LIGHT - 1), 100);
     viewer.setGrouping(static_cast<int>(KEEP), 800);
     std::string error;
     ASSERT_TRUE(viewer.open(root.toStdString(), error)) << error;
@@ -114,18 +118,17 @@ TEST_F(ViewerWindowPolish, SearchListsTheShallowerMatchesFirstThoughTheyAreInGro
   QApplication::processEvents();
   QAbstractItemModel* listed = window->searchCompleter()->completionModel();
   ASSERT_EQ(listed->rowCount(), static_cast<int>(SearchPanel::SHOWN_MATCHES) + 1);
-  // Every row shown is a README two levels down, in a grouped folder; the
-  // three-level ones of the kept folders come after them.
+  // The rows shown are the READMEs two levels down in the folder's order,
+  // most of them in groups; the three-level ones of the kept folders and
+  // the kept light39 (shown before the groups) come after them.
   for (int i = 0; i < static_cast<int>(SearchPanel::SHOWN_MATCHES); ++i) {
-    const QString path = listed->index(i, 0).data(Qt::ToolTipRole).toString();
-    SCOPED_TRACE(path.toStdString());
-    const QStringList parts = path.split(QString::fromUtf8(" \u203a "));
-    ASSERT_EQ(parts.size(), 3);
-    EXPECT_TRUE(parts[1].startsWith("light"));
-    EXPECT_EQ(parts[2], "README");
+    const QString folder = QString("light%1").arg(i, 2, 10, QChar('0'));
+    EXPECT_EQ(listed->index(i, 0).data(Qt::ToolTipRole).toString(),
+              QString::fromUtf8("docs \u203a %1 \u203a README").arg(folder));
     // Its folder inside a group, as the case needs.
-    const node folder = at("docs/" + parts[1].toStdString());
-    EXPECT_TRUE(viewer.display()->isGroup(viewer.shownTree().parent(folder)));
+    EXPECT_TRUE(
+        viewer.display()->isGroup(viewer.shownTree().parent(at("docs/" + folder.toStdString()))))
+        << folder.toStdString();
   }
   // The first is gone to with Enter.
   window->searchCompleter()->popup()->hide();
