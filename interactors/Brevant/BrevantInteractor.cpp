@@ -44,6 +44,7 @@
 #include <sstream>
 #include <utility>
 
+#include "DepthBarSlots.h"
 #include "NodeNeighborhoodView.h"
 #include "SubtreeFraming.h"
 
@@ -84,6 +85,10 @@ const double CAPTION_GAP = 2;
 // The depth bar's caption, and its word alone where the caption has no room.
 const char* const CAPTION = "Depth : ";
 const char* const CAPTION_WORD = "Depth";
+// The text of a box that stands for a run of elided levels, and its number's.
+const char* const ELIDED_TEXT = "\u2026";
+// The share of a box's height its text takes.
+const float BOX_TEXT_SHARE = 0.5f;
 // The depth bar's band, from the widget's bottom edge to a little above
 // its boxes (the level numbers and the caption below them included), for a
 // widget H pixels high.
@@ -188,34 +193,21 @@ struct DepthBarGeometry {
   }
 };
 
-// Draws the outline of a polygon without area `times` times, in one polygon
-// whose outline runs through the points that many times.
-void drawOutlines(const std::vector<Coord>& points, std::size_t times, Camera* camera2D) {
-  std::vector<Coord> outline;
-  outline.reserve(points.size() * times);
-  for (std::size_t k = 0; k < times; ++k)
-    outline.insert(outline.end(), points.begin(), points.end());
-  GlComplexPolygon box(outline, ANCESTOR_LEVEL_COLOR, 0, "");
-  box.setOutlineMode(true);
-  box.setOutlineColor(BLACK);
-  box.draw(0, camera2D);
-}
-
 // Level i's number under its box, two thirds of the level's width wide, in
 // colour; laid out in widget pixels, drawn at scale (device pixels). Where
 // two thirds cannot show the number at the smallest readable size, it takes
 // the level's whole width: the next number is centred a whole width
 // further, so they never meet.
-GlLabel levelNumber(const DepthBarGeometry& bar, int i, float scale, const Color& colour) {
-  std::ostringstream text;
-  text << i;
+GlLabel levelNumber(const DepthBarGeometry& bar, int i, const std::string& shownText, float scale,
+                    const Color& colour) {
+  const std::string& text = shownText;
   const float height = bar.offset * 0.8f;
   GlLabel number(Coord(bar.levelCentre(i) * scale, 20 * scale, 0),
                  Size(bar.boxWidth / 1.5f * scale, height * scale, 0), colour, false);
-  number.setText(text.str());
+  number.setText(text);
   std::string shown;
   int pixels = 0;
-  if (!number.fit(bar.boxWidth / 1.5, height, shown, pixels) || shown != text.str())
+  if (!number.fit(bar.boxWidth / 1.5, height, shown, pixels) || shown != text)
     number.setSize(Size(bar.boxWidth * scale, height * scale, 0));
   return number;
 }
@@ -231,7 +223,7 @@ GlLabel depthCaption(const DepthBarGeometry& bar, float scale, const Color& colo
   const double marginWidth = bar.startOffset * 0.8;
   double width = std::max(marginWidth, bar.offset * 3.0);
   double centre = std::max(double(bar.startOffset / 2), width / 2 + CAPTION_GAP);
-  const GlLabel first = levelNumber(bar, 0, 1.f, colour);
+  const GlLabel first = levelNumber(bar, 0, "0", 1.f, colour);
   const double room = first.getCenter().x - first.getSize().getW() / 2 - CAPTION_GAP;
   if (width > marginWidth && centre + width / 2 > room) {
     const double left = centre - width / 2;
@@ -246,67 +238,6 @@ GlLabel depthCaption(const DepthBarGeometry& bar, float scale, const Color& colo
   int pixels = 0;
   if (caption.fit(width, height, shown, pixels) && shown != CAPTION) caption.setText(CAPTION_WORD);
   return caption;
-}
-
-// The framebuffer being drawn, as floats (exact for any channel depth), in
-// the rectangle of widget pixels [x0, x1] x [y0, y1] (y up) of a W x H widget.
-std::vector<float> readBack(int x0, int x1, int y0, int y1, int W, int H) {
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const double sx = double(viewport[2]) / W, sy = double(viewport[3]) / H;
-  const int left = std::max(0, int(std::floor(x0 * sx)));
-  const int right = std::min(viewport[2] - 1, int(std::ceil(x1 * sx)));
-  const int bottom = std::max(0, int(std::floor(y0 * sy)));
-  const int top = std::min(viewport[3] - 1, int(std::ceil(y1 * sy)));
-  if (right < left || top < bottom) return {};
-  std::vector<float> pixels(std::size_t(right - left + 1) * (top - bottom + 1) * 4);
-  GLint drawBuffer = GL_BACK, readBuffer = GL_BACK;
-  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
-  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-  glReadBuffer(static_cast<GLenum>(drawBuffer));
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  glReadPixels(viewport[0] + left, viewport[1] + bottom, right - left + 1, top - bottom + 1,
-               GL_RGBA, GL_FLOAT, pixels.data());
-  glPopClientAttrib();
-  glReadBuffer(static_cast<GLenum>(readBuffer));
-  return pixels;
-}
-
-// With more levels than pixels (W / levels == 0) every box is the same
-// vertical segment at the same x: the polygons have no area, so their fill
-// colours draw nothing, and labels and numbers get no width. What the levels
-// leave is the same black outline blended `levels` times onto the same
-// pixels. Each repetition maps every channel of a pixel through the same
-// non-decreasing function (blending), so the channel's values after k
-// repetitions form a monotone sequence: when the pixels after k and after 2k
-// repetitions are equal, every repetition in between changed nothing and no
-// later one will. The outlines are drawn in doubling batches until that
-// happens (or all levels are drawn), reading back the few pixels around the
-// segment after each batch; a smoothed line's blending settles within a few
-// repetitions, so a bar of any depth costs a handful of draws.
-void drawCollapsedDepthBar(const DepthBarGeometry& bar, int levels, int W, int H, float scale,
-                           Camera* camera2D) {
-  const std::vector<Coord> segment = bar.box(0, scale);
-  // The segment's pixels and those its smoothing reaches.
-  const int x = bar.startOffset;
-  auto around = [&] {
-    return readBack(x - 4, x + 4, BAR_BOTTOM - 4, BAR_BOTTOM + bar.boxHeight + 4, W, H);
-  };
-  drawOutlines(segment, 1, camera2D);
-  std::size_t drawn = 1;
-  std::vector<float> before = around();
-  while (drawn < static_cast<std::size_t>(levels)) {
-    const std::size_t batch = std::min(drawn, static_cast<std::size_t>(levels) - drawn);
-    drawOutlines(segment, batch, camera2D);
-    drawn += batch;
-    std::vector<float> after = around();
-    if (after == before) break;
-    before.swap(after);
-  }
 }
 
 // Even-odd crossing test of a point against a closed polygon.
@@ -952,19 +883,22 @@ int Brevant::ancestorLevelAt(int x, int y) const {
   const int levels = maxDepth < 1 ? 1 : maxDepth;
   const int W = glWidget->width();
   const int H = glWidget->height();
-  const DepthBarGeometry bar(W, H, levels);
+  const int lastGreen = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
+  const DepthBarSlots slots(W, levels, lastGreen);
+  const DepthBarGeometry bar(W, H, slots.count());
   // Without width every box is a segment: nothing to press.
   if (bar.boxWidth <= 0) return -1;
   // The centre of the pixel under the mouse, in the bar's coordinates (y up).
   const float px = x + 0.5f, py = H - y - 0.5f;
-  const int lastGreen = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
   // The box whose rectangle holds px, or the one before it, whose point
-  // reaches into that box's notch.
+  // reaches into that box's notch. A run of elided levels is no level.
   const long long column =
       static_cast<long long>(std::floor((px - bar.startOffset) / bar.boxWidth));
   for (long long i = column; i >= column - 1; --i) {
-    if (i < 0 || i >= levels || i > lastGreen) continue;
-    if (insidePolygon(bar.box(static_cast<int>(i)), px, py)) return static_cast<int>(i);
+    if (i < 0 || i >= slots.count()) continue;
+    const int level = slots.level(static_cast<int>(i));
+    if (level == DepthBarSlots::ELIDED || level > lastGreen) continue;
+    if (insidePolygon(bar.box(static_cast<int>(i)), px, py)) return level;
   }
   return -1;
 }
@@ -1169,9 +1103,11 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   // The caption and the numbers stand on the view's background; the boxes'
   // texts on the boxes' own colours, in black.
   const Color onBackground = textColor(glMainWidget);
-  const DepthBarGeometry bar(W, H, levels);
   const int currentDepth = truncateToInt(depth->getNodeValue(neighborhoodGraphCentralNode));
   const int dagLevele = truncateToInt(dagLevel->getNodeValue(neighborhoodGraphCentralNode));
+  // One box per level while they fit readably; the middle elided beyond.
+  const DepthBarSlots slots(W, levels, dagLevele);
+  const DepthBarGeometry bar(W, H, slots.count());
   // Level bounds in 64 bits: stale values near the int range must not overflow.
   const long long lastAncestorLevel = dagLevele;
   const long long lastSubtreeLevel = static_cast<long long>(dagLevele) + currentDepth;
@@ -1192,10 +1128,8 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
   GlLabel caption = depthCaption(bar, s, onBackground);
   caption.draw(0, camera2D);
 
-  if (W / levels == 0) {
-    drawCollapsedDepthBar(bar, levels, W, H, s, camera2D);
-    return;
-  }
+  // A widget narrower than a pixel per box has no room for the boxes.
+  if (W / slots.count() == 0) return;
 
   const std::vector<std::string>& notes = glMainWidget->navigation().levelNotes();
   // The central node and its ancestors, collected in one upward walk.
@@ -1203,34 +1137,53 @@ void Brevant::drawDepthBar(GlMainWidget* glMainWidget, Camera* camera2D) {
       ancestorChain(neighborhoodGraphCentralNode, lastAncestorLevel, originalGraph);
   PropertyInterface* viewLabel =
       originalGraph ? originalGraph->getProperty(names::VIEW_LABEL) : nullptr;
+  // Every box's text at one size: the size a short text takes in the box's
+  // text height; a longer one is elided at that size, never shrunk.
+  const float textW = float(std::max(1, bar.boxWidth - bar.arrowOffset)) * s;
+  const float textH = float(bar.boxHeight) * BOX_TEXT_SHARE * s;
+  std::string probe;
+  int uniform = 0;
+  GlLabel sizing(Coord(0, 0, 0), Size(textW, textH, 0), BLACK, false);
+  sizing.setText("0");
+  sizing.fit(1e4, textH, probe, uniform);
 
-  for (int i = 0; i < levels; ++i) {
+  for (int slot = 0; slot < slots.count(); ++slot) {
+    const int first = slots.firstLevel(slot), last = slots.lastLevel(slot);
+    const bool run = first != last;
     std::string label;
     Color fill = OTHER_LEVEL_COLOR;
-    if (i <= lastAncestorLevel) {
+    if (last <= lastAncestorLevel) {
       fill = ANCESTOR_LEVEL_COLOR;
-      const std::size_t steps = static_cast<std::size_t>(lastAncestorLevel - i);
+      const std::size_t steps = static_cast<std::size_t>(lastAncestorLevel - first);
       const node levelNode = chain[std::min(steps, chain.size() - 1)];
-      if (viewLabel) label = viewLabel->getNodeStringValue(levelNode);
-    } else if (i <= lastSubtreeLevel) {
+      if (viewLabel && !run) label = viewLabel->getNodeStringValue(levelNode);
+    } else if (first > lastAncestorLevel && first <= lastSubtreeLevel) {
       fill = SUBTREE_LEVEL_COLOR;
     }
     // Below the centre the host's note for the level, if any (the number of
     // search matches there), in the box's otherwise empty middle.
-    if (i > lastAncestorLevel && glWidget && static_cast<std::size_t>(i) < notes.size())
-      label = notes[static_cast<std::size_t>(i)];
-    GlComplexPolygon box(bar.box(i, s), fill, 0, "");
+    if (!run && first > lastAncestorLevel && glWidget &&
+        static_cast<std::size_t>(first) < notes.size())
+      label = notes[static_cast<std::size_t>(first)];
+    if (run) label = ELIDED_TEXT;
+    GlComplexPolygon box(bar.box(slot, s), fill, 0, "");
     box.setOutlineMode(true);
     box.setOutlineColor(BLACK);
     box.draw(0, camera2D);
 
     if (!label.empty()) {
-      GlLabel text(Coord(bar.levelCentre(i) * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
-                   Size(bar.boxWidth / 1.5f * s, bar.boxHeight * s, 0), BLACK, false);
+      std::string shown;
+      int pixels = 0;
+      GlLabel text(Coord(bar.levelCentre(slot) * s, (bar.boxHeight / 2 + BAR_BOTTOM) * s, 0),
+                   Size(textW, textH, 0), BLACK, false);
       text.setText(label);
-      text.draw(0, camera2D);
+      if (uniform > 0 && text.fit(textW, textH, shown, pixels, uniform)) {
+        text.setText(shown);
+        text.draw(0, camera2D);
+      }
     }
-    GlLabel number = levelNumber(bar, i, s, onBackground);
+    GlLabel number = levelNumber(bar, slot, run ? std::string(ELIDED_TEXT) : std::to_string(first),
+                                 s, onBackground);
     number.draw(0, camera2D);
   }
 }

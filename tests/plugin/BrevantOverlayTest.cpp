@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "BrevantTestSupport.h"
+#include "DepthBarSlots.h"
 #include "TextReading.h"
 
 namespace vornis {
@@ -273,9 +274,11 @@ TEST_F(BrevantOverlay, LevelCountBelowOneIsDrawnAsOneLevel) {
   }
 }
 
-// A path deeper than the widget is wide: every box collapses onto the
-// vertical segment at x = 400 and no label or number has room.
-TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
+// A path deeper than the widget is wide (one box per level would be a
+// pixel or less): the bar keeps boxes of three digits' width, the root's,
+// those around the centre and the last, each coloured for its level, with
+// runs between; the numbers are drawn.
+TEST_F(BrevantOverlay, MoreLevelsThanPixelsKeepReadableBoxesAroundTheCentre) {
   std::vector<int> parents(1000);
   std::vector<std::string> labels(1000);
   for (int i = 0; i < 1000; ++i) {
@@ -285,111 +288,25 @@ TEST_F(BrevantOverlay, MoreLevelsThanPixelsCollapseOntoOneSegment) {
   tree = makeTree(parents, labels);
   show(tree.graph.get());
   ASSERT_EQ(A::maxDepth(f->brevant()), 1000);
-  A::buildNeighborhoodGraph(f->brevant(), tree.nodes[999], tree.graph.get());
-  grab();
-  EXPECT_LT(lineDarkness(400, 55), 110) << "the collapsed outline";
-  EXPECT_TRUE(near(VEILED, 380, 55));
-  EXPECT_TRUE(near(VEILED, 420, 55));
-  EXPECT_FALSE(hasText(0, 390, 22, 75)) << "no label has room";
-  EXPECT_FALSE(hasText(410, 799, 0, 75)) << "nor a number";
-  EXPECT_TRUE(hasText(40, 360, 0, 20)) << "the caption";
-}
-
-// The depth bar drawn level by level, every box, label and number, as
-// the component draws it when each level has room.
-void perLevelDepthBar(int W, int H, int levels, int centreLevel, int centreDepth,
-                      const std::vector<std::string>& labelsByLevel, Camera* camera2D) {
-  const int offset = W / 40, boxHeight = H / 20, arrowOffset = (W / levels) / 8;
-  const int boxWidth = W / levels - arrowOffset;
-  const int startOffset = (W - levels * boxWidth) / 2 - arrowOffset / 2;
-  GlLabel caption(Coord(startOffset / 2, offset / 2, 0), Size(startOffset * 0.8, offset * 0.8, 0),
-                  BLACK, false);
-  caption.setText("Depth : ");
-  caption.draw(0, camera2D);
-  for (int i = 0; i < levels; ++i) {
-    const int x = startOffset + i * boxWidth;
-    std::vector<Coord> points{Coord(x, boxHeight + 40, 0),
-                              Coord(x + arrowOffset, boxHeight / 2 + 40, 0),
-                              Coord(x, 40, 0),
-                              Coord(x + boxWidth, 40, 0),
-                              Coord(x + boxWidth + arrowOffset, boxHeight / 2 + 40, 0),
-                              Coord(x + boxWidth, boxHeight + 40, 0)};
-    const Color fill = i <= centreLevel                 ? Color(0, 255, 0, 150)
-                       : i <= centreLevel + centreDepth ? Color(255, 85, 0, 150)
-                                                        : Color(128, 128, 128, 150);
-    GlComplexPolygon box(points, fill, 0, "");
-    box.setOutlineMode(true);
-    box.setOutlineColor(BLACK);
-    box.draw(0, camera2D);
-    const float centreX = x + boxWidth / 2 + arrowOffset / 2;
-    if (i <= centreLevel && !labelsByLevel[i].empty()) {
-      GlLabel label(Coord(centreX, boxHeight / 2 + 40, 0), Size(boxWidth / 1.5, boxHeight, 0),
-                    BLACK, false);
-      label.setText(labelsByLevel[i]);
-      label.draw(0, camera2D);
+  for (int centre : {999, 333}) {
+    SCOPED_TRACE(centre);
+    A::buildNeighborhoodGraph(f->brevant(), tree.nodes[centre], tree.graph.get());
+    grab();
+    const DepthBarSlots slots(800, 1000, centre);
+    ASSERT_EQ(slots.count(), 800 / 30);
+    const int share = 800 / slots.count(), arrowOffset = share / 8;
+    const int boxWidth = share - arrowOffset;
+    const int startOffset = (800 - slots.count() * boxWidth) / 2 - arrowOffset / 2;
+    for (int i = 0; i < slots.count(); ++i) {
+      SCOPED_TRACE("slot " + std::to_string(i));
+      const int first = slots.firstLevel(i);
+      const Color fill = first <= centre ? GREEN_BOX : ORANGE_BOX;
+      EXPECT_TRUE(near(fill, startOffset + i * boxWidth + arrowOffset + 3, 45));
     }
-    GlLabel number(Coord(centreX, 20, 0), Size(boxWidth / 1.5, offset * 0.8, 0), BLACK, false);
-    number.setText(std::to_string(i));
-    number.draw(0, camera2D);
-  }
-}
-
-// Renders one depth bar over the veiled background into the widget's back
-// buffer and reads it back. The GL state is the one the component's own
-// drawing leaves (it restores none), so the reference bar is drawn as the
-// component's is.
-QImage renderBar(GlMainWidget& widget, Brevant& component,
-                 const std::function<void(Camera*)>& drawBar) {
-  widget.makeCurrent();
-  glViewport(0, 0, widget.width(), widget.height());
-  component.draw(&widget);
-  glClearColor(0, 0, 0.5f, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  Camera camera2D(widget.getScene(), false);
-  camera2D.initGl();
-  Gl2DRect veil(widget.height(), 0, 0, widget.width(), "", false);
-  veil.setFillColor(Color(255, 255, 255, 100));
-  veil.draw(0, &camera2D);
-  drawBar(&camera2D);
-  glFinish();
-  QImage image(widget.width(), widget.height(), QImage::Format_RGBA8888);
-  glReadPixels(0, 0, widget.width(), widget.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  return image;
-}
-
-// With more levels than pixels the boxes are all one segment; what the
-// component draws for them is, pixel for pixel, what drawing every level
-// one after the other leaves.
-TEST_F(BrevantOverlay, MoreLevelsThanPixelsLeaveThePixelsOfEveryLevel) {
-  for (int levels : {1000, 5000}) {
-    SCOPED_TRACE(levels);
-    std::vector<int> parents(levels);
-    std::vector<std::string> labels(levels);
-    for (int i = 0; i < levels; ++i) {
-      parents[i] = i - 1;
-      labels[i] = "n" + std::to_string(i);
-    }
-    tree = makeTree(parents, labels);
-    show(tree.graph.get());
-    Brevant& b = f->brevant();
-    ASSERT_EQ(A::maxDepth(b), levels);
-    const int centre = levels / 3;
-    A::buildNeighborhoodGraph(b, tree.nodes[centre], tree.graph.get());
-    GlMainWidget& w = f->widget();
-    const QImage drawn = renderBar(w, b, [&](Camera* c) { A::drawDepthBar(b, &w, c); });
-    const QImage reference = renderBar(w, b, [&](Camera* c) {
-      perLevelDepthBar(w.width(), w.height(), levels, centre, levels - 1 - centre, labels, c);
-    });
-    int differing = 0, touched = 0;
-    const QImage blank = renderBar(w, b, [](Camera*) {});
-    for (int y = 0; y < drawn.height(); ++y)
-      for (int x = 0; x < drawn.width(); ++x) {
-        differing += drawn.pixel(x, y) != reference.pixel(x, y);
-        touched += reference.pixel(x, y) != blank.pixel(x, y);
-      }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(touched, 60) << "the reference draws the segment and the caption";
+    EXPECT_TRUE(hasText(410, 799, 10, 30)) << "numbers";
+    EXPECT_TRUE(hasText(0, 390, 10, 30));
     f.reset();
+    show(tree.graph.get());
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "BrevantTestSupport.h"
 #include "ChildRow.h"
+#include "DepthBarSlots.h"
 #include "SubtreeFraming.h"
 
 namespace vornis {
@@ -114,6 +115,49 @@ TEST(SubtreeFraming, TheRowIsReadableAndTheSubtreeWholeWhereThatFits) {
   const BoundingBox none;
   EXPECT_FALSE(framing.target({none, 0, 0}, none, 1, 4.0 / 3).isValid());
   EXPECT_FALSE(SubtreeFraming(100, 60, BAND).hasFreeArea());
+}
+
+// --- The depth bar's boxes ----------------------------------------------------
+
+TEST(DepthBarSlots, EveryLevelWhileBoxesFitThenTheRootTheCentresNeighboursAndTheLast) {
+  struct Case {
+    const char* name;
+    int width, levels, centre;
+    std::vector<int> shown;  // each slot's level, -1 for an elided run
+  };
+  const int E = DepthBarSlots::ELIDED;
+  const Case cases[] = {
+      {"twenty levels fit 800 px", 800, 20, 7, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                                10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      // The ancestors first: three above the centre, two below.
+      {"a chain, 399 down", 400, 1500, 399, {0, E, 396, 397, 398, 399, 400, 401, E, 1499}},
+      {"at the root", 400, 1500, 0, {0, 1, 2, 3, 4, 5, 6, 7, E, 1499}},
+      {"at the last level",
+       400,
+       1500,
+       1499,
+       {0, E, 1492, 1493, 1494, 1495, 1496, 1497, 1498, 1499}},
+      {"two digits take 20 px", 400, 30, 3, {0,  1,  2,  3,  4,  5,  6,  7,  8, 9,
+                                             10, 11, 12, 13, 14, 15, 16, 17, E, 29}},
+      {"one level too many", 200, 11, 5, {0, 1, 2, 3, 4, 5, 6, 7, E, 10}},
+      {"a narrow widget keeps five", 60, 50, 20, {0, E, 20, E, 49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DepthBarSlots slots(c.width, c.levels, c.centre);
+    std::vector<int> shown;
+    for (int i = 0; i < slots.count(); ++i) shown.push_back(slots.level(i));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(slots.everyLevel(), int(c.shown.size()) == c.levels);
+    // Runs and boxes cover every level once, in order.
+    int next = 0;
+    for (int i = 0; i < slots.count(); ++i) {
+      EXPECT_EQ(slots.firstLevel(i), next);
+      next = slots.lastLevel(i) + 1;
+      if (slots.level(i) != E) EXPECT_EQ(slots.slotOf(slots.level(i)), i);
+    }
+    EXPECT_EQ(next, c.levels);
+  }
 }
 
 // --- The row's spans ---------------------------------------------------------
