@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +18,13 @@
 #include "Viewer.h"
 
 namespace vornis {
+
+namespace {
+
+// The name column's room, in average characters, in the dock's width.
+constexpr int NAME_CHARACTERS = 32;
+
+}  // namespace
 
 ChildrenList::ChildrenList(const Viewer& viewer, QWidget* parent)
     : QDockWidget(tr("Children"), parent),
@@ -65,7 +73,10 @@ ChildrenList::ChildrenList(const Viewer& viewer, QWidget* parent)
                         metrics.horizontalAdvance(QStringLiteral("9999999.99")) + padding);
   connect(header, &QHeaderView::sortIndicatorChanged, rows, &ChildrenListModel::sort);
 
-  connect(filter, &QLineEdit::textChanged, rows, &ChildrenListModel::setFilter);
+  connect(filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    rows->setFilter(text);
+    updateTitle();
+  });
   connect(table, &QAbstractItemView::clicked, this,
           [this](const QModelIndex& index) { activateRow(index.row()); });
   table->installEventFilter(this);
@@ -73,21 +84,46 @@ ChildrenList::ChildrenList(const Viewer& viewer, QWidget* parent)
   updateColumns();
 }
 
+// Room for a name of NAME_CHARACTERS beside the figures' columns shown.
 QSize ChildrenList::sizeHint() const {
   const QSize hint = QDockWidget::sizeHint();
-  return QSize(std::max(hint.width(), 45 * fontMetrics().averageCharWidth()), hint.height());
+  int figures = 0;
+  for (int column = ChildrenListModel::NAME + 1; column < rows->columnCount(); ++column)
+    if (!table->isColumnHidden(column)) figures += table->header()->sectionSize(column);
+  const int wanted = NAME_CHARACTERS * fontMetrics().averageCharWidth() + figures;
+  return QSize(std::max(hint.width(), wanted), hint.height());
 }
 
+// A filter typed for one centre would hide another's children without a
+// word: a re-centring clears it.
 void ChildrenList::showCentre(node centre) {
   hoveredRow = -1;
+  if (!filter->text().isEmpty()) {
+    const QSignalBlocker quiet(filter);
+    filter->clear();
+    rows->setFilter(QString());
+  }
   rows->setCentre(centre);
-  const std::string label = viewer.shownTree().label(centre);
-  setWindowTitle(centre.isValid() ? tr("Children of %1 (%2)")
-                                        .arg(QString::fromStdString(label))
-                                        .arg(QString::fromStdString(
-                                            HumanUnits::count(double(rows->listedCount()))))
-                                  : tr("Children"));
+  updateTitle();
   updateColumns();
+}
+
+// "Children of NAME (COUNT)", or while a filter hides some of them
+// "(SHOWN of COUNT)".
+void ChildrenList::updateTitle() {
+  const node centre = rows->centre();
+  if (!centre.isValid()) {
+    setWindowTitle(tr("Children"));
+    return;
+  }
+  const QString label = QString::fromStdString(viewer.shownTree().label(centre));
+  const QString all = QString::fromStdString(HumanUnits::count(double(rows->listedCount())));
+  if (std::size_t(rows->rowCount()) == rows->listedCount())
+    setWindowTitle(tr("Children of %1 (%2)").arg(label, all));
+  else
+    setWindowTitle(
+        tr("Children of %1 (%2 of %3)")
+            .arg(label, QString::fromStdString(HumanUnits::count(double(rows->rowCount()))), all));
 }
 
 void ChildrenList::updateColumns() {

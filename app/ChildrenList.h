@@ -48,6 +48,7 @@ class ChildrenList : public QDockWidget {
 
  private:
   void updateColumns();
+  void updateTitle();
   void activateRow(int row);
 
   const Viewer& viewer;

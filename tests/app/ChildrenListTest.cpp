@@ -10,9 +10,12 @@
 #include <vornis/NavigationState.h>
 #include <vornis/QtGlSceneZoomAndPanAnimator.h>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -68,6 +71,9 @@ class ChildrenListTest : public ::testing::Test {
     if (!viewer.activate("BrevantInteractor", error)) GTEST_SKIP() << error;
   }
   void openWindow() {
+    // The display's pointer away from where the window opens: no event of
+    // its own reaches the window, the test's own moves alone hover.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     window = std::make_unique<MainWindow>(viewer);
     window->resize(1300, 700);
     window->show();
@@ -192,9 +198,14 @@ TEST_F(ChildrenListTest, TheDockFollowsTheViewAndTheViewFollowsTheDock) {
     if (!kept.isValid() && !display.isGroup(n)) kept = n;
   });
   ASSERT_TRUE(kept.isValid());
-  QTest::mouseMove(list.view()->viewport(), rowCentre(list, kept));
-  // The pointer really moves: its event comes from the X server, later on a loaded machine.
-  for (int i = 0; i < 200 && viewer.widget()->navigation().hovered() != kept; ++i) QTest::qWait(10);
+  // The move is given to the rows as the pointer's: the display's pointer
+  // stays away from the window (other tests' windows on the same display
+  // would take a real pointer's events).
+  const QPoint overKept = rowCentre(list, kept);
+  QMouseEvent overRow(QEvent::MouseMove, QPointF(overKept), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(list.view()->viewport(), &overRow);
+  QApplication::processEvents();
   EXPECT_EQ(viewer.widget()->navigation().hovered(), kept);
 
   // A child hovered in the view: its row is selected.
@@ -215,13 +226,24 @@ TEST_F(ChildrenListTest, TheDockFollowsTheViewAndTheViewFollowsTheDock) {
 
   // A click on a grouped row re-centres on it through its groups; the list
   // then shows its children.
+  // Filtered first: the title counts what is shown of all; the filter,
+  // which none of the new centre's children would pass, goes with the
+  // re-centring.
   const node sub = byName("sub");
   ASSERT_TRUE(display.isGroup(display.shownChildHolding(sub, root())));
+  auto* filter = list.findChild<QLineEdit*>();
+  ASSERT_NE(filter, nullptr);
+  QTest::keyClicks(filter, "su");
+  EXPECT_EQ(list.model()->rowCount(), 1);
+  EXPECT_EQ(list.windowTitle().toStdString(),
+            "Children of " + viewer.tree().label(root()) + " (1 of 41)");
   QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(list, sub));
   QApplication::processEvents();
   EXPECT_EQ(centre(), sub);
+  EXPECT_TRUE(filter->text().isEmpty());
   EXPECT_EQ(list.model()->rowCount(), 3);
   EXPECT_EQ(names(*list.model()), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(list.windowTitle().toStdString(), "Children of sub (3)");
 
   // Backspace in the list climbs one level of the view: into the group that holds "sub".
   list.view()->setFocus();

@@ -6,7 +6,9 @@
 #include <vornis/DisplayTree.h>
 #include <vornis/DoubleProperty.h>
 #include <vornis/Names.h>
+#include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
+#include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeTest.h>
 #include <cmath>
 #include <limits>
@@ -266,6 +268,49 @@ TEST(DisplayTree, AWideStarSplitsItsGroupsIntoABalancedTreeOfGroups) {
     EXPECT_EQ(tree.members(lastChild(shown, node(0))).size(),
               std::size_t(c.children) - (collect(shown->getOutNodes(node(0))).size() - 1));
   }
+}
+
+TEST(DisplayTree, TheTreeOfGroupsIsDrawnAsNarrowAsAFewNodesUnderItsGroup) {
+  // A star of 2,000 laid out as the view does: sizes from "viewSize",
+  // groups over their last child, gaps that follow the widths.
+  auto g = star(2000);
+  const DisplayTree tree(g.get(), keeping(59));
+  Graph* shown = tree.shown();
+  auto* sizes = shown->getProperty<SizeProperty>(names::VIEW_SIZE);
+  TidyTreeLayout tidy;
+  ASSERT_TRUE(tidy.setGraph(shown));
+  const uint32_t n = tidy.numberOfNodes();
+  std::vector<float> widths(n), heights(n);
+  std::vector<uint32_t> groups;
+  for (uint32_t i = 0; i < n; ++i) {
+    widths[i] = sizes->getNodeValue(tidy.nodeAt(i)).getW();
+    heights[i] = sizes->getNodeValue(tidy.nodeAt(i)).getH();
+    if (tree.isGroup(tidy.nodeAt(i))) groups.push_back(i);
+  }
+  tidy.setNodeSizes(widths, heights);
+  tidy.setOverLastChild(groups);
+  tidy.setGapsFollowWidths(true);
+  ASSERT_TRUE(tidy.compute());
+  // The kept children and the group keep their size; everything under the
+  // group lies within a few nodes' width of it.
+  const node first = lastChild(shown, node(0));
+  double keptLeft = INFINITY, keptRight = -INFINITY, inLeft = INFINITY, inRight = -INFINITY;
+  for (uint32_t i = 0; i < n; ++i) {
+    const node at = tidy.nodeAt(i);
+    if (at == node(0)) continue;
+    if (tidy.parentOf(i) == 0 && at != node(0)) {
+      EXPECT_EQ(widths[i], 1.f);
+      keptLeft = std::min(keptLeft, tidy.xOf(i)), keptRight = std::max(keptRight, tidy.xOf(i));
+      continue;
+    }
+    inLeft = std::min(inLeft, tidy.xOf(i) - widths[i] / 2);
+    inRight = std::max(inRight, tidy.xOf(i) + widths[i] / 2);
+  }
+  ASSERT_TRUE(tree.isGroup(first));
+  const double row = keptRight - keptLeft;
+  EXPECT_GT(row, 50.0) << "the kept row";
+  EXPECT_LT(inRight - inLeft, 8.0)
+      << "the 1,941 others under their group, next to a row of " << row;
 }
 
 }  // namespace
