@@ -253,6 +253,12 @@ class TableTest(unittest.TestCase):
         self.assertEqual(built.manifest["input"]["badRows"], len(expected))
         self.assertEqual(sorted((os.path.basename(files[f]), l) for f, l in bad), sorted(expected))
 
+    def test_a_file_without_the_columns_stops_the_job_naming_it(self):
+        files = [self.write("a.csv", "id,parent\n1,\n"), self.write("b.csv", "\n\nid,name\n2,x\n")]
+        with self.assertRaises(job.JobError) as caught:
+            job.build(options(files, os.path.join(self.folder, "store")), CLIENT, 2, job.Progress(sys.stderr, True))
+        self.assertIn("b.csv:3: expected a header naming a parent column", str(caught.exception))
+
     def test_a_weight_that_is_no_number_is_refused(self):
         files = [self.write("t.csv", "id,parent,kind\n1,,a\n2,1,b\n")]
         for weight, words in (("kind", "is not a number"), ("none", "does not exist")):

@@ -4,7 +4,7 @@ import argparse
 import os
 import sys
 
-from . import inputs, job
+from . import inputs, job, pathlist
 
 USAGE = "vornis-index -o STORE [--workers N | --scheduler ADDRESS] [--weight ATTR] INPUT..."
 
@@ -88,7 +88,7 @@ def main(argv=None):
         client, cluster, workers = connect(options)
         progress(f"{workers} worker{'s' if workers != 1 else ''} at {client.scheduler.address}")
         manifest = job.build(options, client, workers, progress)
-    except (job.JobError, inputs.InputError, OSError) as error:
+    except (job.JobError, inputs.InputError, pathlist.CollisionError, OSError) as error:
         print(f"vornis-index: {error}", file=sys.stderr)
         return 1
     finally:

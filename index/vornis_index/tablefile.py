@@ -194,15 +194,15 @@ def read_table(file_index, path, delimiter, seeds):
     try:
         header_line, header = next(it)
     except StopIteration:
-        raise TableError("empty input; expected a header row")
+        raise TableError(f"{path}: empty input; expected a header row")
     names = [normalized(h.decode("utf-8", "replace")) for h in header]
     id_col = find_column(names, ID_NAMES)
     parent_col = find_column(names, PARENT_NAMES)
     label_col = find_column(names, LABEL_NAMES)
     if id_col < 0:
-        raise TableError(f"line {header_line}: expected a header naming an id column (id, node_id or key)")
+        raise TableError(f"{path}:{header_line}: expected a header naming an id column (id, node_id or key)")
     if parent_col < 0:
-        raise TableError(f"line {header_line}: expected a header naming a parent column "
+        raise TableError(f"{path}:{header_line}: expected a header naming a parent column "
                          "(parent, parent_id or parentId)")
     attr_cols = [i for i in range(len(header)) if i not in (id_col, parent_col, label_col)]
     attr_names = [header[i].strip(b" \t\r").decode("utf-8", "replace") for i in attr_cols]
