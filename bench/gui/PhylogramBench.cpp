@@ -1,13 +1,19 @@
 // A phylogram against the tidy layout of the same tree, in one run: the
-// first frame (layout, elbows, composite, one frame off screen) and a frame
-// of the whole tree drawn again (draw(): the scene, its bent edges
-// included), at 100,000 and 1,000,000 nodes with random branch lengths.
+// first frame (layout, composite, one frame off screen) and a frame drawn
+// again (draw(): the scene, its elbow edges included) at the fit of the
+// whole tree and zoomed 50 times on its middle, at 100,000 and 1,000,000
+// nodes with random branch lengths.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <vornis/Camera.h>
 #include <vornis/CoravelView.h>
 #include <vornis/DoubleProperty.h>
+#include <vornis/GlGraphComposite.h>
+#include <vornis/GlLayer.h>
 #include <vornis/GlMainWidget.h>
+#include <vornis/GlScene.h>
+#include <vornis/Names.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -62,7 +68,9 @@ void firstFrame(benchmark::State& state, unsigned nodes, bool phylogram) {
   }
 }
 
-void wholeTreeFrame(benchmark::State& state, unsigned nodes, bool phylogram) {
+// A frame drawn again at the fit of the whole tree (zoom 1), or zoomed in
+// on its middle as a walk down the tree sees it.
+void frameAt(benchmark::State& state, unsigned nodes, bool phylogram, double zoom) {
   std::unique_ptr<Graph> graph = phylogeny(nodes);
   CoravelView view;
   GlMainWidget* widget = view.getGlMainWidget();
@@ -75,6 +83,13 @@ void wholeTreeFrame(benchmark::State& state, unsigned nodes, bool phylogram) {
   while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) && wait.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   view.fitToScene();
+  if (zoom != 1.0) {
+    GlLayer* layer = widget->getScene()->getLayer(names::MAIN_LAYER);
+    Camera& camera = layer->getCamera();
+    const BoundingBox box = widget->getScene()->getGlGraphComposite()->getBoundingBox();
+    camera.setCenter(box.center());
+    camera.setZoomFactor(camera.getZoomFactor() * zoom);
+  }
   for (auto _ : state) {
     widget->draw();
     glFinish();
@@ -113,8 +128,10 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("first_frame/" + name).c_str(), firstFrame, n, phylogram)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
-      benchmark::RegisterBenchmark(("whole_tree_frame/" + name).c_str(), wholeTreeFrame, n,
-                                   phylogram)
+      benchmark::RegisterBenchmark(("whole_tree_frame/" + name).c_str(), frameAt, n, phylogram, 1.0)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1);
+      benchmark::RegisterBenchmark(("zoomed_frame/" + name).c_str(), frameAt, n, phylogram, 50.0)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(1);
     }
@@ -123,7 +140,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nphylogram / tidy, same tree, same run:\n");
   for (unsigned n : sizes)
-    for (const char* what : {"first_frame", "whole_tree_frame"}) {
+    for (const char* what : {"first_frame", "whole_tree_frame", "zoomed_frame"}) {
       const std::string base = std::string(what) + "/";
       const double tidy = reporter.of(base + "tidy/" + std::to_string(n));
       const double phylo = reporter.of(base + "phylogram/" + std::to_string(n));
