@@ -949,7 +949,8 @@ BoundingBox Brevant::framingTarget(node root) {
   const Viewport viewport = layer->getCamera().getViewport();
   if (viewport.width <= 0 || viewport.height <= 0) return subtree;
   const int W = glWidget->width(), H = glWidget->height();
-  const SubtreeFraming framing(W, H, depthBarBand(H));
+  SubtreeFraming framing(W, H, depthBarBand(H));
+  for (const BoundingBox& reserved : glWidget->reservedAreas()) framing.reserve(reserved);
   const GlGraphComposite* shown = sceneComposite(glWidget);
   const double thickness = shown ? shown->getMaxNodeThickness() : 0.0;
   SubtreeFraming::Row row = framedRow(root);

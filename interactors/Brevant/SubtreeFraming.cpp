@@ -25,7 +25,38 @@ double clampInto(double x, double low, double high) {
 }  // namespace
 
 SubtreeFraming::SubtreeFraming(int width, int height, int bandPixels)
-    : width(std::max(0, width)), height(std::max(0, height)), band(std::max(0, bandPixels)) {}
+    : width(std::max(0, width)),
+      height(std::max(0, height)),
+      band(std::max(0, bandPixels)),
+      left(MARGIN * this->width),
+      right((1 - MARGIN) * this->width),
+      bottom(band + MARGIN * this->height),
+      top((1 - MARGIN) * this->height) {}
+
+void SubtreeFraming::reserve(const BoundingBox& box) {
+  if (!box.isValid() || box.max.x <= left || box.min.x >= right || box.max.y <= bottom ||
+      box.min.y >= top)
+    return;
+  // Each way out: the free area's edge moved past the box on one side.
+  struct Cut {
+    double* edge;
+    double value;
+  };
+  const Cut cuts[] = {{&top, box.min.y - RESERVED_GAP},
+                      {&bottom, box.max.y + RESERVED_GAP},
+                      {&left, box.max.x + RESERVED_GAP},
+                      {&right, box.min.x - RESERVED_GAP}};
+  double best = -1;
+  const Cut* chosen = nullptr;
+  for (const Cut& cut : cuts) {
+    const double saved = *cut.edge;
+    *cut.edge = cut.value;
+    const double area = std::max(0.0, right - left) * std::max(0.0, top - bottom);
+    *cut.edge = saved;
+    if (area > best) best = area, chosen = &cut;
+  }
+  if (chosen && best > 0) *chosen->edge = chosen->value;
+}
 
 bool SubtreeFraming::hasFreeArea() const {
   return width > 0 && height > 0 && freeTop() > freeBottom() && freeRight() > freeLeft();

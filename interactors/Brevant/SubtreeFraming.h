@@ -8,8 +8,9 @@ namespace vornis {
 /// below shown as far as they fit.
 ///
 /// The view's free area is the widget less a margin of MARGIN of its size on
-/// each side and, at the bottom, the depth bar's band plus the same margin.
-/// The zoom is the row's: its width (the centre and its children, as drawn)
+/// each side and, at the bottom, the depth bar's band plus the same margin,
+/// less the boxes reserved for what is drawn over the view (reserve). The
+/// zoom is the row's: its width (the centre and its children, as drawn)
 /// fills the free width, as far as the children's marks fit its height (a
 /// row of a few children stops at LABEL_PITCH per child and marks of
 /// ROW_MARK_PIXELS: nothing gains from more, unless the central node spans
@@ -75,11 +76,20 @@ class SubtreeFraming {
   /// depth bar's.
   SubtreeFraming(int width, int height, int bandPixels);
 
+  /// Pixels kept between a reserved box and the free area.
+  static constexpr double RESERVED_GAP = 8;
+
+  /// Keeps a box of the widget (pixels, y up; a legend, a scale bar) out of
+  /// the free area: the free area gives up the side of it (above, below,
+  /// left or right of the box) that leaves it largest. A box outside the
+  /// free area changes nothing.
+  void reserve(const BoundingBox& box);
+
   /// The free area in widget pixels (x from the left, y up from the bottom).
-  double freeLeft() const { return MARGIN * width; }
-  double freeRight() const { return (1 - MARGIN) * width; }
-  double freeBottom() const { return band + MARGIN * height; }
-  double freeTop() const { return (1 - MARGIN) * height; }
+  double freeLeft() const { return left; }
+  double freeRight() const { return right; }
+  double freeBottom() const { return bottom; }
+  double freeTop() const { return top; }
   /// False when the widget is too small for the bar and the margins.
   bool hasFreeArea() const;
 
@@ -116,6 +126,7 @@ class SubtreeFraming {
                         double viewportAspect) const;
 
   double width, height, band;
+  double left, right, bottom, top;  ///< the free area
 };
 
 }  // namespace vornis

@@ -27,10 +27,12 @@ struct Spec {
   std::string name;
   double weight = 1;
   std::vector<Spec> children;
+  std::string kind = "";  // a text attribute, written when given
 };
 
 std::string json(const Spec& s) {
   std::string out = "{\"name\":\"" + s.name + "\",\"w\":" + std::to_string(s.weight);
+  if (!s.kind.empty()) out += ",\"kind\":\"" + s.kind + "\"";
   if (!s.children.empty()) {
     out += ",\"children\":[";
     for (std::size_t i = 0; i < s.children.size(); ++i) out += (i ? "," : "") + json(s.children[i]);
@@ -191,6 +193,48 @@ TEST_F(ViewerFraming, ASmallTreeOpensWholeAndCentred) {
   EXPECT_LT(all.bottom, H - BAND);
   EXPECT_NEAR((all.left + all.right) / 2.0, W / 2.0, 0.05 * W)
       << "tree " << all.left << ".." << all.right;
+}
+
+// A colouring's legend takes the top right corner: a flight (Home, once the
+// legend is drawn) frames the centre and its children clear of it.
+TEST_F(ViewerFraming, TheCentreAndItsChildrenStayClearOfTheLegend) {
+  // Fourteen leaves and a deep chain: the row fills the width at the top.
+  Spec tree{"root"};
+  tree.children = leaves("k", 14);
+  // Seven kinds: a legend of seven entries.
+  for (std::size_t i = 0; i < tree.children.size(); ++i)
+    tree.children[i].kind = "kind" + std::to_string(i % 7);
+  Spec* tip = nullptr;
+  tree.children.push_back({"deep0"});
+  tip = &tree.children.back();
+  for (int i = 1; i < 30; ++i) {
+    tip->children.push_back({"deep" + std::to_string(i)});
+    tip = &tip->children.back();
+  }
+  std::vector<std::string> paths = childPaths("root", tree.children);
+  paths.push_back("root");
+  const auto lines =
+      run("key Home\nsnapshot legend.png\n" + whereAll(paths), tree, {"--color-by", "kind"});
+  ASSERT_EQ(lines.size(), paths.size() + 1);
+  const QImage shot(dir.filePath("legend.png"));
+  ASSERT_EQ(shot.size(), QSize(W, H));
+  // The legend's panel: its left border where the top row leaves the
+  // background, its bottom where its left column returns to it.
+  const QRgb background = shot.pixel(W / 2, 3);
+  int left = W / 2;
+  while (left < W && shot.pixel(left, 14) == background) ++left;
+  ASSERT_LT(left, W - 40) << "a legend at the top right";
+  int bottom = 14;
+  while (bottom < H && shot.pixel(left + 1, bottom) != background) ++bottom;
+  ASSERT_GT(bottom, 40);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    ASSERT_FALSE(lines[i]["widget"].is_null());
+    const int x = lines[i]["widget"][0], y = lines[i]["widget"][1];
+    EXPECT_FALSE(x > left - 4 && y < bottom + 4)
+        << "under the legend at " << x << ", " << y << " (panel from x " << left << " down to "
+        << bottom << ")";
+  }
 }
 
 // The weighted layout: a click on a bar makes it fill the width, as in every

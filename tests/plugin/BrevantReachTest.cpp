@@ -117,6 +117,46 @@ TEST(SubtreeFraming, TheRowIsReadableAndTheSubtreeWholeWhereThatFits) {
   EXPECT_FALSE(SubtreeFraming(100, 60, BAND).hasFreeArea());
 }
 
+// A reserved box takes the side of the free area that costs it least.
+TEST(SubtreeFraming, AReservedBoxTakesTheCheapestSideOfTheFreeArea) {
+  struct Case {
+    const char* name;
+    BoundingBox reserved;             // widget pixels, y up
+    double left, right, bottom, top;  // the free area after it
+  };
+  const SubtreeFraming plain(W, H, BAND);
+  const double g = SubtreeFraming::RESERVED_GAP;
+  const Case cases[] = {
+      {"a wide legend at the top right gives up the top", box(500, 450, 790, 590), plain.freeLeft(),
+       plain.freeRight(), plain.freeBottom(), 450 - g},
+      {"a tall one gives up the right", box(650, 150, 790, 590), plain.freeLeft(), 650 - g,
+       plain.freeBottom(), plain.freeTop()},
+      {"a scale bar at the top left gives up the left", box(10, 300, 120, 590), 120 + g,
+       plain.freeRight(), plain.freeBottom(), plain.freeTop()},
+      {"a box outside the free area changes nothing", box(0, 0, 30, 30), plain.freeLeft(),
+       plain.freeRight(), plain.freeBottom(), plain.freeTop()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubtreeFraming framing(W, H, BAND);
+    framing.reserve(c.reserved);
+    EXPECT_DOUBLE_EQ(framing.freeLeft(), c.left);
+    EXPECT_DOUBLE_EQ(framing.freeRight(), c.right);
+    EXPECT_DOUBLE_EQ(framing.freeBottom(), c.bottom);
+    EXPECT_DOUBLE_EQ(framing.freeTop(), c.top);
+    // A frame made then keeps the row out of the box.
+    const BoundingBox row = box(-200, -3, 200, 0.5);
+    const BoundingBox target =
+        framing.target({row, 2.5, 40, 10}, box(-600, -300, 600, 0.5), 1, 4.0 / 3);
+    const Shown s = shown(target);
+    const double rowLeft = s.x(row.min.x), rowRight = s.x(row.max.x);
+    const double rowTop = H - s.yDown(row.max.y), rowBottom = H - s.yDown(row.min.y);  // y up
+    const bool inside = rowRight > c.reserved.min.x && rowLeft < c.reserved.max.x &&
+                        rowTop > c.reserved.min.y && rowBottom < c.reserved.max.y;
+    EXPECT_FALSE(inside) << rowLeft << ".." << rowRight << " x " << rowBottom << ".." << rowTop;
+  }
+}
+
 // --- The depth bar's boxes ----------------------------------------------------
 
 TEST(DepthBarSlots, EveryLevelWhileBoxesFitThenTheRootTheCentresNeighboursAndTheLast) {

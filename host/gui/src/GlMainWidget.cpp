@@ -234,6 +234,17 @@ void GlMainWidget::drawInteractor() {
   if (Interactor* still = interactor.data()) still->draw(this);
 }
 
+std::vector<BoundingBox> GlMainWidget::reservedAreas() const {
+  if (!foreground || !foreground->isVisible()) return {};
+  const BoundingBox drawn = foreground->getBoundingBox();
+  if (!drawn.isValid()) return {};
+  // Drawn in the viewport's (device) pixels; the widget's are what the
+  // interactors lay out in.
+  const float ratio = float(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+  return {BoundingBox(Coord(drawn.min.x / ratio, drawn.min.y / ratio, 0),
+                      Coord(drawn.max.x / ratio, drawn.max.y / ratio, 0))};
+}
+
 void GlMainWidget::drawForeground() {
   if (!foreground || !foreground->isVisible()) return;
   glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -1,10 +1,12 @@
 #pragma once
+#include <vornis/BoundingBox.h>
 #include <vornis/Coord.h>
 #include <vornis/Interactor.h>
 #include <QGLWidget>
 #include <QImage>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 namespace vornis {
 
@@ -52,6 +54,13 @@ class GlMainWidget : public QGLWidget {
   /// drawing above it. The interactor sets it and sets 0 when it lets go.
   void setBottomBand(int pixels) { band = pixels > 0 ? pixels : 0; }
   int bottomBand() const { return band; }
+
+  /// The boxes of the widget, in widget pixels (x from the left, y up), that
+  /// the foreground (a legend, a scale bar) covered when last drawn: an
+  /// interactor frames the nodes it must show clear of them, as of the
+  /// bottom band. Empty without a visible foreground or before its first
+  /// frame. O(1).
+  std::vector<BoundingBox> reservedAreas() const;
 
   /// Renders the scene and the interactor now (when the widget is visible).
   /// graphChanged is accepted for callers written against the classic
