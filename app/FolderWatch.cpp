@@ -46,9 +46,15 @@ void FolderWatch::follow() {
     for (node at : viewer.tree().path(centre))
       wanted << QString::fromStdString(ViewerActions::pathText(viewer, at));
     // And the centre's subfolders, whose entries the view shows below it:
-    // the empty ones too, which is where a new file shows first.
+    // the empty ones too, which is where a new file shows first. The
+    // folder's "kind" tells them from files without asking the disk.
+    const TreeAttributes::Attribute* kind = viewer.attributes().find("kind");
+    auto isFolder = [&](node child) {
+      if (viewer.tree().children(child) > 0) return true;
+      return kind ? viewer.attributes().shown(child, *kind) == "folder" : true;
+    };
     forEach(viewer.graph()->getOutNodes(centre), [&](node child) {
-      if (wanted.size() >= MAX_FOLDERS) return;
+      if (wanted.size() >= MAX_FOLDERS || !isFolder(child)) return;
       wanted << QString::fromStdString(ViewerActions::pathText(viewer, child));
     });
     // A leaf centre may be a file: only folders are watched.

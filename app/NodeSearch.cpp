@@ -205,6 +205,13 @@ std::vector<unsigned> NodeSearch::ranked(const std::vector<unsigned>& matches,
   return best;
 }
 
+std::vector<unsigned> NodeSearch::inUserOrder(std::vector<unsigned> matches) const {
+  if (!ranks.empty())
+    std::sort(matches.begin(), matches.end(),
+              [this](unsigned a, unsigned b) { return ranks[a] < ranks[b]; });
+  return matches;
+}
+
 unsigned NodeSearch::positionOf(node n) const {
   return n.isValid() && n.id < byId.size() ? byId[n.id] : node::INVALID_ID;
 }

@@ -59,6 +59,10 @@ class NodeSearch {
   std::vector<unsigned> ranked(const std::vector<unsigned>& matches, const std::string& text,
                                unsigned limit) const;
 
+  /// matches (positions) in the user's tree order, where the search was
+  /// given that tree; else as they are (the index's order). O(m log m).
+  std::vector<unsigned> inUserOrder(std::vector<unsigned> matches) const;
+
   std::size_t size() const { return nodes.size(); }
   node nodeAt(unsigned position) const { return nodes[position]; }
   unsigned depthAt(unsigned position) const { return depths[position]; }

@@ -107,6 +107,7 @@ void SearchPanel::reset() {
   indexedGraph = nullptr;
   query.clear();
   matches.clear();
+  walk.clear();
   best.clear();
   current = -1;
   rows->clear();
@@ -124,6 +125,7 @@ void SearchPanel::requery() {
   }
   const NodeSearch& found = index();
   matches = found.findAll(query);
+  walk.clear();
   best = found.ranked(matches, query, SHOWN_MATCHES);
   current = -1;
   count->setText(counted(matches.size(), "match", "matches"));
@@ -145,6 +147,7 @@ void SearchPanel::queryChanged(const QString& text) {
   query = text.toStdString();
   const NodeSearch& found = index();
   matches = found.findAll(query);
+  walk.clear();
   best = found.ranked(matches, query, SHOWN_MATCHES);
   current = -1;
   count->setText(query.empty() ? QString() : counted(matches.size(), "match", "matches"));
@@ -244,8 +247,8 @@ bool SearchPanel::walkToListed(int i, std::string& error) {
   }
   const unsigned position = best[static_cast<size_t>(i)];
   completions->popup()->hide();
-  current = static_cast<int>(std::lower_bound(matches.begin(), matches.end(), position) -
-                             matches.begin());
+  const std::vector<unsigned>& order = walkOrder();
+  current = static_cast<int>(std::find(order.begin(), order.end(), position) - order.begin());
   viewer.widget()->setFocus();
   return walkTo(indexed->nodeAt(position), error);
 }
@@ -259,7 +262,7 @@ bool SearchPanel::step(bool forward, std::string& error) {
   const int total = static_cast<int>(matches.size());
   current = current < 0 ? (forward ? 0 : total - 1) : (current + (forward ? 1 : total - 1)) % total;
   completions->popup()->hide();
-  if (!walkTo(indexed->nodeAt(matches[static_cast<size_t>(current)]), error)) return false;
+  if (!walkTo(indexed->nodeAt(walkOrder()[static_cast<size_t>(current)]), error)) return false;
   const QString where = tr("match %1 of %2").arg(current + 1).arg(total);
   count->setText(where);
   Q_EMIT message(where);
@@ -270,6 +273,13 @@ bool SearchPanel::walkTo(node target, std::string& error) {
   if (viewer.widget()->navigation().requestCentre(target)) return true;
   error = "the navigator did not go to \"" + viewer.shownTree().label(target) + "\"";
   return false;
+}
+
+const std::vector<unsigned>& SearchPanel::walkOrder() {
+  // F3 goes through the user's tree in its order, whatever groups the view
+  // shows the matches in.
+  if (walk.empty() && !matches.empty()) walk = indexed->inUserOrder(matches);
+  return walk;
 }
 
 const std::vector<node> SearchPanel::matchNodes() const {

@@ -82,6 +82,8 @@ class SearchPanel : public QObject {
   void showNotes();
   bool walkTo(node target, std::string& error);
   const NodeSearch& index();
+  /// walk, made from matches where it is not yet.
+  const std::vector<unsigned>& walkOrder();
 
   Viewer& viewer;
   QWidget* window;
@@ -95,7 +97,8 @@ class SearchPanel : public QObject {
   std::string query;
   std::vector<unsigned> matches;  // positions of the index, ascending (tree order)
   std::vector<unsigned> best;     // the listed ones, best first
-  int current = -1;               // the match F3 went to last, in matches
+  std::vector<unsigned> walk;     // matches in the user's tree order, made at the first F3
+  int current = -1;               // the match F3 went to last, in walk
 };
 
 }  // namespace vornis

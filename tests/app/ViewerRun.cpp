@@ -17,8 +17,20 @@ QString viewerPath() {
   return QStringLiteral(VORNIS_BINARY_DIR "/bin/vornis");
 }
 
-ViewerResult runViewer(const QStringList& arguments, const QString& directory,
-                       const QProcessEnvironment& environment, int timeoutMs) {
+namespace {
+
+// The leak checker of a sanitizer build stops the viewer's threads at exit to
+// scan them; under load its own tracer thread sometimes faults while doing so
+// (on the thread-local storage of the loaded GL driver) and the run ends with
+// status 1 and this line instead of the viewer's. That is the checker failing,
+// not the viewer: such a run is made again.
+bool leakCheckerFailed(const ViewerResult& result) {
+  return result.exitCode == 1 &&
+         result.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
+ViewerResult runViewerOnce(const QStringList& arguments, const QString& directory,
+                           const QProcessEnvironment& environment, int timeoutMs) {
   QProcess process;
   if (!directory.isEmpty()) process.setWorkingDirectory(directory);
   process.setProcessEnvironment(environment.isEmpty() ? QProcessEnvironment::systemEnvironment()
@@ -36,6 +48,19 @@ ViewerResult runViewer(const QStringList& arguments, const QString& directory,
   result.err = process.readAllStandardError().toStdString();
   if (finished && process.exitStatus() == QProcess::NormalExit)
     result.exitCode = process.exitCode();
+  return result;
+}
+
+}  // namespace
+
+ViewerResult runViewer(const QStringList& arguments, const QString& directory,
+                       const QProcessEnvironment& environment, int timeoutMs) {
+  const int ATTEMPTS = 3;
+  ViewerResult result;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    result = runViewerOnce(arguments, directory, environment, timeoutMs);
+    if (!leakCheckerFailed(result)) break;
+  }
   return result;
 }
 

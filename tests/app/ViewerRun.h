@@ -16,7 +16,9 @@ struct ViewerResult {
 
 /// Runs the built `vornis` with arguments in directory (the current one
 /// when empty) and environment (the test's own when empty), waiting at most
-/// timeoutMs (two minutes by default) before it is killed.
+/// timeoutMs (two minutes by default) before it is killed. A run whose
+/// sanitizer leak checker failed on its own (not a leak found) is made
+/// again, at most three runs in all.
 ViewerResult runViewer(const QStringList& arguments, const QString& directory = QString(),
                        const QProcessEnvironment& environment = QProcessEnvironment(),
                        int timeoutMs = 120000);

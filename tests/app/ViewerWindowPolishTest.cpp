@@ -137,6 +137,29 @@ TEST_F(ViewerWindowPolish, SearchListsTheShallowerMatchesFirstThoughTheyAreInGro
   EXPECT_EQ(centrePath(), (Path{"docs", "light00", "README"}));
 }
 
+TEST_F(ViewerWindowPolish, F3GoesThroughTheMatchesInTheFoldersOrderThoughTheyAreInGroups) {
+  window->searchPanel()->open();
+  QTest::keyClicks(window->searchField(), "readme");
+  window->searchCompleter()->popup()->hide();
+  QApplication::processEvents();
+  // The folder's order: heavy0 ... heavy5 (three levels down), then light00
+  // ... light39; the view shows light39 before the groups, the folder last.
+  std::vector<Path> expected;
+  for (int i = 0; i < HEAVY; ++i)
+    expected.push_back({"docs", "heavy" + std::to_string(i), "deep", "README"});
+  for (int i = 0; i < LIGHT; ++i)
+    expected.push_back(
+        {"docs", QString("light%1").arg(i, 2, 10, QChar('0')).toStdString(), "README"});
+  for (size_t i = 0; i < expected.size(); ++i) {
+    std::string error;
+    ASSERT_TRUE(window->searchPanel()->step(true, error)) << error;
+    ASSERT_EQ(centrePath(), expected[i]) << "match " << i + 1;
+  }
+  std::string error;
+  ASSERT_TRUE(window->searchPanel()->step(true, error)) << error;
+  EXPECT_EQ(centrePath(), expected.front()) << "past the last, the first again";
+}
+
 TEST_F(ViewerWindowPolish, TheStatusBarShowsAHoveredNodesLineWholeWhileItHasTheRoom) {
   const node heavy = at("docs/heavy0");
   ASSERT_TRUE(heavy.isValid());
