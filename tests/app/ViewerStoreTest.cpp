@@ -7,7 +7,9 @@
 #include <vornis/Graph.h>
 #include <vornis/StringProperty.h>
 #include <vornis/internal/TreeImporter.h>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -172,6 +174,53 @@ TEST_F(ViewerStoreTest, TheBarsAreDrawnWhereTheStorePlacedThem) {
     EXPECT_NEAR(mirroredX, 1000 - x, 1e-3);
     EXPECT_EQ(b[i]["world"][1], a[i]["world"][1]);
   }
+}
+
+// The indexing job's own store of a du list opens as the list does in memory.
+TEST(ViewerIndexedStore, TheJobsStoreOfADuListWalksAsTheListInMemory) {
+  const QString job = QStringLiteral(VORNIS_BINARY_DIR "/bin/vornis-index");
+  if (!QFileInfo::exists(job)) GTEST_SKIP() << "vornis-index is not part of this build";
+  QTemporaryDir work;
+  QProcess du;
+  du.setWorkingDirectory(FOLDER);
+  du.start("du", {"-ab", "python3", "python3-biopython", "python3-apt"});
+  ASSERT_TRUE(du.waitForFinished(60000));
+  const QByteArray list = du.readAllStandardOutput();
+  ASSERT_GT(list.count('\n'), 20);
+  const QString input = writeFile(work.path(), "doc.txt", list);
+  const QString store = work.path() + "/doc-store";
+  QProcess index;
+  index.start(job, {"-o", store, "--workers", "1", input});
+  ASSERT_TRUE(index.waitForFinished(300000));
+  ASSERT_EQ(index.exitCode(), 0) << index.readAllStandardError().toStdString();
+
+  const QString script = writeFile(work.path(), "walk.txt",
+                                   "state\nclick python3\nstate\nclimb\nstate\n"
+                                   "goto doc/python3-apt\nstate\nsnapshot here.png\n");
+  auto run = [&](const QString& what, const QString& name, QStringList extra) {
+    QDir(work.path()).mkdir(name);
+    QStringList arguments{"--headless", "--animation-scale", "0", "--script", script};
+    arguments << extra << what;
+    return runViewer(arguments, work.path() + "/" + name);
+  };
+  const ViewerResult memory = run(input, "memory", {"--layout", "weighted", "--group", "off"});
+  const ViewerResult stored = run(store, "store", {});
+  ASSERT_EQ(memory.exitCode, 0) << memory.err;
+  ASSERT_EQ(stored.exitCode, 0) << stored.err;
+  const std::vector<nlohmann::json> a = stateLines(memory), b = stateLines(stored);
+  ASSERT_EQ(a.size(), 4u) << memory.out;
+  ASSERT_EQ(b.size(), a.size()) << stored.out;
+  for (std::size_t step = 0; step < a.size(); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    EXPECT_EQ(centrePath(b[step]), centrePath(a[step]));
+    EXPECT_EQ(b[step]["centre"]["totals"], a[step]["centre"]["totals"]);
+    EXPECT_EQ(b[step]["centre"]["descendants"], a[step]["centre"]["descendants"]);
+    EXPECT_EQ(b[step]["labels"], a[step]["labels"]);
+  }
+  EXPECT_EQ(centrePath(b[3]), (std::vector<std::string>{"doc", "python3-apt"}));
+  EXPECT_LE(differingShare(QImage(work.path() + "/memory/here.png"),
+                           QImage(work.path() + "/store/here.png")),
+            0.01);
 }
 
 TEST_F(ViewerStoreTest, ABadStoreIsRefusedNamingTheFile) {
