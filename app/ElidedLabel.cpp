@@ -17,6 +17,11 @@ void ElidedLabel::setFullText(const QString& text) {
   elide();
 }
 
+void ElidedLabel::setKeptWidth(int pixels) {
+  kept = std::max(0, pixels);
+  updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics metrics = fontMetrics();
   const int margins = contentsMargins().left() + contentsMargins().right() + 2 * margin();
@@ -26,7 +31,7 @@ QSize ElidedLabel::sizeHint() const {
 
 QSize ElidedLabel::minimumSizeHint() const {
   // Room for a few characters and the ellipsis: the row decides the rest.
-  const int few = fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"));
+  const int few = std::max(kept, fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026")));
   return QSize(std::min(few, sizeHint().width()), QLabel::minimumSizeHint().height());
 }
 

@@ -18,6 +18,9 @@ class ElidedLabel : public QLabel {
   /// Shows text, elided to the label's width. O(length of text).
   void setFullText(const QString& text);
   const QString& fullText() const { return whole; }
+  /// Up to this width the text is kept whole before its row's other
+  /// labels give way (its minimum size); 0 by default.
+  void setKeptWidth(int pixels);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -30,6 +33,7 @@ class ElidedLabel : public QLabel {
 
   Qt::TextElideMode mode;
   QString whole;
+  int kept = 0;
 };
 
 }  // namespace vornis

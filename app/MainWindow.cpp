@@ -69,6 +69,8 @@ namespace {
 const QString SEPARATOR = QStringLiteral(" \u203a ");  // "›"
 // The keys' dialog: its width and the room around its list.
 constexpr int KEYS_WIDTH = 720;
+// The status bar's room kept for where the user is before the rest gives way.
+constexpr int WHERE_KEPT = 280;
 constexpr int KEYS_MARGIN = 24;
 
 // "1 child", "2 children": the viewer ships no translations, so plurals are ours.
@@ -99,7 +101,6 @@ MainWindow::MainWindow(Viewer& viewer, QWidget* parent)
   // Where the user is takes the room left; each label elides what does not
   // fit in the room it has now, and shows it whole once it has more.
   where = new ElidedLabel(Qt::ElideMiddle, this);
-  where->setMinimumWidth(50);
   info = new ElidedLabel(Qt::ElideRight, this);
   figures = new ElidedLabel(Qt::ElideRight, this);
   statusBar()->addWidget(where, 1);
@@ -680,6 +681,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
+  // A path of a few levels stays whole, the figures and the file's line
+  // giving way first; in a narrow window a third of it.
+  where->setKeptWidth(std::min(WHERE_KEPT, width() / 3));
   QMainWindow::resizeEvent(event);
   updateWhere();
 }

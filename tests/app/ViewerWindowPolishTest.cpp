@@ -195,6 +195,17 @@ TEST_F(ViewerWindowPolish, TheStatusBarShowsAHoveredNodesLineWholeWhileItHasTheR
   EXPECT_EQ(window->whereLabel()->text(), line);
 }
 
+TEST_F(ViewerWindowPolish, ANarrowWindowKeepsAShortPathWholeAndElidesTheFiguresInstead) {
+  ASSERT_TRUE(viewer.widget()->navigation().requestCentre(at("docs/heavy0/deep")));
+  window->resize(520, 800);
+  QApplication::processEvents();
+  const QString path = window->whereText();
+  ASSERT_EQ(path, QString::fromUtf8("docs \u203a heavy0 \u203a deep"));
+  EXPECT_EQ(window->whereLabel()->text(), path);
+  const QString shown = window->figuresLabel()->text() + window->infoLabel()->text();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << "the figures give way: " << shown.toStdString();
+}
+
 TEST_F(ViewerWindowPolish, ExportOffersTheCentresNameElseTheInputsAsAPlainFileName) {
   EXPECT_EQ(MainWindow::exportName(viewer), "docs.png") << "at the root: the input's";
   ASSERT_TRUE(viewer.widget()->navigation().requestCentre(at("docs/heavy3")));

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -69,8 +70,19 @@ std::function<double(const std::string&)> GlLabelBoard::sharedLineMeasure() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixels);
   auto metrics = std::make_shared<QFontMetricsF>(font);
-  return [finish, metrics](const std::string& text) {
-    return finish(std::ceil(metrics->horizontalAdvance(QString::fromStdString(text))));
+  // Printable ASCII by the advances of its characters (a crowded node's
+  // names are measured by the thousand); other text by Qt's layout.
+  auto advances = std::make_shared<std::array<double, 128>>();
+  for (int c = 32; c < 127; ++c) (*advances)[std::size_t(c)] = metrics->horizontalAdvance(QChar(c));
+  return [finish, metrics, advances](const std::string& text) {
+    double sum = 0;
+    for (const char c : text) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code < 32 || code >= 127)
+        return finish(std::ceil(metrics->horizontalAdvance(QString::fromStdString(text))));
+      sum += (*advances)[code];
+    }
+    return finish(std::ceil(sum));
   };
 }
 
