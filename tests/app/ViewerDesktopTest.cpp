@@ -102,6 +102,19 @@ class Desktop {
     QFile::remove(file);
     return image;
   }
+  // The window's picture once it shows what `holds` looks for, or the last
+  // one after 5 s: on a busy machine a key's frame may come after the pause.
+  template <typename Holds>
+  QImage pictureWhen(Holds holds) {
+    QElapsedTimer waited;
+    waited.start();
+    QImage image = picture();
+    while (!holds(image) && waited.elapsed() < 5000) {
+      QThread::msleep(200);
+      image = picture();
+    }
+    return image;
+  }
   void keys(const QStringList& names) { settle(run("xdotool", QStringList{"key"} + names)); }
   void click(int x, int y, int button = 1) {
     settle(run("xdotool", {"mousemove", "--window", id, QString::number(x), QString::number(y),
@@ -190,29 +203,37 @@ TEST_F(ViewerDesktop, KeysAndButtonsOfARealKeyboardAndMouseWalkTheSample) {
   Desktop desktop(arguments(VORNIS_EXAMPLES "/animals.json"), dir.filePath("config"));
   ASSERT_FALSE(desktop.window().isEmpty()) << "no window";
   QThread::msleep(1000);
+  // The green boxes once there are `count`, or what there are after the wait.
+  auto boxes = [&desktop](int count) {
+    return greenBoxes(
+        desktop.pictureWhen([count](const QImage& i) { return greenBoxes(i) == count; }));
+  };
+  auto statusOf = [](const QImage& i) {
+    return textOf(i.copy(0, i.height() - 30, i.width() / 2, 30));
+  };
   // A click on empty space gives the view the keyboard and changes nothing.
   desktop.click(12, 160);
-  ASSERT_EQ(greenBoxes(desktop.picture()), 1) << "at the root";
+  ASSERT_EQ(boxes(1), 1) << "at the root";
   // Tab highlights the first child, as the pointer would: the status says so.
   desktop.keys({"Tab"});
-  const QImage highlighted = desktop.picture();
-  const QString status =
-      textOf(highlighted.copy(0, highlighted.height() - 30, highlighted.width() / 2, 30));
+  const QImage highlighted =
+      desktop.pictureWhen([&](const QImage& i) { return statusOf(i).contains("Chordates"); });
+  const QString status = statusOf(highlighted);
   EXPECT_TRUE(status.contains("Chordates")) << status.toStdString();
   desktop.keys({"Return"});
-  EXPECT_EQ(greenBoxes(desktop.picture()), 2) << "at Chordates";
+  EXPECT_EQ(boxes(2), 2) << "at Chordates";
   desktop.keys({"Tab", "Return"});
-  EXPECT_EQ(greenBoxes(desktop.picture()), 3) << "at Mammals";
+  EXPECT_EQ(boxes(3), 3) << "at Mammals";
   // History: back with Alt+Left, forward with the mouse's forward button (9).
   desktop.keys({"alt+Left"});
-  EXPECT_EQ(greenBoxes(desktop.picture()), 2);
+  EXPECT_EQ(boxes(2), 2);
   desktop.click(12, 160, 9);
-  EXPECT_EQ(greenBoxes(desktop.picture()), 3);
+  EXPECT_EQ(boxes(3), 3);
   desktop.click(12, 160, 8);  // and back with the back button (8)
-  EXPECT_EQ(greenBoxes(desktop.picture()), 2);
+  EXPECT_EQ(boxes(2), 2);
   // Home, then the first green box is the root's again.
   desktop.keys({"Home"});
-  EXPECT_EQ(greenBoxes(desktop.picture()), 1);
+  EXPECT_EQ(boxes(1), 1);
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ bool TidyTreeLayout::setGraph(const Graph* graph) {
   offsets.reserve(g.nodeCount() + 1);
   targets.reserve(graph->numberOfEdges());
   offsets.push_back(0);
+  // A graph in which no node has two in-edges meets each node once in the
+  // walk, which then needs no marks (as a parent table).
+  bool singleParents = true;
   for (uint32_t i = 0; i < g.size(); ++i) {
     if (!keepGoing(i)) {
       resetForest();
@@ -88,10 +91,12 @@ bool TidyTreeLayout::setGraph(const Graph* graph) {
     if (!g.has(i)) continue;
     g.forOut(i, [&](unsigned int, unsigned int child) { targets.push_back(indexOf(child)); });
     offsets.push_back(static_cast<uint32_t>(targets.size()));
-    if (g.indeg(i) == 0) roots.push_back(indexOf(i));
+    const unsigned int in = g.indeg(i);
+    if (in == 0) roots.push_back(indexOf(i));
+    singleParents = singleParents && in <= 1;
   }
   std::vector<uint32_t>().swap(local);
-  if (!buildBfs(offsets, targets, roots, false)) return false;
+  if (!buildBfs(offsets, targets, roots, singleParents)) return false;
   nodes.swap(byIndex);
   graphNodes = g.nodeCount();
   return true;
