@@ -10,6 +10,7 @@
 #include <vornis/StringProperty.h>
 #include <vornis/TidyTreeLayout.h>
 #include <vornis/TreeTest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -77,6 +78,14 @@ TEST(DisplayTree, WithoutACrowdedNodeTheUsersGraphIsShownItself) {
   auto cycle = treeFromParents({-1, 0, 0, 0, 0});
   cycle->addEdge(node(4), node(0));
   EXPECT_EQ(DisplayTree(cycle.get(), keeping(1)).shown(), cycle.get());
+  // A crowded root beside a cycle that has no root, a second root, a node
+  // with two parents.
+  auto beside = treeFromParents({-1, 0, 0, 0, 0, 6, 5});
+  auto twoRoots = treeFromParents({-1, 0, 0, 0, 0, -1});
+  auto twoParents = treeFromParents({-1, 0, 0, 0, 0, 1});
+  twoParents->addEdge(node(2), node(5));
+  for (Graph* g : {beside.get(), twoRoots.get(), twoParents.get()})
+    EXPECT_EQ(DisplayTree(g, keeping(1)).shown(), g);
   EXPECT_EQ(DisplayTree(nullptr, keeping(1)).shown(), nullptr);
 }
 
@@ -311,6 +320,37 @@ TEST(DisplayTree, TheTreeOfGroupsIsDrawnAsNarrowAsAFewNodesUnderItsGroup) {
   EXPECT_GT(row, 50.0) << "the kept row";
   EXPECT_LT(inRight - inLeft, 8.0)
       << "the 1,941 others under their group, next to a row of " << row;
+}
+
+// A crowded node that lands in its parent's group is drawn smaller twice:
+// by its parent's groups and by its own. The sizes follow the tree, not the
+// ids: the same tree numbered bottom up (the inner owner before the outer)
+// draws every node as large as numbered top down.
+TEST(DisplayTree, ACrowdedNodeInAGroupIsDrawnSmallerWhateverItsId) {
+  // The root has 20 children; one of them, the lightest, has 10 leaves.
+  auto sizesOf = [](const std::vector<int>& parents, unsigned root, unsigned inner) {
+    auto g = treeFromParents(parents);
+    const DisplayTree tree(g.get(),
+                           keeping(4, [inner](node n) { return n.id == inner ? 0.0 : 1.0; }));
+    EXPECT_TRUE(tree.grouping());
+    auto* sizes = tree.shown()->getProperty<SizeProperty>(names::VIEW_SIZE);
+    std::vector<float> widths;
+    for (unsigned v = 0; v < parents.size(); ++v)
+      widths.push_back(sizes->getNodeValue(node(v)).getW());
+    EXPECT_EQ(widths[root], 1.f);
+    EXPECT_LT(widths[inner], 1.f) << "in the root's group";
+    EXPECT_LT(*std::min_element(widths.begin() + 21, widths.end()), widths[inner])
+        << "its grouped leaves, in its own group too";
+    return widths;
+  };
+  std::vector<int> topDown(31, 0), bottomUp(31, 20);
+  topDown[0] = -1;
+  for (int v = 21; v <= 30; ++v) topDown[std::size_t(v)] = 20;
+  bottomUp[20] = -1;
+  for (int v = 21; v <= 30; ++v) bottomUp[std::size_t(v)] = 0;
+  std::vector<float> expected = sizesOf(topDown, 0, 20);
+  std::swap(expected[0], expected[20]);  // the two numberings differ by swapping 0 and 20
+  EXPECT_EQ(sizesOf(bottomUp, 20, 0), expected);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vornis/Names.h>
 #include <vornis/SizeProperty.h>
 #include <vornis/StringProperty.h>
-#include <vornis/TreeTest.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -26,15 +25,26 @@ constexpr double INTERIOR_SLOTS = 3.0;
 // A keep so large that keep + 1 would overflow groups nothing anyway.
 constexpr unsigned MAX_KEEP = std::numeric_limits<unsigned>::max() / 2;
 
-// The number of nodes below each node, by id: one breadth-first pass from
-// the root, then every node adds itself and its count to its parent,
-// deepest first.
-std::vector<unsigned> descendantCounts(const GraphAccess& g) {
-  std::vector<unsigned> below(g.size(), 0), parent(g.size(), node::INVALID_ID);
-  std::vector<unsigned> order;
+// Whether the graph is a rooted tree (one node without in-edges, every
+// other with one, all reached from it), tested by one breadth-first pass
+// from the root; with below given, also the number of nodes below each
+// node, by id: every node adds itself and its count to its parent, deepest
+// first. One pass instead of the tree test and a second walk.
+bool walkTree(const GraphAccess& g, std::vector<unsigned>* below) {
+  unsigned root = node::INVALID_ID;
+  for (unsigned i = 0; i < g.size(); ++i) {
+    if (!g.has(i)) continue;
+    const unsigned d = g.indeg(i);
+    if (d > 1) return false;
+    if (d == 0) {
+      if (root != node::INVALID_ID) return false;
+      root = i;
+    }
+  }
+  if (root == node::INVALID_ID) return false;
+  std::vector<unsigned> parent(g.size(), node::INVALID_ID), order;
   order.reserve(g.nodeCount());
-  for (unsigned i = 0; i < g.size(); ++i)
-    if (g.has(i) && g.indeg(i) == 0) order.push_back(i);
+  order.push_back(root);
   for (std::size_t head = 0; head < order.size(); ++head) {
     const unsigned v = order[head];
     g.forOut(v, [&](unsigned, unsigned child) {
@@ -42,11 +52,16 @@ std::vector<unsigned> descendantCounts(const GraphAccess& g) {
       order.push_back(child);
     });
   }
-  for (std::size_t k = order.size(); k-- > 0;) {
+  // With one in-edge a node is met at most once; a cycle apart from the
+  // root is never met.
+  if (order.size() != g.nodeCount()) return false;
+  if (!below) return true;
+  below->assign(g.size(), 0);
+  for (std::size_t k = order.size(); k-- > 1;) {
     const unsigned v = order[k];
-    if (parent[v] != node::INVALID_ID) below[parent[v]] += below[v] + 1;
+    (*below)[parent[v]] += (*below)[v] + 1;
   }
-  return below;
+  return true;
 }
 
 // The user's property of that name and type copied into the same name of
@@ -177,11 +192,11 @@ void DisplayTree::build(const Options& options) {
     }
     if (tooMany) crowded.push_back(i);
   }
-  // The tree test only when something would be grouped.
-  if (crowded.empty() || !TreeTest::isTree(userGraph)) return;
-
+  // The tree test only when something would be grouped; the descendants
+  // (the ranking without a weight) come from the same walk.
+  if (crowded.empty()) return;
   std::vector<unsigned> below;
-  if (!options.weight) below = descendantCounts(g);
+  if (!walkTree(g, options.weight ? nullptr : &below)) return;
   // NaN weighs least: it is never chosen over a number.
   auto weightOf = [&](unsigned id) {
     if (!options.weight) return double(below[id]);
@@ -328,24 +343,33 @@ void DisplayTree::shrinkInteriors() {
     }
     factor[k] = float(std::min(1.0, share / std::max(1.0, shownChildren(group))));
   }
-  // Top down, breadth first: a node takes its parent's scale, times the
-  // parent's factor when that is a group.
+  // Only what lies under a group is drawn smaller: walk down from each
+  // first group (a child of its owner), breadth first, a node taking its
+  // parent's scale times the parent's factor when that is a group. A group
+  // whose owner a walk has met is in that walk already; one walked before
+  // the walk that meets its owner is walked again in it, with the scale
+  // from the top, so the order of the walks does not change the result.
   const GraphAccess shown(own.get());
   std::vector<float> scale(shown.size(), 1.f);
-  std::vector<unsigned> order;
-  order.reserve(shown.nodeCount());
-  for (unsigned i = 0; i < shown.size(); ++i)
-    if (shown.has(i) && shown.indeg(i) == 0) order.push_back(i);
-  for (std::size_t head = 0; head < order.size(); ++head) {
-    const unsigned v = order[head];
-    const unsigned k = groupIndex(node(v));
-    const float childScale = scale[v] * (k == node::INVALID_ID ? 1.f : factor[k]);
-    shown.forOut(v, [&](unsigned, unsigned child) {
-      scale[child] = childScale;
-      order.push_back(child);
-    });
+  std::vector<char> met(shown.size(), 0);
+  std::vector<unsigned> order, touched;
+  for (std::size_t first = 0; first < groups.size(); ++first) {
+    if (groups[first].parent != groups[first].owner || met[groups[first].owner]) continue;
+    const unsigned start = firstGroup + static_cast<unsigned>(first);
+    order.assign(1, start);
+    for (std::size_t head = 0; head < order.size(); ++head) {
+      const unsigned v = order[head];
+      const unsigned k = groupIndex(node(v));
+      const float childScale = scale[v] * (k == node::INVALID_ID ? 1.f : factor[k]);
+      shown.forOut(v, [&](unsigned, unsigned child) {
+        scale[child] = childScale;
+        order.push_back(child);
+        if (!met[child]) touched.push_back(child);
+        met[child] = 1;
+      });
+    }
   }
-  for (unsigned v : order) {
+  for (unsigned v : touched) {
     if (scale[v] >= 1.f) continue;
     const Size size = sizes->getNodeValue(node(v));
     sizes->setNodeValue(node(v), Size(size.getW() * scale[v], size.getH() * scale[v], size.getD()));
