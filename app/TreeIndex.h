@@ -28,6 +28,12 @@ class TreeIndex {
   TreeIndex& operator=(TreeIndex&&) noexcept;
   ~TreeIndex();
 
+  /// Records that the graph is a tree, which the caller has tested (a
+  /// display tree groups only trees, and is one): the first query then
+  /// skips the O(n) test. O(1).
+  void knownTree() {
+    if (graph && rootNode.isValid()) shape = Shape::TREE;
+  }
   node root() const { return rootNode; }
   /// The parent of n; invalid for the root and for nodes not indexed.
   node parent(node n) const;

@@ -186,7 +186,11 @@ void Viewer::group(LoadProgress* progress) {
   if (progress && options.keep > 0) progress->phase("grouping");
   shownIndex.reset();
   displayed = std::make_unique<DisplayTree>(shown.get(), options);
-  if (displayed->grouping()) shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+  if (!displayed->grouping()) return;
+  // Grouping has walked the user's tree: the history's first path need not test it again.
+  index.knownTree();
+  shownIndex = std::make_unique<TreeIndex>(displayed->shown());
+  shownIndex->knownTree();
 }
 
 // Lays out and shows shownGraph() (the view keeps the previous one until then).
