@@ -19,6 +19,7 @@ import model  # noqa: E402
 from vornis_index import job, store  # noqa: E402
 
 CLIENT = None
+INDEX = os.environ.get("VORNIS_INDEX", os.path.join(HERE, "..", "..", "build", "bin", "vornis-index"))
 
 
 def setUpModule():
@@ -150,13 +151,16 @@ class PathListTest(unittest.TestCase):
             "part-1.txt": b"\xef\xbb\xbfsrc/a.c\r\nsrc/b.c\r\n./src//lib/x.h\n\nREADME\n",
             "part-2.txt": b"src/a.c\nsrc/\x00bad\n\"src/na\\303\\257ve.c\"\rdocs/guide.md\n",
             "part-10.txt": b"src/b.c\nsrc/lib/y.h\ndocs\n",
+            "part-3.txt": b"",
+            "part-4.txt": b"\r\n\n",
         }
         folder = os.path.join(self.folder, "in")
         os.makedirs(folder)
         for name, data in files.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
-        ordered = [os.path.join(folder, n) for n in ("part-1.txt", "part-2.txt", "part-10.txt")]
+        ordered = [os.path.join(folder, n) for n in ("part-1.txt", "part-2.txt", "part-3.txt", "part-4.txt",
+                                                     "part-10.txt")]
         root, sized, bad, duplicates = model.path_tree(ordered, "in")
         built = Built(self, self.folder, ordered, root)
         built.compare()
@@ -169,6 +173,17 @@ class PathListTest(unittest.TestCase):
         self.assertIn("first on part-1.txt line 1", reports[("part-2.txt", 1)])
         self.assertIn("first on part-1.txt line 2", reports[("part-10.txt", 1)])
         self.assertEqual(built.manifest["input"]["badRows"], len(bad) + len(duplicates))
+
+    def test_the_launcher_refuses_an_empty_list(self):
+        empty = os.path.join(self.folder, "empty.txt")
+        with open(empty, "wb") as f:
+            f.write(b"\n\n")
+        run = subprocess.run([INDEX, "-o", os.path.join(self.folder, "store"), "--workers", "1", empty],
+                             stderr=subprocess.PIPE, text=True, timeout=300)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("empty.txt: empty input; expected one path per line", run.stderr)
+        self.assertNotIn("Traceback", run.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["empty.txt"])
 
     def test_chunk_sizes_do_not_change_the_store(self):
         lines = command(["find", "python3", "-printf", "%s\t%p\n"], "/usr/share/doc")

@@ -247,8 +247,8 @@ def read_partition(file_index, path, sized, seeds):
     # Vacuously sized without lines: the job decides over the partitions that have some.
     result.all_sized = parsed is None or bool(parsed.sized.all())
     result.suffixed = parsed is not None and bool(parsed.suffixed.any())
-    use_sizes = result.all_sized if sized is None else sized
-    if use_sizes and parsed is not None and not result.all_sized:
+    use_sizes = (result.all_sized if sized is None else sized) and parsed is not None
+    if use_sizes and not result.all_sized:
         use_sizes = False  # asked for sizes a line lacks: read as the job will decide again
     result.read_sized = bool(use_sizes)
     path_starts = parsed.path_start if use_sizes else starts
