@@ -398,30 +398,36 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALoadInEveryPhaseAndKeepTheShownTree) {
   writeCsvTree(small, 1000);
   struct Case {
     const char* phase;  // the dialog's label when the key or the press comes
+    int intoPhaseMs;    // how long after the phase began (0: as it begins)
     bool escape;
     const char* said;  // in the message
     const std::string& file;
   };
-  const Case cases[] = {{"parsing", false, "import cancelled", big},
-                        {"laying out", false, "while laying out", big},
-                        {"laying out", true, "while laying out", big},
-                        {"binding", false, "while binding", big},
-                        {"first frame", true, "while drawing the first frame", big},
-                        {"laying out", false, "while laying out", small},
-                        {"binding", true, "while binding", small}};
+  // The layout and the binding of the large tree are pressed once while
+  // their steps run on the other thread, once as they begin.
+  const Case cases[] = {{"parsing", 0, false, "import cancelled", big},
+                        {"laying out", 100, false, "while laying out", big},
+                        {"laying out", 0, true, "while laying out", big},
+                        {"binding", 50, false, "while binding", big},
+                        {"first frame", 0, true, "while drawing the first frame", big},
+                        {"laying out", 0, false, "while laying out", small},
+                        {"binding", 0, true, "while binding", small}};
   for (const Case& c : cases) {
     const std::string name = std::string(c.phase) + (c.escape ? ", Escape" : ", Cancel") +
+                             (c.intoPhaseMs > 0 ? ", while its step runs" : "") +
                              (&c.file == &small ? ", 1,000 nodes" : "");
     const Graph* before = viewer.graph();
     const node centreBefore = centre();
     LoadProgress progress(window.get());
     bool sent = false;
-    QElapsedTimer sincePress;
+    QElapsedTimer inPhase, sincePress;
     QTimer watch;
     watch.setInterval(0);  // at every turn of the event loop
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = window->findChild<QProgressDialog*>();
       if (sent || !dialog || dialog->labelText() != c.phase) return;
+      if (!inPhase.isValid()) inPhase.start();
+      if (inPhase.elapsed() < c.intoPhaseMs) return;
       // It shows itself after half a second of work; earlier phases than
       // that are shown at once here, as a person would see them on a slower
       // machine.
