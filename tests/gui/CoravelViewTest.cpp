@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vornis/BooleanProperty.h>
 #include <vornis/Camera.h>
 #include <vornis/ColorProperty.h>
 #include <vornis/CoravelSetup.h>
@@ -136,6 +137,27 @@ TEST_F(CoravelTest, LaysTheTreeOutTopDownAndTidy) {
     it->second.second = std::max(it->second.second, at(g.get(), i).x);
   }
   for (auto& [p, s] : span) ASSERT_NEAR(at(g.get(), p).x, 0.5f * (s.first + s.second), 1e-3f);
+}
+
+// A display tree's groups within groups: the level whose every node sits
+// in a group within a group comes close under the one above; a level with
+// one node outside stays a whole level gap down.
+TEST_F(CoravelTest, LevelsOfGroupsWithinGroupsSitCloseUnderTheirParents) {
+  // 0 root; 1 group, 2 leaf; 3 group in 1, 4 in 1; 5 group and 6 in 3;
+  // 7 under 4, so level 3 (5, 6, 7) is not all nested; 8, 9 in 5 in 3.
+  const std::vector<int> parents = {-1, 0, 0, 1, 1, 3, 3, 4, 5, 5};
+  auto g = guitest::treeFromParents(parents);
+  auto* group = g->getProperty<BooleanProperty>(names::VIEW_GROUP);
+  group->setNodeValue(node(1), true);
+  group->setNodeValue(node(3), true);
+  group->setNodeValue(node(5), true);
+  CoravelView view;
+  view.setGraph(g.get());
+  const float gap1 = at(g.get(), 0).y - at(g.get(), 1).y;  // root to level 1
+  const float gap3 = at(g.get(), 3).y - at(g.get(), 5).y;  // level 2 to 3: 7 is no member
+  const float gap4 = at(g.get(), 5).y - at(g.get(), 8).y;  // level 3 to 4: all in 5 in 3
+  EXPECT_FLOAT_EQ(gap3, gap1);
+  EXPECT_LT(gap4, 0.75f * gap1);
 }
 
 TEST_F(CoravelTest, IdenticalSubtreesAreDrawnIdentically) {

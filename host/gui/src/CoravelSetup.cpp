@@ -190,12 +190,21 @@ struct CoravelSetup::Work {
     std::vector<char> isGroup(n, 0);
     for (uint32_t i : groupIndices) isGroup[i] = 1;
     auto grouped = [&](uint32_t i) { return i < n && isGroup[i]; };
+    // Level by level in breadth-first order (a level's nodes share its y,
+    // levels lie a positive gap apart): a level is left at its first node
+    // that is not deep, so most nodes cost no lookup.
     std::vector<char> nested(tidy->numberOfLevels(), 1);
-    for (uint32_t i = 0; i < n; ++i) {
+    std::size_t depth = 0;
+    bool started = false;
+    double levelY = 0;
+    tidy->forEachPlacement([&](uint32_t i, double, double y) {
+      if (started && y != levelY) ++depth;
+      started = true;
+      levelY = y;
+      if (depth >= nested.size() || !nested[depth]) return;
       const uint32_t parent = tidy->parentOf(i);
-      const bool deep = grouped(parent) && grouped(tidy->parentOf(parent));
-      if (!deep) nested[tidy->depthOf(i)] = 0;
-    }
+      if (!(grouped(parent) && grouped(tidy->parentOf(parent)))) nested[depth] = 0;
+    });
     std::vector<uint32_t> depths;
     for (uint32_t d = 1; d < nested.size(); ++d)
       if (nested[d]) depths.push_back(d);
