@@ -439,6 +439,9 @@ bool Viewer::runStep(const std::function<bool(PluginProgress&)>& step, LoadProgr
     PluginProgress unwatched;
     return step(unwatched);
   }
+  // A cancel seen as the phase began stops it here: a step that ends
+  // before the first poll would not see it, and the next phase would.
+  if (progress->state() != ProgressState::CONTINUE) return false;
   auto task = std::make_unique<BackgroundTask>(step);
   if (task->wait(*progress)) return task->succeeded();
   // Cancelled while the step runs: what it uses waits for its end.

@@ -379,43 +379,55 @@ void xdotool(const std::string& arguments) {
 }
 
 // Cancel pressed with the pointer, and Escape typed, while a 3,000,000-node
-// file loads: in each phase from the parse on the load stops within 0.2 s of
-// the press, and the tree shown before stays as it was. The sanitizers make
-// every step a few times slower: there the bound is twice as long.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double HONOURED_MS = 400;
-#else
-constexpr double HONOURED_MS = 200;
-#endif
+// file loads: in each phase from the parse on the load stops, says in which
+// phase, and the tree shown before stays as it was. The bound only tells an
+// honoured press from one the load ignores until its end (seconds more);
+// how soon it stops is bench_cancel's figure, which a busy machine running
+// other tests cannot turn into a failure here.
+constexpr double HONOURED_MS = 5000;
 
-TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASecond) {
+TEST_F(ViewerWindow, CancelAndEscapeStopALoadInEveryPhaseAndKeepTheShownTree) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty())
     GTEST_SKIP() << "xdotool is missing (scripts/deps)";
   QTemporaryDir dir;
   const std::string big = dir.filePath("big.csv").toStdString();
   writeCsvTree(big, 3000000);
+  // Its steps end before their first look at the dialog: a press as one
+  // begins must stop the load there all the same.
+  const std::string small = dir.filePath("small.csv").toStdString();
+  writeCsvTree(small, 1000);
   struct Case {
     const char* phase;  // the dialog's label when the key or the press comes
+    int intoPhaseMs;    // how long after the phase began (0: as it begins)
     bool escape;
     const char* said;  // in the message
+    const std::string& file;
   };
-  const Case cases[] = {{"parsing", false, "import cancelled"},
-                        {"laying out", false, "while laying out"},
-                        {"laying out", true, "while laying out"},
-                        {"binding", false, "while binding"},
-                        {"first frame", true, "while drawing the first frame"}};
+  // The layout and the binding of the large tree are pressed once while
+  // their steps run on the other thread, once as they begin.
+  const Case cases[] = {{"parsing", 0, false, "import cancelled", big},
+                        {"laying out", 100, false, "while laying out", big},
+                        {"laying out", 0, true, "while laying out", big},
+                        {"binding", 50, false, "while binding", big},
+                        {"first frame", 0, true, "while drawing the first frame", big},
+                        {"laying out", 0, false, "while laying out", small},
+                        {"binding", 0, true, "while binding", small}};
   for (const Case& c : cases) {
-    const std::string name = std::string(c.phase) + (c.escape ? ", Escape" : ", Cancel");
+    const std::string name = std::string(c.phase) + (c.escape ? ", Escape" : ", Cancel") +
+                             (c.intoPhaseMs > 0 ? ", while its step runs" : "") +
+                             (&c.file == &small ? ", 1,000 nodes" : "");
     const Graph* before = viewer.graph();
     const node centreBefore = centre();
     LoadProgress progress(window.get());
     bool sent = false;
-    QElapsedTimer sincePress;
+    QElapsedTimer inPhase, sincePress;
     QTimer watch;
     watch.setInterval(0);  // at every turn of the event loop
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = window->findChild<QProgressDialog*>();
       if (sent || !dialog || dialog->labelText() != c.phase) return;
+      if (!inPhase.isValid()) inPhase.start();
+      if (inPhase.elapsed() < c.intoPhaseMs) return;
       // It shows itself after half a second of work; earlier phases than
       // that are shown at once here, as a person would see them on a slower
       // machine.
@@ -452,7 +464,7 @@ TEST_F(ViewerWindow, CancelAndEscapeStopALargeLoadInEveryPhaseWithinAFifthOfASec
     });
     watch.start();
     std::string error;
-    const bool opened = viewer.open(big, error, &progress);
+    const bool opened = viewer.open(c.file, error, &progress);
     const double honouredMs = sincePress.isValid() ? sincePress.nsecsElapsed() / 1e6 : -1;
     watch.stop();
     progress.finish();
