@@ -10,7 +10,8 @@
 // it was cancelled in that phase and leave the small tree shown, or the run
 // is an error. Cancel_Baseline/PHASE is the same on a 1,000-node tree,
 // where every phase is short: the ratio is what the size of the tree adds to
-// honouring a cancel.
+// honouring a cancel. Cancel_Load/layoutRunning and bindRunning cancel
+// 100 and 50 ms into those phases, while their steps run on their thread.
 //
 // Run under a display (scripts/bench starts Xvfb); the navigator comes from
 // the build tree's plugin folder.
@@ -66,12 +67,18 @@ struct Phase {
   const char* label;  // the dialog's while the phase runs
   const char* said;   // in the message of a load cancelled then
   const char* name;   // in the benchmark's name
+  int intoMs = 0;     // how long after the phase began the cancel comes
 };
 
 const Phase PHASES[] = {{"parsing", "import cancelled", "parse"},
                         {"laying out", "while laying out", "layout"},
                         {"binding", "while binding", "bind"},
                         {"first frame", "while drawing the first frame", "firstFrame"}};
+
+// Cancelled while the large tree's step runs on its thread, not as it
+// begins (the 1,000-node tree's steps are over by then).
+const Phase RUNNING[] = {{"laying out", "while laying out", "layoutRunning", 100},
+                         {"binding", "while binding", "bindRunning", 50}};
 
 // A viewer whose widget is a real, never mapped X window, showing the
 // built-in sample: the tree a cancelled load must leave in place.
@@ -101,26 +108,31 @@ void cancelIn(benchmark::State& state, unsigned count, const Phase& phase) {
     const std::string before = viewer->fileName();
     QWidget owner;  // the dialog's parent, so that the watcher finds it
     LoadProgress progress(&owner);
-    QElapsedTimer sinceCancel;
+    QElapsedTimer inPhase;
+    bool cancelled = false;
     QTimer watch;
     watch.setInterval(0);  // at every turn of the event loop the load makes
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* dialog = owner.findChild<QProgressDialog*>();
-      if (sinceCancel.isValid() || !dialog || dialog->labelText() != phase.label) return;
-      sinceCancel.start();
+      if (cancelled || !dialog || dialog->labelText() != phase.label) return;
+      if (!inPhase.isValid()) inPhase.start();
+      if (inPhase.elapsed() < phase.intoMs) return;
+      cancelled = true;
       dialog->cancel();  // what its Cancel button and Escape do
     });
     watch.start();
     state.ResumeTiming();
     const bool opened = viewer->open(path, error, &progress);
-    const double ms = sinceCancel.isValid() ? sinceCancel.nsecsElapsed() / 1e6 : 0;
+    // From the moment the cancel was due: a press then waits for the load's
+    // next turn of the event loop, and that wait is part of the figure.
+    const double ms = cancelled ? inPhase.nsecsElapsed() / 1e6 - phase.intoMs : 0;
     state.PauseTiming();
     watch.stop();
     progress.finish();
     state.SetIterationTime(ms / 1e3);
     total += ms;
     std::string fault;
-    if (!sinceCancel.isValid()) {
+    if (!cancelled) {
       fault = "the phase never showed";
     } else if (opened || error.find(phase.said) == std::string::npos) {
       fault = "not cancelled in the phase: " + error;
@@ -152,6 +164,12 @@ void registerAll() {
         ->UseManualTime()
         ->Iterations(20);
   }
+  for (const Phase& phase : RUNNING)
+    benchmark::RegisterBenchmark((std::string("Cancel_Load/") + phase.name).c_str(), cancelIn,
+                                 LARGE, phase)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
 }
 
 }  // namespace
