@@ -36,9 +36,9 @@ const char* const FILES[] = {
     "labelIndex/ids.0.npy",
 };
 
-testsupport::StoreSpec spec() {
-  testsupport::StoreSpec s;
-  s.parent = {testsupport::StoreSpec::NO_PARENT, 0, 0, 0, 1, 1, 3};
+testsupport::StoreContents contents() {
+  testsupport::StoreContents s;
+  s.parent = {testsupport::StoreContents::NO_PARENT, 0, 0, 0, 1, 1, 3};
   s.label = {"root", "a", "B", "c", "d", "E", "f"};
   s.x = {500, 200, 600, 850, 100, 300, 850};
   s.width = {1000, 400, 400, 300, 200, 200, 300};
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   NpyHeader::parse(data, size, header, error);
 
-  testsupport::writeStore(folder(), spec());
+  testsupport::writeStore(folder(), contents());
   const std::size_t split = input.find('\0');
   testsupport::writeText(folder() + "/manifest.json", input.substr(0, split));
   if (split != std::string::npos && split + 1 < input.size()) {

@@ -23,14 +23,14 @@ constexpr int W = 800, H = 600;
 constexpr int BAND = 40 + H / 20 + 2;
 
 // A JSON tree: every node its name, its weight and its children.
-struct Spec {
+struct JsonTree {
   std::string name;
   double weight = 1;
-  std::vector<Spec> children;
+  std::vector<JsonTree> children;
   std::string kind = "";  // a text attribute, written when given
 };
 
-std::string json(const Spec& s) {
+std::string json(const JsonTree& s) {
   std::string out = "{\"name\":\"" + s.name + "\",\"w\":" + std::to_string(s.weight);
   if (!s.kind.empty()) out += ",\"kind\":\"" + s.kind + "\"";
   if (!s.children.empty()) {
@@ -42,8 +42,8 @@ std::string json(const Spec& s) {
 }
 
 // A full tree of the given depth and fan-out under `name`, names prefixed.
-Spec full(const std::string& name, int depth, int fanOut) {
-  Spec s{name};
+JsonTree full(const std::string& name, int depth, int fanOut) {
+  JsonTree s{name};
   if (depth > 0)
     for (int i = 0; i < fanOut; ++i)
       s.children.push_back(full(name + "." + std::to_string(i), depth - 1, fanOut));
@@ -51,8 +51,8 @@ Spec full(const std::string& name, int depth, int fanOut) {
 }
 
 // n leaves named prefix0 .. prefix(n-1).
-std::vector<Spec> leaves(const std::string& prefix, int n, double weight = 1) {
-  std::vector<Spec> out;
+std::vector<JsonTree> leaves(const std::string& prefix, int n, double weight = 1) {
+  std::vector<JsonTree> out;
   for (int i = 0; i < n; ++i) out.push_back({prefix + std::to_string(i), weight});
   return out;
 }
@@ -65,7 +65,7 @@ class ViewerFraming : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
   }
   // Runs the script on the tree; the `where` and `state` lines it printed.
-  std::vector<nlohmann::json> run(const std::string& script, const Spec& tree,
+  std::vector<nlohmann::json> run(const std::string& script, const JsonTree& tree,
                                   QStringList extra = {}) {
     const QString input = writeFile(dir.path(), "tree.json", QByteArray::fromStdString(json(tree)));
     const QString path = writeFile(dir.path(), "framing.script", QByteArray::fromStdString(script));
@@ -101,9 +101,9 @@ std::string whereAll(const std::vector<std::string>& paths) {
   return script + "state\n";
 }
 
-std::vector<std::string> childPaths(const std::string& parent, const std::vector<Spec>& kids) {
+std::vector<std::string> childPaths(const std::string& parent, const std::vector<JsonTree>& kids) {
   std::vector<std::string> out;
-  for (const Spec& k : kids) out.push_back(parent + "/" + k.name);
+  for (const JsonTree& k : kids) out.push_back(parent + "/" + k.name);
   return out;
 }
 
@@ -118,8 +118,8 @@ TEST_F(ViewerFraming, TinySiblingsBesideALargeOneTakeTheViewsWidth) {
   };
   for (const Case c : {Case{"a row of fifteen", 15}, Case{"a row of five", 5}}) {
     SCOPED_TRACE(c.name);
-    Spec small{"small", 1, leaves("leaf", c.leavesShown)};
-    const Spec tree{"root", 1, {full("big", 5, 5), small}};
+    JsonTree small{"small", 1, leaves("leaf", c.leavesShown)};
+    const JsonTree tree{"root", 1, {full("big", 5, 5), small}};
     const std::vector<std::string> kids = childPaths("root/small", small.children);
     const auto lines = run("click small\n" + whereAll(kids), tree);
     ASSERT_EQ(lines.size(), kids.size() + 1);
@@ -138,7 +138,7 @@ TEST_F(ViewerFraming, TinySiblingsBesideALargeOneTakeTheViewsWidth) {
       const double bottom = label["box"][3];
       if (bottom <= H - BAND) ++labelled[label["node"].get<std::string>()];
     }
-    for (const Spec& k : small.children) EXPECT_TRUE(labelled.count(k.name)) << k.name;
+    for (const JsonTree& k : small.children) EXPECT_TRUE(labelled.count(k.name)) << k.name;
   }
 }
 
@@ -148,11 +148,11 @@ TEST_F(ViewerFraming, TinySiblingsBesideALargeOneTakeTheViewsWidth) {
 TEST_F(ViewerFraming, ARowNarrowerThanItsSubtreeStaysInTheMiddle) {
   // A ladder: at each level a tip and the clade that goes on, the tips
   // first, so that the clades run off to one side.
-  std::function<Spec(int)> ladder = [&](int n) -> Spec {
+  std::function<JsonTree(int)> ladder = [&](int n) -> JsonTree {
     if (n == 0) return full("end", 4, 3);
-    return Spec{"c" + std::to_string(n), 1, {{"t" + std::to_string(n)}, ladder(n - 1)}};
+    return JsonTree{"c" + std::to_string(n), 1, {{"t" + std::to_string(n)}, ladder(n - 1)}};
   };
-  const Spec tree{"root", 1, {{"top", 1, {{"tip"}, ladder(30)}}}};
+  const JsonTree tree{"root", 1, {{"top", 1, {{"tip"}, ladder(30)}}}};
   const auto lines =
       run("click top\n" + whereAll({"root/top", "root/top/tip", "root/top/c30"}), tree);
   ASSERT_EQ(lines.size(), 4u);
@@ -168,21 +168,21 @@ TEST_F(ViewerFraming, ARowNarrowerThanItsSubtreeStaysInTheMiddle) {
 // the tree centred left to right.
 TEST_F(ViewerFraming, ASmallTreeOpensWholeAndCentred) {
   // Unbalanced as a phylogeny is: a ladder of clades with small cherries.
-  std::function<Spec(int)> ladder = [&](int n) -> Spec {
-    if (n == 0) return Spec{"end"};
-    return Spec{
+  std::function<JsonTree(int)> ladder = [&](int n) -> JsonTree {
+    if (n == 0) return JsonTree{"end"};
+    return JsonTree{
         "c" + std::to_string(n),
         1,
         {ladder(n - 1),
          {"s" + std::to_string(n), 1, leaves("t" + std::to_string(n) + "_", n % 3 == 0 ? 2 : 1)}}};
   };
-  const Spec tree = ladder(10);
+  const JsonTree tree = ladder(10);
   std::vector<std::string> paths;
-  std::function<void(const Spec&, const std::string&)> walk = [&](const Spec& s,
-                                                                  const std::string& at) {
+  std::function<void(const JsonTree&, const std::string&)> walk = [&](const JsonTree& s,
+                                                                      const std::string& at) {
     const std::string here = at.empty() ? s.name : at + "/" + s.name;
     paths.push_back(here);
-    for (const Spec& k : s.children) walk(k, here);
+    for (const JsonTree& k : s.children) walk(k, here);
   };
   walk(tree, "");
   const auto lines = run(whereAll(paths), tree);
@@ -199,12 +199,12 @@ TEST_F(ViewerFraming, ASmallTreeOpensWholeAndCentred) {
 // legend is drawn) frames the centre and its children clear of it.
 TEST_F(ViewerFraming, TheCentreAndItsChildrenStayClearOfTheLegend) {
   // Fourteen leaves and a deep chain: the row fills the width at the top.
-  Spec tree{"root"};
+  JsonTree tree{"root"};
   tree.children = leaves("k", 14);
   // Seven kinds: a legend of seven entries.
   for (std::size_t i = 0; i < tree.children.size(); ++i)
     tree.children[i].kind = "kind" + std::to_string(i % 7);
-  Spec* tip = nullptr;
+  JsonTree* tip = nullptr;
   tree.children.push_back({"deep0"});
   tip = &tree.children.back();
   for (int i = 1; i < 30; ++i) {
@@ -243,16 +243,16 @@ TEST_F(ViewerFraming, AClickedBarOfTheWeightedLayoutFillsTheWidth) {
   // a weighs 40 (nothing of its own) of 126: a third of the width at the
   // root; below its children, chains eight levels deep (a fit of its whole
   // subtree leaves it narrow).
-  Spec a{"a", 0, leaves("a", 5, 0)};
-  for (Spec& child : a.children) {
-    Spec* tip = &child;
+  JsonTree a{"a", 0, leaves("a", 5, 0)};
+  for (JsonTree& child : a.children) {
+    JsonTree* tip = &child;
     for (int level = 0; level < 8; ++level) {
       tip->children.push_back({tip->name + "." + std::to_string(level), level == 7 ? 8.0 : 0.0});
       tip = &tip->children.back();
     }
   }
-  Spec b{"b", 1, {full("b", 2, 4)}};
-  const Spec tree{"root", 1, {a, b}};
+  JsonTree b{"b", 1, {full("b", 2, 4)}};
+  const JsonTree tree{"root", 1, {a, b}};
   const std::vector<std::string> kids = childPaths("root/a", a.children);
   const auto lines = run("click a\nsnapshot bar.png\n" + whereAll(kids), tree,
                          {"--layout", "weighted", "--weight", "w"});

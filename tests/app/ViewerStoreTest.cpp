@@ -66,11 +66,11 @@ class ViewerStoreTest : public ::testing::Test {
     graph.reset(result.graph);
     storeDir = std::make_unique<QTemporaryDir>();
     store = storeDir->path().toStdString() + "/doc-store";
-    testsupport::StoreSpec spec =
+    testsupport::StoreContents contents =
         testsupport::storeOfGraph(graph.get(), "size", {"size", "diskUsage", "files", "modified"},
                                   {"kind"}, {"size", "diskUsage", "files"});
-    spec.chunkSize = 4096;
-    testsupport::writeStore(store, spec);
+    contents.chunkSize = 4096;
+    testsupport::writeStore(store, contents);
   }
   static void TearDownTestSuite() {
     graph.reset();
@@ -152,10 +152,10 @@ TEST_F(ViewerStoreTest, TheBarsAreDrawnWhereTheStorePlacedThem) {
   const std::vector<std::string> heavy = heaviestPath(graph.get(), "size", 2);
   QTemporaryDir work;
   const std::string mirrored = work.path().toStdString() + "/mirrored";
-  testsupport::StoreSpec spec =
+  testsupport::StoreContents contents =
       testsupport::storeOfGraph(graph.get(), "size", {"size"}, {}, {"size"});
-  for (double& x : spec.x) x = spec.layoutWidth - x;
-  testsupport::writeStore(mirrored, spec);
+  for (double& x : contents.x) x = contents.layoutWidth - x;
+  testsupport::writeStore(mirrored, contents);
   const QString script = writeFile(work.path(), "where.txt",
                                    QByteArray::fromStdString("where " + joined(heavy, 2) + "\n" +
                                                              "where " + joined(heavy, 3) + "\n"));

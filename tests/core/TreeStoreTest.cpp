@@ -26,19 +26,19 @@ const double NAN_VALUE = std::nan("");
 
 // root(0) -> a(1) b(2) c(3); a -> d(4) e(5); c -> F(6); e -> g(7)
 // Store ids are level order, left to right.
-StoreSpec smallSpec(std::uint64_t chunkSize = 2) {
-  StoreSpec spec;
-  spec.parent = {StoreSpec::NO_PARENT, 0, 0, 0, 1, 1, 3, 5};
-  spec.label = {"root", "alpha", "Beta", "gamma", "delta", "Alps", "Bee", "epsilon"};
-  spec.x = {500, 200, 600, 850, 100, 300, 850, 300};
-  spec.width = {1000, 400, 400, 300, 200, 200, 300, 200};
-  spec.numbers = {{"size", {80, 40, 10, 30, 20, 20, 30, 5}},
-                  {"score", {NAN_VALUE, 1.5, NAN_VALUE, -2, 0, 7, 8, 9}}};
-  spec.summed = {true, false};
-  spec.texts = {{"kind", {"folder", "folder", "file", "folder", "file", "folder", "file", ""}}};
-  spec.weight = "size";
-  spec.chunkSize = chunkSize;
-  return spec;
+StoreContents smallSpec(std::uint64_t chunkSize = 2) {
+  StoreContents contents;
+  contents.parent = {StoreContents::NO_PARENT, 0, 0, 0, 1, 1, 3, 5};
+  contents.label = {"root", "alpha", "Beta", "gamma", "delta", "Alps", "Bee", "epsilon"};
+  contents.x = {500, 200, 600, 850, 100, 300, 850, 300};
+  contents.width = {1000, 400, 400, 300, 200, 200, 300, 200};
+  contents.numbers = {{"size", {80, 40, 10, 30, 20, 20, 30, 5}},
+                      {"score", {NAN_VALUE, 1.5, NAN_VALUE, -2, 0, 7, 8, 9}}};
+  contents.summed = {true, false};
+  contents.texts = {{"kind", {"folder", "folder", "file", "folder", "file", "folder", "file", ""}}};
+  contents.weight = "size";
+  contents.chunkSize = chunkSize;
+  return contents;
 }
 
 class StoreTest : public ::testing::Test {

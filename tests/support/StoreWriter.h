@@ -22,7 +22,7 @@ namespace vornis::testsupport {
 
 /// A tree in store order: ids level after level, left to right, so that a
 /// node's children are consecutive ids of the next level.
-struct StoreSpec {
+struct StoreContents {
   static constexpr std::uint64_t NO_PARENT = UINT64_MAX;
   std::vector<std::uint64_t> parent;  // by id; NO_PARENT for the root (id 0)
   std::vector<std::string> label;
@@ -75,14 +75,14 @@ inline std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
-/// Writes spec as a store in folder (made or emptied first).
-inline void writeStore(const std::string& folder, const StoreSpec& spec) {
+/// Writes contents as a store in folder (made or emptied first).
+inline void writeStore(const std::string& folder, const StoreContents& contents) {
   namespace fs = std::filesystem;
   fs::remove_all(folder);
-  const std::size_t n = spec.parent.size();
+  const std::size_t n = contents.parent.size();
   // Levels from the parents (parents come before their children).
   std::vector<std::uint32_t> level(n, 0);
-  for (std::size_t id = 1; id < n; ++id) level[id] = level[spec.parent[id]] + 1;
+  for (std::size_t id = 1; id < n; ++id) level[id] = level[contents.parent[id]] + 1;
   const std::uint32_t levels = n ? level.back() + 1 : 0;
   std::vector<std::uint64_t> start(levels + 1, 0);
   for (std::size_t id = 0; id < n; ++id) ++start[level[id] + 1];
@@ -91,7 +91,7 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
   std::vector<std::uint32_t> children(n, 0), height(n, 0);
   std::vector<std::uint64_t> descendants(n, 0);
   for (std::size_t id = n; id-- > 1;) {
-    const std::uint64_t p = spec.parent[id];
+    const std::uint64_t p = contents.parent[id];
     ++children[p];
     descendants[p] += descendants[id] + 1;
     height[p] = std::max(height[p], height[id] + 1);
@@ -110,8 +110,8 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
     fs::create_directories(dir);
     std::string chunkList;
     std::size_t k = 0;
-    for (std::uint64_t from = start[l]; from < start[l + 1]; from += spec.chunkSize, ++k) {
-      const std::uint64_t to = std::min(start[l + 1], from + spec.chunkSize);
+    for (std::uint64_t from = start[l]; from < start[l + 1]; from += contents.chunkSize, ++k) {
+      const std::uint64_t to = std::min(start[l + 1], from + contents.chunkSize);
       auto slice = [&](const auto& values) {
         using T = typename std::decay_t<decltype(values)>::value_type;
         return std::vector<T>(values.begin() + from, values.begin() + to);
@@ -121,14 +121,14 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
       };
       std::vector<std::int64_t> parents;
       for (std::uint64_t id = from; id < to; ++id)
-        parents.push_back(l == 0 ? -1 : std::int64_t(spec.parent[id] - start[l - 1]));
+        parents.push_back(l == 0 ? -1 : std::int64_t(contents.parent[id] - start[l - 1]));
       writeNpy(name("parent"), "<i8", parents);
       writeNpy(name("firstChild"), "<i8", slice(firstChild));
       writeNpy(name("children"), "<u4", slice(children));
       writeNpy(name("descendants"), "<u8", slice(descendants));
       writeNpy(name("height"), "<u4", slice(height));
-      writeNpy(name("x"), "<f8", slice(spec.x));
-      writeNpy(name("width"), "<f8", slice(spec.width));
+      writeNpy(name("x"), "<f8", slice(contents.x));
+      writeNpy(name("width"), "<f8", slice(contents.width));
       auto writeTexts = [&](const std::vector<std::string>& texts, const std::string& offsets,
                             const std::string& bytes) {
         std::vector<std::uint64_t> at{0};
@@ -140,10 +140,10 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
         writeNpy(name(offsets), "<u8", at);
         writeNpy(name(bytes), "|u1", arena);
       };
-      writeTexts(spec.label, "labelOffsets", "labels");
-      for (const auto& [attribute, values] : spec.numbers)
+      writeTexts(contents.label, "labelOffsets", "labels");
+      for (const auto& [attribute, values] : contents.numbers)
         writeNpy(name("attr." + attribute), "<f8", slice(values));
-      for (const auto& [attribute, values] : spec.texts)
+      for (const auto& [attribute, values] : contents.texts)
         writeTexts(values, "attr." + attribute + ".offsets", "attr." + attribute + ".bytes");
       chunkList += (chunkList.empty() ? "" : ", ") + std::to_string(to - from);
     }
@@ -158,7 +158,7 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
     return s;
   };
   std::vector<std::string> folded(n);
-  for (std::size_t id = 0; id < n; ++id) folded[id] = fold(spec.label[id]);
+  for (std::size_t id = 0; id < n; ++id) folded[id] = fold(contents.label[id]);
   std::vector<std::uint64_t> ids(n);
   for (std::size_t id = 0; id < n; ++id) ids[id] = id;
   std::stable_sort(ids.begin(), ids.end(),
@@ -166,29 +166,29 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
   fs::create_directories(folder + "/labelIndex");
   std::string indexChunks;
   std::size_t k = 0;
-  for (std::uint64_t from = 0; from < n; from += spec.chunkSize, ++k) {
-    const std::uint64_t to = std::min<std::uint64_t>(n, from + spec.chunkSize);
+  for (std::uint64_t from = 0; from < n; from += contents.chunkSize, ++k) {
+    const std::uint64_t to = std::min<std::uint64_t>(n, from + contents.chunkSize);
     writeNpy(folder + "/labelIndex/ids." + std::to_string(k) + ".npy", "<u8",
              std::vector<std::uint64_t>(ids.begin() + from, ids.begin() + to));
     indexChunks += (indexChunks.empty() ? "" : ", ") + std::to_string(to - from);
   }
   std::string attributes;
-  for (std::size_t a = 0; a < spec.numbers.size(); ++a)
+  for (std::size_t a = 0; a < contents.numbers.size(); ++a)
     attributes += std::string(attributes.empty() ? "" : ", ") +
-                  "{\"name\": " + jsonText(spec.numbers[a].first) +
+                  "{\"name\": " + jsonText(contents.numbers[a].first) +
                   ", \"type\": \"number\", \"summed\": " +
-                  (a < spec.summed.size() && spec.summed[a] ? "true" : "false") + "}";
-  for (const auto& text : spec.texts)
+                  (a < contents.summed.size() && contents.summed[a] ? "true" : "false") + "}";
+  for (const auto& text : contents.texts)
     attributes += std::string(attributes.empty() ? "" : ", ") +
                   "{\"name\": " + jsonText(text.first) + ", \"type\": \"text\", \"summed\": false}";
   std::ofstream(folder + "/manifest.json")
       << "{\"format\": \"vornis-store\", \"version\": 1, \"nodes\": " << n
-      << ", \"layoutWidth\": " << spec.layoutWidth << ", \"rowHeight\": 20.0, \"rowGap\": 4.0"
-      << ", \"weight\": " << (spec.weight.empty() ? "null" : jsonText(spec.weight))
+      << ", \"layoutWidth\": " << contents.layoutWidth << ", \"rowHeight\": 20.0, \"rowGap\": 4.0"
+      << ", \"weight\": " << (contents.weight.empty() ? "null" : jsonText(contents.weight))
       << ", \"levels\": [" << manifestLevels << "], \"labelIndex\": {\"chunks\": [" << indexChunks
       << "]}, \"attributes\": [" << attributes
       << "], \"input\": {\"kind\": \"table\", \"files\": [], \"rows\": " << n
-      << ", \"badRows\": 0, \"reports\": []}, \"root\": " << jsonText(n ? spec.label[0] : "")
+      << ", \"badRows\": 0, \"reports\": []}, \"root\": " << jsonText(n ? contents.label[0] : "")
       << ", \"created\": \"2027-01-01T00:00:00Z\", \"job\": {\"workers\": 1, \"seconds\": 0}}\n";
 }
 
@@ -197,10 +197,10 @@ inline void writeStore(const std::string& folder, const StoreSpec& spec) {
 /// weights from the DoubleProperty weight (its values taken as subtree
 /// totals; empty: node counts), every DoubleProperty and StringProperty
 /// named in numbers and texts kept as attributes.
-inline StoreSpec storeOfGraph(Graph* graph, const std::string& weight = std::string(),
-                              const std::vector<std::string>& numbers = {},
-                              const std::vector<std::string>& texts = {},
-                              const std::vector<std::string>& summed = {}) {
+inline StoreContents storeOfGraph(Graph* graph, const std::string& weight = std::string(),
+                                  const std::vector<std::string>& numbers = {},
+                                  const std::vector<std::string>& texts = {},
+                                  const std::vector<std::string>& summed = {}) {
   WeightedIcicleLayout icicle;
   icicle.setGraph(graph);
   const uint32_t n = icicle.numberOfNodes();
@@ -211,45 +211,45 @@ inline StoreSpec storeOfGraph(Graph* graph, const std::string& weight = std::str
     icicle.setSubtreeWeights(std::move(byIndex));
   }
   icicle.compute();
-  StoreSpec spec;
-  spec.weight = weight;
-  std::vector<std::uint64_t> idOfIndex(n, StoreSpec::NO_PARENT);
+  StoreContents contents;
+  contents.weight = weight;
+  std::vector<std::uint64_t> idOfIndex(n, StoreContents::NO_PARENT);
   std::vector<uint32_t> indexOfId;
   icicle.forEachPlacement([&](uint32_t i, double x, double, double width, double) {
     idOfIndex[i] = indexOfId.size();
     indexOfId.push_back(i);
-    spec.x.push_back(x);
-    spec.width.push_back(width);
+    contents.x.push_back(x);
+    contents.width.push_back(width);
   });
   // The forest's parents by node (its own breadth-first arrays are not laid out here).
   std::vector<std::uint64_t> idOfNode;
   for (std::size_t id = 0; id < indexOfId.size(); ++id) {
     const unsigned nodeId = icicle.nodeAt(indexOfId[id]).id;
-    if (nodeId >= idOfNode.size()) idOfNode.resize(nodeId + 1, StoreSpec::NO_PARENT);
+    if (nodeId >= idOfNode.size()) idOfNode.resize(nodeId + 1, StoreContents::NO_PARENT);
     idOfNode[nodeId] = id;
   }
   auto* labels = dynamic_cast<StringProperty*>(graph->getProperty(names::VIEW_LABEL));
   for (uint32_t i : indexOfId) {
     const node n = icicle.nodeAt(i);
-    std::uint64_t parent = StoreSpec::NO_PARENT;
+    std::uint64_t parent = StoreContents::NO_PARENT;
     forEach(graph->getInNodes(n), [&](node p) { parent = idOfNode[p.id]; });
-    spec.parent.push_back(parent);
-    spec.label.push_back(labels ? labels->getNodeValue(n) : std::string());
+    contents.parent.push_back(parent);
+    contents.label.push_back(labels ? labels->getNodeValue(n) : std::string());
   }
   for (const std::string& name : numbers) {
     auto* values = dynamic_cast<DoubleProperty*>(graph->getProperty(name));
     std::vector<double> byId;
     for (uint32_t i : indexOfId) byId.push_back(values->getNodeValue(icicle.nodeAt(i)));
-    spec.numbers.emplace_back(name, std::move(byId));
-    spec.summed.push_back(std::find(summed.begin(), summed.end(), name) != summed.end());
+    contents.numbers.emplace_back(name, std::move(byId));
+    contents.summed.push_back(std::find(summed.begin(), summed.end(), name) != summed.end());
   }
   for (const std::string& name : texts) {
     auto* values = dynamic_cast<StringProperty*>(graph->getProperty(name));
     std::vector<std::string> byId;
     for (uint32_t i : indexOfId) byId.push_back(values->getNodeValue(icicle.nodeAt(i)));
-    spec.texts.emplace_back(name, std::move(byId));
+    contents.texts.emplace_back(name, std::move(byId));
   }
-  return spec;
+  return contents;
 }
 
 }  // namespace vornis::testsupport
