@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "ViewerSession.h"
 #include "ViewerTestSupport.h"
 
 using namespace vornis::testing;
@@ -75,31 +76,6 @@ TEST_F(ViewerStart, GotoOpensAtANodeNamedByLabelsOrByAFoldersPath) {
   EXPECT_EQ(outside.exitCode, 2);
   EXPECT_NE(outside.err.find("/etc is not inside"), std::string::npos) << outside.err;
 }
-
-// The viewer driven through its standard input, line by line.
-class Session {
- public:
-  explicit Session(const QStringList& arguments) {
-    process.setProgram(viewerPath());
-    process.setArguments(arguments);
-    process.start();
-  }
-  ~Session() {
-    process.closeWriteChannel();
-    if (!process.waitForFinished(20000)) process.kill(), process.waitForFinished(5000);
-  }
-  // Sends a script line and waits for the state line it prints.
-  nlohmann::json state(const std::string& before = std::string()) {
-    process.write(QByteArray::fromStdString(before + "state\n"));
-    while (!process.canReadLine())
-      if (!process.waitForReadyRead(20000)) return nullptr;
-    return nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
-  }
-  QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
-
- private:
-  QProcess process;
-};
 
 TEST_F(ViewerStart, WatchReadsAChangedFolderAgainWithinTwoSeconds) {
   Session session(arguments({"--watch", "--script", "-", folder}));
